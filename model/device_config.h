@@ -1,0 +1,105 @@
+#pragma once
+
+#include "state_catalogue.h"
+#include "unit_capabilities.h"
+
+#include <QByteArray>
+#include <QVector>
+
+#include <cstdint>
+#include <mutex>
+
+// A reference into the record's storage. size 0: the setting does not exist for the
+// connected unit, and storage must not be used.
+struct Setting_ref {
+    uint8_t *storage = nullptr;
+    uint16_t size = 0;
+};
+
+// One step of the settings enumeration.
+struct Indexed_setting {
+    int16_t result = 0; // > 0: the size; -1: not used on this unit type, skip; 0: past the end
+    uint16_t id = 0;
+    uint16_t subid = 0;
+    uint8_t *storage = nullptr;
+};
+
+// A stream record that could not be applied. registry_size 0: the registry does not hold
+// the setting; otherwise the record's length disagrees with it, or its value was cut short.
+struct Rejected_record {
+    uint16_t id = 0;
+    uint16_t subid = 0;
+    uint16_t length = 0;
+    uint16_t registry_size = 0;
+    bool truncated = false; // the value ran past the end of the stream
+};
+
+// Everything the program knows about the connected unit: every setting as the byte image that
+// travels on the link, the live-state area the catalogue points into, and the capabilities of
+// the unit type. One shared instance lives for the whole program; tests make their own.
+//
+// Threads: the worker fills and serialises the record while the GUI edits and renders it.
+// Every copy into or out of the storage happens under lock(); hold it only for the copy,
+// never across a wait on the link. The lock is recursive so that the locking helpers below
+// can be used while the caller already holds it.
+class Device_config
+{
+public:
+    // Upper bound of the enumeration: callers give up after this many indices.
+    static constexpr uint16_t max_setting_index = 1024;
+    // Storage sizes, checked against the registry tables at compile time.
+    static constexpr size_t settings_bytes = 4398;
+    static constexpr size_t extra_output_bytes = 17;
+    static constexpr size_t live_bytes = live_area_size + extra_output_bytes;
+
+    Device_config();
+    Device_config(const Device_config &) = delete;
+    Device_config &operator=(const Device_config &) = delete;
+
+    static Device_config &shared();
+
+    std::recursive_mutex &lock() const { return mutex_; }
+
+    // Capability fields; written by set_unit_capabilities only.
+    const Unit_capabilities &caps() const { return caps_; }
+    // 1 from program start, never changes: the validity reference of always-valid items.
+    const uint8_t &always_valid() const { return always_valid_; }
+
+    // Fills the capability fields for a known unit type; any other code changes nothing.
+    void set_unit_capabilities(uint8_t unit_type);
+
+    Setting_ref find_setting(uint16_t id, uint16_t subid);
+    Indexed_setting setting_by_index(uint16_t index);
+    bool param_supported(uint16_t param_id) const;
+
+    QByteArray build_settings_stream();
+    // Applies every record it can, in stream order; never reads past the end of `stream`.
+    QVector<Rejected_record> apply_settings_stream(const QByteArray &stream);
+
+    // Live-state storage of catalogue entry `index` (0..365).
+    uint8_t *param_storage(int index);
+    // Live value of a parameter id: catalogue entries, and the built-in outputs beyond them.
+    uint8_t *live_storage(uint16_t param_id);
+
+    // Locked copies; the storage pointers come from the lookups above.
+    void copy_out(const uint8_t *storage, void *out, size_t size) const;
+    void copy_in(uint8_t *storage, const void *in, size_t size);
+    // Lookup and copy in one locked step: empty when the setting does not exist.
+    QByteArray read_setting_value(uint16_t id, uint16_t subid);
+    bool write_setting_value(uint16_t id, uint16_t subid, const QByteArray &value);
+
+private:
+    Setting_ref find_array_element(uint16_t id, uint16_t subid);
+    Setting_ref find_live_setting(uint16_t id);
+    Setting_ref find_fixed_row(uint16_t id, uint16_t subid);
+    Indexed_setting fixed_row_by_index(uint16_t row);
+    Indexed_setting array_element_by_position(uint16_t position);
+
+    mutable std::recursive_mutex mutex_;
+    Unit_capabilities caps_;
+    uint8_t always_valid_ = 1;
+    // Settings: the 74 fixed rows, then every counted array at its largest capacity.
+    uint8_t settings_[settings_bytes] = {};
+    // Live-state area, then the built-in outputs 3..19 that the catalogue does not list.
+    uint8_t live_[live_bytes] = {};
+};

@@ -1,0 +1,106 @@
+#include "program_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex instance_mutex;
+std::unique_ptr<Program_settings> current;
+
+} // namespace
+
+Program_settings Program_settings::load(const QString &ini_path)
+{
+    Program_settings settings;
+    const QSettings ini(ini_path, QSettings::IniFormat);
+
+    const QString pin = ini.value(QStringLiteral("link/default_pin")).toString().trimmed();
+    if (is_valid_pin(pin) || pin.isEmpty())
+        settings.default_pin = pin;
+    else
+        settings.errors << QStringLiteral("link/default_pin: expected four decimal digits");
+
+    settings.serial_port = ini.value(QStringLiteral("link/serial_port")).toString().trimmed();
+    const QString relay = ini.value(QStringLiteral("relay/default_address")).toString().trimmed();
+    if (!relay.isEmpty())
+        settings.relay_default_address = relay;
+
+    const QVariant key = ini.value(QStringLiteral("signing/key"));
+    if (key.isValid()) {
+        // QSettings splits a value with commas into a list; a key has none, so join back.
+        const QString text = key.type() == QVariant::StringList
+                                 ? key.toStringList().join(QLatin1Char(','))
+                                 : key.toString();
+        settings.signing_key = parse_signing_key(text);
+        if (!settings.signing_key)
+            settings.errors << QStringLiteral(
+                "signing/key: expected four 32-bit words as 8 hexadecimal digits each, "
+                "separated by blanks; the key is not used");
+    }
+
+    settings.canlog_address = ini.value(QStringLiteral("canlog/address")).toString();
+    bool port_ok = false;
+    const uint port = ini.value(QStringLiteral("canlog/port"), 80).toUInt(&port_ok);
+    if (port_ok && port > 0 && port <= 65535)
+        settings.canlog_port = uint16_t(port);
+    else
+        settings.errors << QStringLiteral("canlog/port: expected a TCP port number");
+    settings.canlog_host = ini.value(QStringLiteral("canlog/host")).toString();
+    settings.canlog_login = ini.value(QStringLiteral("canlog/login")).toString();
+    settings.canlog_password = ini.value(QStringLiteral("canlog/password")).toString();
+    settings.canlog_cookie_mailplan = ini.value(QStringLiteral("canlog/cookie_mailplan")).toString();
+    settings.canlog_cookie_phpsessid =
+        ini.value(QStringLiteral("canlog/cookie_phpsessid")).toString();
+    return settings;
+}
+
+QString Program_settings::default_path()
+{
+    const QString from_env = qEnvironmentVariable("CONFIGURATOR_SETTINGS");
+    if (!from_env.isEmpty())
+        return from_env;
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                     : QDir::currentPath();
+    return QDir(dir).filePath(QStringLiteral("configurator.ini"));
+}
+
+const Program_settings &Program_settings::instance()
+{
+    std::lock_guard<std::mutex> guard(instance_mutex);
+    if (!current)
+        current = std::make_unique<Program_settings>(load(default_path()));
+    return *current;
+}
+
+void Program_settings::set_instance(const Program_settings &settings)
+{
+    std::lock_guard<std::mutex> guard(instance_mutex);
+    current = std::make_unique<Program_settings>(settings);
+}
+
+std::optional<Signing_key> Program_settings::parse_signing_key(const QString &text)
+{
+    static const QRegularExpression word_pattern(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() != 4)
+        return std::nullopt;
+    Signing_key key{};
+    for (int i = 0; i < 4; ++i) {
+        if (!word_pattern.match(words[i]).hasMatch())
+            return std::nullopt;
+        key[size_t(i)] = words[i].toUInt(nullptr, 16);
+    }
+    return key;
+}
+
+bool Program_settings::is_valid_pin(const QString &pin)
+{
+    static const QRegularExpression pin_pattern(QStringLiteral("^[0-9]{4}$"));
+    return pin_pattern.match(pin).hasMatch();
+}

@@ -1,0 +1,134 @@
+#include "state_item.h"
+
+#include "device_config.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int max_value_size = 255;
+
+uint16_t u16_at(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+
+uint32_t u32_at(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+float float_at(const uint8_t *p)
+{
+    const uint32_t bits = u32_at(p);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The unit's UTC clock reading, shown unchanged: the UTC fields become a local date-time.
+QDateTime unit_clock_time(uint32_t seconds)
+{
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
+    return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
+}
+
+} // namespace
+
+State_item::State_item(const QString &label_text) : label_text_(label_text)
+{
+    desc_.type = TYPE_U8;
+}
+
+State_item::State_item(const State_item_desc &desc) : desc_(desc)
+{
+    if (!desc_.record)
+        desc_.record = &Device_config::shared();
+}
+
+QVariant State_item::data(int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    if (!desc_.value)
+        return label_text_;
+    return render_value();
+}
+
+QVariant State_item::render_value() const
+{
+    // Copy the bytes out under the record's lock; render from the copy.
+    uint8_t bytes[max_value_size] = {};
+    uint8_t valid = 1;
+    {
+        std::lock_guard<std::recursive_mutex> guard(desc_.record->lock());
+        if (desc_.validity)
+            valid = *desc_.validity;
+        std::memcpy(bytes, desc_.value, bytes_read());
+    }
+    if (!valid)
+        return desc_.invalid_text;
+
+    switch (desc_.display_kind) {
+    case DISPLAY_NUMBER: return render_number(bytes);
+    case DISPLAY_DATE_TIME: return unit_clock_time(u32_at(bytes));
+    case DISPLAY_ON_OFF: return render_on_off(bytes);
+    case DISPLAY_TEXT: {
+        const char *text = reinterpret_cast<const char *>(bytes);
+        return QString::fromLatin1(text, int(strnlen(text, bytes_read())));
+    }
+    case DISPLAY_HEX: {
+        QString hex;
+        for (int i = int(bytes_read()) - 1; i >= 0; --i)
+            hex += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+        return hex;
+    }
+    default: return {};
+    }
+}
+
+// Text and hex items read `size` bytes; the other kinds read the width of their value type.
+size_t State_item::bytes_read() const
+{
+    if (desc_.display_kind == DISPLAY_TEXT || desc_.display_kind == DISPLAY_HEX)
+        return std::min<size_t>(desc_.size, max_value_size);
+    if (desc_.display_kind == DISPLAY_DATE_TIME)
+        return 4;
+    switch (desc_.type) {
+    case TYPE_U16: return 2;
+    case TYPE_U32:
+    case TYPE_FLOAT: return 4;
+    default: return 1;
+    }
+}
+
+QVariant State_item::render_number(const uint8_t *bytes) const
+{
+    switch (desc_.type) {
+    case TYPE_U8:
+    case TYPE_BIT: return int(bytes[0]);
+    case TYPE_U16: return int(u16_at(bytes));
+    case TYPE_U32: return int(int32_t(u32_at(bytes)));
+    case TYPE_FLOAT: {
+        const float value = float_at(bytes);
+        if (value == 0.0f)
+            return 0;
+        return double(value);
+    }
+    default: return 0;
+    }
+}
+
+QVariant State_item::render_on_off(const uint8_t *bytes) const
+{
+    bool set;
+    switch (desc_.type) {
+    case TYPE_U8:
+    case TYPE_BIT: set = bytes[0] != 0; break;
+    case TYPE_U16: set = u16_at(bytes) != 0; break;
+    case TYPE_U32: set = u32_at(bytes) != 0; break;
+    case TYPE_FLOAT: set = float_at(bytes) > 0.0f; break;
+    default: return QStringLiteral("---");
+    }
+    return set ? desc_.on_text : desc_.off_text;
+}
