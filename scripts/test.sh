@@ -40,7 +40,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDe
     -DCONFIGURATOR_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j"$jobs"
 for target in build/fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus=$(mktemp -d)
     seeds=()
