@@ -261,19 +261,21 @@ void tst_device_config::apply_reports_what_it_cannot_apply()
 
     const QByteArray stream = record_bytes(3102, 0, QByteArray("\x01\x02", 2)) // wrong length
                               + record_bytes(4242, 0, QByteArray("\x07", 1))  // unknown
+                              + record_bytes(4243, 0, QByteArray())           // unknown, empty
                               + record_bytes(3002, 1, QByteArray(62, 'x'))    // no 2nd SIM on 36
                               + record_bytes(3103, 0, QByteArray("\x01", 1))
                               + record_bytes(3103, 0, QByteArray("\x02", 1)); // later one wins
     const QVector<Rejected_record> rejected = record.apply_settings_stream(stream);
 
-    QCOMPARE(rejected.size(), 3);
+    QCOMPARE(rejected.size(), 4);
     QCOMPARE(int(rejected[0].id), 3102);
     QCOMPARE(int(rejected[0].length), 2);
     QCOMPARE(int(rejected[0].registry_size), 1);
     QCOMPARE(int(rejected[1].id), 4242);
     QCOMPARE(int(rejected[1].registry_size), 0);
-    QCOMPARE(int(rejected[2].id), 3002);
-    QCOMPARE(int(rejected[2].subid), 1);
+    QCOMPARE(int(rejected[2].id), 4243);
+    QCOMPARE(int(rejected[3].id), 3002);
+    QCOMPARE(int(rejected[3].subid), 1);
     QCOMPARE(record.read_setting_value(3102, 0), QByteArray(1, '\x05'));
     QCOMPARE(record.read_setting_value(3103, 0), QByteArray(1, '\x02'));
 }
