@@ -1,0 +1,262 @@
+// Draws every icon and logo of the program into PNG files. The pictures in resources/icons are
+// its output, committed so that a build needs no drawing step; run the `artwork` target after
+// changing a picture here.
+#include <QDir>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QColor ink(0x2e, 0x4a, 0x62);    // every outline
+const QColor accent(0xe0, 0x66, 0x2b); // one detail per icon
+const QColor light(0xdc, 0xe7, 0xf0);  // fills behind outlines
+
+constexpr int icon_size = 64;
+constexpr double stroke = 5.0;
+
+using Painting = std::function<void(QPainter &)>;
+
+QPen outline(const QColor &color = ink, double width = stroke)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+bool save(const QImage &image, const QString &dir, const QString &name)
+{
+    const QString path = QDir(dir).filePath(name);
+    if (image.save(path, "PNG"))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+QImage canvas(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage icon(const Painting &paint)
+{
+    QImage image = canvas(icon_size, icon_size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    return image;
+}
+
+// An arrow from `from` to `to` with an open head.
+void arrow(QPainter &p, QPointF from, QPointF to, double head = 11.0)
+{
+    p.drawLine(from, to);
+    const double angle = std::atan2(to.y() - from.y(), to.x() - from.x());
+    const double spread = 0.6;
+    const QPointF left(to.x() - head * std::cos(angle - spread), to.y() - head * std::sin(angle - spread));
+    const QPointF right(to.x() - head * std::cos(angle + spread), to.y() - head * std::sin(angle + spread));
+    p.drawPolyline(QPolygonF({left, to, right}));
+}
+
+// A tray open at the top: where data arrives or leaves.
+void tray(QPainter &p)
+{
+    p.drawPolyline(QPolygonF({{10, 40}, {10, 54}, {54, 54}, {54, 40}}));
+}
+
+void draw_state(QPainter &p) // a monitor with a live pulse line
+{
+    p.setPen(outline());
+    p.setBrush(light);
+    p.drawRoundedRect(QRectF(6, 10, 52, 36), 5, 5);
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(24, 56), QPointF(40, 56));
+    p.drawLine(QPointF(32, 46), QPointF(32, 56));
+    p.setPen(outline(accent, 4));
+    p.drawPolyline(QPolygonF({{12, 30}, {22, 30}, {27, 19}, {34, 39}, {39, 27}, {52, 27}}));
+}
+
+void draw_settings(QPainter &p) // a gear
+{
+    const QPointF centre(32, 32);
+    QPainterPath gear;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 4; ++i) {
+        const double angle = i * M_PI * 2 / (teeth * 4);
+        const double radius = (i % 4 < 2) ? 26 : 19;
+        const QPointF point(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+        i == 0 ? gear.moveTo(point) : gear.lineTo(point);
+    }
+    gear.closeSubpath();
+    p.setPen(outline(ink, 4));
+    p.setBrush(light);
+    p.drawPath(gear);
+    p.setPen(outline(accent, 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 8, 8);
+}
+
+void draw_diag(QPainter &p) // a LOG sheet under a magnifier
+{
+    p.setPen(outline());
+    p.setBrush(light);
+    p.drawRoundedRect(QRectF(8, 6, 36, 48), 4, 4);
+    p.setPen(outline(ink, 3.5));
+    for (int y = 16; y <= 40; y += 8)
+        p.drawLine(QPointF(15, y), QPointF(37, y));
+    p.setPen(outline(accent, 5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(42, 40), 10, 10);
+    p.drawLine(QPointF(49.5, 47.5), QPointF(58, 56));
+}
+
+void draw_update(QPainter &p) // a chip with a circular arrow: new firmware
+{
+    p.setPen(outline(ink, 3.5));
+    for (int x = 22; x <= 42; x += 10) {
+        p.drawLine(QPointF(x, 14), QPointF(x, 20));
+        p.drawLine(QPointF(x, 44), QPointF(x, 50));
+        p.drawLine(QPointF(14, x), QPointF(20, x));
+        p.drawLine(QPointF(44, x), QPointF(50, x));
+    }
+    p.setPen(outline());
+    p.setBrush(light);
+    p.drawRoundedRect(QRectF(20, 20, 24, 24), 3, 3);
+    p.setPen(outline(accent, 4));
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring(4, 4, 56, 56);
+    const double end = 150 * M_PI / 180; // the arc runs counter-clockwise from 30 to 150 degrees
+    p.drawArc(ring, 30 * 16, 120 * 16);
+    const QPointF tip(32 + 28 * std::cos(end), 32 - 28 * std::sin(end));
+    const QPointF back(tip.x() + 6 * std::sin(end), tip.y() + 6 * std::cos(end));
+    arrow(p, back, tip, 9);
+}
+
+void draw_upload(QPainter &p) // settings coming down from the unit into the tray
+{
+    p.setPen(outline());
+    tray(p);
+    p.setPen(outline(accent));
+    arrow(p, QPointF(32, 8), QPointF(32, 44));
+}
+
+void draw_save(QPainter &p) // settings leaving the tray towards the unit
+{
+    p.setPen(outline());
+    tray(p);
+    p.setPen(outline(accent));
+    arrow(p, QPointF(32, 46), QPointF(32, 9));
+}
+
+void draw_connect(QPainter &p) // a plug and its socket
+{
+    p.setPen(outline());
+    p.setBrush(light);
+    p.drawRoundedRect(QRectF(8, 22, 22, 20), 4, 4);
+    p.drawLine(QPointF(30, 27), QPointF(38, 27));
+    p.drawLine(QPointF(30, 37), QPointF(38, 37));
+    p.drawLine(QPointF(2, 32), QPointF(8, 32));
+    p.setPen(outline(accent));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(42, 20, 24, 24), 90 * 16, 180 * 16);
+    p.drawLine(QPointF(48, 32), QPointF(60, 32));
+}
+
+void draw_app_icon(QPainter &p) // the window icon: a map pin over a route
+{
+    p.setPen(outline(ink, 4));
+    p.drawPolyline(QPolygonF({{6, 56}, {20, 48}, {34, 54}, {58, 44}}));
+    QPainterPath pin;
+    pin.moveTo(32, 46);
+    pin.cubicTo(20, 32, 14, 26, 14, 20);
+    pin.arcTo(QRectF(14, 2, 36, 36), 180, -180);
+    pin.cubicTo(50, 26, 44, 32, 32, 46);
+    p.setPen(outline(ink, 4));
+    p.setBrush(accent);
+    p.drawPath(pin);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(32, 20), 7, 7);
+}
+
+// A wordmark: a pin mark, the brand name in capitals and a small line under it.
+QImage wordmark(const QString &name, const QString &subtitle, const QColor &mark)
+{
+    const int width = 240, height = 96;
+    QImage image = canvas(width, height);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    p.save();
+    p.translate(4, 14);
+    QPainterPath pin;
+    pin.moveTo(32, 62);
+    pin.cubicTo(16, 44, 8, 34, 8, 26);
+    pin.arcTo(QRectF(8, 2, 48, 48), 180, -180);
+    pin.cubicTo(56, 34, 48, 44, 32, 62);
+    p.setPen(Qt::NoPen);
+    p.setBrush(mark);
+    p.drawPath(pin);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(32, 26), 9, 9);
+    p.restore();
+
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setBold(true);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    const int text_width = width - 80;
+    for (int pixels = 42; pixels > 12; --pixels) { // the largest size that fits
+        title.setPixelSize(pixels);
+        if (QFontMetrics(title).horizontalAdvance(name) <= text_width)
+            break;
+    }
+    p.setFont(title);
+    p.setPen(ink);
+    p.drawText(QRectF(74, 10, width - 76, 50), Qt::AlignLeft | Qt::AlignVCenter, name);
+
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(15);
+    small.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    p.setFont(small);
+    p.setPen(mark);
+    p.drawText(QRectF(76, 58, width - 78, 24), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: draw_artwork <output folder>\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(dir);
+
+    const std::pair<const char *, Painting> icons[] = {
+        {"state.png", draw_state},   {"settings.png", draw_settings},
+        {"diag.png", draw_diag},     {"update.png", draw_update},
+        {"upload.png", draw_upload}, {"save.png", draw_save},
+        {"connect.png", draw_connect}, {"bug.png", draw_app_icon},
+    };
+    bool ok = true;
+    for (const auto &[name, paint] : icons)
+        ok &= save(icon(paint), dir, QString::fromLatin1(name));
+
+    const QString cyrillic_name = QString::fromUtf8("ЗОРВ");
+    const QString cyrillic_subtitle = QString::fromUtf8("КОНФИГУРАТОР");
+    ok &= save(wordmark(cyrillic_name, cyrillic_subtitle, accent), dir, "Zorv_logo.png");
+    ok &= save(wordmark("ZORV", "CONFIGURATOR", accent), dir, "Zorv_logo_en.png");
+    ok &= save(wordmark("DORVENT", "TELEMATICS", QColor(0x3a, 0x7d, 0x44)), dir, "dorvent_logo.png");
+    ok &= save(wordmark("NIRAK", "TRACKING", QColor(0x5b, 0x4b, 0x9a)), dir, "nirak.png");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,22 @@
+# Runs lrelease on one .ts file, prints its finished/unfinished counts and fails while any
+# text is unfinished or untranslated.
+execute_process(COMMAND ${LRELEASE} ${TS} -qm ${QM}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "lrelease failed:\n${out}${err}")
+endif()
+get_filename_component(name ${TS} NAME_WE)
+set(finished 0)
+set(unfinished 0)
+set(untranslated 0)
+if(out MATCHES "([0-9]+) finished and ([0-9]+) unfinished")
+    set(finished ${CMAKE_MATCH_1})
+    set(unfinished ${CMAKE_MATCH_2})
+endif()
+if(out MATCHES "Ignored ([0-9]+) untranslated")
+    set(untranslated ${CMAKE_MATCH_1})
+endif()
+message(STATUS "Translation ${name}: ${finished} finished, ${unfinished} unfinished, ${untranslated} untranslated")
+if(NOT unfinished EQUAL 0 OR NOT untranslated EQUAL 0)
+    message(FATAL_ERROR "${name}: every text needs its translation (see ${TS})")
+endif()
