@@ -9,10 +9,10 @@
 void tea_encrypt(uint32_t v[2], const uint32_t k[4]);
 
 struct mac_context {
-    const uint32_t *key; // four words; the caller keeps them alive
-    uint32_t state[2];   // running CBC value; after mac_finish, the tag
-    uint8_t block[8];    // bytes collected for the next block
-    uint8_t fill;        // bytes in block, 0..7 between calls
+    const uint32_t *key;   // four words; the caller keeps them alive
+    uint32_t state[2];     // running CBC value; after mac_finish, the tag
+    uint8_t block[8];      // bytes collected for the next block
+    uint8_t fill;          // bytes in block, 0..7 between calls
 };
 
 void mac_init(mac_context &ctx, const uint32_t key[4]);
