@@ -13,7 +13,8 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+namespace
+{
 
 const QColor ink(0x2e, 0x4a, 0x62);    // every outline
 const QColor accent(0xe0, 0x66, 0x2b); // one detail per icon
@@ -60,8 +61,10 @@ void arrow(QPainter &p, QPointF from, QPointF to, double head = 11.0)
     p.drawLine(from, to);
     const double angle = std::atan2(to.y() - from.y(), to.x() - from.x());
     const double spread = 0.6;
-    const QPointF left(to.x() - head * std::cos(angle - spread), to.y() - head * std::sin(angle - spread));
-    const QPointF right(to.x() - head * std::cos(angle + spread), to.y() - head * std::sin(angle + spread));
+    const QPointF left(to.x() - head * std::cos(angle - spread),
+                       to.y() - head * std::sin(angle - spread));
+    const QPointF right(to.x() - head * std::cos(angle + spread),
+                        to.y() - head * std::sin(angle + spread));
     p.drawPolyline(QPolygonF({left, to, right}));
 }
 
@@ -91,7 +94,8 @@ void draw_settings(QPainter &p) // a gear
     for (int i = 0; i < teeth * 4; ++i) {
         const double angle = i * M_PI * 2 / (teeth * 4);
         const double radius = (i % 4 < 2) ? 26 : 19;
-        const QPointF point(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+        const QPointF point(centre.x() + radius * std::cos(angle),
+                            centre.y() + radius * std::sin(angle));
         i == 0 ? gear.moveTo(point) : gear.lineTo(point);
     }
     gear.closeSubpath();
@@ -243,9 +247,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(dir);
 
     const std::pair<const char *, Painting> icons[] = {
-        {"state.png", draw_state},   {"settings.png", draw_settings},
-        {"diag.png", draw_diag},     {"update.png", draw_update},
-        {"upload.png", draw_upload}, {"save.png", draw_save},
+        {"state.png", draw_state},     {"settings.png", draw_settings}, {"diag.png", draw_diag},
+        {"update.png", draw_update},   {"upload.png", draw_upload},     {"save.png", draw_save},
         {"connect.png", draw_connect}, {"bug.png", draw_app_icon},
     };
     bool ok = true;
@@ -256,7 +259,8 @@ int main(int argc, char *argv[])
     const QString cyrillic_subtitle = QString::fromUtf8("КОНФИГУРАТОР");
     ok &= save(wordmark(cyrillic_name, cyrillic_subtitle, accent), dir, "Zorv_logo.png");
     ok &= save(wordmark("ZORV", "CONFIGURATOR", accent), dir, "Zorv_logo_en.png");
-    ok &= save(wordmark("DORVENT", "TELEMATICS", QColor(0x3a, 0x7d, 0x44)), dir, "dorvent_logo.png");
+    ok &=
+        save(wordmark("DORVENT", "TELEMATICS", QColor(0x3a, 0x7d, 0x44)), dir, "dorvent_logo.png");
     ok &= save(wordmark("NIRAK", "TRACKING", QColor(0x5b, 0x4b, 0x9a)), dir, "nirak.png");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tdevicetoconnect.h"
+#include "tserveraddress.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+namespace Ui
+{
+class connection_window;
+}
+
+// Asks how to reach a unit: over USB at once, or through a relay server whose address and
+// port it keeps in "settings.cfg" in the working directory.
+class connection_window : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit connection_window(QWidget *parent = nullptr);
+    ~connection_window() override;
+
+    static const QString settings_file; // "settings.cfg", relative to the working directory
+
+    int connection_kind = 0; // 0 USB, 1 relay server
+    QString saved_address;
+    uint16_t saved_port = 0;
+
+signals:
+    void sendServerParameters(TServerAddress addr);
+    void start_connection(TDeviceToConnect _dev);
+
+public slots:
+    // Re-applies the texts from the translation the application has installed.
+    void retranslate(uint8_t lang);
+
+private slots:
+    void on_radioButton_usb_connect_clicked();
+    void on_radioButton_tcp_connect_clicked();
+    void on_commandLinkButton_connect_clicked();
+
+private:
+    void set_address_editable(bool editable);
+
+    std::unique_ptr<Ui::connection_window> ui;
+};

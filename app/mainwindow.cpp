@@ -1,0 +1,648 @@
+#include "mainwindow.h"
+
+#include "configurator_resources.h"
+#include "connection_window.h"
+#include "device_config.h"
+#include "link_meta_types.h"
+#include "log_file.h"
+#include "nrfbeaconsstatewidget.h"
+#include "program_settings.h"
+#include "settings_file.h"
+#include "state_pages.h"
+#include "ui_mainwindow.h"
+#include "usb_handler.h"
+#include "user_dialogs.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QStyleFactory>
+#include <QTextCodec>
+#include <QTextCursor>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace
+{
+
+const char version_text[] = "1.19";
+constexpr int state_tick_ms = 1000;
+constexpr int start_unit_type = 36;
+constexpr uint16_t unit_type_param = 1;
+constexpr uint16_t imei_param = 5;
+constexpr uint16_t access_pin_setting = 3251;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), record(Device_config::shared()),
+      dialogs(std::make_unique<user_dialogs>())
+{
+    init_configurator_resources();
+    register_link_meta_types();
+    server_target_stored = false;
+    last_target = TDeviceToConnect{};
+    set_up_frame();
+    create_worker();
+    connect_worker();
+    connect_dialogs_and_tabs();
+
+    connected = false;
+    ui->statusBar->showMessage(tr("Соединение не установлено"));
+    rebuild_page_set(start_unit_type);
+
+    worker_thread->start(QThread::InheritPriority);
+    emit start_update_state();
+    worker->on_current_state_tab_changed(0);
+}
+
+MainWindow::~MainWindow()
+{
+    delete connection_dialog;
+    ui.reset();
+    // The worker is deleted on its own thread when the thread finishes.
+    if (stop_worker(2000))
+        delete worker_thread;
+}
+
+void MainWindow::set_up_frame()
+{
+    ui->setupUi(this);
+    setWindowTitle(window_title());
+    ui->ZorvLogo->setPixmap(QPixmap(QStringLiteral(":/icons/Zorv_logo.png")));
+
+    language = 0;
+    ui->LanguageCombo->addItem(QStringLiteral("Russian"), 0);
+    ui->LanguageCombo->addItem(QStringLiteral("English"), 1);
+    translator.load(QStringLiteral(":/QtLanguage_en.qm")); // the Russian texts stay if it fails
+
+    ui->LabelButton->hide();
+    ui->PrinterSettingsBtn->hide();
+    ui->DorventLogol->hide();
+    ui->NirakLogo->hide();
+
+    progress_bar = new QProgressBar(this);
+    progress_bar->setProperty("alignment", int(Qt::AlignRight));
+    progress_bar->setProperty("textVisible", false);
+    progress_bar->setProperty("value", 0);
+    progress_bar->setFixedHeight(10);
+    progress_bar->setFixedWidth(200);
+    ui->statusBar->addPermanentWidget(progress_bar, 0);
+
+    set_unit_buttons_visible(false);
+    cp1251_codec = QTextCodec::codecForName("Windows-1251");
+    view_style = QStyleFactory::create(QStringLiteral("fusion"));
+    view_style->setParent(this);
+}
+
+void MainWindow::create_worker()
+{
+    worker_thread = new QThread;
+    worker = new usb_handler;
+    worker->moveToThread(worker_thread);
+    connect(worker_thread, &QThread::finished, worker, &QObject::deleteLater);
+
+    state_timer = new QTimer(this);
+    connect(state_timer, &QTimer::timeout, worker, &usb_handler::on_regular_timer,
+            Qt::DirectConnection);
+    state_timer->start(state_tick_ms);
+
+    can_info_timer = new QTimer(this);
+    connect(can_info_timer, &QTimer::timeout, worker, &usb_handler::download_can_info,
+            Qt::DirectConnection);
+
+    connect(worker_thread, &QThread::started, worker, &usb_handler::main_loop);
+}
+
+void MainWindow::connect_worker()
+{
+    // Requests that must reach the worker inside a long transfer only raise flags: direct.
+    // Requests that carry data run on the worker thread between two passes: queued.
+    const auto direct = Qt::DirectConnection;
+    const auto queued = Qt::QueuedConnection;
+    connect(this, &MainWindow::Start_device_connection, worker, &usb_handler::start_connection,
+            direct);
+    connect(this, &MainWindow::Stop_device_connection, worker, &usb_handler::stop_connection,
+            direct);
+    connect(this, &MainWindow::device_pin, worker, &usb_handler::on_device_pin, queued);
+    connect(this, &MainWindow::start_update_state, worker, &usb_handler::on_start_update_state,
+            direct);
+    connect(this, &MainWindow::stop_update_state, worker, &usb_handler::on_stop_update_state,
+            direct);
+    connect(this, &MainWindow::download_settings, worker, &usb_handler::on_download_settings,
+            direct);
+    connect(this, &MainWindow::upload_settings, worker, &usb_handler::on_upload_settings, direct);
+    connect(this, &MainWindow::Start_firmware_update, worker, &usb_handler::update_firmware,
+            queued);
+    connect(this, &MainWindow::start_add_dallas_keys, worker, &usb_handler::on_start_add_keys,
+            queued);
+    connect(this, &MainWindow::stop_add_dallas_keys, worker, &usb_handler::on_stop_add_keys,
+            queued);
+    connect(this, &MainWindow::start_add_dallas_temp, worker, &usb_handler::on_start_add_temp,
+            queued);
+    connect(this, &MainWindow::stop_add_dallas_temp, worker, &usb_handler::on_stop_add_temp,
+            queued);
+    connect(this, &MainWindow::download_log, worker, &usb_handler::on_download_log, queued);
+    connect(this, &MainWindow::update_can_firmware, worker, &usb_handler::upload_can_fw_to_device,
+            queued);
+
+    connect(worker, &usb_handler::device_connected, this, &MainWindow::if_Device_connected, queued);
+    connect(worker, &usb_handler::device_disconnected, this, &MainWindow::if_Device_disconnected,
+            queued);
+    connect(worker, &usb_handler::status_message, this, &MainWindow::if_status_bar_message, queued);
+    connect(worker, &usb_handler::pin_request, this, &MainWindow::if_pin_request, queued);
+    connect(worker, &usb_handler::state_updated, this, &MainWindow::if_State_updated, queued);
+    connect(worker, &usb_handler::bar_percentage, this, &MainWindow::if_bar_percentage, queued);
+    connect(worker, &usb_handler::settings_updated, this, &MainWindow::if_Settings_updated, queued);
+    connect(worker, &usb_handler::log_data, this, &MainWindow::if_log_data, queued);
+    connect(worker, &usb_handler::can_upd_fail, this, &MainWindow::if_can_upd_fail, queued);
+    connect(worker, &usb_handler::device_list, this, &MainWindow::if_Devlist_received, queued);
+    connect(worker, &usb_handler::device_type_received, this, &MainWindow::if_dev_type_received,
+            queued);
+    connect(worker, &usb_handler::can_info, this, &MainWindow::if_can_info, queued);
+}
+
+void MainWindow::connect_dialogs_and_tabs()
+{
+    connection_dialog = new connection_window(this);
+    connection_dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    connect(connection_dialog, &connection_window::start_connection, worker,
+            &usb_handler::start_connection, Qt::QueuedConnection);
+    connect(connection_dialog, &connection_window::sendServerParameters, worker,
+            &usb_handler::update_server_param, Qt::QueuedConnection);
+
+    connect(ui->sysStateTabs, &QTabWidget::currentChanged, this, &MainWindow::on_CurrentTabChanged);
+    connect(ui->sysStateTabs, &QTabWidget::currentChanged, worker, &usb_handler::on_irq,
+            Qt::DirectConnection);
+    connect(ui->sysSettingsTabs, &QTabWidget::currentChanged, worker, &usb_handler::on_irq,
+            Qt::DirectConnection);
+    connect(ui->LanguageCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &MainWindow::change_language);
+}
+
+bool MainWindow::stop_worker(int wait_ms)
+{
+    if (!worker_thread || worker_thread->isFinished())
+        return true;
+    worker->stop_connection();
+    worker_thread->quit();
+    return worker_thread->wait(unsigned(wait_ms));
+}
+
+void MainWindow::set_user_dialogs(std::unique_ptr<user_dialogs> replacement)
+{
+    dialogs = std::move(replacement);
+}
+
+QString MainWindow::window_title() const
+{
+    return tr("Конфигуратор ") + QLatin1String(version_text);
+}
+
+void MainWindow::set_unit_buttons_visible(bool visible)
+{
+    ui->DownloadSettings->setVisible(visible);
+    ui->UploadSettings->setVisible(visible);
+    ui->UpdateFirmware->setVisible(visible);
+}
+
+// ---- page buttons
+
+void MainWindow::on_SystemState_clicked()
+{
+    ui->stackedWidget->setCurrentIndex(0);
+    emit start_update_state();
+    worker->reset_irq();
+}
+
+void MainWindow::on_SystemSettings_clicked()
+{
+    ui->stackedWidget->setCurrentIndex(1);
+    worker->on_irq();
+    emit stop_update_state();
+}
+
+void MainWindow::on_SystemDiag_clicked()
+{
+    ui->stackedWidget->setCurrentIndex(2);
+    emit stop_update_state();
+    worker->on_irq();
+}
+
+// ---- unit actions
+
+void MainWindow::on_ConnectToDevice_clicked()
+{
+    if (!connected) {
+        connection_dialog->show();
+        return;
+    }
+    emit Stop_device_connection();
+    worker->on_irq();
+}
+
+void MainWindow::on_DownloadSettings_clicked()
+{
+    emit download_settings();
+    worker->on_irq();
+}
+
+void MainWindow::on_UploadSettings_clicked()
+{
+    // A zero first PIN byte means the settings were never read or loaded.
+    const QByteArray pin = record.read_setting_value(access_pin_setting, 0);
+    if (pin.isEmpty() || pin.at(0) == 0) {
+        dialogs->critical(this, tr("Ошибка"), tr("Попытка передачи пустых настроек"));
+        return;
+    }
+    emit upload_settings();
+    worker->on_irq();
+}
+
+void MainWindow::on_UpdateFirmware_clicked()
+{
+    if (!connected) {
+        dialogs->warning(this, tr("Загрузка невозможна"),
+                         tr("Для загрузки ПО необходимо подключить устройство"));
+        return;
+    }
+    firmware_file_name = dialogs->open_file_name(this, tr("Выберите файл прошивки"),
+                                                 tr("Файлы прошивок Zorv (*.zbf)"));
+    if (!firmware_file_name.isEmpty())
+        emit Start_firmware_update(firmware_file_name);
+}
+
+void MainWindow::on_GetLOG_clicked()
+{
+    emit download_log();
+}
+
+void MainWindow::add_temp_sensor()
+{
+    add_one_wire_devices(false);
+}
+
+void MainWindow::add_key()
+{
+    add_one_wire_devices(true);
+}
+
+void MainWindow::add_one_wire_devices(bool keys)
+{
+    if (!connected) {
+        dialogs->critical(this, tr("Добавление невозможно"),
+                          keys ? tr("Для добавления ключей необходимо подключить устройство")
+                               : tr("Для добавления датчиков необходимо подключить устройство"));
+        return;
+    }
+    keys ? emit start_add_dallas_keys() : emit start_add_dallas_temp();
+    // The unit stays in adding mode while the box is open.
+    if (keys)
+        dialogs->information(this, tr("Режим добавления ключей"),
+                             tr("Включен режм добавления. Подключите новые ключи к устройству по "
+                                "одному, затем нажмите ок. Ключи будут добавлены автоматически."));
+    else
+        dialogs->information(this, tr("Режим добавления датчиков"),
+                             tr("Включен режм добавления. Подключите новые датчики к устройству, "
+                                "затем нажмите ок. Датчики будут добавлены автоматически."));
+    keys ? emit stop_add_dallas_keys() : emit stop_add_dallas_temp();
+    emit update_set_views();
+}
+
+// ---- settings and LOG files
+
+void MainWindow::on_SettingsToFile_clicked()
+{
+    const std::optional<Signing_key> &key = Program_settings::instance().signing_key;
+    if (!key) {
+        // Never sign with a made-up key: the unit would refuse the file later, silently.
+        dialogs->critical(
+            this, tr("Ошибка"),
+            tr("Не задан ключ подписи настроек (signing/key в настройках программы)"));
+        return;
+    }
+    const QString name =
+        dialogs->save_file_name(this, tr("Укажите место сохранения"), tr("Файлы настроек (*.zsf)"));
+    if (name.isEmpty())
+        return;
+    switch (settings_file::save(name, record, key)) {
+    case settings_file::Result::ok:
+        break;
+    case settings_file::Result::cannot_write:
+        show_file_error(tr("Не удается записать файл"));
+        break;
+    default:
+        show_file_error(tr("Не удается открыть файл"));
+        break;
+    }
+}
+
+void MainWindow::on_SettingsFromFile_clicked()
+{
+    settings_file_name =
+        dialogs->open_file_name(this, tr("Выберите файл настроек"), tr("Файлы настроек (*.zsf)"));
+    if (settings_file_name.isEmpty())
+        return;
+    if (settings_file::load(settings_file_name, record) != settings_file::Result::ok) {
+        show_file_error(tr("Не удается открыть файл"));
+        return;
+    }
+    emit update_set_views();
+}
+
+void MainWindow::on_SaveLOG_clicked()
+{
+    const QString name =
+        dialogs->save_file_name(this, tr("Укажите место сохранения"), tr("Файлы LOG (*.log)"));
+    if (name.isEmpty())
+        return;
+    switch (log_file::save(name, ui->LOGOutput->toPlainText())) {
+    case log_file::Result::ok:
+        break;
+    case log_file::Result::cannot_write:
+        show_file_error(tr("Не удается записать файл"));
+        break;
+    default:
+        show_file_error(tr("Не удается открыть файл, возможно он открыт в другом приложении"));
+        break;
+    }
+}
+
+void MainWindow::show_file_error(const QString &text)
+{
+    dialogs->critical(this, tr("Ошибка"), text);
+}
+
+// ---- worker reports
+
+void MainWindow::if_Device_connected()
+{
+    set_unit_buttons_visible(true);
+    ui->ConnectToDevice->setText(tr("Отключиться"));
+    connected = true;
+    if (!server_device_name.isEmpty())
+        setWindowTitle(window_title() + QStringLiteral(" - ") + server_device_name);
+    worker->on_get_imei_command();
+}
+
+void MainWindow::if_Device_disconnected(bool lost)
+{
+    set_unit_buttons_visible(false);
+    server_target_stored = false;
+    last_target = TDeviceToConnect{};
+    if (lost)
+        dialogs->critical(this, tr("Ошибка"),
+                          tr("Потеряно соединение с устройством, проверьте подключение"));
+    ui->ConnectToDevice->setText(tr("Соединиться"));
+    ui->statusBar->showMessage(tr("Устройство отключено"));
+    connected = false;
+    emit device_pin(Program_settings::instance().default_pin);
+    server_device_name.clear();
+    setWindowTitle(window_title());
+    can_info_timer->stop();
+    // No label may carry the previous unit's IMEI.
+    const uint8_t empty = 0;
+    record.copy_in(record.live_storage(imei_param), &empty, 1);
+}
+
+void MainWindow::if_pin_request()
+{
+    const std::optional<QString> pin = dialogs->ask_pin(this);
+    if (!pin || pin->size() != 4)
+        return;
+    emit device_pin(*pin);
+    TDeviceToConnect target{};
+    if (server_target_stored) {
+        target = last_target;
+        target.via_server = 1;
+    }
+    emit Start_device_connection(target);
+}
+
+void MainWindow::if_status_bar_message(QString text)
+{
+    ui->statusBar->showMessage(text);
+}
+
+void MainWindow::if_bar_percentage(int percent)
+{
+    progress_bar->setValue(percent);
+}
+
+void MainWindow::if_State_updated()
+{
+    QTreeView *const fixed_views[] = {ui->StateSysView, ui->StateNavView, ui->StateIOView,
+                                      ui->StateNetView};
+    for (QTreeView *view : fixed_views)
+        view->dataChanged(QModelIndex(), QModelIndex(), {});
+    emit state_upd(QModelIndex(), QModelIndex(), {});
+    for (QTreeView *view : fixed_views)
+        view->header()->resizeSections(QHeaderView::ResizeToContents);
+    if (extension_view)
+        extension_view->header()->resizeSections(QHeaderView::ResizeToContents);
+}
+
+void MainWindow::if_Settings_updated()
+{
+    emit update_set_views();
+}
+
+void MainWindow::if_log_data(QByteArray piece)
+{
+    QTextCursor cursor(ui->LOGOutput->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(cp1251_codec->toUnicode(piece));
+    ui->LOGOutput->setTextCursor(cursor);
+    ui->LOGOutput->ensureCursorVisible();
+}
+
+void MainWindow::if_dev_type_received()
+{
+    discard_page_set();
+    rebuild_page_set(current_unit_type());
+    if (record.caps().has_can)
+        worker->download_can_info();
+}
+
+void MainWindow::if_can_upd_fail()
+{
+    can_info_timer->stop();
+}
+
+void MainWindow::if_Devlist_received(QList<TDeviceToConfigInfo> devlist)
+{
+    server_target_stored = true;
+    if (devlist.isEmpty()) {
+        dialogs->information(this, tr("Устройства не найдены"),
+                             tr("В данный момент к серверу не подключено ни одно устройство"));
+        emit Stop_device_connection();
+        return;
+    }
+    QStringList entries;
+    for (const TDeviceToConfigInfo &device : devlist)
+        entries << QString::fromUtf8(device.id_text,
+                                     int(qstrnlen(device.id_text, sizeof device.id_text))) +
+                       QStringLiteral(": ") +
+                       QString::fromUtf8(device.name_text,
+                                         int(qstrnlen(device.name_text, sizeof device.name_text)));
+
+    const std::optional<QString> chosen = dialogs->choose_device(entries);
+    if (!chosen) {
+        emit Stop_device_connection();
+        return;
+    }
+    server_device_name = *chosen;
+    const int position = entries.indexOf(*chosen); // the first of equal entries
+    if (position < 0) {
+        emit Stop_device_connection();
+        return;
+    }
+    TDeviceToConnect target{};
+    target.device = devlist.at(position);
+    target.via_server = 1;
+    emit Start_device_connection(target);
+    last_target = target;
+}
+
+void MainWindow::if_can_info(TCan_boot_inf bootinf)
+{
+    // Shown on the CAN settings page, which the CAN update flow builds and fills.
+    Q_UNUSED(bootinf)
+}
+
+// ---- state tabs and language
+
+std::optional<int> MainWindow::state_group_for_tab(const QString &title, bool has_radio_tags)
+{
+    const std::pair<const char *, int> names[] = {
+        {QT_TR_NOOP("Система"), 0},
+        {QT_TR_NOOP("Навигация"), 1},
+        {QT_TR_NOOP("Входы"), 2},
+        {QT_TR_NOOP("Сеть"), 3},
+        {QT_TR_NOOP("CAN числовые"), 4},
+        {QT_TR_NOOP("CAN приборы"), 5},
+        {QT_TR_NOOP("CAN охрана"), 6},
+        {QT_TR_NOOP("CAN спецтехника"), 7},
+        {QT_TR_NOOP("Блок расширения"), 10},
+    };
+    std::optional<int> group;
+    for (const auto &[name, number] : names)
+        if (title.contains(tr(name)))
+            group = number;
+    if (has_radio_tags && title.contains(tr("Радиометки")))
+        group = 12;
+    return group;
+}
+
+void MainWindow::on_CurrentTabChanged(int tab_index)
+{
+    const QString title = ui->sysStateTabs->tabText(tab_index);
+    const bool has_radio_tags = record.caps().has_radio_tags != 0;
+    if (const std::optional<int> group = state_group_for_tab(title, has_radio_tags))
+        worker->on_current_state_tab_changed(*group);
+    if (has_radio_tags && radio_tag_state_widget)
+        radio_tag_state_widget->SetCanBeUpdated(title.contains(tr("Радиометки")));
+}
+
+void MainWindow::change_language()
+{
+    discard_page_set();
+    language = uint8_t(ui->LanguageCombo->currentData().toUInt());
+    if (language == 1)
+        QApplication::installTranslator(&translator);
+    else
+        QApplication::removeTranslator(&translator);
+
+    ui->retranslateUi(this);
+    connection_dialog->retranslate(language);
+    setWindowTitle(window_title());
+    ui->ZorvLogo->setPixmap(QPixmap(tr(":/icons/Zorv_logo.png")));
+    rebuild_page_set(current_unit_type());
+    ui->ConnectToDevice->setText(connected ? tr("Отключиться") : tr("Соединиться"));
+    worker->set_current_language(language);
+}
+
+// ---- page set
+
+uint8_t MainWindow::current_unit_type() const
+{
+    uint8_t unit_type = 0;
+    record.copy_out(record.live_storage(unit_type_param), &unit_type, 1);
+    return unit_type;
+}
+
+void MainWindow::discard_page_set()
+{
+    if (page_container)
+        page_container->deleteLater();
+    if (page_holder)
+        page_holder->deleteLater();
+}
+
+void MainWindow::rebuild_page_set(uint8_t unit_type)
+{
+    record.set_unit_capabilities(unit_type); // an unknown code keeps the last profile
+    page_container = new QWidget(this);
+    page_container->hide(); // only a parent: what it holds is shown in tabs and views
+    page_holder = new QObject(this);
+    build_state_side();
+    // The settings pages (connection, transmission, track, power saving, security,
+    // geozones, inputs/outputs, scenarios, then the optional CAN and radio-tag settings
+    // tabs) are rebuilt here by the settings editor.
+}
+
+void MainWindow::build_state_side()
+{
+    state_pages::Views views;
+    views.tabs = ui->sysStateTabs;
+    views.system = ui->StateSysView;
+    views.navigation = ui->StateNavView;
+    views.inputs = ui->StateIOView;
+    views.network = ui->StateNetView;
+    state_pages pages(views, {page_holder, page_container}, worker, record,
+                      reinterpret_cast<const uint8_t *>(&connected), view_style, language);
+    pages.build_system_page();
+    pages.build_navigation_page();
+    pages.build_inputs_page();
+    pages.build_network_page();
+
+    // Optional tabs go by their titles in either language; their pages were reparented to
+    // the tab widget, so they are deleted here rather than with the container.
+    QTabWidget *tabs = ui->sysStateTabs;
+    const auto remove_tabs = [tabs](const QStringList &needles, bool all) {
+        for (int i = 0; i < tabs->count();) {
+            const QString title = tabs->tabText(i);
+            const bool match = std::any_of(needles.cbegin(), needles.cend(),
+                                           [&](const QString &n) { return title.contains(n); });
+            if (!match) {
+                ++i;
+                continue;
+            }
+            QWidget *page = tabs->widget(i);
+            tabs->removeTab(i);
+            page->deleteLater();
+            if (!all)
+                return;
+        }
+    };
+    remove_tabs({QStringLiteral("CAN")}, true);
+    remove_tabs({QStringLiteral("extension unit"), QStringLiteral("Блок расширения")}, false);
+    remove_tabs({QStringLiteral("NRF beacons"), QStringLiteral("Радиометки")}, false);
+
+    const Unit_capabilities &caps = record.caps();
+    if (caps.has_can_security)
+        pages.build_can_page(state_pages::can_security);
+    if (caps.has_can_special)
+        pages.build_can_page(state_pages::can_special);
+    if (caps.has_can_instruments)
+        pages.build_can_page(state_pages::can_instruments);
+    if (caps.has_can_numeric)
+        pages.build_can_page(state_pages::can_numeric);
+
+    extension_view = caps.has_extension_board ? pages.build_extension_page() : nullptr;
+    if (extension_view)
+        connect(this, &MainWindow::state_upd, extension_view.data(), &QTreeView::dataChanged);
+    radio_tag_state_widget = caps.has_radio_tags ? pages.build_radio_tag_state_page() : nullptr;
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "tcan_boot_inf.h"
+#include "tdevicetoconfiginfo.h"
+#include "tdevicetoconnect.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPointer>
+#include <QString>
+#include <QTranslator>
+#include <QVector>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace Ui
+{
+class MainWindow;
+}
+
+class connection_window;
+class Device_config;
+class NRFBeaconsStateWidget;
+class QLabel;
+class QProgressBar;
+class QStyle;
+class QTextCodec;
+class QThread;
+class QTimer;
+class QTreeView;
+class usb_handler;
+class user_dialogs;
+
+// The program's one window: the left-hand column of page and unit buttons, the state,
+// settings and diagnostics pages, the status bar. It owns the worker thread and the worker
+// (`usb_handler`), raises requests on it and shows what it reports.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Ends the worker: raises its disconnect request (a transfer stops at its next chunk),
+    // asks its thread to quit and waits at most `wait_ms`. False when the thread is still
+    // busy inside a blocking wait; the caller then must not unwind objects it still uses.
+    bool stop_worker(int wait_ms);
+
+    usb_handler *device_worker() const { return worker; }
+    // Replaces the modal dialogs (tests answer them); the window owns `dialogs`.
+    void set_user_dialogs(std::unique_ptr<user_dialogs> dialogs);
+    // Discards the unit-dependent pages and builds them again for `unit_type`.
+    void rebuild_page_set(uint8_t unit_type);
+
+    // The parameter group a state tab polls, found by the (translated) names its title
+    // contains, a later name winning; nothing when the title contains none of them.
+    static std::optional<int> state_group_for_tab(const QString &title, bool has_radio_tags);
+    // Not a slot: it is wired to the state tabs by hand, not by object name.
+    void on_CurrentTabChanged(int tab_index);
+
+signals:
+    void Start_firmware_update(QString filenme);
+    void Start_device_connection(TDeviceToConnect _dev);
+    void Stop_device_connection();
+    void update_set_views();
+    void start_add_dallas_temp();
+    void stop_add_dallas_temp();
+    void start_add_dallas_keys();
+    void stop_add_dallas_keys();
+    void device_pin(QString pin);
+    void start_update_state();
+    void stop_update_state();
+    void upload_settings();
+    void download_settings();
+    void download_log();
+    void update_can_firmware(QByteArray canfw);
+    void state_upd(QModelIndex tl, QModelIndex br, QVector<int>);
+
+public slots:
+    void on_SystemState_clicked();
+    void on_SystemSettings_clicked();
+    void on_SystemDiag_clicked();
+    void on_ConnectToDevice_clicked();
+    void on_DownloadSettings_clicked();
+    void on_UploadSettings_clicked();
+    void on_UpdateFirmware_clicked();
+    void on_GetLOG_clicked();
+    void on_SaveLOG_clicked();
+    void on_SettingsToFile_clicked();
+    void on_SettingsFromFile_clicked();
+    void change_language();
+    void add_temp_sensor();
+    void add_key();
+
+    void if_Device_connected();
+    void if_Device_disconnected(bool lost);
+    void if_pin_request();
+    void if_status_bar_message(QString text);
+    void if_bar_percentage(int percent);
+    void if_State_updated();
+    void if_Settings_updated();
+    void if_log_data(QByteArray data);
+    void if_dev_type_received();
+    void if_can_upd_fail();
+    void if_Devlist_received(QList<TDeviceToConfigInfo> devlist);
+    void if_can_info(TCan_boot_inf bootinf);
+
+private:
+    void set_up_frame();
+    void create_worker();
+    void connect_worker();
+    void connect_dialogs_and_tabs();
+
+    QString window_title() const;
+    void set_unit_buttons_visible(bool visible);
+    void add_one_wire_devices(bool keys);
+    void discard_page_set();
+    void build_state_side();
+    uint8_t current_unit_type() const;
+    void show_file_error(const QString &text);
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    QString firmware_file_name;
+    // Also the validity byte of every live value: while it reads 0 the state pages show "---".
+    bool connected = false;
+    QProgressBar *progress_bar = nullptr;
+    usb_handler *worker = nullptr;
+    QTextCodec *cp1251_codec = nullptr;
+    connection_window *connection_dialog = nullptr;
+    QByteArray can_firmware;
+    QString server_device_name;
+    QTimer *can_info_timer = nullptr;
+    bool server_target_stored = false;
+    TDeviceToConnect last_target{};
+    QTranslator translator;
+    uint8_t language = 0;
+    double label_width_mm = -1.0;
+    double label_height_mm = -1.0;
+    QString printer_name;
+
+    QThread *worker_thread = nullptr;
+    QTimer *state_timer = nullptr;
+    Device_config &record;
+    std::unique_ptr<user_dialogs> dialogs;
+    QString settings_file_name;
+    QStyle *view_style = nullptr; // shared by the state views; outlives every page set
+
+    // The page set: every unit-dependent widget and model, discarded as a whole on rebuild.
+    QPointer<QWidget> page_container;
+    QPointer<QObject> page_holder;
+    QPointer<QTreeView> extension_view;
+    QPointer<NRFBeaconsStateWidget> radio_tag_state_widget;
+    QPointer<QLabel> can_info_label; // created by the CAN settings page
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "state_item_desc.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+
+class Device_config;
+class NRFBeaconsStateWidget;
+class QAbstractButton;
+class QStandardItem;
+class QStandardItemModel;
+class QStyle;
+class QTabWidget;
+class QTreeView;
+class QWidget;
+class usb_handler;
+
+// Builds the live-state pages for the unit type whose capabilities the record holds: rows of
+// State_items that render straight from the live-state storage, and the command buttons
+// that raise requests on the worker. Everything built is owned by the page set: models by
+// `holder`, widgets by `container` until a tab or view takes them.
+class state_pages
+{
+    // Tab titles are matched against MainWindow's translations, so they share its context.
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+public:
+    struct Views {
+        QTabWidget *tabs = nullptr;
+        QTreeView *system = nullptr;
+        QTreeView *navigation = nullptr;
+        QTreeView *inputs = nullptr;
+        QTreeView *network = nullptr;
+    };
+    struct Page_set {
+        QObject *holder = nullptr;
+        QWidget *container = nullptr;
+    };
+
+    enum Can_group { can_numeric = 1, can_instruments = 2, can_security = 3, can_special = 4 };
+
+    state_pages(const Views &views, const Page_set &page_set, usb_handler *worker,
+                Device_config &record, const uint8_t *connected_flag, QStyle *view_style,
+                uint8_t language);
+
+    void build_system_page();
+    void build_navigation_page();
+    void build_inputs_page();
+    void build_network_page();
+    QTreeView *build_can_page(int group);
+    QTreeView *build_extension_page();
+    NRFBeaconsStateWidget *build_radio_tag_state_page();
+
+private:
+    using Row = QList<QStandardItem *>;
+    using Worker_slot = void (usb_handler::*)();
+    // A widget waiting for its cell: index widgets can only be placed once the view has the model.
+    using Cell_widget = std::pair<QStandardItem *, QWidget *>;
+
+    QStandardItemModel *new_model();
+    void set_up_view(QTreeView *view);
+    void show_model(QTreeView *view, QStandardItemModel *model);
+    void place_widgets(QTreeView *view);
+
+    State_item_desc live_value(uint16_t param_id, uint8_t display_kind, uint8_t type) const;
+    State_item_desc on_off(uint16_t param_id, const QString &on, const QString &off) const;
+    State_item_desc text_value(uint16_t param_id, uint16_t size) const;
+    static QStandardItem *label(const QString &text);
+    static QStandardItem *value(const State_item_desc &desc);
+    static Row row(const QString &name, const State_item_desc &desc, const QString &unit = {});
+    static QString numbered(const QString &base, int n);
+    static QStandardItem *section(QStandardItemModel *model, const QString &title);
+
+    QAbstractButton *command_button(const QString &text, Worker_slot slot);
+    QWidget *output_buttons(Worker_slot set_slot, Worker_slot reset_slot);
+    void add_button_row(QStandardItem *parent, const QString &text, Worker_slot slot);
+    void add_counted_rows(QStandardItemModel *model, int count, const QString &base,
+                          uint16_t first_param, const State_item_desc &prototype,
+                          const QString &unit = {});
+
+    void add_can_rows(QStandardItemModel *model, int group);
+    void add_output_rows(QStandardItemModel *model, int count, uint16_t first_param,
+                         const Worker_slot *set_slots, const Worker_slot *reset_slots,
+                         int slot_count);
+
+    Views views;
+    Page_set page_set;
+    usb_handler *worker;
+    Device_config &record;
+    const uint8_t *connected_flag;
+    QStyle *view_style;
+    uint8_t language;
+    QList<Cell_widget> pending_widgets;
+};

@@ -1,0 +1,54 @@
+#include "user_dialogs.h"
+
+#include "select_device_dialog.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+void user_dialogs::critical(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+}
+
+void user_dialogs::warning(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::warning(parent, title, text);
+}
+
+void user_dialogs::information(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+}
+
+std::optional<QString> user_dialogs::ask_pin(QWidget *parent)
+{
+    bool ok = false;
+    const QString pin =
+        QInputDialog::getText(parent, QCoreApplication::translate("MainWindow", "Введите pin-код"),
+                              QStringLiteral("PIN:"), QLineEdit::Password, QString(), &ok,
+                              Qt::WindowFlags(), Qt::ImhPreferNumbers);
+    if (!ok)
+        return std::nullopt;
+    return pin;
+}
+
+QString user_dialogs::open_file_name(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString user_dialogs::save_file_name(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
+std::optional<QString> user_dialogs::choose_device(const QStringList &entries)
+{
+    select_device_dialog dialog(entries, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selected_entry;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+// Every modal question and message the main window puts to the user, in one place, so that
+// tests can answer them without a person (and without timers racing modal loops).
+class user_dialogs
+{
+public:
+    virtual ~user_dialogs() = default;
+
+    virtual void critical(QWidget *parent, const QString &title, const QString &text);
+    virtual void warning(QWidget *parent, const QString &title, const QString &text);
+    virtual void information(QWidget *parent, const QString &title, const QString &text);
+
+    // The PIN, entered hidden; nothing when the dialog was cancelled.
+    virtual std::optional<QString> ask_pin(QWidget *parent);
+    // Empty when cancelled.
+    virtual QString open_file_name(QWidget *parent, const QString &caption, const QString &filter);
+    virtual QString save_file_name(QWidget *parent, const QString &caption, const QString &filter);
+    // One entry of the relay server's unit list; nothing when the user declined.
+    virtual std::optional<QString> choose_device(const QStringList &entries);
+};
