@@ -451,9 +451,15 @@ void MainWindow::if_Settings_updated()
 
 void MainWindow::if_log_data(QByteArray piece)
 {
+    QString text = cp1251_codec->toUnicode(piece);
+    // A line end split between two pieces must not become two line breaks.
+    if (log_ends_with_cr && text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    if (!text.isEmpty())
+        log_ends_with_cr = text.endsWith(QLatin1Char('\r'));
     QTextCursor cursor(ui->LOGOutput->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(cp1251_codec->toUnicode(piece));
+    cursor.insertText(text);
     ui->LOGOutput->setTextCursor(cursor);
     ui->LOGOutput->ensureCursorVisible();
 }

@@ -147,7 +147,8 @@ private:
     Device_config &record;
     std::unique_ptr<user_dialogs> dialogs;
     QString settings_file_name;
-    QStyle *view_style = nullptr; // shared by the state views; outlives every page set
+    bool log_ends_with_cr = false; // the LOG view's last piece ended inside a "\r\n"
+    QStyle *view_style = nullptr;  // shared by the state views; outlives every page set
 
     // The page set: every unit-dependent widget and model, discarded as a whole on rebuild.
     QPointer<QWidget> page_container;

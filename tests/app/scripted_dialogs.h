@@ -1,0 +1,77 @@
+#pragma once
+
+#include "user_dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Answers the main window's modal dialogs from a script and records every message shown.
+class scripted_dialogs : public user_dialogs
+{
+public:
+    struct Message {
+        QString kind; // "critical", "warning" or "information"
+        QString title;
+        QString text;
+    };
+    struct Shared {
+        QList<Message> messages;
+        QList<std::optional<QString>> pin_answers; // taken in order; nothing left: cancel
+        QString file_name;                         // every file dialog's answer
+        QStringList file_captions;
+        QStringList file_filters;
+        std::optional<QString> device_answer;
+        QStringList offered_devices;
+        std::function<void()> while_information_open; // runs while an information box is open
+    };
+
+    explicit scripted_dialogs(Shared &shared) : script(shared) {}
+
+    void critical(QWidget *, const QString &title, const QString &text) override
+    {
+        script.messages.append({QStringLiteral("critical"), title, text});
+    }
+    void warning(QWidget *, const QString &title, const QString &text) override
+    {
+        script.messages.append({QStringLiteral("warning"), title, text});
+    }
+    void information(QWidget *, const QString &title, const QString &text) override
+    {
+        script.messages.append({QStringLiteral("information"), title, text});
+        if (script.while_information_open)
+            script.while_information_open();
+    }
+    std::optional<QString> ask_pin(QWidget *) override
+    {
+        if (script.pin_answers.isEmpty())
+            return std::nullopt;
+        return script.pin_answers.takeFirst();
+    }
+    QString open_file_name(QWidget *, const QString &caption, const QString &filter) override
+    {
+        return file_answer(caption, filter);
+    }
+    QString save_file_name(QWidget *, const QString &caption, const QString &filter) override
+    {
+        return file_answer(caption, filter);
+    }
+    std::optional<QString> choose_device(const QStringList &entries) override
+    {
+        script.offered_devices = entries;
+        return script.device_answer;
+    }
+
+private:
+    QString file_answer(const QString &caption, const QString &filter)
+    {
+        script.file_captions << caption;
+        script.file_filters << filter;
+        return script.file_name;
+    }
+
+    Shared &script;
+};

@@ -1,0 +1,542 @@
+#include "connection_window.h"
+#include "device_config.h"
+#include "mainwindow.h"
+#include "scripted_dialogs.h"
+#include "usb_handler.h"
+
+#include <QComboBox>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTreeView>
+#include <QtTest>
+
+#include <cstring>
+
+namespace
+{
+
+TDeviceToConfigInfo relay_unit(const char *id, const char *name, uint8_t tail)
+{
+    TDeviceToConfigInfo unit;
+    std::strncpy(unit.id_text, id, sizeof unit.id_text);
+    std::strncpy(unit.name_text, name, sizeof unit.name_text);
+    unit.tail_byte = tail;
+    return unit;
+}
+
+QStringList tab_titles(QTabWidget *tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    return titles;
+}
+
+bool same_picture(const QPixmap &shown, const QString &resource)
+{
+    return shown.toImage().convertToFormat(QImage::Format_ARGB32) ==
+           QImage(resource).convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class tst_mainwindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void starts_disconnected_in_russian();
+    void pin_dialog_sends_only_four_characters();
+    void pin_dialog_sends_only_four_characters_data();
+    void relay_unit_is_chosen_kept_and_reconnected_after_a_pin_request();
+    void empty_or_declined_relay_list_stops_the_worker();
+    void empty_or_declined_relay_list_stops_the_worker_data();
+    void connect_and_disconnect_change_the_window();
+    void connect_button_opens_the_dialog_or_disconnects();
+    void page_buttons_switch_polling_and_interrupt();
+    void page_buttons_switch_polling_and_interrupt_data();
+    void tab_changes_interrupt_the_worker_at_once();
+    void state_tabs_map_to_groups();
+    void state_tabs_map_to_groups_data();
+    void empty_settings_are_never_uploaded();
+    void firmware_update_needs_a_unit_and_a_file();
+    void one_wire_adding_mode_spans_the_message_box();
+    void one_wire_adding_mode_spans_the_message_box_data();
+    void log_pieces_are_appended_with_the_cursor_at_the_end();
+    void language_switch_and_back();
+    void state_updates_refresh_the_views();
+
+private:
+    template <typename T> T *child(const char *name)
+    {
+        T *widget = window->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    void set_access_pin_first_byte(uint8_t value);
+
+    QTemporaryDir dir;
+    scripted_dialogs::Shared script;
+    std::unique_ptr<MainWindow> window;
+};
+
+void tst_mainwindow::initTestCase()
+{
+    qRegisterMetaType<QVector<int>>();
+    // The connection window keeps "settings.cfg" in the working directory.
+    QVERIFY(QDir::setCurrent(dir.path()));
+}
+
+void tst_mainwindow::init()
+{
+    script = scripted_dialogs::Shared();
+    window = std::make_unique<MainWindow>();
+    window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+}
+
+void tst_mainwindow::cleanup()
+{
+    window.reset();
+}
+
+void tst_mainwindow::set_access_pin_first_byte(uint8_t value)
+{
+    Device_config &record = Device_config::shared();
+    QByteArray pin = record.read_setting_value(3251, 0);
+    QVERIFY(!pin.isEmpty());
+    pin[0] = char(value);
+    QVERIFY(record.write_setting_value(3251, 0, pin));
+}
+
+void tst_mainwindow::starts_disconnected_in_russian()
+{
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Соединение не установлено"));
+    auto *progress = window->findChild<QProgressBar *>();
+    QVERIFY(progress);
+    QCOMPARE(progress->value(), 0);
+    QVERIFY(!progress->isTextVisible());
+    QCOMPARE(progress->size(), QSize(200, 10));
+    for (const char *name : {"DownloadSettings", "UploadSettings", "UpdateFirmware"})
+        QVERIFY2(child<QWidget>(name)->isHidden(), name);
+    for (const char *name : {"LabelButton", "PrinterSettingsBtn", "DorventLogol", "NirakLogo"})
+        QVERIFY2(child<QWidget>(name)->isHidden(), name);
+
+    auto *languages = child<QComboBox>("LanguageCombo");
+    QCOMPARE(languages->count(), 2);
+    QCOMPARE(languages->itemText(0), QStringLiteral("Russian"));
+    QCOMPARE(languages->itemData(0).toInt(), 0);
+    QCOMPARE(languages->itemText(1), QStringLiteral("English"));
+    QCOMPARE(languages->itemData(1).toInt(), 1);
+    QCOMPARE(languages->currentIndex(), 0);
+    QCOMPARE(QCoreApplication::translate("MainWindow", "Состояние"), QStringLiteral("Состояние"));
+
+    QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19"));
+    QCOMPARE(child<QCommandLinkButton>("ConnectToDevice")->text(), QStringLiteral("Соединиться"));
+    QVERIFY(same_picture(child<QLabel>("ZorvLogo")->pixmap(Qt::ReturnByValue),
+                         ":/icons/Zorv_logo.png"));
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>("sysStateTabs")->currentIndex(), 0);
+    QCOMPARE(child<QTabWidget>("sysSettingsTabs")->currentIndex(), 0);
+    QVERIFY(child<QCommandLinkButton>("SystemState")->isChecked());
+    QVERIFY(!window->device_worker()->is_connected());
+}
+
+void tst_mainwindow::pin_dialog_sends_only_four_characters_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("four digits") << false << "4321" << true;
+    QTest::newRow("three") << false << "432" << false;
+    QTest::newRow("five") << false << "43210" << false;
+    QTest::newRow("empty") << false << "" << false;
+    QTest::newRow("cancelled") << true << "4321" << false;
+}
+
+void tst_mainwindow::pin_dialog_sends_only_four_characters()
+{
+    QFETCH(bool, cancelled);
+    QFETCH(QString, answer);
+    QFETCH(bool, sent);
+    if (!cancelled)
+        script.pin_answers = {answer};
+    QSignalSpy pins(window.get(), &MainWindow::device_pin);
+    QSignalSpy connects(window.get(), &MainWindow::Start_device_connection);
+    window->if_pin_request();
+    QCOMPARE(pins.count(), sent ? 1 : 0);
+    QCOMPARE(connects.count(), sent ? 1 : 0);
+    if (sent) {
+        QCOMPARE(pins.at(0).at(0).toString(), answer);
+        QCOMPARE(connects.at(0).at(0).value<TDeviceToConnect>().via_server, uint8_t(0));
+    }
+}
+
+void tst_mainwindow::relay_unit_is_chosen_kept_and_reconnected_after_a_pin_request()
+{
+    const QList<TDeviceToConfigInfo> units = {relay_unit("861001", "Truck 7", 11),
+                                              relay_unit("861002", "Bus", 22),
+                                              relay_unit("861002", "Bus", 33)};
+    script.device_answer = QStringLiteral("861002: Bus");
+    QSignalSpy connects(window.get(), &MainWindow::Start_device_connection);
+    window->if_Devlist_received(units);
+
+    QCOMPARE(script.offered_devices,
+             QStringList({"861001: Truck 7", "861002: Bus", "861002: Bus"}));
+    QCOMPARE(connects.count(), 1);
+    const auto chosen = connects.at(0).at(0).value<TDeviceToConnect>();
+    QCOMPARE(chosen.via_server, uint8_t(1));
+    QCOMPARE(chosen.device.tail_byte, uint8_t(22)); // the first of two equal entries
+
+    script.pin_answers = {QStringLiteral("1111")};
+    window->if_pin_request();
+    QCOMPARE(connects.count(), 2);
+    const auto retry = connects.at(1).at(0).value<TDeviceToConnect>();
+    QCOMPARE(retry.via_server, uint8_t(1));
+    QCOMPARE(QByteArray(retry.device.id_text), QByteArray("861002"));
+    QCOMPARE(retry.device.tail_byte, uint8_t(22));
+
+    window->if_Device_connected();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19 - 861002: Bus"));
+    window->if_Device_disconnected(false);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19"));
+
+    // The relay target is forgotten with the disconnection: a PIN retry is a USB one.
+    script.pin_answers = {QStringLiteral("2222")};
+    window->if_pin_request();
+    QCOMPARE(connects.last().at(0).value<TDeviceToConnect>().via_server, uint8_t(0));
+}
+
+void tst_mainwindow::empty_or_declined_relay_list_stops_the_worker_data()
+{
+    QTest::addColumn<bool>("empty_list");
+    QTest::newRow("no units on the server") << true;
+    QTest::newRow("selection cancelled") << false;
+}
+
+void tst_mainwindow::empty_or_declined_relay_list_stops_the_worker()
+{
+    QFETCH(bool, empty_list);
+    QList<TDeviceToConfigInfo> units;
+    if (!empty_list)
+        units << relay_unit("861001", "Truck 7", 1);
+    QSignalSpy stops(window.get(), &MainWindow::Stop_device_connection);
+    QSignalSpy connects(window.get(), &MainWindow::Start_device_connection);
+    window->if_Devlist_received(units);
+    QCOMPARE(stops.count(), 1);
+    QCOMPARE(connects.count(), 0);
+    if (empty_list) {
+        QCOMPARE(script.messages.size(), 1);
+        QCOMPARE(script.messages[0].kind, QStringLiteral("information"));
+        QCOMPARE(script.messages[0].title, QStringLiteral("Устройства не найдены"));
+        QCOMPARE(script.messages[0].text,
+                 QStringLiteral("В данный момент к серверу не подключено ни одно устройство"));
+    } else {
+        QVERIFY(script.messages.isEmpty());
+    }
+}
+
+void tst_mainwindow::connect_and_disconnect_change_the_window()
+{
+    Device_config &record = Device_config::shared();
+    record.copy_in(record.live_storage(5), "861234567890123", 16);
+
+    emit window->device_worker()->device_connected(); // through the queued wiring
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QWidget>("UploadSettings")->isHidden(), 5000);
+    QVERIFY(!child<QWidget>("DownloadSettings")->isHidden());
+    QVERIFY(!child<QWidget>("UpdateFirmware")->isHidden());
+    QCOMPARE(child<QCommandLinkButton>("ConnectToDevice")->text(), QStringLiteral("Отключиться"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19")); // USB: no unit name
+
+    QSignalSpy pins(window.get(), &MainWindow::device_pin);
+    emit window->device_worker()->device_disconnected(true);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>("UploadSettings")->isHidden(), 5000);
+    QVERIFY(child<QWidget>("DownloadSettings")->isHidden());
+    QVERIFY(child<QWidget>("UpdateFirmware")->isHidden());
+    QCOMPARE(child<QCommandLinkButton>("ConnectToDevice")->text(), QStringLiteral("Соединиться"));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Устройство отключено"));
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
+    QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
+    QCOMPARE(script.messages[0].text,
+             QStringLiteral("Потеряно соединение с устройством, проверьте подключение"));
+    QCOMPARE(pins.count(), 1);
+    QCOMPARE(pins.at(0).at(0).toString(), QStringLiteral("1234")); // the demo default PIN
+    char imei[16];
+    record.copy_out(record.live_storage(5), imei, sizeof imei);
+    QCOMPARE(imei[0], '\0');
+
+    window->if_Device_disconnected(false); // on request: no message
+    QCOMPARE(script.messages.size(), 1);
+}
+
+void tst_mainwindow::connect_button_opens_the_dialog_or_disconnects()
+{
+    auto *dialog = window->findChild<connection_window *>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isHidden());
+    QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QSignalSpy stops(window.get(), &MainWindow::Stop_device_connection);
+    child<QCommandLinkButton>("ConnectToDevice")->click();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(stops.count(), 0);
+    dialog->hide();
+
+    window->if_Device_connected();
+    window->device_worker()->reset_irq();
+    child<QCommandLinkButton>("ConnectToDevice")->click();
+    QCOMPARE(stops.count(), 1);
+    QVERIFY(window->device_worker()->irq_pending());
+    QVERIFY(dialog->isHidden());
+    // The window stays "connected" until the worker reports the disconnection.
+    QCOMPARE(child<QCommandLinkButton>("ConnectToDevice")->text(), QStringLiteral("Отключиться"));
+}
+
+void tst_mainwindow::page_buttons_switch_polling_and_interrupt_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("irq");
+    QTest::addColumn<bool>("polling");
+    QTest::newRow("settings page") << "SystemSettings" << 1 << true << false;
+    QTest::newRow("diagnostics page") << "SystemDiag" << 2 << true << false;
+    QTest::newRow("state page") << "SystemState" << 0 << false << true;
+}
+
+void tst_mainwindow::page_buttons_switch_polling_and_interrupt()
+{
+    QFETCH(QString, button);
+    QFETCH(int, page);
+    QFETCH(bool, irq);
+    QFETCH(bool, polling);
+    usb_handler *worker = window->device_worker();
+    child<QCommandLinkButton>("SystemDiag")->click();
+    irq ? worker->reset_irq() : worker->on_irq();
+    QSignalSpy starts(window.get(), &MainWindow::start_update_state);
+    QSignalSpy stops(window.get(), &MainWindow::stop_update_state);
+
+    window->findChild<QCommandLinkButton *>(button)->click();
+    QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), page);
+    QCOMPARE(worker->irq_pending(), irq);
+    QCOMPARE(starts.count(), polling ? 1 : 0);
+    QCOMPARE(stops.count(), polling ? 0 : 1);
+
+    // Reading the LOG leaves the interrupt as it is.
+    QSignalSpy logs(window.get(), &MainWindow::download_log);
+    child<QPushButton>("GetLOG")->click();
+    QCOMPARE(logs.count(), 1);
+    QCOMPARE(worker->irq_pending(), irq);
+}
+
+void tst_mainwindow::tab_changes_interrupt_the_worker_at_once()
+{
+    usb_handler *worker = window->device_worker();
+    for (const char *tabs : {"sysStateTabs", "sysSettingsTabs"}) {
+        worker->reset_irq();
+        child<QTabWidget>(tabs)->setCurrentIndex(2);
+        QVERIFY2(worker->irq_pending(), tabs);
+    }
+}
+
+void tst_mainwindow::state_tabs_map_to_groups_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("radio_tags");
+    QTest::addColumn<int>("group"); // -1: the group stays as it was
+    QTest::newRow("system") << "Система" << true << 0;
+    QTest::newRow("navigation") << "Навигация" << true << 1;
+    QTest::newRow("inputs/outputs contains Входы") << "Входы/выходы" << true << 2;
+    QTest::newRow("network") << "Сеть" << true << 3;
+    QTest::newRow("CAN numeric") << "CAN числовые" << true << 4;
+    QTest::newRow("CAN instruments") << "CAN приборы" << true << 5;
+    QTest::newRow("CAN security") << "CAN охрана" << true << 6;
+    QTest::newRow("CAN special") << "CAN спецтехника" << true << 7;
+    QTest::newRow("extension unit") << "Блок расширения" << true << 10;
+    QTest::newRow("radio tags") << "Радиометки" << true << 12;
+    QTest::newRow("radio tags on a unit without them") << "Радиометки" << false << -1;
+    QTest::newRow("a later name wins") << "Система: Сеть" << false << 3;
+    QTest::newRow("no name") << "Весы" << true << -1;
+    QTest::newRow("case matters") << "система" << true << -1;
+}
+
+void tst_mainwindow::state_tabs_map_to_groups()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, radio_tags);
+    QFETCH(int, group);
+    QCOMPARE(MainWindow::state_group_for_tab(title, radio_tags).value_or(-1), group);
+}
+
+void tst_mainwindow::empty_settings_are_never_uploaded()
+{
+    QSignalSpy uploads(window.get(), &MainWindow::upload_settings);
+    set_access_pin_first_byte(0);
+    child<QCommandLinkButton>("UploadSettings")->click();
+    QCOMPARE(uploads.count(), 0);
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
+    QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
+    QCOMPARE(script.messages[0].text, QStringLiteral("Попытка передачи пустых настроек"));
+
+    set_access_pin_first_byte('1');
+    window->device_worker()->reset_irq();
+    child<QCommandLinkButton>("UploadSettings")->click();
+    QCOMPARE(uploads.count(), 1);
+    QVERIFY(window->device_worker()->irq_pending());
+    set_access_pin_first_byte(0);
+}
+
+void tst_mainwindow::firmware_update_needs_a_unit_and_a_file()
+{
+    QSignalSpy updates(window.get(), &MainWindow::Start_firmware_update);
+    window->on_UpdateFirmware_clicked();
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("warning"));
+    QCOMPARE(script.messages[0].title, QStringLiteral("Загрузка невозможна"));
+    QCOMPARE(script.messages[0].text,
+             QStringLiteral("Для загрузки ПО необходимо подключить устройство"));
+    QVERIFY(script.file_captions.isEmpty());
+
+    window->if_Device_connected();
+    script.file_name.clear(); // dialog cancelled
+    window->on_UpdateFirmware_clicked();
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(script.file_captions, QStringList{"Выберите файл прошивки"});
+    QCOMPARE(script.file_filters, QStringList{"Файлы прошивок Zorv (*.zbf)"});
+
+    script.file_name = QStringLiteral("/tmp/unit.zbf");
+    window->on_UpdateFirmware_clicked();
+    QCOMPARE(updates.count(), 1);
+    QCOMPARE(updates.at(0).at(0).toString(), QStringLiteral("/tmp/unit.zbf"));
+}
+
+void tst_mainwindow::one_wire_adding_mode_spans_the_message_box_data()
+{
+    QTest::addColumn<bool>("keys");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("mode_title");
+    QTest::newRow("temperature sensors")
+        << false << "Для добавления датчиков необходимо подключить устройство"
+        << "Режим добавления датчиков";
+    QTest::newRow("keys") << true << "Для добавления ключей необходимо подключить устройство"
+                          << "Режим добавления ключей";
+}
+
+void tst_mainwindow::one_wire_adding_mode_spans_the_message_box()
+{
+    QFETCH(bool, keys);
+    QFETCH(QString, refusal);
+    QFETCH(QString, mode_title);
+    QSignalSpy starts(window.get(), keys ? &MainWindow::start_add_dallas_keys
+                                         : &MainWindow::start_add_dallas_temp);
+    QSignalSpy stops(window.get(),
+                     keys ? &MainWindow::stop_add_dallas_keys : &MainWindow::stop_add_dallas_temp);
+    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    const auto add = [&] { keys ? window->add_key() : window->add_temp_sensor(); };
+
+    add();
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
+    QCOMPARE(script.messages[0].title, QStringLiteral("Добавление невозможно"));
+    QCOMPARE(script.messages[0].text, refusal);
+    QCOMPARE(starts.count(), 0);
+
+    window->if_Device_connected();
+    int starts_while_open = -1, stops_while_open = -1;
+    script.while_information_open = [&] {
+        starts_while_open = starts.count();
+        stops_while_open = stops.count();
+    };
+    add();
+    QCOMPARE(script.messages.last().kind, QStringLiteral("information"));
+    QCOMPARE(script.messages.last().title, mode_title);
+    QCOMPARE(starts_while_open, 1);
+    QCOMPARE(stops_while_open, 0);
+    QCOMPARE(stops.count(), 1);
+    QCOMPARE(views.count(), 1);
+}
+
+void tst_mainwindow::log_pieces_are_appended_with_the_cursor_at_the_end()
+{
+    QTextCodec *cp1251 = QTextCodec::codecForName("Windows-1251");
+    auto *log = child<QPlainTextEdit>("LOGOutput");
+    emit window->device_worker()->log_data(cp1251->fromUnicode(QStringLiteral("Старт\r")));
+    QTRY_COMPARE_WITH_TIMEOUT(log->toPlainText(), QStringLiteral("Старт\n"), 5000);
+
+    // The user moving the cursor does not change where the next piece goes.
+    QTextCursor start = log->textCursor();
+    start.movePosition(QTextCursor::Start);
+    log->setTextCursor(start);
+    window->if_log_data(cp1251->fromUnicode(QStringLiteral("\nGPS ок\r\nконец")));
+    QCOMPARE(log->toPlainText(), QStringLiteral("Старт\nGPS ок\nконец"));
+    QVERIFY(log->textCursor().atEnd());
+
+    child<QPushButton>("ClearLOGOutput")->click();
+    QCOMPARE(log->toPlainText(), QString());
+}
+
+void tst_mainwindow::language_switch_and_back()
+{
+    auto *state_tabs = child<QTabWidget>("sysStateTabs");
+    auto *languages = child<QComboBox>("LanguageCombo");
+    window->if_Device_connected();
+    const QStringList russian_tabs = tab_titles(state_tabs);
+    QCOMPARE(russian_tabs, QStringList({"Система", "Навигация", "Входы/выходы", "Сеть",
+                                        "CAN охрана", "CAN спецтехника", "CAN приборы",
+                                        "CAN числовые", "Блок расширения", "Радиометки"}));
+
+    languages->setCurrentIndex(1);
+    QCOMPARE(QCoreApplication::translate("MainWindow", "Состояние"), QStringLiteral("State"));
+    QCOMPARE(child<QCommandLinkButton>("SystemState")->text(), QStringLiteral("State"));
+    QCOMPARE(child<QCommandLinkButton>("UpdateFirmware")->text(), QStringLiteral("FW update"));
+    QCOMPARE(child<QCommandLinkButton>("ConnectToDevice")->text(), QStringLiteral("Disconnect"));
+    QCOMPARE(child<QPushButton>("GetLOG")->text(), QStringLiteral("Read LOG"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Configurator 1.19"));
+    QCOMPARE(window->findChild<connection_window *>()->windowTitle(),
+             QStringLiteral("Connection details"));
+    QVERIFY(same_picture(child<QLabel>("ZorvLogo")->pixmap(Qt::ReturnByValue),
+                         ":/icons/Zorv_logo_en.png"));
+    const QStringList english_tabs = tab_titles(state_tabs);
+    QCOMPARE(english_tabs, QStringList({"System", "Navigation", "Inputs/outputs", "GSM network",
+                                        "CAN security", "CAN special machinery", "CAN instruments",
+                                        "CAN numeric", "I/O extension unit", "NRF beacons"}));
+    const QList<int> groups = {0, 1, 2, 3, 6, 7, 5, 4, 10, 12};
+    for (int i = 0; i < english_tabs.size(); ++i)
+        QCOMPARE(MainWindow::state_group_for_tab(english_tabs[i], true).value_or(-1), groups[i]);
+    QCOMPARE(child<QTreeView>("StateSysView")->model()->index(0, 0).data().toString(),
+             QStringLiteral("Unit type:"));
+
+    languages->setCurrentIndex(0);
+    QCOMPARE(QCoreApplication::translate("MainWindow", "Состояние"), QStringLiteral("Состояние"));
+    QCOMPARE(tab_titles(state_tabs), russian_tabs);
+    QCOMPARE(child<QCommandLinkButton>("ConnectToDevice")->text(), QStringLiteral("Отключиться"));
+    QVERIFY(same_picture(child<QLabel>("ZorvLogo")->pixmap(Qt::ReturnByValue),
+                         ":/icons/Zorv_logo.png"));
+}
+
+void tst_mainwindow::state_updates_refresh_the_views()
+{
+    QSignalSpy refreshes(window.get(), &MainWindow::state_upd);
+    emit window->device_worker()->state_updated();
+    QTRY_COMPARE_WITH_TIMEOUT(refreshes.count(), 1, 5000);
+    QVERIFY(!refreshes.at(0).at(0).value<QModelIndex>().isValid());
+    QVERIFY(!refreshes.at(0).at(1).value<QModelIndex>().isValid());
+    QVERIFY(refreshes.at(0).at(2).value<QVector<int>>().isEmpty());
+}
+
+QTEST_MAIN(tst_mainwindow)
+#include "tst_mainwindow.moc"
