@@ -13,6 +13,7 @@
 #include "usb_handler.h"
 #include "user_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QProgressBar>
@@ -370,6 +371,13 @@ void MainWindow::on_SaveLOG_clicked()
     }
 }
 
+void MainWindow::set_command_buttons_enabled(bool enabled)
+{
+    for (const QPointer<QAbstractButton> &button : qAsConst(command_buttons))
+        if (button)
+            button->setEnabled(enabled);
+}
+
 void MainWindow::show_file_error(const QString &text)
 {
     dialogs->critical(this, tr("Ошибка"), text);
@@ -382,6 +390,7 @@ void MainWindow::if_Device_connected()
     set_unit_buttons_visible(true);
     ui->ConnectToDevice->setText(tr("Отключиться"));
     connected = true;
+    set_command_buttons_enabled(true);
     if (!server_device_name.isEmpty())
         setWindowTitle(window_title() + QStringLiteral(" - ") + server_device_name);
     worker->on_get_imei_command();
@@ -398,6 +407,7 @@ void MainWindow::if_Device_disconnected(bool lost)
     ui->ConnectToDevice->setText(tr("Соединиться"));
     ui->statusBar->showMessage(tr("Устройство отключено"));
     connected = false;
+    set_command_buttons_enabled(false);
     emit device_pin(Program_settings::instance().default_pin);
     server_device_name.clear();
     setWindowTitle(window_title());
@@ -651,4 +661,9 @@ void MainWindow::build_state_side()
     if (extension_view)
         connect(this, &MainWindow::state_upd, extension_view.data(), &QTreeView::dataChanged);
     radio_tag_state_widget = caps.has_radio_tags ? pages.build_radio_tag_state_page() : nullptr;
+
+    command_buttons.clear();
+    for (QAbstractButton *button : pages.command_buttons())
+        command_buttons.append(button);
+    set_command_buttons_enabled(connected);
 }

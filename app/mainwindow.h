@@ -25,6 +25,7 @@ class MainWindow;
 class connection_window;
 class Device_config;
 class NRFBeaconsStateWidget;
+class QAbstractButton;
 class QLabel;
 class QProgressBar;
 class QStyle;
@@ -122,6 +123,7 @@ private:
     void build_state_side();
     uint8_t current_unit_type() const;
     void show_file_error(const QString &text);
+    void set_command_buttons_enabled(bool enabled);
 
     std::unique_ptr<Ui::MainWindow> ui;
     QString firmware_file_name;
@@ -156,4 +158,7 @@ private:
     QPointer<QTreeView> extension_view;
     QPointer<NRFBeaconsStateWidget> radio_tag_state_widget;
     QPointer<QLabel> can_info_label; // created by the CAN settings page
+    // Offered only while a unit is connected: the worker keeps a request raised without a
+    // unit until the next connection, which could be another unit.
+    QList<QPointer<QAbstractButton>> command_buttons;
 };

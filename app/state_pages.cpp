@@ -470,6 +470,7 @@ QAbstractButton *state_pages::command_button(const QString &text, Worker_slot sl
         button->setEnabled(false);
         return button;
     }
+    commands.append(button);
     QObject::connect(button, &QAbstractButton::clicked, worker, slot, Qt::DirectConnection);
     QObject::connect(button, &QAbstractButton::clicked, worker, &usb_handler::on_irq,
                      Qt::DirectConnection);

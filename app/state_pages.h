@@ -55,6 +55,9 @@ public:
     QTreeView *build_extension_page();
     NRFBeaconsStateWidget *build_radio_tag_state_page();
 
+    // Every button built so far that sends a request to the unit.
+    const QList<QAbstractButton *> &command_buttons() const { return commands; }
+
 private:
     using Row = QList<QStandardItem *>;
     using Worker_slot = void (usb_handler::*)();
@@ -95,4 +98,5 @@ private:
     QStyle *view_style;
     uint8_t language;
     QList<Cell_widget> pending_widgets;
+    QList<QAbstractButton *> commands;
 };

@@ -1,0 +1,478 @@
+#include "device_config.h"
+#include "mainwindow.h"
+#include "nrfbeaconsstatewidget.h"
+#include "scripted_dialogs.h"
+#include "state_catalogue.h"
+#include "usb_handler.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTreeView>
+#include <QtTest>
+
+#include <cstring>
+
+namespace
+{
+
+QStringList numbered(const QString &base, int count)
+{
+    QStringList names;
+    for (int n = 1; n <= count; ++n)
+        names << base + QString::number(n) + QStringLiteral(":  ");
+    return names;
+}
+
+QStringList names_under(const QAbstractItemModel *model, const QModelIndex &parent = {})
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        names << model->index(row, 0, parent).data().toString();
+    return names;
+}
+
+QModelIndex find_row(const QAbstractItemModel *model, const QString &name,
+                     const QModelIndex &parent = {})
+{
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        if (model->index(row, 0, parent).data().toString() == name)
+            return model->index(row, 0, parent);
+    return {};
+}
+
+QStringList button_texts(QWidget *widget)
+{
+    QStringList texts;
+    if (auto *button = qobject_cast<QPushButton *>(widget))
+        return {button->text()};
+    if (widget)
+        for (QPushButton *button : widget->findChildren<QPushButton *>())
+            texts << button->text();
+    return texts;
+}
+
+void set_live(uint16_t param_id, const void *bytes, size_t size)
+{
+    Device_config &record = Device_config::shared();
+    record.copy_in(record.live_storage(param_id), bytes, size);
+}
+
+void set_u32(uint16_t param_id, uint32_t value)
+{
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
+    set_live(param_id, bytes, sizeof bytes);
+}
+
+void set_u8(uint16_t param_id, uint8_t value)
+{
+    set_live(param_id, &value, 1);
+}
+
+} // namespace
+
+class tst_state_pages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pages_follow_the_unit_type();
+    void pages_follow_the_unit_type_data();
+    void system_page_rows_sections_and_commands();
+    void navigation_and_network_commands();
+    void output_buttons_switch_only_the_outputs_the_worker_serves();
+    void command_buttons_are_offered_only_while_connected();
+    void values_show_dashes_until_a_unit_is_connected();
+    void can_pages_list_catalogue_ids_in_order();
+    void rebuild_leaves_no_old_tabs_or_buttons();
+    void rebuild_leaves_no_old_tabs_or_buttons_data();
+    void radio_tag_page_shows_bits_only_while_current();
+    void radio_tag_page_shows_bits_only_while_current_data();
+
+private:
+    void rebuild_for(uint8_t unit_type);
+    QTreeView *view(const char *name) { return window->findChild<QTreeView *>(name); }
+    QTabWidget *state_tabs() { return window->findChild<QTabWidget *>("sysStateTabs"); }
+    QWidget *cell_widget(QTreeView *tree, const QModelIndex &first_cell, int column)
+    {
+        return tree->indexWidget(first_cell.siblingAtColumn(column));
+    }
+
+    QTemporaryDir dir;
+    scripted_dialogs::Shared script;
+    std::unique_ptr<MainWindow> window;
+};
+
+void tst_state_pages::initTestCase()
+{
+    QVERIFY(QDir::setCurrent(dir.path()));
+}
+
+void tst_state_pages::init()
+{
+    set_u8(1, 0);
+    window = std::make_unique<MainWindow>();
+    window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+}
+
+void tst_state_pages::cleanup()
+{
+    window.reset();
+}
+
+void tst_state_pages::rebuild_for(uint8_t unit_type)
+{
+    set_u8(1, unit_type);
+    window->if_dev_type_received();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_state_pages::pages_follow_the_unit_type_data()
+{
+    QTest::addColumn<int>("unit_type");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QStringList>("inputs");
+
+    const QStringList fixed_tabs = {"Система", "Навигация", "Входы/выходы", "Сеть"};
+    const QStringList can_tabs = {"CAN охрана", "CAN спецтехника", "CAN приборы", "CAN числовые"};
+    const QStringList accelerometer = {"Ось акселерометра Х:", "Ось акселерометра Y:",
+                                       "Ось акселерометра Z:", "Датчик движения акселерометра:"};
+    const QStringList authorisation = {"Датчик авторизации:", "Текущий авторизованный ключ:"};
+
+    QTest::newRow("36")
+        << 36 << fixed_tabs + can_tabs + QStringList{"Блок расширения", "Радиометки"}
+        << numbered("Аналоговый вход ", 2) + numbered("Цифровой вход ", 2) +
+               numbered("Цифровой выход ", 2) + numbered("Импульсный вход ", 2) +
+               numbered("Частотный вход ", 2) + numbered("Частотный выход ", 1) +
+               QStringList{"Датчики уровня топлива:", "Датчики температуры 1-Wire:", "Зажигание:"} +
+               accelerometer +
+               QStringList{"Датчик температуры внутренний:", "Тревожная кнопка:",
+                           "Напряжение бортовой сети:", "Напряжение встроенного аккумулятора:"} +
+               authorisation + QStringList{"Моточасы:"};
+    QTest::newRow("40") << 40 << fixed_tabs
+                        << numbered("Аналоговый вход ", 2) + numbered("Цифровой вход ", 2) +
+                               numbered("Цифровой выход ", 2) + numbered("Импульсный вход ", 2) +
+                               numbered("Частотный вход ", 2) + numbered("Частотный выход ", 1) +
+                               QStringList{"Зажигание:"} + accelerometer +
+                               QStringList{"Датчик температуры внутренний:", "Тревожная кнопка:",
+                                           "Напряжение бортовой сети:"};
+    QTest::newRow("45") << 45 << fixed_tabs + can_tabs + QStringList{"Блок расширения"}
+                        << numbered("Цифровой вход ", 4) + numbered("Цифровой выход ", 4) +
+                               QStringList{"Датчики уровня топлива:", "Зажигание:"} +
+                               accelerometer +
+                               QStringList{"Датчик температуры внутренний:", "Тревожная кнопка:",
+                                           "Напряжение бортовой сети:", "Моточасы:"};
+    QTest::newRow("41") << 41
+                        << fixed_tabs + can_tabs + QStringList{"Блок расширения", "Радиометки"}
+                        << numbered("Аналоговый вход ", 4) + numbered("Цифровой вход ", 4) +
+                               numbered("Цифровой выход ", 2) + numbered("Импульсный вход ", 4) +
+                               numbered("Частотный вход ", 4) + numbered("Частотный выход ", 1) +
+                               QStringList{"Датчики уровня топлива:", "Датчики температуры 1-Wire:",
+                                           "Датчики вскрытия корпуса:", "Зажигание:"} +
+                               accelerometer +
+                               QStringList{"Датчик температуры внутренний:", "Тревожная кнопка:",
+                                           "Напряжение бортовой сети:",
+                                           "Напряжение встроенного аккумулятора:"} +
+                               authorisation + QStringList{"Моточасы:"};
+}
+
+void tst_state_pages::pages_follow_the_unit_type()
+{
+    QFETCH(int, unit_type);
+    QFETCH(QStringList, tabs);
+    QFETCH(QStringList, inputs);
+    rebuild_for(uint8_t(unit_type));
+
+    QStringList titles;
+    for (int i = 0; i < state_tabs()->count(); ++i)
+        titles << state_tabs()->tabText(i);
+    QCOMPARE(titles, tabs);
+    QCOMPARE(names_under(view("StateIOView")->model()), inputs);
+
+    // The control sections are there whatever the unit has.
+    const QStringList system = names_under(view("StateSysView")->model());
+    for (const char *section :
+         {"Управление блоком:", "Управление фотокамерой:", "Управление по CAN-шине:"})
+        QVERIFY2(system.contains(QString::fromUtf8(section)), section);
+}
+
+void tst_state_pages::system_page_rows_sections_and_commands()
+{
+    QTreeView *tree = view("StateSysView");
+    const QAbstractItemModel *model = tree->model();
+    QCOMPARE(
+        names_under(model),
+        QStringList({"Тип устройства:", "IMEI:", "Серийный номер устройства:", "Версия прошивки:",
+                     "Версия прошивки модема:", "Версия прошивки GPS приемника:",
+                     "ICCID SIM-карты:", "Текущее время:", "Время с последней перезагрузки:",
+                     "Количество записей в черных ящиках:", "Состояние соединений:",
+                     "Управление блоком:", "Управление фотокамерой:", "Управление по CAN-шине:"}));
+    const QModelIndex records = find_row(model, "Количество записей в черных ящиках:");
+    QCOMPARE(names_under(model, records),
+             QStringList({"Сервер 1", "Сервер 2", "Сервер 3", "Сервер 4"}));
+    QCOMPARE(model->index(0, 2, records).data().toString(), QStringLiteral("шт."));
+    QCOMPARE(find_row(model, "Текущее время:").siblingAtColumn(2).data().toString(),
+             QStringLiteral("UTC"));
+
+    const QList<QPair<QString, QStringList>> commands = {
+        {"Управление блоком:",
+         {"Рестарт блока", "Очистка черного ящика", "Сброс к заводским настройкам"}},
+        {"Управление фотокамерой:", {"Сделать фото"}},
+        {"Управление по CAN-шине:",
+         {"Моргнуть поворотниками", "Открыть двери", "Закрыть двери", "Открыть дверь водителя"}},
+    };
+    window->if_Device_connected();
+    for (const auto &[section, buttons] : commands) {
+        const QModelIndex head = find_row(model, section);
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(head); ++row)
+            shown << button_texts(cell_widget(tree, model->index(row, 0, head), 0));
+        QCOMPARE(shown, buttons);
+    }
+    // Each command also interrupts a running state read, so it is served sooner.
+    usb_handler *worker = window->device_worker();
+    worker->reset_irq();
+    auto *photo = qobject_cast<QPushButton *>(
+        cell_widget(tree, model->index(0, 0, find_row(model, "Управление фотокамерой:")), 0));
+    QVERIFY(photo);
+    photo->click();
+    QVERIFY(worker->irq_pending());
+}
+
+void tst_state_pages::navigation_and_network_commands()
+{
+    QTreeView *navigation = view("StateNavView");
+    const QAbstractItemModel *model = navigation->model();
+    for (const char *row : {"Одометр GPS:", "Счетчик поездок:"})
+        QCOMPARE(button_texts(cell_widget(navigation, find_row(model, row), 3)),
+                 QStringList{"Сбросить"});
+    const QModelIndex geozones = find_row(model, "Геозоны:");
+    QCOMPARE(model->rowCount(geozones), 50);
+    QCOMPARE(model->index(49, 0, geozones).data().toString(), QStringLiteral("Геозона 50"));
+
+    QTreeView *network = view("StateNetView");
+    const QAbstractItemModel *net = network->model();
+    QCOMPARE(
+        names_under(net).mid(0, 6),
+        QStringList({"MCC:", "MNC:", "LAC:", "CELLID:", "Уровень сигнала:", "Трафик сервер 1:"}));
+    const QModelIndex traffic = find_row(net, "Трафик сервер 4:");
+    QCOMPARE(names_under(net, traffic), QStringList({"Отправлено:", "Принято:", QString()}));
+    QCOMPARE(net->index(0, 2, traffic).data().toString(), QStringLiteral("кБ"));
+    QWidget *reset = cell_widget(network, net->index(2, 0, traffic), 0);
+    QCOMPARE(button_texts(reset), QStringList{"Сбросить"});
+    QVERIFY(reset->autoFillBackground());
+}
+
+void tst_state_pages::output_buttons_switch_only_the_outputs_the_worker_serves()
+{
+    rebuild_for(45);
+    window->if_Device_connected();
+    QTreeView *inputs = view("StateIOView");
+    for (int n = 1; n <= 4; ++n) {
+        const QModelIndex row = find_row(inputs->model(), numbered("Цифровой выход ", n).last());
+        QWidget *panel = cell_widget(inputs, row, 2);
+        QCOMPARE(button_texts(panel), QStringList({"Вкл.", "Выкл."}));
+        for (QPushButton *button : panel->findChildren<QPushButton *>())
+            QCOMPARE(button->isEnabled(), n <= 2);
+    }
+
+    QTreeView *extension = nullptr;
+    for (int i = 0; i < state_tabs()->count(); ++i)
+        if (state_tabs()->tabText(i) == QStringLiteral("Блок расширения"))
+            extension = qobject_cast<QTreeView *>(state_tabs()->widget(i));
+    QVERIFY(extension);
+    const QAbstractItemModel *model = extension->model();
+    QCOMPARE(model->rowCount(), 15 * 5);
+    QCOMPARE(model->index(30, 0).data().toString(), QStringLiteral("Импульсные вход 1:  "));
+    const QModelIndex output_15 = find_row(model, "Цифровой выход 15:  ");
+    QWidget *panel = cell_widget(extension, output_15, 2);
+    QCOMPARE(button_texts(panel), QStringList({"Вкл.", "Выкл."}));
+    window->device_worker()->reset_irq();
+    panel->findChildren<QPushButton *>().first()->click();
+    QVERIFY(window->device_worker()->irq_pending());
+}
+
+void tst_state_pages::command_buttons_are_offered_only_while_connected()
+{
+    QTreeView *tree = view("StateSysView");
+    const QModelIndex unit = find_row(tree->model(), "Управление блоком:");
+    QWidget *restart = cell_widget(tree, tree->model()->index(0, 0, unit), 0);
+    QVERIFY(!restart->isEnabled());
+    window->if_Device_connected();
+    QVERIFY(restart->isEnabled());
+    window->if_Device_disconnected(false);
+    QVERIFY(!restart->isEnabled());
+
+    // Pages rebuilt while connected start enabled.
+    window->if_Device_connected();
+    rebuild_for(41);
+    tree = view("StateSysView");
+    QVERIFY(cell_widget(
+                tree, tree->model()->index(0, 0, find_row(tree->model(), "Управление блоком:")), 0)
+                ->isEnabled());
+}
+
+void tst_state_pages::values_show_dashes_until_a_unit_is_connected()
+{
+    set_u32(6, 4000000000u);       // serial number
+    set_live(1121, "\x32\x00", 2); // frequency output 1: 50
+    rebuild_for(41);
+    const QAbstractItemModel *system = view("StateSysView")->model();
+    const QAbstractItemModel *inputs = view("StateIOView")->model();
+    const QModelIndex serial = find_row(system, "Серийный номер устройства:").siblingAtColumn(1);
+    const QModelIndex frequency = find_row(inputs, "Частотный выход 1:  ").siblingAtColumn(1);
+    const QModelIndex unit_type = find_row(system, "Тип устройства:").siblingAtColumn(1);
+
+    QCOMPARE(serial.data().toString(), QStringLiteral("---"));
+    QCOMPARE(frequency.data().toString(), QStringLiteral("---"));
+    QCOMPARE(unit_type.data().toInt(), 41); // always valid
+
+    window->if_Device_connected();
+    QCOMPARE(serial.data().toInt(), -294967296);
+    QCOMPARE(frequency.data().toInt(), 50);
+    QCOMPARE(frequency.siblingAtColumn(2).data().toString(), QStringLiteral("Гц"));
+    window->if_Device_disconnected(false);
+    QCOMPARE(serial.data().toString(), QStringLiteral("---"));
+}
+
+void tst_state_pages::can_pages_list_catalogue_ids_in_order()
+{
+    QTextCodec *cp1251 = QTextCodec::codecForName("Windows-1251");
+    const auto catalogue_names = [&](uint16_t first, uint16_t last) {
+        QStringList names;
+        for (uint16_t id = first; id <= last; ++id)
+            if (const Param_lookup param = find_param(id, 0); param.size)
+                names << cp1251->toUnicode(param.name);
+        return names;
+    };
+    const auto page = [&](const QString &title) -> QTreeView * {
+        for (int i = 0; i < state_tabs()->count(); ++i)
+            if (state_tabs()->tabText(i) == title)
+                return state_tabs()->widget(i)->findChild<QTreeView *>();
+        return nullptr;
+    };
+
+    QTreeView *instruments = page(QStringLiteral("CAN приборы"));
+    QVERIFY(instruments);
+    QCOMPARE(instruments->model()->rowCount(), 22);
+    QVERIFY(!find_param(2164, 0).size);
+    QCOMPARE(names_under(instruments->model()), catalogue_names(2151, 2173));
+    QVERIFY(instruments->isHeaderHidden());
+
+    QTreeView *special = page(QStringLiteral("CAN спецтехника"));
+    QVERIFY(special);
+    QCOMPARE(names_under(special->model()), catalogue_names(2251, 2303));
+    QCOMPARE(special->model()->index(0, 0).data().toString(),
+             cp1251->toUnicode(find_param(2251, 0).name));
+
+    window->if_Device_connected();
+    set_u8(2151, 1);
+    QCOMPARE(instruments->model()->index(0, 1).data().toString(), QStringLiteral("Да"));
+    set_u8(2151, 0);
+    QCOMPARE(instruments->model()->index(0, 1).data().toString(), QStringLiteral("Нет"));
+}
+
+void tst_state_pages::rebuild_leaves_no_old_tabs_or_buttons_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("tab_count");
+    QTest::newRow("36 twice") << 36 << 36 << 10;
+    QTest::newRow("36 then 37 (no CAN)") << 36 << 37 << 6;
+    QTest::newRow("41 then 40 (nothing optional)") << 41 << 40 << 4;
+    QTest::newRow("40 then 45") << 40 << 45 << 9;
+}
+
+void tst_state_pages::rebuild_leaves_no_old_tabs_or_buttons()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(int, tab_count);
+    rebuild_for(uint8_t(first));
+    rebuild_for(uint8_t(second));
+    QCOMPARE(state_tabs()->count(), tab_count);
+    QStringList titles;
+    for (int i = 0; i < state_tabs()->count(); ++i)
+        titles << state_tabs()->tabText(i);
+    QCOMPARE(titles.count(QStringLiteral("Радиометки")), second == 40 || second == 45 ? 0 : 1);
+    QCOMPARE(titles.count(QStringLiteral("Блок расширения")), second == 40 ? 0 : 1);
+    QCOMPARE(titles.filter(QStringLiteral("CAN")).size(), second == 40 || second == 37 ? 0 : 4);
+
+    // Only the current pages' widgets are left; the old ones are gone, not just hidden.
+    QCOMPARE(view("StateSysView")->viewport()->findChildren<QPushButton *>().size(), 8);
+    QCOMPARE(window->findChildren<NRFBeaconsStateWidget *>().size(), titles.count("Радиометки"));
+    const int can_views = titles.filter(QStringLiteral("CAN")).size();
+    const int extension_views = titles.count(QStringLiteral("Блок расширения"));
+    const int form_views = 4 + 7; // state views and the settings tabs' views
+    QCOMPARE(window->findChildren<QTreeView *>().size(), form_views + can_views + extension_views);
+}
+
+void tst_state_pages::radio_tag_page_shows_bits_only_while_current_data()
+{
+    QTest::addColumn<int>("reader");
+    QTest::addColumn<QString>("reader_text");
+    QTest::newRow("online") << 1 << "на связи";
+    QTest::newRow("switched off") << 2 << "отключен в настройках";
+    QTest::newRow("offline") << 7 << "нет связи";
+}
+
+void tst_state_pages::radio_tag_page_shows_bits_only_while_current()
+{
+    QFETCH(int, reader);
+    QFETCH(QString, reader_text);
+    rebuild_for(36);
+    auto *page = window->findChild<NRFBeaconsStateWidget *>();
+    QVERIFY(page);
+    const auto text = [page](const QString &name) {
+        return page->findChild<QLabel *>(name)->text();
+    };
+    set_u8(1650, uint8_t(reader));
+    set_u8(1651, 1);
+    set_u32(1652, 5);           // tags 1 and 3 in range
+    set_u32(1653, 0x80000000u); // tag 32 battery low
+    set_u32(1656, 1);           // tag 65 in range
+
+    // Received while another tab is current: nothing changes.
+    emit window->device_worker()->state_updated();
+    QCoreApplication::processEvents();
+    QCOMPARE(text("tag_visibility_1"), QStringLiteral("не в зоне видимости"));
+    QCOMPARE(text("reader_state"), QStringLiteral("состояние не известно"));
+
+    int radio_tab = -1;
+    for (int i = 0; i < state_tabs()->count(); ++i)
+        if (state_tabs()->tabText(i) == QStringLiteral("Радиометки"))
+            radio_tab = i;
+    state_tabs()->setCurrentIndex(radio_tab);
+    QCOMPARE(text("tag_visibility_1"),
+             QStringLiteral("не в зоне видимости")); // until the next update
+    emit window->device_worker()->state_updated();
+    QTRY_COMPARE_WITH_TIMEOUT(text("tag_visibility_1"), QStringLiteral("в зоне видимости"), 5000);
+    QCOMPARE(text("tag_visibility_2"), QStringLiteral("не в зоне видимости"));
+    QCOMPARE(text("tag_visibility_3"), QStringLiteral("в зоне видимости"));
+    QCOMPARE(text("tag_visibility_65"), QStringLiteral("в зоне видимости"));
+    QCOMPARE(text("tag_visibility_96"), QStringLiteral("не в зоне видимости"));
+    QCOMPARE(text("tag_battery_32"), QStringLiteral("батарея разряжена"));
+    QCOMPARE(text("tag_battery_33"), QStringLiteral("батарея ок"));
+    QCOMPARE(text("reader_state"), reader_text);
+    QCOMPARE(text("authorised_in_range"), QStringLiteral("да"));
+
+    state_tabs()->setCurrentIndex(0);
+    set_u32(1652, 0);
+    emit window->device_worker()->state_updated();
+    QCoreApplication::processEvents();
+    QCOMPARE(text("tag_visibility_1"), QStringLiteral("в зоне видимости"));
+    set_u32(1653, 0);
+    set_u32(1656, 0);
+}
+
+QTEST_MAIN(tst_state_pages)
+#include "tst_state_pages.moc"
