@@ -1,0 +1,311 @@
+#include "device_config.h"
+#include "mainwindow.h"
+#include "program_settings.h"
+#include "scripted_dialogs.h"
+#include "settings_image.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QStringList captured_debug;
+QtMessageHandler test_handler = nullptr;
+
+void capture_debug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        captured_debug << message;
+}
+
+void start_capture()
+{
+    captured_debug.clear();
+    test_handler = qInstallMessageHandler(capture_debug);
+}
+
+void stop_capture()
+{
+    qInstallMessageHandler(test_handler);
+}
+
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray record_bytes(uint16_t id, uint16_t subid, const QByteArray &value)
+{
+    QByteArray bytes;
+    for (uint16_t field : {id, subid, uint16_t(value.size())})
+        bytes += char(field & 0xFF), bytes += char(field >> 8);
+    return bytes + value;
+}
+
+} // namespace
+
+class tst_settings_files : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void saved_file_is_the_signed_image_and_loads_back();
+    void saving_again_leaves_no_old_tail();
+    void a_file_from_another_unit_type_applies_what_fits();
+    void leading_bytes_are_not_examined();
+    void a_24_byte_file_loads_nothing_and_still_refreshes();
+    void a_cut_file_applies_every_complete_record();
+    void without_a_signing_key_nothing_is_saved();
+    void unopenable_files_are_reported();
+    void unopenable_files_are_reported_data();
+    void cancelled_dialogs_do_nothing();
+    void log_is_saved_as_utf8();
+
+private:
+    QString path(const char *name) const { return QDir(dir.path()).filePath(name); }
+    void set_setting(uint16_t id, uint16_t subid, char fill);
+    QByteArray setting(uint16_t id, uint16_t subid)
+    {
+        return Device_config::shared().read_setting_value(id, subid);
+    }
+    void save_as(const QString &file_name)
+    {
+        script.file_name = file_name;
+        window->on_SettingsToFile_clicked();
+    }
+    void load_from(const QString &file_name)
+    {
+        script.file_name = file_name;
+        window->on_SettingsFromFile_clicked();
+    }
+
+    QTemporaryDir dir;
+    scripted_dialogs::Shared script;
+    std::unique_ptr<MainWindow> window;
+    Signing_key key{};
+};
+
+void tst_settings_files::initTestCase()
+{
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(Program_settings::instance().signing_key);
+    key = *Program_settings::instance().signing_key;
+}
+
+void tst_settings_files::init()
+{
+    script = scripted_dialogs::Shared();
+    window = std::make_unique<MainWindow>();
+    window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+}
+
+void tst_settings_files::cleanup()
+{
+    window.reset();
+    Device_config::shared().set_unit_capabilities(36);
+}
+
+void tst_settings_files::set_setting(uint16_t id, uint16_t subid, char fill)
+{
+    QByteArray value = setting(id, subid);
+    QVERIFY(!value.isEmpty());
+    value.fill(fill);
+    QVERIFY(Device_config::shared().write_setting_value(id, subid, value));
+}
+
+void tst_settings_files::saved_file_is_the_signed_image_and_loads_back()
+{
+    Device_config &record = Device_config::shared();
+    record.set_unit_capabilities(41);
+    set_setting(3251, 0, '7');
+    set_setting(3002, 1, 'S');
+    save_as(path("unit.zsf"));
+    QVERIFY(script.messages.isEmpty());
+    QCOMPARE(script.file_captions, QStringList{"Укажите место сохранения"});
+    QCOMPARE(script.file_filters, QStringList{"Файлы настроек (*.zsf)"});
+
+    const QByteArray file = read_file(path("unit.zsf"));
+    QCOMPARE(file.mid(8, 16), QByteArray("SETTINGS") + QByteArray(8, '\0'));
+    QCOMPARE(file, settings_image::sign(file.mid(8), key)); // the tag covers everything after it
+    QCOMPARE(file.mid(24), record.build_settings_stream());
+
+    set_setting(3251, 0, '0');
+    set_setting(3002, 1, 'x');
+    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    load_from(path("unit.zsf"));
+    QCOMPARE(views.count(), 1);
+    QCOMPARE(setting(3251, 0), QByteArray(5, '7'));
+    QCOMPARE(setting(3002, 1), QByteArray(62, 'S'));
+    QCOMPARE(script.file_captions.last(), QStringLiteral("Выберите файл настроек"));
+}
+
+void tst_settings_files::saving_again_leaves_no_old_tail()
+{
+    Device_config &record = Device_config::shared();
+    record.set_unit_capabilities(41);
+    save_as(path("twice.zsf"));
+    const qint64 long_size = QFileInfo(path("twice.zsf")).size();
+    record.set_unit_capabilities(40);
+    const QByteArray shorter = settings_image::build(record, key);
+    save_as(path("twice.zsf"));
+    QVERIFY(shorter.size() < long_size);
+    QCOMPARE(read_file(path("twice.zsf")), shorter);
+}
+
+void tst_settings_files::a_file_from_another_unit_type_applies_what_fits()
+{
+    Device_config &record = Device_config::shared();
+    record.set_unit_capabilities(41);
+    set_setting(3251, 0, '4');
+    set_setting(3002, 0, 'A');
+    save_as(path("type41.zsf"));
+
+    record.set_unit_capabilities(40);
+    set_setting(3251, 0, '0');
+    set_setting(3002, 0, 'z');
+    start_capture();
+    load_from(path("type41.zsf"));
+    stop_capture();
+
+    QCOMPARE(setting(3251, 0), QByteArray(5, '4'));
+    QCOMPARE(setting(3002, 0), QByteArray(62, 'A'));
+    QVERIFY(captured_debug.contains(QStringLiteral("Error setting size, ID = 3002 SIZE = 62")));
+    QVERIFY(!captured_debug.isEmpty());
+    for (const QString &line : qAsConst(captured_debug))
+        QVERIFY2(line.startsWith(QStringLiteral("Error setting size, ID = ")), qPrintable(line));
+}
+
+void tst_settings_files::leading_bytes_are_not_examined()
+{
+    set_setting(3251, 0, '0');
+    write_file(path("odd.zsf"), QByteArray(24, '\xA5') + record_bytes(3251, 0, "98765"));
+    load_from(path("odd.zsf"));
+    QCOMPARE(setting(3251, 0), QByteArray("98765"));
+}
+
+void tst_settings_files::a_24_byte_file_loads_nothing_and_still_refreshes()
+{
+    set_setting(3251, 0, '3');
+    write_file(path("empty.zsf"), QByteArray(24, '\0'));
+    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    start_capture();
+    load_from(path("empty.zsf"));
+    stop_capture();
+    QCOMPARE(views.count(), 1);
+    QCOMPARE(setting(3251, 0), QByteArray(5, '3'));
+    QVERIFY(captured_debug.isEmpty());
+    QVERIFY(script.messages.isEmpty());
+}
+
+void tst_settings_files::a_cut_file_applies_every_complete_record()
+{
+    set_setting(3251, 0, '0');
+    set_setting(3201, 0, '0');
+    const QByteArray whole =
+        QByteArray(24, '\0') + record_bytes(3251, 0, "11111") + record_bytes(3201, 0, "222222222");
+    write_file(path("cut.zsf"), whole.left(whole.size() - 3));
+    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    load_from(path("cut.zsf"));
+    QCOMPARE(setting(3251, 0), QByteArray("11111"));
+    QCOMPARE(setting(3201, 0), QByteArray(9, '0'));
+    QCOMPARE(views.count(), 1);
+}
+
+void tst_settings_files::without_a_signing_key_nothing_is_saved()
+{
+    const Program_settings original = Program_settings::instance();
+    Program_settings keyless = original;
+    keyless.signing_key.reset();
+    Program_settings::set_instance(keyless);
+    save_as(path("unsigned.zsf"));
+    Program_settings::set_instance(original);
+
+    QVERIFY(!QFile::exists(path("unsigned.zsf")));
+    QVERIFY(script.file_captions.isEmpty()); // refused before asking for a name
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
+    QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
+    QVERIFY(script.messages[0].text.contains(QStringLiteral("signing/key")));
+}
+
+void tst_settings_files::unopenable_files_are_reported_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("save settings") << "save"
+                                   << "Не удается открыть файл";
+    QTest::newRow("load settings") << "load"
+                                   << "Не удается открыть файл";
+    QTest::newRow("save LOG") << "log"
+                              << "Не удается открыть файл, возможно он открыт в другом приложении";
+}
+
+void tst_settings_files::unopenable_files_are_reported()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    script.file_name = path("no such folder/file");
+    QTest::ignoreMessage(QtDebugMsg, "Error file opening");
+    if (action == "save")
+        window->on_SettingsToFile_clicked();
+    else if (action == "load")
+        window->on_SettingsFromFile_clicked();
+    else
+        window->on_SaveLOG_clicked();
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
+    QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
+    QCOMPARE(script.messages[0].text, text);
+    QCOMPARE(views.count(), 0);
+}
+
+void tst_settings_files::cancelled_dialogs_do_nothing()
+{
+    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    const QStringList files_before = QDir(dir.path()).entryList(QDir::Files);
+    script.file_name.clear();
+    window->on_SettingsToFile_clicked();
+    window->on_SettingsFromFile_clicked();
+    window->on_SaveLOG_clicked();
+    QCOMPARE(script.file_captions.size(), 3);
+    QVERIFY(script.messages.isEmpty());
+    QCOMPARE(views.count(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files_before);
+}
+
+void tst_settings_files::log_is_saved_as_utf8()
+{
+    auto *log = window->findChild<QPlainTextEdit *>(QStringLiteral("LOGOutput"));
+    log->setPlainText(QStringLiteral("Старт\nGPS: 3D фикс"));
+    write_file(path("unit.log"), QByteArray(4096, 'x')); // an older, longer LOG
+    script.file_name = path("unit.log");
+    window->on_SaveLOG_clicked();
+    QCOMPARE(script.file_captions, QStringList{"Укажите место сохранения"});
+    QCOMPARE(script.file_filters, QStringList{"Файлы LOG (*.log)"});
+    QCOMPARE(read_file(path("unit.log")),
+             QByteArray("\xD0\xA1\xD1\x82\xD0\xB0\xD1\x80\xD1\x82\nGPS: 3D "
+                        "\xD1\x84\xD0\xB8\xD0\xBA\xD1\x81"));
+}
+
+QTEST_MAIN(tst_settings_files)
+#include "tst_settings_files.moc"
