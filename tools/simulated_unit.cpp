@@ -197,16 +197,16 @@ uint8_t Simulated_unit::write(const QByteArray &data)
 
 uint8_t Simulated_unit::write_live_value(uint16_t id, uint16_t subid, const QByteArray &bytes)
 {
-    const Catalogue_entry *entry = Unit_catalogue::find(id);
-    if (!entry)
+    const auto it = live.find(id);
+    if (it == live.end())
         return unknown_id;
     if (!unit_profile.live_value_writable(id) || subid != 0)
         return value_refused;
-    if (bytes.size() != entry->size)
+    if (bytes.size() != it->second.size())
         return wrong_size;
-    if (entry->type == Value_type::bit && uint8_t(bytes.at(0)) > 1)
+    if (unit_profile.is_output(id) && uint8_t(bytes.at(0)) > 1)
         return value_refused;
-    live[id] = bytes;
+    it->second = bytes;
     return success;
 }
 
@@ -408,7 +408,9 @@ QByteArray Simulated_unit::settings_stream() const
 
 QByteArray Simulated_unit::log_text() const
 {
-    return Unit_defaults::log_text(log_size, options.number);
+    if (log_cache.size() != log_size) // every download chunk asks; build it once
+        log_cache = Unit_defaults::log_text(log_size, options.number);
+    return log_cache;
 }
 
 QByteArray Simulated_unit::value(uint16_t id, uint16_t subid) const

@@ -116,6 +116,7 @@ private:
     double can_percent = 0;
     double can_step;
     int log_size;
+    mutable QByteArray log_cache;
     int requests = 0;
     std::map<int, int> commands;
     QElapsedTimer uptime;

@@ -167,6 +167,10 @@ std::map<uint16_t, QByteArray> Unit_defaults::live_values(const Unit_profile &pr
     std::map<uint16_t, QByteArray> values;
     for (const Catalogue_entry &entry : Unit_catalogue::entries())
         values[entry.id] = QByteArray(entry.size, 0);
+    // Outputs beyond those the catalogue lists (type 45 has four) still switch.
+    for (uint16_t id = 1061; id <= 1079; ++id)
+        if (profile.is_output(id))
+            values.emplace(id, QByteArray(1, 0));
     set_identity(values, profile, number);
     set_navigation(values);
     set_inputs(values, profile.capabilities());

@@ -203,6 +203,11 @@ bool Unit_profile::in_counted_range(uint16_t id) const
 
 bool Unit_profile::live_value_writable(uint16_t id) const
 {
-    return id == 113 || id == 115 || id == 1258 || in_range(id, 2008, 2015) ||
-           counted(id, 1060, caps.digital_output_count) || counted(id, 1340, caps.ext_output_count);
+    return id == 113 || id == 115 || id == 1258 || in_range(id, 2008, 2015) || is_output(id);
+}
+
+bool Unit_profile::is_output(uint16_t id) const
+{
+    return counted(id, 1060, caps.digital_output_count) ||
+           counted(id, 1340, caps.ext_output_count);
 }

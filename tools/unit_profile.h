@@ -38,6 +38,8 @@ public:
     bool param_supported(uint16_t id) const;
     // Live values a configurator may overwrite: counters it resets and outputs it switches.
     bool live_value_writable(uint16_t id) const;
+    // Built-in and extension-unit digital outputs the unit has (1061..., 1341...).
+    bool is_output(uint16_t id) const;
 
 private:
     void add_fixed_settings();
