@@ -148,6 +148,7 @@ void Pty_link::slave_closed()
     pending.clear();
     assembler.clear();
     tcflush(master, TCIOFLUSH); // a late answer must not greet the next open
+    unit.reset_link();
     open_watch.start();
 }
 
@@ -157,7 +158,7 @@ void Pty_link::watch_for_open()
     if (poll(&watch, 1, 0) < 0 || (watch.revents & POLLHUP))
         return;
     open_watch.stop();
-    unit.link_opened();
+    unit.reset_link();
     readable->setEnabled(true);
     Trace::note(QStringLiteral("the configurator opened %1").arg(path));
 }

@@ -28,6 +28,8 @@ Relay_session::Relay_session(QTcpSocket *tcp_socket, Relay_server &relay, Fault_
     : QObject(&relay), socket(tcp_socket), server(relay), faults(fault_plan),
       writer(new Answer_writer(
           [this](const QByteArray &bytes) {
+              if (socket->state() != QAbstractSocket::ConnectedState)
+                  return;
               Trace::frame("relay tx", bytes);
               socket->write(bytes);
               socket->flush();
@@ -135,7 +137,7 @@ void Relay_session::connect_unit(const QByteArray &payload)
         release_unit();
         linked = unit;
         unit->holder = this;
-        unit->unit->link_opened();
+        unit->unit->reset_link();
     }
     writer->send(faults.shape(answer_connect,
                               Sim_frame::build(type_connect_result, QByteArray(1, char(result)))));
@@ -171,6 +173,7 @@ void Relay_session::release_unit()
 {
     if (!linked)
         return;
+    linked->unit->reset_link();
     linked->holder = nullptr;
     linked = nullptr;
 }

@@ -83,7 +83,7 @@ Unit_answer Simulated_unit::handle(const QByteArray &frame, Fault_plan &faults)
     }
 }
 
-void Simulated_unit::link_opened()
+void Simulated_unit::reset_link()
 {
     is_authorised = false;
     upload = {};

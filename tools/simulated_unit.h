@@ -48,8 +48,8 @@ public:
     explicit Simulated_unit(const Unit_options &options);
 
     Unit_answer handle(const QByteArray &frame, Fault_plan &faults);
-    // A new link to the unit starts: it waits for the PIN again.
-    void link_opened();
+    // The link to the unit ended or a new one starts: it waits for the PIN again.
+    void reset_link();
 
     const Unit_profile &profile() const { return unit_profile; }
     bool authorised() const { return is_authorised; }

@@ -208,6 +208,5 @@ bool Unit_profile::live_value_writable(uint16_t id) const
 
 bool Unit_profile::is_output(uint16_t id) const
 {
-    return counted(id, 1060, caps.digital_output_count) ||
-           counted(id, 1340, caps.ext_output_count);
+    return counted(id, 1060, caps.digital_output_count) || counted(id, 1340, caps.ext_output_count);
 }

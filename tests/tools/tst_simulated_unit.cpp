@@ -102,7 +102,7 @@ void Tst_simulated_unit::requests_need_the_pin()
     QCOMPARE(client->upload("FIRMWARE", QByteArray(10, 'x')), 1);
     QVERIFY(client->authorise());
     QCOMPARE(client->result_of(Unit_client::read_request(1, 1)), 1);
-    unit->link_opened();
+    unit->reset_link();
     QCOMPARE(client->result_of(Unit_client::read_request(1, 1)), 7);
 }
 
