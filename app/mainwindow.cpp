@@ -20,6 +20,7 @@
 #include <QStyleFactory>
 #include <QTextCodec>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -277,6 +278,8 @@ void MainWindow::on_UpdateFirmware_clicked()
 
 void MainWindow::on_GetLOG_clicked()
 {
+    log_insert_position = ui->LOGOutput->document()->characterCount() - 1;
+    log_head_starts_with_lf = false;
     emit download_log();
 }
 
@@ -461,15 +464,18 @@ void MainWindow::if_Settings_updated()
 
 void MainWindow::if_log_data(QByteArray piece)
 {
+    // The unit sends its LOG last part first: each piece goes in front of the parts of this LOG
+    // already shown, so the view reads in file order, after whatever it showed before.
     QString text = cp1251_codec->toUnicode(piece);
-    // A line end split between two pieces must not become two line breaks.
-    if (log_ends_with_cr && text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
+    if (log_head_starts_with_lf && text.endsWith(QLatin1Char('\r')))
+        text.chop(1); // a "\r\n" split between two pieces is one line break, not two
     if (!text.isEmpty())
-        log_ends_with_cr = text.endsWith(QLatin1Char('\r'));
-    QTextCursor cursor(ui->LOGOutput->document());
-    cursor.movePosition(QTextCursor::End);
+        log_head_starts_with_lf = text.startsWith(QLatin1Char('\n'));
+    QTextDocument *document = ui->LOGOutput->document();
+    QTextCursor cursor(document);
+    cursor.setPosition(std::min(log_insert_position, document->characterCount() - 1));
     cursor.insertText(text);
+    cursor.movePosition(QTextCursor::End);
     ui->LOGOutput->setTextCursor(cursor);
     ui->LOGOutput->ensureCursorVisible();
 }

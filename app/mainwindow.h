@@ -149,8 +149,9 @@ private:
     Device_config &record;
     std::unique_ptr<user_dialogs> dialogs;
     QString settings_file_name;
-    bool log_ends_with_cr = false; // the LOG view's last piece ended inside a "\r\n"
-    QStyle *view_style = nullptr;  // shared by the state views; outlives every page set
+    int log_insert_position = 0;          // where the LOG being downloaded starts in the view
+    bool log_head_starts_with_lf = false; // its earliest piece shown so far begins with "\n"
+    QStyle *view_style = nullptr;         // shared by the state views; outlives every page set
 
     // The page set: every unit-dependent widget and model, discarded as a whole on rebuild.
     QPointer<QWidget> page_container;

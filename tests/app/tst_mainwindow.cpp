@@ -76,7 +76,7 @@ private slots:
     void firmware_update_needs_a_unit_and_a_file();
     void one_wire_adding_mode_spans_the_message_box();
     void one_wire_adding_mode_spans_the_message_box_data();
-    void log_pieces_are_appended_with_the_cursor_at_the_end();
+    void log_pieces_are_assembled_in_file_order();
     void language_switch_and_back();
     void state_updates_refresh_the_views();
 
@@ -470,23 +470,38 @@ void tst_mainwindow::one_wire_adding_mode_spans_the_message_box()
     QCOMPARE(views.count(), 1);
 }
 
-void tst_mainwindow::log_pieces_are_appended_with_the_cursor_at_the_end()
+void tst_mainwindow::log_pieces_are_assembled_in_file_order()
 {
     QTextCodec *cp1251 = QTextCodec::codecForName("Windows-1251");
+    const auto piece = [cp1251](const char *utf8) {
+        return cp1251->fromUnicode(QString::fromUtf8(utf8));
+    };
     auto *log = child<QPlainTextEdit>("LOGOutput");
-    emit window->device_worker()->log_data(cp1251->fromUnicode(QStringLiteral("Старт\r")));
-    QTRY_COMPARE_WITH_TIMEOUT(log->toPlainText(), QStringLiteral("Старт\n"), 5000);
+    QSignalSpy requests(window.get(), &MainWindow::download_log);
 
-    // The user moving the cursor does not change where the next piece goes.
-    QTextCursor start = log->textCursor();
+    // The unit sends the last part first; a "\r\n" may be split between two parts.
+    child<QPushButton>("GetLOG")->click();
+    QCOMPARE(requests.count(), 1);
+    emit window->device_worker()->log_data(piece("\nGPS ок\r\nконец"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->toPlainText(), QStringLiteral("\nGPS ок\nконец"), 5000);
+    QTextCursor start = log->textCursor(); // the user moving the cursor changes nothing
     start.movePosition(QTextCursor::Start);
     log->setTextCursor(start);
-    window->if_log_data(cp1251->fromUnicode(QStringLiteral("\nGPS ок\r\nконец")));
+    window->if_log_data(piece("Старт\r"));
     QCOMPARE(log->toPlainText(), QStringLiteral("Старт\nGPS ок\nконец"));
+    QVERIFY(log->textCursor().atEnd());
+
+    // A second LOG follows the first.
+    child<QPushButton>("GetLOG")->click();
+    window->if_log_data(piece("\r\nB"));
+    window->if_log_data(piece("A"));
+    QCOMPARE(log->toPlainText(), QStringLiteral("Старт\nGPS ок\nконецA\nB"));
     QVERIFY(log->textCursor().atEnd());
 
     child<QPushButton>("ClearLOGOutput")->click();
     QCOMPARE(log->toPlainText(), QString());
+    window->if_log_data(piece("after clearing")); // a piece still in flight
+    QCOMPARE(log->toPlainText(), QStringLiteral("after clearing"));
 }
 
 void tst_mainwindow::language_switch_and_back()

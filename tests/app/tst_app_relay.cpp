@@ -1,0 +1,162 @@
+// The whole shell against the relay stand-in: connect through the connection window, choose a
+// unit, get past a refused PIN, watch live values, download the LOG, disconnect.
+#include "connection_window.h"
+#include "mainwindow.h"
+#include "scripted_dialogs.h"
+#include "simulator_process.h"
+
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTreeView>
+#include <QtTest>
+
+#include <cstring>
+
+namespace
+{
+
+constexpr int link_wait_ms = 20000;
+
+QModelIndex value_of(const QAbstractItemModel *model, const QString &name)
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == name)
+            return model->index(row, 1);
+    return {};
+}
+
+QString text_value(const QString &hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    return QString::fromLatin1(bytes.constData(),
+                               int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+}
+
+float float_value(const QString &hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    float value = 0;
+    if (bytes.size() == int(sizeof value))
+        std::memcpy(&value, bytes.constData(), sizeof value);
+    return value;
+}
+
+} // namespace
+
+class tst_app_relay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void connect_watch_read_log_and_disconnect();
+
+private:
+    template <typename T> T *child(QWidget *parent, const char *name)
+    {
+        T *widget = parent->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+
+    QTemporaryDir dir;
+};
+
+void tst_app_relay::initTestCase()
+{
+    QVERIFY(QDir::setCurrent(dir.path()));
+}
+
+void tst_app_relay::connect_watch_read_log_and_disconnect()
+{
+    Simulator_process simulator;
+    // The unit's PIN is not the default one, so the first authorisation is refused.
+    QVERIFY2(simulator.start_relay({"3001:Loader 12:40:1111", "3002:Truck 41:41:4321"}),
+             qPrintable(simulator.error_string()));
+
+    scripted_dialogs::Shared script;
+    script.device_answer = QStringLiteral("3002: Truck 41");
+    script.pin_answers = {QStringLiteral("0000")};
+    for (int i = 0; i < 4; ++i) // spare answers for a retry that races the worker's pass
+        script.pin_answers << QStringLiteral("4321");
+    MainWindow window;
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    window.show();
+
+    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+    auto *dialog = window.findChild<connection_window *>();
+    QVERIFY(dialog && dialog->isVisible());
+    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
+    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
+    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
+    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(child<QCommandLinkButton>(&window, "ConnectToDevice")->text(),
+                              QStringLiteral("Отключиться"), link_wait_ms);
+    QCOMPARE(script.offered_devices, QStringList({"3001: Loader 12", "3002: Truck 41"}));
+    QVERIFY(script.pin_answers.size() <= 3); // the default PIN and "0000" refused, then "4321"
+    QCOMPARE(window.windowTitle(), QStringLiteral("Конфигуратор 1.19 - 3002: Truck 41"));
+    QVERIFY(script.messages.isEmpty());
+
+    // Live values from the unit: its type rebuilt the pages, polling fills the system page.
+    auto *system = child<QTreeView>(&window, "StateSysView");
+    QTRY_COMPARE_WITH_TIMEOUT(value_of(system->model(), "Тип устройства:").data().toInt(), 41,
+                              link_wait_ms);
+    const QString imei = text_value(simulator.query(QStringLiteral("@3002 get 5")));
+    QVERIFY(!imei.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(value_of(system->model(), "IMEI:").data().toString(), imei,
+                              link_wait_ms);
+    QCOMPARE(child<QTabWidget>(&window, "sysStateTabs")->count(), 10); // type 41 has them all
+
+    // The navigation tab makes the worker poll the navigation group.
+    QVERIFY(simulator.send(QStringLiteral("@3002 set-param 101 55.75")));
+    child<QTabWidget>(&window, "sysStateTabs")->setCurrentIndex(1);
+    auto *navigation = child<QTreeView>(&window, "StateNavView");
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(value_of(navigation->model(), "Широта:").data().toDouble() -
+                                  double(float_value(simulator.query("@3002 get 101")))) < 1e-6,
+                             link_wait_ms);
+
+    // The LOG arrives in pieces; the view holds it line by line, in order, nothing doubled.
+    child<QCommandLinkButton>(&window, "SystemDiag")->click();
+    child<QPushButton>(&window, "GetLOG")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(),
+                              QStringLiteral("LOG файл успешно загружен"), link_wait_ms);
+    const QStringList lines =
+        child<QPlainTextEdit>(&window, "LOGOutput")->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 40, qPrintable(QString::number(lines.size())));
+    QVERIFY2(lines.first().endsWith(QStringLiteral("Включение питания")),
+             qPrintable(lines.first()));
+    const QRegularExpression line_pattern(
+        QStringLiteral("^2024-03-12 (\\d\\d:\\d\\d:\\d\\d) \\S.*$"));
+    QString previous_time;
+    for (int i = 0; i + 1 < lines.size(); ++i) { // the last line may be cut by the LOG's size
+        const QRegularExpressionMatch line = line_pattern.match(lines[i]);
+        QVERIFY2(line.hasMatch(), qPrintable(lines[i]));
+        QVERIFY2(line.captured(1) > previous_time, qPrintable(lines[i])); // in file order
+        previous_time = line.captured(1);
+    }
+
+    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QCommandLinkButton>(&window, "ConnectToDevice")->text(),
+                              QStringLiteral("Соединиться"), link_wait_ms);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Устройство отключено"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Конфигуратор 1.19"));
+    QVERIFY(script.messages.isEmpty()); // a requested disconnection is no error
+    QTRY_VERIFY_WITH_TIMEOUT(simulator.query(QStringLiteral("count close")).toInt() >= 1,
+                             link_wait_ms);
+    QVERIFY(window.stop_worker(5000));
+}
+
+QTEST_MAIN(tst_app_relay)
+#include "tst_app_relay.moc"
