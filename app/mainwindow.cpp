@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTextCodec>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -54,6 +56,7 @@ MainWindow::MainWindow(QWidget *parent)
     connected = false;
     ui->statusBar->showMessage(tr("Соединение не установлено"));
     rebuild_page_set(start_unit_type);
+    widen_to_show_all_state_tabs();
 
     worker_thread->start(QThread::InheritPriority);
     emit start_update_state();
@@ -582,11 +585,29 @@ void MainWindow::change_language()
     setWindowTitle(window_title());
     ui->ZorvLogo->setPixmap(QPixmap(tr(":/icons/Zorv_logo.png")));
     rebuild_page_set(current_unit_type());
+    widen_to_show_all_state_tabs();
     ui->ConnectToDevice->setText(connected ? tr("Отключиться") : tr("Соединиться"));
     worker->set_current_language(language);
 }
 
 // ---- page set
+
+void MainWindow::widen_to_show_all_state_tabs()
+{
+    // The state tabs are the widest row of the window: grow (never shrink) so that every tab
+    // title shows, as far as the screen allows. On a narrower screen the tab bar scrolls.
+    if (isMaximized() || isFullScreen())
+        return;
+    const QScreen *display = screen();
+    if (!display)
+        return;
+    const int frame_and_margins = 64;
+    const int wanted = ui->verticalLayout->sizeHint().width() +
+                       ui->sysStateTabs->tabBar()->sizeHint().width() + frame_and_margins;
+    const int available = display->availableGeometry().width();
+    if (wanted > width())
+        resize(std::min(wanted, available), height());
+}
 
 uint8_t MainWindow::current_unit_type() const
 {

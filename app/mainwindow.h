@@ -120,6 +120,7 @@ private:
     void set_unit_buttons_visible(bool visible);
     void add_one_wire_devices(bool keys);
     void discard_page_set();
+    void widen_to_show_all_state_tabs();
     void build_state_side();
     uint8_t current_unit_type() const;
     void show_file_error(const QString &text);

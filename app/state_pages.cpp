@@ -437,6 +437,8 @@ QStandardItem *state_pages::label(const QString &text)
 
 QStandardItem *state_pages::value(const State_item_desc &desc)
 {
+    if (!desc.value) // a parameter the catalogue does not list: the unit never reports it
+        return label(desc.invalid_text);
     auto *item = new State_item(desc);
     item->setFlags(Qt::ItemIsEnabled);
     return item;

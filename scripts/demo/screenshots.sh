@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Pictures of every page and dialog after connecting to a simulated unit of type 41, in
+# Russian and in English, into the folder given (default build/screenshots). Uses a virtual
+# display when there is none.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+out=$(realpath -m "${1:-build/screenshots}")
+build=$root/build/normal
+
+bash scripts/install-deps.sh
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"${JOBS:-2}" --target app_screenshots unit-simulator
+export CONFIGURATOR_SETTINGS=$root/configurator.example.ini
+if [ -n "${DISPLAY:-}" ]; then
+    "$build/tests/app/app_screenshots" "$out"
+else
+    xvfb-run -a -s "-screen 0 1366x800x24" "$build/tests/app/app_screenshots" "$out"
+fi

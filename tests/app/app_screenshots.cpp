@@ -1,0 +1,142 @@
+// Not a test: drives the window against a relay stand-in hosting a unit of type 41 and saves a
+// picture of every page and dialog, in Russian and in English, for a person to look at.
+// Usage: app_screenshots <output folder>
+#include "connection_window.h"
+#include "mainwindow.h"
+#include "scripted_dialogs.h"
+#include "select_device_dialog.h"
+#include "simulator_process.h"
+#include "usb_handler.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace
+{
+
+QDir output;
+
+template <typename T> T *child(QWidget *parent, const char *name)
+{
+    T *widget = parent->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+void save(QWidget *widget, const QString &name)
+{
+    QCoreApplication::processEvents();
+    const QString path = output.filePath(name + QStringLiteral(".png"));
+    if (!widget->grab().save(path))
+        qFatal("cannot write %s", qPrintable(path));
+    std::printf("%s\n", qPrintable(path));
+}
+
+// Two state updates: the current tab's group has been read at least once after the switch.
+void wait_for_state(MainWindow &window)
+{
+    QSignalSpy updates(&window, &MainWindow::state_upd);
+    for (int i = 0; i < 2; ++i)
+        if (!updates.wait(5000))
+            qFatal("no state update");
+    QTest::qWait(50);
+}
+
+void capture_pages(MainWindow &window, const QString &language)
+{
+    child<QCommandLinkButton>(&window, "SystemState")->click();
+    auto *tabs = child<QTabWidget>(&window, "sysStateTabs");
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        wait_for_state(window);
+        save(&window,
+             QStringLiteral("%1_state_%2").arg(language).arg(i + 1, 2, 10, QLatin1Char('0')));
+    }
+    tabs->setCurrentIndex(0);
+
+    child<QCommandLinkButton>(&window, "SystemSettings")->click();
+    save(&window, language + QStringLiteral("_settings"));
+
+    child<QCommandLinkButton>(&window, "SystemDiag")->click();
+    child<QPushButton>(&window, "ClearLOGOutput")->click();
+    child<QPushButton>(&window, "GetLOG")->click();
+    QSignalSpy finished(window.statusBar(), &QStatusBar::messageChanged);
+    for (int i = 0; i < 20 && !window.statusBar()->currentMessage().contains("LOG"); ++i)
+        finished.wait(1000);
+    QTest::qWait(300);
+    save(&window, language + QStringLiteral("_diagnostics"));
+
+    select_device_dialog chooser({"4101: Demo unit 41", "4102: Loader 12", "4103: Bus 7"});
+    chooser.show();
+    save(&chooser, language + QStringLiteral("_select_device"));
+    child<QCommandLinkButton>(&window, "SystemState")->click();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: app_screenshots <output folder>\n");
+        return 2;
+    }
+    output = QDir(QString::fromLocal8Bit(argv[1]));
+    output.mkpath(QStringLiteral("."));
+    QTemporaryDir work_dir;
+    QDir::setCurrent(work_dir.path());
+
+    Simulator_process simulator;
+    if (!simulator.start_relay({"4101:Demo unit 41:41", "4102:Loader 12:40", "4103:Bus 7:45"}))
+        qFatal("stand-in: %s", qPrintable(simulator.error_string()));
+    simulator.send(QStringLiteral("@4101 set-param 1650 1"));
+    simulator.send(QStringLiteral("@4101 set-param 1651 1"));
+    simulator.send(QStringLiteral("@4101 set-param 1652 5"));
+    simulator.send(QStringLiteral("@4101 set-param 1653 4"));
+
+    scripted_dialogs::Shared script;
+    script.device_answer = QStringLiteral("4101: Demo unit 41");
+    MainWindow window;
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    window.show();
+    save(&window, QStringLiteral("ru_start"));
+
+    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+    auto *dialog = window.findChild<connection_window *>();
+    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
+    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
+    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
+    save(dialog, QStringLiteral("ru_connection_window"));
+    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+        qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
+    wait_for_state(window);
+
+    capture_pages(window, QStringLiteral("ru"));
+    child<QComboBox>(&window, "LanguageCombo")->setCurrentIndex(1);
+    dialog->show();
+    save(dialog, QStringLiteral("en_connection_window"));
+    dialog->hide();
+    capture_pages(window, QStringLiteral("en"));
+
+    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+    if (!QTest::qWaitFor([&] { return !window.device_worker()->is_connected(); }, 10000))
+        qFatal("still connected");
+    save(&window, QStringLiteral("en_disconnected"));
+    window.stop_worker(5000);
+    return 0;
+}
