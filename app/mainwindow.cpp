@@ -192,7 +192,10 @@ bool MainWindow::stop_worker(int wait_ms)
     if (!worker_thread || worker_thread->isFinished())
         return true;
     worker->stop_connection();
-    worker_thread->quit();
+    // Quit behind whatever is already posted to the worker thread (Qt moves the worker's timers
+    // there with a posted call), so nothing handed to it is dropped unhandled.
+    QThread *thread = worker_thread;
+    QMetaObject::invokeMethod(worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
     return worker_thread->wait(unsigned(wait_ms));
 }
 
