@@ -186,6 +186,7 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("firmware"), &Simulator::firmware},
         {QStringLiteral("can-firmware"), &Simulator::firmware},
         {QStringLiteral("authorised"), &Simulator::authorised},
+        {QStringLiteral("last-request"), &Simulator::last_request},
     };
     const auto handler = unit_commands.find(command);
     if (handler == unit_commands.end())
@@ -367,4 +368,11 @@ QString Simulator::firmware(Hosted_unit &unit, const QStringList &args)
 QString Simulator::authorised(Hosted_unit &unit, const QStringList &)
 {
     return ok(unit.unit->authorised() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString Simulator::last_request(Hosted_unit &unit, const QStringList &)
+{
+    const QByteArray frame = unit.unit->last_request();
+    return frame.isEmpty() ? error(QStringLiteral("no request yet"))
+                           : ok(QString::fromLatin1(frame.toHex()));
 }

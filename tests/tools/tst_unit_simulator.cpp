@@ -192,6 +192,7 @@ void Tst_unit_simulator::pty_serves_one_unit()
 
     // Key acquisition between the two writes of 3369.
     QCOMPARE(result_of(pty.exchange(Unit_client::write_request(0, 3369, 0, "\x01"))), 1);
+    QCOMPARE(sim.query("last-request"), QStringLiteral("0c0001000000000206290d0000010159d06ad8"));
     QCOMPARE(sim.query("get 3369 0"), QStringLiteral("01"));
     QVERIFY2(sim.send("present-key 0102030405060708"), qPrintable(sim.error_string()));
     QCOMPARE(result_of(pty.exchange(Unit_client::write_request(0, 3369, 0, QByteArray(1, 0)))), 1);
