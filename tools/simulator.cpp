@@ -332,6 +332,8 @@ QString Simulator::set_reachability(Hosted_unit &unit, const QStringList &args)
         return error(QStringLiteral("%1 needs the relay").arg(args.first()));
     unit.offline = args.first() == QLatin1String("offline");
     unit.busy = args.first() == QLatin1String("busy");
+    if (unit.offline) // a unit leaving the server ends the link of whoever held it
+        relay->close_link(unit);
     return ok();
 }
 

@@ -344,6 +344,11 @@ void Tst_unit_simulator::relay_link_closed_both_ways()
              QByteArray("00001076c9f6e2"));
     QCOMPARE(relay.query("authorised"), QStringLiteral("0"));
     QCOMPARE(first.connect_to("A1"), 0);
+
+    // The unit leaves the server: its holder is told.
+    QVERIFY(relay.send("offline"));
+    QCOMPARE(type_of(first.read_packet()), 16);
+    QCOMPARE(second.connect_to("A1"), 1);
 }
 
 void Tst_unit_simulator::relay_pings()
