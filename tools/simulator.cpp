@@ -103,18 +103,18 @@ Simulator::Simulator(const Simulator_options &simulator_options, QObject *parent
     : QObject(parent), options(simulator_options)
 {
     int number = 0;
-    for (const Unit_spec &spec : options.units) {
+    for (const Unit_argument &argument : options.units) {
         Unit_options unit_options;
-        unit_options.unit_type = spec.unit_type;
-        unit_options.pin = spec.pin;
+        unit_options.unit_type = argument.unit_type;
+        unit_options.pin = argument.pin;
         unit_options.signing_key = options.signing_key;
         unit_options.number = ++number;
         unit_options.log_size = options.log_size;
         unit_options.can_step = options.can_step;
         unit_options.auto_learn = options.auto_learn;
         Hosted_unit hosted;
-        hosted.id = spec.id;
-        hosted.name = spec.name;
+        hosted.id = argument.id;
+        hosted.name = argument.name;
         hosted.unit = std::make_unique<Simulated_unit>(unit_options);
         units.push_back(std::move(hosted));
     }
