@@ -375,7 +375,7 @@ QVector<Rejected_record> Device_config::apply_settings_stream(const QByteArray &
         const uint16_t length = read_u16(bytes + p + 4);
         const Setting_ref target = find_setting(id, subid);
         const bool complete = total - p - header_size >= length;
-        if (target.size == length && complete)
+        if (target.size != 0 && target.size == length && complete)
             std::memcpy(target.storage, bytes + p + header_size, length);
         else
             rejected.append({id, subid, length, target.size, !complete});

@@ -1,6 +1,7 @@
 #include "program_settings.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
@@ -73,8 +74,12 @@ QString Program_settings::default_path()
 const Program_settings &Program_settings::instance()
 {
     std::lock_guard<std::mutex> guard(instance_mutex);
-    if (!current)
-        current = std::make_unique<Program_settings>(load(default_path()));
+    if (!current) {
+        const QString path = default_path();
+        current = std::make_unique<Program_settings>(load(path));
+        for (const QString &error : current->errors)
+            qWarning("%s: %s", qPrintable(path), qPrintable(error));
+    }
     return *current;
 }
 
