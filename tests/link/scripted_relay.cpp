@@ -64,12 +64,17 @@ void Scripted_relay::handle_packet(QTcpSocket &client, const QByteArray &packet)
         if (connect_result == ANSWER_PING)
             client.write(dm::build(dm::TYPE_RELAY_PING, {}));
         else if (connect_result >= 0)
-            client.write(dm::build(dm::TYPE_RELAY_CONNECT_RESULT,
-                                   QByteArray(1, char(connect_result))));
+            client.write(
+                dm::build(dm::TYPE_RELAY_CONNECT_RESULT, QByteArray(1, char(connect_result))));
         return;
-    case dm::TYPE_RELAY_LINK_CLOSED: ++link_closed_notices; return;
-    case dm::TYPE_RELAY_PING_REPLY: ++ping_replies; return;
-    default: break;
+    case dm::TYPE_RELAY_LINK_CLOSED:
+        ++link_closed_notices;
+        return;
+    case dm::TYPE_RELAY_PING_REPLY:
+        ++ping_replies;
+        return;
+    default:
+        break;
     }
     const QByteArray reply = unit.answer(packet);
     if (reply.isEmpty())

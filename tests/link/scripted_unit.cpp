@@ -5,7 +5,8 @@
 
 namespace dm = device_message;
 
-namespace {
+namespace
+{
 
 QByteArray type1_reply(uint32_t uuid, uint8_t result, const QByteArray &data = {})
 {
@@ -34,10 +35,17 @@ QByteArray Scripted_unit::answer(const QByteArray &request)
     case dm::TYPE_PIN:
         reply = dm::build(dm::TYPE_PIN, QByteArray(1, request.mid(3, 4) == pin.toUtf8() ? 1 : 0));
         break;
-    case dm::TYPE_REQUEST: reply = answer_request(request); break;
-    case dm::TYPE_UPLOAD_CHUNK: reply = answer_upload(request); break;
-    case dm::TYPE_DOWNLOAD_REQUEST: reply = answer_download(request); break;
-    default: break;
+    case dm::TYPE_REQUEST:
+        reply = answer_request(request);
+        break;
+    case dm::TYPE_UPLOAD_CHUNK:
+        reply = answer_upload(request);
+        break;
+    case dm::TYPE_DOWNLOAD_REQUEST:
+        reply = answer_download(request);
+        break;
+    default:
+        break;
     }
     return fault ? fault(request, reply) : reply;
 }

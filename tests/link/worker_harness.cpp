@@ -33,7 +33,19 @@ void Worker_thread_runner::run()
     done_ = true;
 }
 
-namespace {
+namespace
+{
+
+// Implicitly shared Qt values are copied deeply before they cross to the test thread.
+QString deep_copy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
+QByteArray deep_copy(const QByteArray &bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
+}
 
 QString status_event(const char *text)
 {
@@ -42,15 +54,26 @@ QString status_event(const char *text)
 
 } // namespace
 
+int Worker_harness::scaled(int ms)
+{
+#if defined(__SANITIZE_THREAD__)
+    return ms * 6; // everything runs several times slower under the thread sanitizer
+#elif defined(__SANITIZE_ADDRESS__)
+    return ms * 2;
+#else
+    return ms;
+#endif
+}
+
 Link_timing Worker_harness::fast_timing()
 {
     Link_timing timing;
-    timing.reply_ms = 700;
-    timing.download_reply_ms = 700;
-    timing.relay_connect_ms = 3000;
-    timing.relay_write_ms = 3000;
-    timing.relay_data_ms = 700;
-    timing.close_notice_ms = 1000;
+    timing.reply_ms = scaled(700);
+    timing.download_reply_ms = scaled(700);
+    timing.relay_connect_ms = scaled(3000);
+    timing.relay_write_ms = scaled(3000);
+    timing.relay_data_ms = scaled(700);
+    timing.close_notice_ms = scaled(1000);
     return timing;
 }
 
@@ -65,6 +88,11 @@ Worker_harness::Worker_harness(const Link_timing &timing)
     connect(&thread_, &QThread::started, worker_, &usb_handler::main_loop);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(&thread_, &QThread::finished, runner_, &QObject::deleteLater);
+    // The worker thread ends only after taking this lock, which the test thread releases last
+    // before asking it to quit: whatever the test thread stored into the worker is seen.
+    connect(
+        &thread_, &QThread::finished, this,
+        [this] { std::lock_guard<std::mutex> guard(finished_mutex_); }, Qt::DirectConnection);
     // Marks, under our own lock, that the worker thread is done with the record.
     connect(
         worker_, &QObject::destroyed, this,
@@ -79,6 +107,9 @@ Worker_harness::Worker_harness(const Link_timing &timing)
 Worker_harness::~Worker_harness()
 {
     worker_->stop_connection(); // also cancels a transfer in progress
+    {
+        std::lock_guard<std::mutex> guard(finished_mutex_);
+    }
     thread_.quit();
     thread_.wait(30000);
     std::lock_guard<std::mutex> guard(finished_mutex_);
@@ -98,7 +129,9 @@ void Worker_harness::wire_signals()
     connect(worker_, &usb_handler::can_upd_fail, this, plain("can_upd_fail"), direct);
     connect(
         worker_, &usb_handler::device_disconnected, this,
-        [this](bool lost) { record_event(lost ? "device_disconnected(true)" : "device_disconnected(false)"); },
+        [this](bool lost) {
+            record_event(lost ? "device_disconnected(true)" : "device_disconnected(false)");
+        },
         direct);
     connect(
         worker_, &usb_handler::status_message, this,
@@ -107,7 +140,7 @@ void Worker_harness::wire_signals()
         worker_, &usb_handler::bar_percentage, this,
         [this](int percent) {
             std::lock_guard<std::mutex> guard(mutex_);
-            percentages_.append(percent);
+            percentages_.push_back(percent);
         },
         direct);
     connect(
@@ -115,7 +148,7 @@ void Worker_harness::wire_signals()
         [this](const QByteArray &data) {
             {
                 std::lock_guard<std::mutex> guard(mutex_);
-                log_chunks_.append(QByteArray(data.constData(), data.size()));
+                log_chunks_.push_back(deep_copy(data));
             }
             record_event("log_data");
         },
@@ -125,7 +158,7 @@ void Worker_harness::wire_signals()
         [this](const QList<TDeviceToConfigInfo> &list) {
             {
                 std::lock_guard<std::mutex> guard(mutex_);
-                device_list_ = list;
+                device_list_.assign(list.cbegin(), list.cend());
             }
             record_event("device_list");
         },
@@ -144,16 +177,18 @@ void Worker_harness::wire_signals()
 
 void Worker_harness::record_event(const QString &event)
 {
-    // A deep copy: the text must not share its buffer with the worker thread's copy.
-    const QString own(event.constData(), event.size());
+    const QString own = deep_copy(event);
     std::lock_guard<std::mutex> guard(mutex_);
-    events_.append(own);
+    events_.push_back(own);
 }
 
 QStringList Worker_harness::events() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    return events_;
+    QStringList copy;
+    for (const QString &event : events_)
+        copy.append(deep_copy(event));
+    return copy;
 }
 
 int Worker_harness::count(const QString &event) const
@@ -163,7 +198,7 @@ int Worker_harness::count(const QString &event) const
 
 bool Worker_harness::wait_for(const QString &event, int times, int timeout_ms)
 {
-    return QTest::qWaitFor([&] { return count(event) >= times; }, timeout_ms);
+    return QTest::qWaitFor([&] { return count(event) >= times; }, scaled(timeout_ms));
 }
 
 QStringList Worker_harness::statuses() const
@@ -178,19 +213,22 @@ QStringList Worker_harness::statuses() const
 QList<int> Worker_harness::percentages() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    return percentages_;
+    return QList<int>(percentages_.cbegin(), percentages_.cend());
 }
 
 QList<QByteArray> Worker_harness::log_chunks() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    return log_chunks_;
+    QList<QByteArray> copy;
+    for (const QByteArray &chunk : log_chunks_)
+        copy.append(deep_copy(chunk));
+    return copy;
 }
 
 QList<TDeviceToConfigInfo> Worker_harness::device_list() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    return device_list_;
+    return QList<TDeviceToConfigInfo>(device_list_.cbegin(), device_list_.cend());
 }
 
 std::optional<TCan_boot_inf> Worker_harness::can_info() const
@@ -211,13 +249,15 @@ void Worker_harness::run_on_worker(const std::function<void()> &work)
 {
     runner_->post(work);
     QMetaObject::invokeMethod(runner_, "run", Qt::QueuedConnection);
-    QTest::qWaitFor([this] { return runner_->done(); }, 60000);
+    const bool done = QTest::qWaitFor([this] { return runner_->done(); }, 60000);
+    Q_ASSERT(done);
+    Q_UNUSED(done)
 }
 
 QString Worker_harness::wait_for_any(const QStringList &wanted, int timeout_ms)
 {
     QString seen;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             const QStringList all = events();
             for (const QString &event : wanted)
@@ -225,7 +265,7 @@ QString Worker_harness::wait_for_any(const QStringList &wanted, int timeout_ms)
                     seen = event;
             return !seen.isEmpty();
         },
-        timeout_ms);
+        scaled(timeout_ms));
     return seen;
 }
 
@@ -251,10 +291,11 @@ bool Worker_harness::connect_usb()
 
 bool Worker_harness::wait_for_connected()
 {
-    const QStringList outcomes = {
-        status_event("Устройство подключено"), status_event("Ошибка авторизации"),
-        status_event("Ошибка подключения"),    status_event("Устройство не найдено"),
-        status_event("Устройство занято другим конфигуратором"),
-        status_event("Устройство не отвечает")};
+    const QStringList outcomes = {status_event("Устройство подключено"),
+                                  status_event("Ошибка авторизации"),
+                                  status_event("Ошибка подключения"),
+                                  status_event("Устройство не найдено"),
+                                  status_event("Устройство занято другим конфигуратором"),
+                                  status_event("Устройство не отвечает")};
     return wait_for_any(outcomes) == outcomes.first();
 }

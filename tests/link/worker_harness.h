@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class Device_config;
 class usb_handler;
@@ -44,8 +45,10 @@ class Worker_harness : public QObject
 {
     Q_OBJECT
 public:
-    // Short waits: a missing reply costs a fraction of a second.
+    // Short waits: a missing reply costs a fraction of a second (more under a sanitizer).
     static Link_timing fast_timing();
+    // A test's own bound for `ms`, stretched under the sanitizers.
+    static int scaled(int ms);
 
     explicit Worker_harness(const Link_timing &timing = fast_timing());
     ~Worker_harness() override;
@@ -88,9 +91,10 @@ private:
     std::mutex finished_mutex_;
     bool worker_destroyed_ = false;
     mutable std::mutex mutex_;
-    QStringList events_;
-    QList<int> percentages_;
-    QList<QByteArray> log_chunks_;
-    QList<TDeviceToConfigInfo> device_list_;
+    // Standard containers of deep copies: nothing here shares a buffer with the worker thread.
+    std::vector<QString> events_;
+    std::vector<int> percentages_;
+    std::vector<QByteArray> log_chunks_;
+    std::vector<TDeviceToConfigInfo> device_list_;
     std::optional<TCan_boot_inf> can_info_;
 };
