@@ -1,0 +1,370 @@
+#include "simulator.h"
+
+#include "crc32.h"
+#include "pty_link.h"
+#include "relay_server.h"
+#include "unit_catalogue.h"
+#include "unit_defaults.h"
+
+#include <QRegularExpression>
+
+#include <cstring>
+#include <map>
+
+namespace
+{
+
+QString ok(const QString &value = QString())
+{
+    return value.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + value;
+}
+
+QString error(const QString &why)
+{
+    return QStringLiteral("error ") + why;
+}
+
+bool parse_hex(const QString &text, QByteArray *bytes)
+{
+    static const QRegularExpression hex(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
+    if (!hex.match(text).hasMatch())
+        return false;
+    *bytes = QByteArray::fromHex(text.toLatin1());
+    return true;
+}
+
+// Decimal, or hexadecimal after "0x".
+bool parse_uint(const QString &text, qulonglong high, qulonglong *value)
+{
+    bool ok = false;
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    *value = hex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
+    return ok && *value <= high;
+}
+
+bool parse_u16(const QString &text, uint16_t *value)
+{
+    qulonglong number = 0;
+    if (!parse_uint(text, 0xFFFF, &number))
+        return false;
+    *value = uint16_t(number);
+    return true;
+}
+
+// A live value typed as the catalogue types it: numbers in decimal (or 0x hex), floats,
+// text, raw bytes in hex.
+bool encode_value(const Catalogue_entry &entry, const QString &text, QByteArray *bytes)
+{
+    qulonglong number = 0;
+    switch (entry.type) {
+    case Value_type::u8:
+    case Value_type::bit:
+        if (!parse_uint(text, entry.type == Value_type::bit ? 1 : 0xFF, &number))
+            return false;
+        *bytes = QByteArray(1, char(number));
+        return true;
+    case Value_type::u16:
+        if (!parse_uint(text, 0xFFFF, &number))
+            return false;
+        *bytes = Unit_defaults::u16(uint16_t(number));
+        return true;
+    case Value_type::u32:
+        if (!parse_uint(text, 0xFFFFFFFFu, &number))
+            return false;
+        *bytes = Unit_defaults::u32(uint32_t(number));
+        return true;
+    case Value_type::real: {
+        bool ok = false;
+        const float real = text.toFloat(&ok);
+        *bytes = Unit_defaults::real(real);
+        return ok;
+    }
+    case Value_type::text:
+        if (text.toLatin1().size() >= entry.size)
+            return false;
+        *bytes = Unit_defaults::text(text.toLatin1(), entry.size);
+        return true;
+    case Value_type::bytes:
+        return parse_hex(text, bytes) && bytes->size() == entry.size;
+    }
+    return false;
+}
+
+QString size_and_crc(const QByteArray &bytes)
+{
+    const uint32_t crc =
+        crc32(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+    return QStringLiteral("%1 %2").arg(bytes.size()).arg(crc, 8, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+Simulator::Simulator(const Simulator_options &simulator_options, QObject *parent)
+    : QObject(parent), options(simulator_options)
+{
+    int number = 0;
+    for (const Unit_spec &spec : options.units) {
+        Unit_options unit_options;
+        unit_options.unit_type = spec.unit_type;
+        unit_options.pin = spec.pin;
+        unit_options.signing_key = options.signing_key;
+        unit_options.number = ++number;
+        unit_options.log_size = options.log_size;
+        unit_options.can_step = options.can_step;
+        unit_options.auto_learn = options.auto_learn;
+        Hosted_unit hosted;
+        hosted.id = spec.id;
+        hosted.name = spec.name;
+        hosted.unit = std::make_unique<Simulated_unit>(unit_options);
+        units.push_back(std::move(hosted));
+    }
+}
+
+Simulator::~Simulator()
+{
+    // The links refer to the units: they go first.
+    delete pty;
+    delete relay;
+}
+
+bool Simulator::start(QString *ready_line, QString *why)
+{
+    if (options.mode == Simulator_options::Mode::pty) {
+        pty = new Pty_link(*units.front().unit, faults, this);
+        if (!pty->open(why))
+            return false;
+        *ready_line = QStringLiteral("pty ") + pty->slave_path();
+        return true;
+    }
+    relay = new Relay_server(units, faults, this);
+    if (!relay->listen(options.listen_address, options.listen_port, why))
+        return false;
+    relay->set_ping_interval(options.ping_interval_ms);
+    *ready_line =
+        QStringLiteral("relay %1:%2").arg(options.listen_address.toString()).arg(relay->port());
+    return true;
+}
+
+QString Simulator::execute(const QString &line)
+{
+    QStringList tokens = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (tokens.isEmpty())
+        return error(QStringLiteral("empty line"));
+    QString why;
+    Hosted_unit *unit = select_unit(tokens, &why);
+    if (!unit)
+        return error(why);
+    if (tokens.isEmpty())
+        return error(QStringLiteral("no command"));
+    const QString command = tokens.first();
+    const QStringList args = tokens.mid(1);
+    if (command == QLatin1String("fault"))
+        return arm_fault(args);
+    if (command == QLatin1String("close-after"))
+        return close_after(args);
+    if (command == QLatin1String("ping"))
+        return ping();
+    if (command == QLatin1String("units"))
+        return list_units();
+    if (command == QLatin1String("quit"))
+        return ok();
+
+    static const std::map<QString, Unit_command> unit_commands = {
+        {QStringLiteral("pin"), &Simulator::set_pin},
+        {QStringLiteral("set"), &Simulator::set_raw},
+        {QStringLiteral("set-param"), &Simulator::set_param},
+        {QStringLiteral("get"), &Simulator::get},
+        {QStringLiteral("present-key"), &Simulator::present},
+        {QStringLiteral("present-sensor"), &Simulator::present},
+        {QStringLiteral("log-size"), &Simulator::set_log_size},
+        {QStringLiteral("can-step"), &Simulator::set_can_step},
+        {QStringLiteral("online"), &Simulator::set_reachability},
+        {QStringLiteral("offline"), &Simulator::set_reachability},
+        {QStringLiteral("busy"), &Simulator::set_reachability},
+        {QStringLiteral("close"), &Simulator::close_link},
+        {QStringLiteral("count"), &Simulator::count},
+        {QStringLiteral("firmware"), &Simulator::firmware},
+        {QStringLiteral("can-firmware"), &Simulator::firmware},
+        {QStringLiteral("authorised"), &Simulator::authorised},
+    };
+    const auto handler = unit_commands.find(command);
+    if (handler == unit_commands.end())
+        return error(QStringLiteral("unknown command: %1").arg(command));
+    return (this->*handler->second)(*unit, tokens);
+}
+
+// "@ID" in front of a command picks the unit; without it the first unit is meant.
+Hosted_unit *Simulator::select_unit(QStringList &tokens, QString *why)
+{
+    if (!tokens.first().startsWith(QLatin1Char('@')))
+        return &units.front();
+    const QByteArray id = tokens.takeFirst().mid(1).toUtf8();
+    for (Hosted_unit &unit : units)
+        if (unit.id == id)
+            return &unit;
+    *why = QStringLiteral("no unit %1").arg(QString::fromUtf8(id));
+    return nullptr;
+}
+
+QString Simulator::arm_fault(const QStringList &args)
+{
+    if (args == QStringList{QStringLiteral("clear")}) {
+        faults.clear();
+        return ok();
+    }
+    static const QStringList relay_only = {QStringLiteral("ping"), QStringLiteral("coalesce"),
+                                           QStringLiteral("connect")};
+    if (!relay && !args.isEmpty() && relay_only.contains(args.first()))
+        return error(QStringLiteral("%1 needs the relay").arg(args.first()));
+    QString why;
+    return faults.arm(args.join(QLatin1Char(' ')), &why) ? ok() : error(why);
+}
+
+QString Simulator::close_after(const QStringList &args)
+{
+    qulonglong requests = 0;
+    if (args.size() != 1 || !parse_uint(args.first(), 1000000, &requests))
+        return error(QStringLiteral("close-after takes a number of requests"));
+    faults.close_after(int(requests));
+    return ok();
+}
+
+QString Simulator::ping()
+{
+    if (!relay)
+        return error(QStringLiteral("ping needs the relay"));
+    relay->ping_all();
+    return ok();
+}
+
+QString Simulator::list_units() const
+{
+    QStringList listed;
+    for (const Hosted_unit &unit : units)
+        listed << QStringLiteral("%1:%2:%3")
+                      .arg(QString::fromUtf8(unit.id), QString::fromUtf8(unit.name))
+                      .arg(unit.unit->profile().unit_type());
+    return ok(listed.join(QLatin1Char(',')));
+}
+
+QString Simulator::set_pin(Hosted_unit &unit, const QStringList &args)
+{
+    static const QRegularExpression four_digits(QStringLiteral("^[0-9]{4}$"));
+    if (args.size() != 2 || !four_digits.match(args.at(1)).hasMatch())
+        return error(QStringLiteral("pin takes four decimal digits"));
+    unit.unit->set_pin(args.at(1));
+    return ok();
+}
+
+QString Simulator::set_raw(Hosted_unit &unit, const QStringList &args)
+{
+    uint16_t id = 0, subid = 0;
+    QByteArray bytes;
+    if (args.size() != 4 || !parse_u16(args.at(1), &id) || !parse_u16(args.at(2), &subid) ||
+        !parse_hex(args.at(3), &bytes))
+        return error(QStringLiteral("set takes ID SUBID HEX"));
+    QString why;
+    return unit.unit->set_value(id, subid, bytes, &why) ? ok() : error(why);
+}
+
+QString Simulator::set_param(Hosted_unit &unit, const QStringList &args)
+{
+    uint16_t id = 0;
+    if (args.size() < 3 || !parse_u16(args.at(1), &id))
+        return error(QStringLiteral("set-param takes ID VALUE"));
+    const Catalogue_entry *entry = Unit_catalogue::find(id);
+    if (!entry)
+        return error(QStringLiteral("no live parameter %1").arg(id));
+    QByteArray bytes;
+    if (!encode_value(*entry, args.mid(2).join(QLatin1Char(' ')), &bytes))
+        return error(QStringLiteral("value does not fit parameter %1").arg(id));
+    QString why;
+    return unit.unit->set_value(id, 0, bytes, &why) ? ok() : error(why);
+}
+
+QString Simulator::get(Hosted_unit &unit, const QStringList &args)
+{
+    uint16_t id = 0, subid = 0;
+    if (args.size() < 2 || args.size() > 3 || !parse_u16(args.at(1), &id) ||
+        (args.size() == 3 && !parse_u16(args.at(2), &subid)))
+        return error(QStringLiteral("get takes ID [SUBID]"));
+    const QByteArray value = unit.unit->value(id, subid);
+    if (value.isEmpty())
+        return error(QStringLiteral("the unit has no value %1/%2").arg(id).arg(subid));
+    return ok(QString::fromLatin1(value.toHex()));
+}
+
+QString Simulator::present(Hosted_unit &unit, const QStringList &args)
+{
+    QByteArray rom_id;
+    if (args.size() != 2 || !parse_hex(args.at(1), &rom_id) || rom_id.size() != 8)
+        return error(QStringLiteral("%1 takes a 1-Wire id of 16 hex digits").arg(args.first()));
+    QString why;
+    const bool learned = args.first() == QLatin1String("present-key")
+                             ? unit.unit->present_key(rom_id, &why)
+                             : unit.unit->present_sensor(rom_id, &why);
+    return learned ? ok() : error(why);
+}
+
+QString Simulator::set_log_size(Hosted_unit &unit, const QStringList &args)
+{
+    qulonglong size = 0;
+    if (args.size() != 2 || !parse_uint(args.at(1), 16 * 1024 * 1024, &size))
+        return error(QStringLiteral("log-size takes a number of bytes"));
+    unit.unit->set_log_size(int(size));
+    return ok();
+}
+
+QString Simulator::set_can_step(Hosted_unit &unit, const QStringList &args)
+{
+    bool number = false;
+    const double step = args.size() == 2 ? args.at(1).toDouble(&number) : 0;
+    if (!number || step <= 0 || step > 100)
+        return error(QStringLiteral("can-step takes a percentage"));
+    unit.unit->set_can_step(step);
+    return ok();
+}
+
+QString Simulator::set_reachability(Hosted_unit &unit, const QStringList &args)
+{
+    if (!relay)
+        return error(QStringLiteral("%1 needs the relay").arg(args.first()));
+    unit.offline = args.first() == QLatin1String("offline");
+    unit.busy = args.first() == QLatin1String("busy");
+    return ok();
+}
+
+QString Simulator::close_link(Hosted_unit &unit, const QStringList &)
+{
+    if (pty) {
+        pty->hang_up();
+        return ok();
+    }
+    return relay->close_link(unit) ? ok() : error(QStringLiteral("no configurator holds the unit"));
+}
+
+QString Simulator::count(Hosted_unit &unit, const QStringList &args)
+{
+    const QString what = args.value(1);
+    if (relay && what == QLatin1String("pong"))
+        return ok(QString::number(relay->pong_count()));
+    if (relay && what == QLatin1String("close"))
+        return ok(QString::number(relay->close_count()));
+    if (what == QLatin1String("request") && args.size() == 2)
+        return ok(QString::number(unit.unit->request_count()));
+    qulonglong code = 0;
+    if (what == QLatin1String("command") && args.size() == 3 && parse_uint(args.at(2), 255, &code))
+        return ok(QString::number(unit.unit->command_count(int(code))));
+    return error(QStringLiteral("count takes request, command CODE, pong or close"));
+}
+
+QString Simulator::firmware(Hosted_unit &unit, const QStringList &args)
+{
+    return ok(size_and_crc(args.first() == QLatin1String("firmware") ? unit.unit->firmware()
+                                                                     : unit.unit->can_firmware()));
+}
+
+QString Simulator::authorised(Hosted_unit &unit, const QStringList &)
+{
+    return ok(unit.unit->authorised() ? QStringLiteral("1") : QStringLiteral("0"));
+}

@@ -1,0 +1,229 @@
+#include "simulator_options.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include "unit_profile.h"
+
+namespace
+{
+
+constexpr quint16 demo_relay_port = 25501;
+
+bool is_pin(const QString &pin)
+{
+    static const QRegularExpression four_digits(QStringLiteral("^[0-9]{4}$"));
+    return four_digits.match(pin).hasMatch();
+}
+
+QString default_pin()
+{
+    const QString path = Signing_key::settings_path();
+    if (path.isEmpty())
+        return {};
+    return QSettings(path, QSettings::IniFormat)
+        .value(QStringLiteral("link/default_pin"))
+        .toString()
+        .trimmed();
+}
+
+bool parse_type(const QString &text, uint8_t *type, QString *why)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || !Unit_profile::known_type(value)) {
+        *why = QStringLiteral("unknown unit type: %1").arg(text);
+        return false;
+    }
+    *type = uint8_t(value);
+    return true;
+}
+
+// ID:NAME:TYPE[:PIN]
+bool parse_unit(const QString &text, const QString &pin, Unit_spec *unit, QString *why)
+{
+    const QStringList fields = text.split(QLatin1Char(':'));
+    if (fields.size() < 3 || fields.size() > 4 || fields.at(0).isEmpty()) {
+        *why = QStringLiteral("--unit takes ID:NAME:TYPE[:PIN], not %1").arg(text);
+        return false;
+    }
+    unit->id = fields.at(0).toUtf8();
+    unit->name = fields.at(1).toUtf8();
+    unit->pin = fields.size() == 4 ? fields.at(3) : pin;
+    if (unit->id.size() > 15 || unit->name.size() > 39) {
+        *why = QStringLiteral("a unit id has at most 15 bytes, a name at most 39: %1").arg(text);
+        return false;
+    }
+    return parse_type(fields.at(2), &unit->unit_type, why);
+}
+
+// A relay stand-in checks nobody who connects, so it listens on loopback only.
+bool parse_listen(const QString &text, Simulator_options *options, QString *why)
+{
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok);
+    QString host = text.left(colon);
+    if (host == QLatin1String("localhost"))
+        host = QStringLiteral("127.0.0.1");
+    const QHostAddress address(host);
+    if (colon < 0 || !ok || port > 65535 || address.isNull()) {
+        *why = QStringLiteral("--listen takes HOST:PORT, not %1").arg(text);
+        return false;
+    }
+    if (!address.isLoopback()) {
+        *why = QStringLiteral("the relay listens on loopback only, not on %1").arg(host);
+        return false;
+    }
+    options->listen_address = address;
+    options->listen_port = quint16(port);
+    return true;
+}
+
+std::vector<Unit_spec> demo_units(const QString &pin)
+{
+    return {
+        {"1001", "Demo unit 36 (CAN)", 36, pin},
+        {"1002", "Demo unit 40", 40, pin},
+        {"1003", "Demo unit 41 (CAN)", 41, pin},
+        {"1004", "Demo unit 45 (CAN)", 45, pin},
+    };
+}
+
+bool parse_number(const QCommandLineParser &parser, const QString &name, double low, double high,
+                  double *value, QString *why)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const double number = parser.value(name).toDouble(&ok);
+    if (!ok || number < low || number > high) {
+        *why = QStringLiteral("--%1 takes a number from %2 to %3").arg(name).arg(low).arg(high);
+        return false;
+    }
+    *value = number;
+    return true;
+}
+
+bool parse_units(const QCommandLineParser &parser, const QString &pin, Simulator_options *options,
+                 QString *why)
+{
+    if (parser.isSet(QStringLiteral("demo"))) {
+        options->units = demo_units(pin);
+        return true;
+    }
+    if (options->mode == Simulator_options::Mode::pty) {
+        Unit_spec unit{"1", "USB unit", 36, pin};
+        if (!parse_type(parser.value(QStringLiteral("type")), &unit.unit_type, why))
+            return false;
+        options->units.push_back(unit);
+        return true;
+    }
+    for (const QString &text : parser.values(QStringLiteral("unit"))) {
+        Unit_spec unit;
+        if (!parse_unit(text, pin, &unit, why))
+            return false;
+        options->units.push_back(unit);
+    }
+    if (options->units.empty())
+        *why = QStringLiteral("--relay needs at least one --unit ID:NAME:TYPE");
+    return !options->units.empty();
+}
+
+} // namespace
+
+bool Simulator_options::parse(const QStringList &arguments, Simulator_options *options,
+                              QString *why)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated tracking units over a pseudo-terminal, or a relay server hosting several."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("pty"), QStringLiteral("One unit behind a pseudo-terminal.")},
+        {QStringLiteral("relay"),
+         QStringLiteral("A relay server on loopback hosting --unit units.")},
+        {QStringLiteral("demo"),
+         QStringLiteral("Relay server with four demo units (types 36, 40, 41, 45) on "
+                        "127.0.0.1:25501; runs until a signal ends it.")},
+        {QStringLiteral("type"), QStringLiteral("Unit type of the --pty unit."),
+         QStringLiteral("TYPE"), QStringLiteral("36")},
+        {QStringLiteral("unit"), QStringLiteral("A relay unit, repeatable."),
+         QStringLiteral("ID:NAME:TYPE[:PIN]")},
+        {QStringLiteral("pin"),
+         QStringLiteral("PIN of the units (default: link/default_pin of CONFIGURATOR_SETTINGS)."),
+         QStringLiteral("PIN")},
+        {QStringLiteral("listen"), QStringLiteral("Relay address (default 127.0.0.1:0)."),
+         QStringLiteral("HOST:PORT")},
+        {QStringLiteral("key"),
+         QStringLiteral("Signature key (default: signing/key of CONFIGURATOR_SETTINGS)."),
+         QStringLiteral("K0 K1 K2 K3")},
+        {QStringLiteral("log-size"), QStringLiteral("Bytes of LOG text."), QStringLiteral("N")},
+        {QStringLiteral("can-step"), QStringLiteral("CAN update percent added per progress read."),
+         QStringLiteral("P")},
+        {QStringLiteral("ping-interval"), QStringLiteral("Relay pings every MS milliseconds."),
+         QStringLiteral("MS")},
+        {QStringLiteral("auto-learn"),
+         QStringLiteral("Acquisition modes find one new key or sensor by themselves.")},
+        {QStringLiteral("until-signal"),
+         QStringLiteral("Keep running when standard input ends; stop on SIGTERM or SIGINT.")},
+        {QStringLiteral("verbose"), QStringLiteral("Trace every frame on standard error.")},
+    });
+    if (!parser.parse(arguments)) {
+        *why = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *why = parser.helpText();
+        options->help = true;
+        return false;
+    }
+    const int modes = int(parser.isSet(QStringLiteral("pty"))) +
+                      int(parser.isSet(QStringLiteral("relay"))) +
+                      int(parser.isSet(QStringLiteral("demo")));
+    if (modes != 1) {
+        *why = QStringLiteral("choose one of --pty, --relay and --demo");
+        return false;
+    }
+    const bool demo = parser.isSet(QStringLiteral("demo"));
+    options->mode = parser.isSet(QStringLiteral("pty")) ? Mode::pty : Mode::relay;
+    options->auto_learn = demo || parser.isSet(QStringLiteral("auto-learn"));
+    options->until_signal = demo || parser.isSet(QStringLiteral("until-signal"));
+    options->verbose = parser.isSet(QStringLiteral("verbose"));
+    if (demo)
+        options->listen_port = demo_relay_port;
+
+    const QString pin =
+        parser.isSet(QStringLiteral("pin")) ? parser.value(QStringLiteral("pin")) : default_pin();
+    if (!parse_units(parser, pin, options, why))
+        return false;
+    for (const Unit_spec &unit : options->units) {
+        if (!is_pin(unit.pin)) {
+            *why = unit.pin.isEmpty()
+                       ? QStringLiteral("no PIN: give --pin, or link/default_pin in the file "
+                                        "named by CONFIGURATOR_SETTINGS")
+                       : QStringLiteral("a PIN is four decimal digits");
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("listen")) &&
+        !parse_listen(parser.value(QStringLiteral("listen")), options, why))
+        return false;
+
+    options->signing_key = parser.isSet(QStringLiteral("key"))
+                               ? Signing_key::parse(parser.value(QStringLiteral("key")))
+                               : Signing_key::from_program_settings();
+    if (parser.isSet(QStringLiteral("key")) && !options->signing_key) {
+        *why = QStringLiteral("--key takes four words of 8 hexadecimal digits");
+        return false;
+    }
+    double log_size = options->log_size, ping_interval = 0;
+    if (!parse_number(parser, QStringLiteral("log-size"), 0, 16 * 1024 * 1024, &log_size, why) ||
+        !parse_number(parser, QStringLiteral("can-step"), 0.1, 100, &options->can_step, why) ||
+        !parse_number(parser, QStringLiteral("ping-interval"), 0, 3600000, &ping_interval, why))
+        return false;
+    options->log_size = int(log_size);
+    options->ping_interval_ms = int(ping_interval);
+    return true;
+}
