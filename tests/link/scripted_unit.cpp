@@ -82,9 +82,10 @@ QByteArray Scripted_unit::answer_upload(const QByteArray &request)
     if (number == 1)
         partial_uploads_[name].clear();
     partial_uploads_[name].append(request.mid(19, length));
-    const bool last = number == count || (number + 1 == count && length == 485);
-    if (last)
-        uploads[name] = partial_uploads_.take(name);
+    // A size of a multiple of 485 ends one chunk early: the file may be complete either way.
+    const bool may_be_last = number == count || (number + 1 == count && length == 485);
+    if (may_be_last)
+        uploads[name] = partial_uploads_.value(name);
     QByteArray payload = header;
     payload[12] = 0; // accepted
     return dm::build(dm::TYPE_UPLOAD_REPLY, payload);

@@ -3,6 +3,7 @@
 // transfer that fails or is cancelled changes no setting.
 #include "device_config.h"
 #include "device_message.h"
+#include "relay_fixture.h"
 #include "scripted_relay.h"
 #include "usb_handler.h"
 #include "worker_harness.h"
@@ -18,7 +19,6 @@ namespace dm = device_message;
 namespace
 {
 
-enum Operation { STATE_READ, PHOTO, RESTART, BASE, SETTINGS, FIRMWARE, LOG };
 enum Fault {
     DROP,
     BAD_CRC,
@@ -94,92 +94,6 @@ QByteArray apply_fault(Fault fault, const QByteArray &reply, Scripted_relay &rel
     return reply;
 }
 
-// A unit of type 41 with distinct values in every setting, as its BASE file.
-QByteArray unit_base_stream()
-{
-    Device_config unit;
-    unit.set_unit_capabilities(41);
-    for (uint16_t index = 0;; ++index) {
-        const Indexed_setting setting = unit.setting_by_index(index);
-        if (setting.result == 0)
-            break;
-        if (setting.result > 0)
-            std::memset(setting.storage, 0x30 + index % 64, size_t(setting.result));
-    }
-    return unit.build_settings_stream();
-}
-
-QByteArray log_text(int size)
-{
-    QByteArray text;
-    for (int i = 0; text.size() < size; ++i)
-        text.append(QByteArray::number(i) + ";");
-    return text.left(size);
-}
-
-// Everything a test needs: a relay with a unit of type 41 and a connected worker.
-struct Fixture {
-    Scripted_relay relay;
-    Worker_harness harness;
-    QTemporaryFile firmware;
-
-    bool connect()
-    {
-        relay.unit.files["BASE"] = unit_base_stream();
-        relay.unit.files["LOG"] = log_text(1000);
-        if (!harness.connect_relay(relay.port()))
-            return false;
-        harness.record().set_unit_capabilities(41);
-        harness.clear();
-        return true;
-    }
-
-    void start(Operation operation)
-    {
-        usb_handler &worker = harness.worker();
-        switch (operation) {
-        case STATE_READ:
-            worker.on_current_state_tab_changed(3);
-            worker.on_start_update_state();
-            worker.on_regular_timer();
-            break;
-        case PHOTO:
-            worker.on_take_photo();
-            break;
-        case RESTART:
-            worker.on_reset_device();
-            break;
-        case BASE:
-            worker.on_download_settings();
-            break;
-        case SETTINGS:
-            worker.on_upload_settings();
-            break;
-        case FIRMWARE:
-            firmware.open();
-            firmware.write(QByteArray(1000, 'f'));
-            firmware.flush();
-            worker.update_firmware(firmware.fileName());
-            break;
-        case LOG:
-            worker.on_download_log();
-            break;
-        }
-    }
-
-    // Calls `action` when the `nth` request of `type` arrives, before it is answered.
-    void on_request(uint8_t type, int nth,
-                    const std::function<QByteArray(const QByteArray &reply)> &action)
-    {
-        auto seen = std::make_shared<int>(0);
-        relay.unit.fault = [=](const QByteArray &request, const QByteArray &reply) {
-            if (uint8_t(request.at(2)) != type || ++*seen != nth)
-                return reply;
-            return action(reply);
-        };
-    }
-};
-
 } // namespace
 
 class tst_worker_faults : public QObject
@@ -254,7 +168,7 @@ void tst_worker_faults::fault_table()
     QFETCH(QString, final_status);
     QFETCH(bool, lost);
 
-    Fixture fixture;
+    Relay_fixture fixture;
     QVERIFY(fixture.connect());
     const QByteArray settings_before = fixture.harness.record().build_settings_stream();
     const QByteArray parameters_before(
@@ -284,7 +198,7 @@ void tst_worker_faults::fault_table()
 // Restart, factory reset and black-box clearing end the link only when the unit took them.
 void tst_worker_faults::failed_restart_keeps_the_link()
 {
-    Fixture fixture;
+    Relay_fixture fixture;
     QVERIFY(fixture.connect());
     fixture.on_request(dm::TYPE_REQUEST, 1, [](const QByteArray &reply) {
         return Scripted_unit::with_byte(reply, 7, 3);
@@ -322,7 +236,7 @@ void tst_worker_faults::cancellation()
     QFETCH(int, operation);
     QFETCH(int, cancel);
     QFETCH(QString, final_status);
-    Fixture fixture;
+    Relay_fixture fixture;
     QVERIFY(fixture.connect());
     const QByteArray settings_before = fixture.harness.record().build_settings_stream();
     usb_handler &worker = fixture.harness.worker();
@@ -363,7 +277,7 @@ void tst_worker_faults::cancellation()
 // An interrupt during a state read leaves exactly the parameters read before it.
 void tst_worker_faults::interrupted_state_read_keeps_what_it_read()
 {
-    Fixture fixture;
+    Relay_fixture fixture;
     QVERIFY(fixture.connect());
     usb_handler &worker = fixture.harness.worker();
     fixture.on_request(dm::TYPE_REQUEST, 3, [&](const QByteArray &reply) {
