@@ -7,6 +7,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+
 void Worker_thread_runner::post(const std::function<void()> &work)
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -269,15 +272,24 @@ QString Worker_harness::wait_for_any(const QStringList &wanted, int timeout_ms)
     return seen;
 }
 
-bool Worker_harness::connect_relay(uint16_t port)
+bool Worker_harness::connect_relay(uint16_t port, const QByteArray &unit_id)
 {
     run_on_worker([this, port] {
         worker_->update_server_param(TServerAddress{QStringLiteral("127.0.0.1"), port});
     });
-    if (device_list().isEmpty())
+    const QList<TDeviceToConfigInfo> listed = device_list();
+    if (listed.isEmpty())
         return false;
     TDeviceToConnect target;
-    target.device = device_list().first();
+    target.device = listed.first();
+    if (!unit_id.isEmpty()) {
+        target.device = TDeviceToConfigInfo();
+        std::memcpy(target.device.id_text, unit_id.constData(),
+                    std::min<size_t>(size_t(unit_id.size()), sizeof target.device.id_text - 1));
+        for (const TDeviceToConfigInfo &unit : listed)
+            if (QByteArray(unit.id_text) == unit_id)
+                target.device = unit;
+    }
     target.via_server = 1;
     worker_->start_connection(target);
     return wait_for_connected();

@@ -72,8 +72,9 @@ public:
     // Runs `work` on the worker thread between two passes and waits for it.
     void run_on_worker(const std::function<void()> &work);
     // Opens a relay link: server address, device list, then the connect request for the
-    // first listed unit. Returns once connected (or the connection failed).
-    bool connect_relay(uint16_t port);
+    // listed unit `unit_id` (the first listed when empty; a unit the list lacks is asked for
+    // all the same). Returns true once connected and the unit type is read.
+    bool connect_relay(uint16_t port, const QByteArray &unit_id = {});
     bool connect_usb();
     // After a connect request: true once the unit is connected and its type read.
     bool wait_for_connected();
