@@ -221,6 +221,8 @@ uint64_t CConfiguratorHandlerPort::write(uint8_t *data, uint64_t size)
     case MODE_SERIAL: {
         const qint64 written =
             serial_port->write(reinterpret_cast<const char *>(data), qint64(size));
+        if (written > 0)
+            serial_port->flush();
         if (written > 0 && serial_port->bytesToWrite() > 0)
             serial_port->waitForBytesWritten(timing_.relay_write_ms);
         return written > 0 ? uint64_t(written) : 0;
@@ -353,6 +355,9 @@ uint64_t CConfiguratorHandlerPort::writeTcpData(const char *data, uint16_t size)
         return 0;
     }
     const qint64 written = tcp_socket->write(data, size);
+    // A small frame normally goes out at once; only what the kernel did not take is waited for.
+    if (written > 0)
+        tcp_socket->flush();
     if (written <= 0 || (tcp_socket->bytesToWrite() > 0 &&
                          !tcp_socket->waitForBytesWritten(timing_.relay_write_ms))) {
         last_error = QStringLiteral(

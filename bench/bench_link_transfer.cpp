@@ -1,0 +1,386 @@
+// Exchanges per second of the worker against a bare loop, both through the relay stand-in to a
+// simulated unit (type 41) that answers at once, in the same run and over the same kind of
+// socket: a 1 MiB FIRMWARE upload and repeated BASE downloads. The bare loop sends the same
+// frames, built beforehand, and waits for each reply; the worker builds, checks and reports as
+// it does for a technician. Prints the figures; never fails on a time.
+#include "device_config.h"
+#include "device_message.h"
+#include "simulator_process.h"
+#include "tdevicetoconnect.h"
+#include "tserveraddress.h"
+#include "usb_handler.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace dm = device_message;
+
+namespace
+{
+
+constexpr int firmware_size = 1 << 20;
+constexpr int base_rounds = 60;
+constexpr int passes = 7;
+constexpr int wait_ms = 60000;
+// Two units of the same type: the relay lets one configurator hold a unit at a time.
+const QByteArray worker_unit = "1001";
+const QByteArray bare_unit = "1002";
+
+void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+QByteArray firmware_bytes()
+{
+    QByteArray bytes(firmware_size, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 + 7);
+    return bytes;
+}
+
+TDeviceToConfigInfo listed_unit(const QByteArray &id)
+{
+    TDeviceToConfigInfo unit;
+    std::memcpy(unit.id_text, id.constData(), size_t(id.size()));
+    return unit;
+}
+
+int fail(const char *what)
+{
+    std::fprintf(stderr, "bench_link_transfer: %s\n", what);
+    return 1;
+}
+
+struct Rate {
+    int exchanges = 0;
+    qint64 nanoseconds = 0;
+    double per_second() const { return nanoseconds ? exchanges * 1e9 / double(nanoseconds) : 0; }
+};
+
+// The bare loop: one socket, one frame out, one whole frame back, nothing else.
+class Bare_client
+{
+public:
+    bool open(uint16_t port)
+    {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!socket.waitForConnected(wait_ms))
+            return false;
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return !exchange(dm::connect_request(listed_unit(bare_unit))).isEmpty() &&
+               !exchange(dm::pin(QStringLiteral("1234"))).isEmpty();
+    }
+
+    QByteArray exchange(const QByteArray &frame)
+    {
+        socket.write(frame);
+        socket.flush();
+        for (;;) {
+            const int length = dm::announced_length(buffer);
+            if (length >= 0 && buffer.size() >= length) {
+                const QByteArray reply = buffer.left(length);
+                buffer.remove(0, length);
+                return reply;
+            }
+            if (!socket.waitForReadyRead(wait_ms))
+                return {};
+            buffer.append(socket.readAll());
+        }
+    }
+
+    Rate run(const QList<QByteArray> &frames, int rounds)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (int round = 0; round < rounds; ++round)
+            for (const QByteArray &frame : frames)
+                exchange(frame);
+        return {frames.size() * rounds, clock.nsecsElapsed()};
+    }
+
+private:
+    QTcpSocket socket;
+    QByteArray buffer;
+};
+
+QList<QByteArray> firmware_frames(const QByteArray &firmware)
+{
+    const int count = firmware.size() / dm::upload_chunk_size + 1;
+    QList<QByteArray> frames;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray data =
+            firmware.mid((i - 1) * dm::upload_chunk_size, dm::upload_chunk_size);
+        if (data.isEmpty())
+            break;
+        frames.append(dm::upload_chunk("FIRMWARE", uint16_t(i), uint16_t(count), data));
+    }
+    return frames;
+}
+
+// The requests of one BASE download of a file of `total` bytes, in the worker's order.
+QList<QByteArray> base_frames(uint32_t total)
+{
+    QList<QByteArray> frames{dm::download_request("BASE", 0, dm::download_chunk_size)};
+    uint32_t received = dm::download_chunk_size;
+    uint16_t size = dm::download_chunk_size;
+    while (received <= total) {
+        const uint32_t offset = total - received;
+        frames.append(dm::download_request("BASE", offset, size));
+        if (size > offset && offset != 0) {
+            size = uint16_t(offset);
+            received = total;
+        } else {
+            received += size;
+        }
+    }
+    return frames;
+}
+
+// The worker on its own thread, its status texts collected under a lock.
+class Worker_run : public QObject
+{
+public:
+    Worker_run()
+    {
+        worker = new usb_handler(record, Link_timing());
+        connect(
+            worker, &usb_handler::status_message, this, [this](const QString &text) { note(text); },
+            Qt::DirectConnection);
+        connect(
+            worker, &usb_handler::device_list, this,
+            [this] { note(QStringLiteral("device list")); }, Qt::DirectConnection);
+        // Sent once a settings download is over, its request cleared (unit type 41 has CAN).
+        connect(
+            worker, &usb_handler::can_info, this,
+            [this] { note(QStringLiteral("CAN information")); }, Qt::DirectConnection);
+        worker->moveToThread(&thread);
+        connect(&thread, &QThread::started, worker, &usb_handler::main_loop);
+        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+        thread.start();
+    }
+
+    ~Worker_run() override
+    {
+        worker->stop_connection();
+        thread.quit();
+        thread.wait();
+    }
+
+    bool connect_to(uint16_t port)
+    {
+        const TServerAddress address{QStringLiteral("127.0.0.1"), port};
+        expect(QStringLiteral("device list"));
+        QMetaObject::invokeMethod(worker, "update_server_param", Qt::QueuedConnection,
+                                  Q_ARG(TServerAddress, address));
+        return wait() && reconnect();
+    }
+
+    bool reconnect()
+    {
+        TDeviceToConnect target;
+        target.device = listed_unit(worker_unit);
+        target.via_server = 1;
+        expect(usb_handler::tr("Устройство подключено"));
+        worker->start_connection(target);
+        if (!wait())
+            return false;
+        record.set_unit_capabilities(41);
+        return true;
+    }
+
+    // Call before raising the request, then wait().
+    void expect(const QString &text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        awaited = text;
+        arrived = false;
+    }
+
+    bool wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return arrived; });
+    }
+
+    // Time spent inside settings downloads, from their first status text to their last:
+    // what the link does, without the wait for the next pass of the request loop.
+    qint64 take_download_time()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const qint64 total = download_time;
+        download_time = 0;
+        return total;
+    }
+
+    Device_config record;
+    usb_handler *worker = nullptr;
+
+private:
+    // Only the awaited text wakes the waiting thread: the worker is not slowed by the observer.
+    void note(const QString &text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (text == download_start)
+            download_clock.start();
+        else if (text == download_end)
+            download_time += download_clock.nsecsElapsed();
+        if (text == awaited) {
+            arrived = true;
+            changed.notify_all();
+        }
+    }
+
+    QThread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    QString awaited;
+    bool arrived = false;
+    const QString download_start = usb_handler::tr("Загрузка настроек");
+    const QString download_end = usb_handler::tr("Настройки загружены");
+    QElapsedTimer download_clock;
+    qint64 download_time = 0;
+};
+
+int requests_of(Simulator_process &sim)
+{
+    return sim.query(QStringLiteral("@1001 count request")).toInt();
+}
+
+Rate worker_firmware(Worker_run &run, Simulator_process &sim, const QString &path)
+{
+    const int before = requests_of(sim);
+    QElapsedTimer clock;
+    clock.start();
+    run.expect(usb_handler::tr("Прошивка успешно загружена - устройство отключено"));
+    run.worker->update_firmware(path);
+    run.wait();
+    const qint64 elapsed = clock.nsecsElapsed();
+    return {requests_of(sim) - before, elapsed};
+}
+
+struct Base_rates {
+    Rate bare;
+    Rate in_transfer; // the worker's download requests, from its first status text to its last
+    Rate end_to_end;  // every exchange of the worker, including the wait for its next pass and
+                      // the CAN information it reads after each download
+};
+
+// Bare loop and worker take turns download by download, so that both see the same load.
+Base_rates base_downloads(Bare_client &bare, const QList<QByteArray> &requests, Worker_run &run,
+                          Simulator_process &sim)
+{
+    Base_rates rates;
+    const int before = requests_of(sim);
+    run.take_download_time();
+    for (int round = 0; round < base_rounds; ++round) {
+        rates.bare.nanoseconds += bare.run(requests, 1).nanoseconds;
+        QElapsedTimer clock;
+        clock.start();
+        run.expect(QStringLiteral("CAN information"));
+        run.worker->on_download_settings();
+        run.wait();
+        rates.end_to_end.nanoseconds += clock.nsecsElapsed();
+    }
+    rates.bare.exchanges = requests.size() * base_rounds;
+    rates.in_transfer = {requests.size() * base_rounds, run.take_download_time()};
+    rates.end_to_end.exchanges = requests_of(sim) - before;
+    return rates;
+}
+
+double print(const char *what, const Rate &bare, const Rate &worker)
+{
+    const double ratio =
+        bare.per_second() > 0 ? 100.0 * worker.per_second() / bare.per_second() : 0.0;
+    std::printf("  %-40s bare %5d exchanges %7.0f/s   worker %5d exchanges %7.0f/s   %6.1f%%\n",
+                what, bare.exchanges, bare.per_second(), worker.exchanges, worker.per_second(),
+                ratio);
+    return ratio;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("BENCH_VERBOSE"))
+        qInstallMessageHandler(quiet);
+    Simulator_process sim(wait_ms);
+    if (!sim.start_relay(
+            {QStringLiteral("1001:Worker:41:1234"), QStringLiteral("1002:Bare:41:1234")})) {
+        std::fprintf(stderr, "unit-simulator: %s\n", qPrintable(sim.error_string()));
+        return 1;
+    }
+    const QByteArray firmware = firmware_bytes();
+    QTemporaryFile file;
+    if (!file.open() || file.write(firmware) != firmware.size() || !file.flush())
+        return fail("cannot write the firmware file");
+
+    Bare_client bare;
+    if (!bare.open(sim.relay_port()))
+        return fail("the bare loop cannot reach its unit");
+    const QByteArray probe = bare.exchange(base_frames(0).first());
+    const uint32_t base_size = probe.size() >= 17 ? dm::read_u32(probe.constData() + 13) : 0;
+    const QList<QByteArray> firmware_requests = firmware_frames(firmware);
+    const QList<QByteArray> base_requests = base_frames(base_size);
+    std::printf("1 MiB FIRMWARE: %d chunks; BASE of unit type 41: %u bytes, %d requests x %d\n",
+                firmware_requests.size(), base_size, base_requests.size(), base_rounds);
+
+    Worker_run run;
+    if (!run.connect_to(sim.relay_port()))
+        return fail("the worker cannot connect");
+    // The machine is shared: several passes, taking turns; the best of each side and the
+    // median of the per-pass ratios are reported.
+    QList<double> firmware_ratios, base_ratios, base_end_to_end_ratios;
+    Rate best_bare_firmware, best_worker_firmware, best_bare_base, best_worker_base;
+    auto keep_best = [](Rate &best, const Rate &rate) {
+        if (best.nanoseconds == 0 || rate.per_second() > best.per_second())
+            best = rate;
+    };
+    for (int pass = 1; pass <= passes; ++pass) {
+        std::printf("pass %d\n", pass);
+        Rate bare_firmware, worker_upload;
+        if (pass % 2) {
+            bare_firmware = bare.run(firmware_requests, 1);
+            worker_upload = worker_firmware(run, sim, file.fileName());
+        } else {
+            worker_upload = worker_firmware(run, sim, file.fileName());
+            bare_firmware = bare.run(firmware_requests, 1);
+        }
+        firmware_ratios << print("FIRMWARE upload, 1 MiB", bare_firmware, worker_upload);
+        keep_best(best_bare_firmware, bare_firmware);
+        keep_best(best_worker_firmware, worker_upload);
+        if (!run.reconnect())
+            return fail("the worker cannot connect again");
+        const Base_rates base = base_downloads(bare, base_requests, run, sim);
+        base_ratios << print("BASE download, type 41", base.bare, base.in_transfer);
+        base_end_to_end_ratios << print("BASE download + pass wait + CAN info", base.bare,
+                                        base.end_to_end);
+        keep_best(best_bare_base, base.bare);
+        keep_best(best_worker_base, base.in_transfer);
+    }
+    std::printf("best of %d passes\n", passes);
+    print("FIRMWARE upload, 1 MiB", best_bare_firmware, best_worker_firmware);
+    print("BASE download, type 41", best_bare_base, best_worker_base);
+    std::printf("median worker/bare of the passes: FIRMWARE %.1f%%, BASE %.1f%% (%.1f%% counting "
+                "the wait for the next pass of the request loop)\n",
+                median(firmware_ratios), median(base_ratios), median(base_end_to_end_ratios));
+    return 0;
+}
