@@ -65,11 +65,11 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The worker first: it must not be reading the window's objects while they go.
+    if (stop_worker(2000))
+        delete worker_thread; // the worker itself was deleted on its thread as that ended
     delete connection_dialog;
     ui.reset();
-    // The worker is deleted on its own thread when the thread finishes.
-    if (stop_worker(2000))
-        delete worker_thread;
 }
 
 void MainWindow::set_up_frame()
@@ -119,6 +119,9 @@ void MainWindow::create_worker()
             Qt::DirectConnection);
 
     connect(worker_thread, &QThread::started, worker, &usb_handler::main_loop);
+    connect(
+        this, &MainWindow::worker_thread_quit_requested, worker,
+        [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::connect_worker()
@@ -193,9 +196,11 @@ bool MainWindow::stop_worker(int wait_ms)
         return true;
     worker->stop_connection();
     // Quit behind whatever is already posted to the worker thread (Qt moves the worker's timers
-    // there with a posted call), so nothing handed to it is dropped unhandled.
-    QThread *thread = worker_thread;
-    QMetaObject::invokeMethod(worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
+    // there with a posted call), so nothing handed to it is dropped unhandled. After that no
+    // request of ours reaches the worker: it is deleted on its own thread as the thread ends.
+    emit worker_thread_quit_requested(QPrivateSignal());
+    disconnect(this, nullptr, worker, nullptr);
+    disconnect(connection_dialog, nullptr, worker, nullptr);
     return worker_thread->wait(unsigned(wait_ms));
 }
 

@@ -80,6 +80,8 @@ signals:
     void download_log();
     void update_can_firmware(QByteArray canfw);
     void state_upd(QModelIndex tl, QModelIndex br, QVector<int>);
+    // Internal to stop_worker(): ends the worker thread from inside, after what it was sent.
+    void worker_thread_quit_requested(QPrivateSignal);
 
 public slots:
     void on_SystemState_clicked();

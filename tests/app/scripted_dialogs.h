@@ -24,7 +24,7 @@ public:
         QString file_name;                         // every file dialog's answer
         QStringList file_captions;
         QStringList file_filters;
-        std::optional<QString> device_answer;
+        QString device_answer; // empty: the user declines
         QStringList offered_devices;
         std::function<void()> while_information_open; // runs while an information box is open
     };
@@ -62,6 +62,8 @@ public:
     std::optional<QString> choose_device(const QStringList &entries) override
     {
         script.offered_devices = entries;
+        if (script.device_answer.isEmpty())
+            return std::nullopt;
         return script.device_answer;
     }
 

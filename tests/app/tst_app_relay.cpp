@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
+#include "tsan_queued_calls.h"
 
 #include <QCommandLinkButton>
 #include <QDir>
@@ -75,6 +76,7 @@ private:
 
 void tst_app_relay::initTestCase()
 {
+    model_queued_calls_for_tsan();
     QVERIFY(QDir::setCurrent(dir.path()));
 }
 
