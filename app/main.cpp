@@ -16,6 +16,7 @@ constexpr int worker_exit_wait_ms = 2000;
 
 int main(int argc, char *argv[])
 {
+    MainWindow::prepare_platform();
     QApplication app(argc, argv);
     MainWindow window;
     window.show();

@@ -63,6 +63,12 @@ MainWindow::MainWindow(QWidget *parent)
     worker->on_current_state_tab_changed(0);
 }
 
+void MainWindow::prepare_platform()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
 MainWindow::~MainWindow()
 {
     // The worker first: it must not be reading the window's objects while they go.

@@ -46,6 +46,11 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Before the application object exists: the window draws with widgets only, so the X11
+    // platform need not load an OpenGL driver (a large part of the start-up time). An
+    // explicit QT_XCB_GL_INTEGRATION in the environment still wins.
+    static void prepare_platform();
+
     // Ends the worker: raises its disconnect request (a transfer stops at its next chunk),
     // asks its thread to quit and waits at most `wait_ms`. False when the thread is still
     // busy inside a blocking wait; the caller then must not unwind objects it still uses.

@@ -17,6 +17,8 @@ namespace
 
 constexpr int runs = 9;
 
+QElapsedTimer since_main;
+
 class First_paint : public QObject
 {
 public:
@@ -24,7 +26,7 @@ public:
     {
         if (event->type() == QEvent::Paint && !seen) {
             seen = true;
-            std::printf("shown\n");
+            std::printf("shown %lld\n", since_main.nsecsElapsed() / 1000);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         }
@@ -35,10 +37,16 @@ private:
     bool seen = false;
 };
 
+// Prints, in microseconds since main: the application, the window built, the window shown.
 int run_child(int argc, char *argv[])
 {
+    since_main.start();
+    MainWindow::prepare_platform(); // as the configurator's main does
     QApplication app(argc, argv);
+    const qint64 application_us = since_main.nsecsElapsed() / 1000;
     MainWindow window;
+    const qint64 built_us = since_main.nsecsElapsed() / 1000;
+    std::printf("phases %lld %lld\n", application_us, built_us);
     First_paint watch;
     window.installEventFilter(&watch);
     window.show();
@@ -62,7 +70,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QTemporaryDir work_dir; // the window creates "settings.cfg" where it runs
-    std::vector<double> shown_ms;
+    std::vector<double> shown_ms, application_ms, built_ms, in_process_ms;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.setWorkingDirectory(work_dir.path());
@@ -70,12 +78,21 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        if (!child.waitForReadyRead(30000)) {
+        QByteArray output;
+        while (!output.contains("shown") && child.waitForReadyRead(30000))
+            output += child.readAllStandardOutput();
+        if (!output.contains("shown")) {
             std::fprintf(stderr, "the window was not shown\n");
             return 1;
         }
         shown_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
         child.waitForFinished(10000);
+        long long application_us = 0, built_us = 0, shown_us = 0;
+        std::sscanf(output.constData(), "phases %lld %lld\nshown %lld", &application_us, &built_us,
+                    &shown_us);
+        application_ms.push_back(double(application_us) / 1e3);
+        built_ms.push_back(double(built_us - application_us) / 1e3);
+        in_process_ms.push_back(double(shown_us) / 1e3);
     }
     std::printf("process start to window shown (%s): median %.1f ms, min %.1f ms, max %.1f ms "
                 "over %d runs\n",
@@ -84,5 +101,8 @@ int main(int argc, char *argv[])
                     : qPrintable(qgetenv("QT_QPA_PLATFORM")),
                 median(shown_ms), *std::min_element(shown_ms.begin(), shown_ms.end()),
                 *std::max_element(shown_ms.begin(), shown_ms.end()), runs);
+    std::printf("  of which, from main: application object %.1f ms, window built %.1f ms, "
+                "main to first paint %.1f ms (medians)\n",
+                median(application_ms), median(built_ms), median(in_process_ms));
     return 0;
 }
