@@ -248,7 +248,7 @@
     </message>
     <message>
         <source>CAN спецтехника</source>
-        <translation>CAN special machinery</translation>
+        <translation>CAN machinery</translation>
     </message>
     <message>
         <source>Блок расширения</source>

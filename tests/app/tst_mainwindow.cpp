@@ -527,7 +527,7 @@ void tst_mainwindow::language_switch_and_back()
                          ":/icons/Zorv_logo_en.png"));
     const QStringList english_tabs = tab_titles(state_tabs);
     QCOMPARE(english_tabs, QStringList({"System", "Navigation", "Inputs/outputs", "GSM network",
-                                        "CAN security", "CAN special machinery", "CAN instruments",
+                                        "CAN security", "CAN machinery", "CAN instruments",
                                         "CAN numeric", "I/O extension unit", "NRF beacons"}));
     const QList<int> groups = {0, 1, 2, 3, 6, 7, 5, 4, 10, 12};
     for (int i = 0; i < english_tabs.size(); ++i)
