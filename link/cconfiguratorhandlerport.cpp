@@ -406,7 +406,7 @@ bool CConfiguratorHandlerPort::parseHeader(QByteArray _array)
                     "in header";
         return false;
     }
-    qDebug() << "[CConfiguratorHandlerPort::parseHeader] Packet length = " << length;
+    qDebug().nospace() << "[CConfiguratorHandlerPort::parseHeader] Packet length = " << length;
 #ifndef CONFIGURATOR_FUZZING
     if (!device_message::crc_matches(_array)) {
         qDebug() << "[CConfiguratorHandlerPort::parseHeader] WARNING Invalid CRC!";
