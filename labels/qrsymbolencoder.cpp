@@ -265,27 +265,56 @@ int segment_bits(const QrSymbolEncoder::segment &s, int group)
     return segment_bits(s.mode, s.length, group);
 }
 
-// True where mask pattern `pattern` inverts the data module in column x, row y.
-inline bool mask_inverts(int pattern, int x, int y)
+// Sets the masked value of every data module: its data bit, inverted where `inverts(x, y)`
+// holds (x the column, y the row).
+template <typename Inverts>
+void mask_data_modules(uint8_t (*modules)[QrSymbolEncoder::max_symbol_size], int n, Inverts inverts)
 {
-    switch (pattern) {
-    case 0:
-        return (x + y) % 2 == 0;
-    case 1:
-        return y % 2 == 0;
-    case 2:
-        return x % 3 == 0;
-    case 3:
-        return (x + y) % 3 == 0;
-    case 4:
-        return (y / 2 + x / 3) % 2 == 0;
-    case 5:
-        return (x * y) % 2 + (x * y) % 3 == 0;
-    case 6:
-        return ((x * y) % 2 + (x * y) % 3) % 2 == 0;
-    default:
-        return ((x + y) % 2 + (x * y) % 3) % 2 == 0;
+    for (int x = 0; x < n; ++x) {
+        uint8_t *column = modules[x];
+        for (int y = 0; y < n; ++y) {
+            const uint8_t m = column[y];
+            if (m & QrSymbolEncoder::flag_function)
+                continue;
+            const int value = ((m & QrSymbolEncoder::flag_data_dark) != 0) != inverts(x, y);
+            column[y] = uint8_t((m & ~QrSymbolEncoder::flag_data_masked) | value);
+        }
     }
+}
+
+// Penalty terms 1 and 3 of one row or column: runs of five or more modules of one colour, and
+// finder-like patterns. The window holds the last 15 modules, the newest in bit 0; modules
+// outside the symbol read light. At position k it covers the candidate pattern j = k - 10:
+// bits 12-14 are j-4..j-2, bit 11 is j-1, bits 4-10 the pattern j..j+6, bit 3 is j+7 and bits
+// 0-2 are j+8..j+10.
+inline bool finder_like(uint32_t window)
+{
+    return (window & 0x0FF8) == 0x05D0 && ((window & 0x7000) == 0 || (window & 0x0007) == 0);
+}
+
+// dark(k) is 1 for a dark module k of the line, else 0.
+template <typename Dark> int line_penalty(int n, Dark dark)
+{
+    int total = 0;
+    uint32_t window = 0;
+    int previous_five = 0;
+    for (int k = 0; k < n; ++k) {
+        window = ((window << 1) | dark(k)) & 0x7FFF;
+        // Runs without branching on the data: a run of 5 + m modules ends 1 + m windows of five
+        // equal modules; the first of them adds 2 more, 3 + m in all.
+        const uint32_t last_five = window & 0x1F;
+        const int five = int(k >= 4) & (int(last_five == 0) | int(last_five == 0x1F));
+        total += five + 2 * (five & ~previous_five);
+        previous_five = five;
+        if (k >= 10 && finder_like(window))
+            total += 40;
+    }
+    for (int k = n; k < n + 4; ++k) { // patterns ending within ten modules of the far edge
+        window = (window << 1) & 0x7FFF;
+        if (k >= 10 && finder_like(window))
+            total += 40;
+    }
+    return total;
 }
 
 // 15-bit format information: level bits (L 01, M 00, Q 11, H 10) and mask, BCH(15,5), masked.
@@ -706,14 +735,29 @@ void QrSymbolEncoder::place_codewords()
 
 void QrSymbolEncoder::apply_mask(int pattern)
 {
-    for (int x = 0; x < symbol_size; ++x) {
-        for (int y = 0; y < symbol_size; ++y) {
-            uint8_t &m = modules[x][y];
-            if (m & flag_function)
-                continue;
-            const bool value = ((m & flag_data_dark) != 0) != mask_inverts(pattern, x, y);
-            m = uint8_t((m & ~flag_data_masked) | (value ? flag_data_masked : 0));
-        }
+    switch (pattern) {
+    case 0:
+        return mask_data_modules(modules, symbol_size,
+                                 [](int x, int y) { return (x + y) % 2 == 0; });
+    case 1:
+        return mask_data_modules(modules, symbol_size, [](int, int y) { return y % 2 == 0; });
+    case 2:
+        return mask_data_modules(modules, symbol_size, [](int x, int) { return x % 3 == 0; });
+    case 3:
+        return mask_data_modules(modules, symbol_size,
+                                 [](int x, int y) { return (x + y) % 3 == 0; });
+    case 4:
+        return mask_data_modules(modules, symbol_size,
+                                 [](int x, int y) { return (y / 2 + x / 3) % 2 == 0; });
+    case 5:
+        return mask_data_modules(modules, symbol_size,
+                                 [](int x, int y) { return (x * y) % 2 + (x * y) % 3 == 0; });
+    case 6:
+        return mask_data_modules(modules, symbol_size,
+                                 [](int x, int y) { return ((x * y) % 2 + (x * y) % 3) % 2 == 0; });
+    default:
+        return mask_data_modules(modules, symbol_size,
+                                 [](int x, int y) { return ((x + y) % 2 + (x * y) % 3) % 2 == 0; });
     }
 }
 
@@ -742,61 +786,39 @@ void QrSymbolEncoder::place_format_information(int pattern)
 
 // Penalty of the symbol as it stands (function patterns, masked data, format information):
 // runs of five or more, 2 x 2 blocks, finder-like 1:1:3:1:1 patterns and dark/light balance.
-int QrSymbolEncoder::penalty() const
+int QrSymbolEncoder::penalty()
 {
     const int n = symbol_size;
-    int total = 0;
-    int light = 0;
-
-    // Rows (line 0) and columns (line 1). The window holds the last 15 modules, the newest in
-    // bit 0; modules outside the symbol read light. At position k it covers the candidate
-    // pattern j = k - 10: bits 12-14 are j-4..j-2, bit 11 is j-1, bits 4-10 the pattern j..j+6,
-    // bit 3 is j+7 and bits 0-2 are j+8..j+10.
-    for (int line = 0; line < 2; ++line) {
-        for (int a = 0; a < n; ++a) {
-            uint32_t window = 0;
-            int run = 0;
-            bool run_dark = false;
-            for (int k = 0; k < n + 10; ++k) {
-                bool is_dark = false;
-                if (k < n) {
-                    is_dark = (line == 0 ? modules[k][a] : modules[a][k]) & dark_flags;
-                    if (k > 0 && is_dark == run_dark) {
-                        ++run;
-                    } else {
-                        if (run >= 5)
-                            total += run - 2;
-                        run = 1;
-                        run_dark = is_dark;
-                    }
-                }
-                window = ((window << 1) | (is_dark ? 1u : 0u)) & 0x7FFF;
-                const int j = k - 10;
-                if (j >= 0 && j <= n - 7 && (window & 0x0FF8) == 0x05D0 &&
-                    ((window & 0x7000) == 0 || (window & 0x0007) == 0))
-                    total += 40;
-            }
-            if (run >= 5)
-                total += run - 2;
-        }
-    }
-
-    // 2 x 2 blocks of one colour, and the light module count.
+    // A 0/1 copy of the matrix by row, so that rows are contiguous as columns are.
+    int dark_count = 0;
     for (int x = 0; x < n; ++x) {
         for (int y = 0; y < n; ++y) {
-            const bool d = modules[x][y] & dark_flags;
-            if (!d)
-                ++light;
-            if (x + 1 < n && y + 1 < n) {
-                if (d == bool(modules[x + 1][y] & dark_flags) &&
-                    d == bool(modules[x][y + 1] & dark_flags) &&
-                    d == bool(modules[x + 1][y + 1] & dark_flags))
-                    total += 3;
-            }
+            const uint8_t d = (modules[x][y] & dark_flags) ? 1 : 0;
+            by_row_[y][x] = d;
+            dark_count += d;
         }
     }
 
-    const int percent = 100 * light / (n * n);
+    int total = 0;
+    for (int a = 0; a < n; ++a) {
+        const uint8_t *column = modules[a];
+        const uint8_t *row = by_row_[a];
+        total += line_penalty(n, [column](int k) { return (column[k] & dark_flags) ? 1u : 0u; });
+        total += line_penalty(n, [row](int k) { return uint32_t(row[k]); });
+    }
+
+    // 2 x 2 blocks of one colour.
+    for (int y = 0; y + 1 < n; ++y) {
+        const uint8_t *top = by_row_[y];
+        const uint8_t *bottom = by_row_[y + 1];
+        for (int x = 0; x + 1 < n; ++x) {
+            const int sum = top[x] + top[x + 1] + bottom[x] + bottom[x + 1];
+            if (sum == 0 || sum == 4)
+                total += 3;
+        }
+    }
+
+    const int percent = 100 * (n * n - dark_count) / (n * n); // light share
     total += 10 * (std::abs(50 - percent) / 5);
     return total;
 }

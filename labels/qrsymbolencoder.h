@@ -6,7 +6,7 @@
 // correction levels L, M, Q and H, with numeric, alphanumeric, 8-bit byte and Kanji (Shift JIS)
 // segments. The result is the module matrix only; drawing it is the caller's business.
 //
-// All storage lives inside the object (about 66 KB): encode() allocates nothing and keeps no
+// All storage lives inside the object (about 100 KB): encode() allocates nothing and keeps no
 // state between calls. One object serves one thread at a time.
 class QrSymbolEncoder
 {
@@ -84,6 +84,8 @@ private:
     void place_codewords();
     void apply_mask(int pattern);
     void place_format_information(int pattern);
-    int penalty() const;
+    int penalty();
     int total_codewords_ = 0;
+    // Scratch of the mask evaluation: the matrix as 0/1 bytes, row by row.
+    uint8_t by_row_[max_symbol_size][max_symbol_size] = {};
 };
