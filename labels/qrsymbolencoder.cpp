@@ -7,7 +7,7 @@
 namespace
 {
 
-// ---- Tables of the standard -------------------------------------------------------------------
+// ---- Tables of the standard
 
 // clang-format off
 // Codewords per symbol (data and error correction), by version; index 0 unused.
@@ -131,7 +131,7 @@ constexpr bool tables_consistent()
 }
 static_assert(tables_consistent(), "QR tables disagree with the symbol geometry");
 
-// ---- GF(256) with the field polynomial x^8 + x^4 + x^3 + x^2 + 1 (0x11D) -----------------------
+// ---- GF(256) with the field polynomial x^8 + x^4 + x^3 + x^2 + 1 (0x11D)
 
 struct galois_field {
     uint8_t exp[512];
@@ -194,7 +194,7 @@ void reed_solomon(const uint8_t *data, int len, const uint8_t *g, int n, uint8_t
     }
 }
 
-// ---- Input classes ------------------------------------------------------------------------------
+// ---- Input classes
 
 // Value in the 45-character alphanumeric set, or -1.
 int alphanumeric_value(uint8_t c)
@@ -345,7 +345,6 @@ constexpr uint8_t dark_flags =
 } // namespace
 
 // ---- encode
-// ---------------------------------------------------------------------------------------
 
 bool QrSymbolEncoder::encode(int ec_level, int requested_version, bool auto_extend,
                              int requested_mask, const uint8_t *data, int length)
@@ -409,7 +408,6 @@ bool QrSymbolEncoder::encode(int ec_level, int requested_version, bool auto_exte
 }
 
 // ---- Segmentation and the data bit stream
-// ---------------------------------------------------------
 
 bool QrSymbolEncoder::build_stream(int group, const uint8_t *data, int length)
 {
@@ -603,7 +601,6 @@ bool QrSymbolEncoder::write_segments(int group, const uint8_t *data)
 }
 
 // ---- Codewords
-// --------------------------------------------------------------------------------------
 
 void QrSymbolEncoder::finish_codewords()
 {
@@ -640,7 +637,7 @@ void QrSymbolEncoder::finish_codewords()
     }
 }
 
-// ---- The module matrix --------------------------------------------------------------------------
+// ---- The module matrix
 
 void QrSymbolEncoder::place_function_patterns()
 {

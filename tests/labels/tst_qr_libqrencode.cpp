@@ -49,11 +49,11 @@ int lowest(const std::array<int, 8> &values)
     return best;
 }
 
-// Random text of runs from the four input classes, Shift JIS Kanji pairs included.
+// Random text of runs: digits, alphanumeric, other printable bytes, Kanji pairs, any bytes.
 QByteArray mixed_text(QRandomGenerator &rng, int length)
 {
     static const char *const classes[] = {"0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:",
-                                          "abcdefghijklmnopqrstuvwxyz!?@#&()[]{}<>=_~'\"", ""};
+                                          "abcdefghijklmnopqrstuvwxyz!?@#&()[]{}<>=_~'\""};
     QByteArray out;
     while (out.size() < length) {
         const int c = int(rng.bounded(5));
