@@ -159,7 +159,7 @@ QString why_not_encoded(const qr_request &r, int length, QrSymbolEncoder &encode
     if (length == 0)
         return QStringLiteral("nothing to encode: the input is empty");
     if (length > QrSymbolEncoder::max_input_length)
-        return QStringLiteral("the input is longer than %1 bytes; no QR Code symbol holds it")
+        return QStringLiteral("the input is longer than %1 bytes")
             .arg(QrSymbolEncoder::max_input_length);
     if (r.exact_version && encoder.encode(r.level, r.version, true, 0, r.text.constData(), length))
         return QStringLiteral("the input needs version %1 at level %2; --exact-version keeps %3")

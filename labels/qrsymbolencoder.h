@@ -16,8 +16,9 @@ public:
     static constexpr int max_data_codewords = 2956;              // version 40-L
     static constexpr int max_all_codewords = 3706;               // version 40, any level
     static constexpr int max_data_bits = max_data_codewords * 8; // 23648
-    // 7089 digits fill version 40-L in numeric mode, the densest one: no longer input can fit.
-    static constexpr int max_input_length = 7089;
+    // Longer input is refused before segmentation, so that even one segment per input byte fits
+    // `segments`. This also refuses digits and capital letters that version 40 could still hold.
+    static constexpr int max_input_length = max_data_codewords;
 
     // Segment modes.
     static constexpr uint8_t mode_numeric = 0;

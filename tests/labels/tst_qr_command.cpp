@@ -343,9 +343,8 @@ void tst_qr_command::failures_exit_1_data()
         << QStringList{"qr", "--level", "H", "--input", "in.bin"} << repeated("abc", 1274)
         << QByteArray("configurator-cli qr: the input does not fit a QR Code symbol at level H\n");
     QTest::newRow("longer than any symbol")
-        << QStringList{"qr", "-l", "L", "-i", "in.bin"} << repeated("0", 9000)
-        << QByteArray("configurator-cli qr: the input is longer than 7089 bytes; no QR Code "
-                      "symbol holds it\n");
+        << QStringList{"qr", "-l", "L", "-i", "in.bin"} << repeated("0", 2957)
+        << QByteArray("configurator-cli qr: the input is longer than 2956 bytes\n");
     QTest::newRow("exact version too small")
         << QStringList{"qr", "--version", "2", "--exact-version", "--input", "in.bin"}
         << repeated("abcdefghijklmnopqrstuvwxyz", 110)

@@ -175,8 +175,12 @@ void tst_qr_libqrencode::check(const QByteArray &input, int level, int version)
 void tst_qr_libqrencode::every_version_and_level()
 {
     // For each level and version, the longest prefix of one mixed text that still fits it.
+    // Mostly random bytes after a mixed start: dense enough that the longest input taken still
+    // needs version 40 at level L.
     QRandomGenerator rng(20240611);
-    const QByteArray text = mixed_text(rng, QrSymbolEncoder::max_input_length);
+    QByteArray text = mixed_text(rng, 400);
+    while (text.size() < QrSymbolEncoder::max_input_length)
+        text += char(rng.bounded(256));
     for (int level = 0; level < 4; ++level) {
         for (int version = 1; version <= 40; ++version) {
             int low = 1;

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -293,33 +294,38 @@ void tst_qrsymbolencoder::capacity_limits_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<bool>("fits");
+    QTest::addColumn<int>("version"); // 0: refused
 
-    QTest::newRow("2953 bytes at L") << 0 << repeated("abc", 2953) << true;
-    QTest::newRow("2954 bytes at L") << 0 << repeated("abc", 2954) << false;
-    QTest::newRow("2332 bytes at M") << 1 << repeated("abc", 2332) << false;
-    QTest::newRow("7089 digits at L") << 0 << repeated("0123456789", 7089) << true;
-    QTest::newRow("7090 digits at L") << 0 << repeated("0123456789", 7090) << false;
-    QTest::newRow("7089 digits at M") << 1 << repeated("0123456789", 7089) << false;
-    QTest::newRow("4296 letters at L") << 0 << repeated("AB", 4296) << true;
-    // Thousands of one-character segments before joining: still one alphanumeric segment.
-    QTest::newRow("4296 alternating letters and digits at L") << 0 << repeated("A1", 4296) << true;
-    QTest::newRow("4297 letters at L") << 0 << repeated("AB", 4297) << false;
-    QTest::newRow("7089 alternating bytes") << 0 << repeated("a1", 7089) << false;
-    QTest::newRow("far too long") << 0 << repeated("0", 100000) << false;
+    QTest::newRow("2953 bytes at L") << 0 << repeated("abc", 2953) << 40;
+    QTest::newRow("2954 bytes at L") << 0 << repeated("abc", 2954) << 0;
+    QTest::newRow("2332 bytes at M") << 1 << repeated("abc", 2332) << 0;
+    // 2956 bytes is the longest input taken, whatever the mode.
+    QTest::newRow("2956 digits at L") << 0 << repeated("0123456789", 2956) << 25;
+    QTest::newRow("2956 digits at H") << 3 << repeated("0123456789", 2956) << 40;
+    QTest::newRow("2957 digits at L") << 0 << repeated("0123456789", 2957) << 0;
+    QTest::newRow("7089 digits at L, as much as 40-L holds")
+        << 0 << repeated("0123456789", 7089) << 0;
+    QTest::newRow("2956 letters at L") << 0 << repeated("AB", 2956) << 33;
+    QTest::newRow("2957 letters at L") << 0 << repeated("AB", 2957) << 0;
+    // 2956 one-character segments before joining: every entry of `segments` in use, then one
+    // alphanumeric segment.
+    QTest::newRow("2956 alternating letters and digits at L") << 0 << repeated("A1", 2956) << 33;
+    // The same number of segments, joined into 8-bit bytes that no symbol holds.
+    QTest::newRow("2956 alternating bytes and digits") << 0 << repeated("a1", 2956) << 0;
+    QTest::newRow("far too long") << 0 << repeated("0", 100000) << 0;
 }
 
 void tst_qrsymbolencoder::capacity_limits()
 {
     QFETCH(int, level);
     QFETCH(QByteArray, input);
-    QFETCH(bool, fits);
+    QFETCH(int, version);
     auto e = std::make_unique<QrSymbolEncoder>();
     const bool ok = e->encode(level, 0, true, -1,
                               reinterpret_cast<const uint8_t *>(input.constData()), input.size());
-    QCOMPARE(ok, fits);
+    QCOMPARE(ok, version != 0);
     if (ok)
-        QCOMPARE(e->version, 40);
+        QCOMPARE(e->version, version);
 }
 
 void tst_qrsymbolencoder::published_capacities_data()
@@ -356,8 +362,10 @@ void tst_qrsymbolencoder::published_capacities()
         int capacity;
     } cases[] = {{"0123456789", digits}, {"ABCDEFGHIJ", letters}, {"abcdefghij", bytes}};
     for (const auto &c : cases) {
-        const QByteArray fits = repeated(c.unit, c.capacity);
-        const QByteArray over = repeated(c.unit, c.capacity + 1);
+        // Past the input limit, the longest input taken fits and one byte more is refused.
+        const int longest = std::min(c.capacity, QrSymbolEncoder::max_input_length);
+        const QByteArray fits = repeated(c.unit, longest);
+        const QByteArray over = repeated(c.unit, longest + 1);
         QVERIFY(e->encode(level, version, false, -1,
                           reinterpret_cast<const uint8_t *>(fits.constData()), fits.size()));
         QCOMPARE(e->version, version);
