@@ -14,20 +14,21 @@ namespace
 {
 
 constexpr char usage_text[] =
-    "Usage: configurator-cli qr [OPTIONS] TEXT\n"
-    "       configurator-cli qr [OPTIONS] --input FILE\n"
-    "Encodes the bytes of TEXT, or of FILE ('-' for standard input), as a QR Code symbol and\n"
-    "writes it as a PNG picture, or as text on standard output (\"##\" for a dark module) when\n"
-    "no --output is given.\n"
+    "Usage: configurator-cli qr TEXT --out FILE.png [--level L|M|Q|H] [--version N] [--mask M]\n"
+    "                           [--no-extend]\n"
+    "       configurator-cli qr --input FILE --out FILE.png [OPTIONS]\n"
+    "Encodes the bytes of TEXT, or of FILE ('-' for standard input), as a QR Code symbol, writes\n"
+    "it as a PNG picture with a quiet zone of four light modules, and prints\n"
+    "\"version V mask M size S\" (S modules per side).\n"
     "\n"
     "Options:\n"
-    "  -o, --output FILE     write a PNG picture, dark modules black on white, to FILE\n"
+    "  -o, --out FILE.png    the PNG picture to write, dark modules black on white\n"
     "  -l, --level L|M|Q|H   error correction level (default M)\n"
     "      --version N       symbol version 1..40, 0 for the smallest that fits (default 0)\n"
-    "      --exact-version   fail instead of taking a larger version when N is too small\n"
-    "  -m, --mask N|auto     mask pattern 0..7, or auto to choose by penalty (default auto)\n"
-    "  -s, --scale N         pixels per module in the PNG, 1..32 (default 8)\n"
-    "  -b, --border N        light quiet zone around the symbol in modules, 0..16 (default 4)\n"
+    "      --no-extend       fail instead of taking a larger version when N is too small\n"
+    "  -m, --mask M|auto     mask pattern 0..7, or auto to choose by penalty (default auto)\n"
+    "  -s, --scale N         pixels per module, 1..32 (default 8)\n"
+    "  -b, --border N        quiet zone in modules, 0..16 (default 4)\n"
     "  -i, --input FILE      encode the bytes of FILE instead of TEXT\n"
     "  -h, --help            show this text\n"
     "Exit status: 0 written, 1 not encodable or not written, 2 usage error.\n";
@@ -37,7 +38,7 @@ constexpr char level_names[] = "LMQH";
 struct qr_request {
     int level = 1;
     int version = 0;
-    bool exact_version = false;
+    bool extend = true; // a larger version when the one asked for is too small
     int mask = -1;
     int scale = 8;
     int border = 4;
@@ -77,8 +78,8 @@ QString parse(const QByteArrayList &args, qr_request &r)
         }
         if (arg == "-h" || arg == "--help")
             return QStringLiteral("help");
-        if (arg == "--exact-version") {
-            r.exact_version = true;
+        if (arg == "--no-extend") {
+            r.extend = false;
             continue;
         }
         // Options with a value: "--name VALUE", "--name=VALUE" or "-x VALUE".
@@ -92,9 +93,9 @@ QString parse(const QByteArrayList &args, qr_request &r)
         } else {
             return QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(arg));
         }
-        if (arg == "-o" || arg == "--output") {
+        if (arg == "-o" || arg == "--out") {
             if (value.isEmpty())
-                return QStringLiteral("--output needs a file name");
+                return QStringLiteral("--out needs a file name");
             r.output = QString::fromLocal8Bit(value);
         } else if (arg == "-i" || arg == "--input") {
             if (value.isEmpty())
@@ -128,8 +129,10 @@ QString parse(const QByteArrayList &args, qr_request &r)
         return QStringLiteral("give either TEXT or --input, not both");
     if (!r.have_text && r.input_file.isEmpty())
         return QStringLiteral("nothing to encode: give TEXT or --input FILE");
-    if (r.exact_version && r.version == 0)
-        return QStringLiteral("--exact-version needs --version N");
+    if (r.output.isEmpty())
+        return QStringLiteral("nowhere to write: give --out FILE.png");
+    if (!r.extend && r.version == 0)
+        return QStringLiteral("--no-extend needs --version N");
     return QString();
 }
 
@@ -161,27 +164,12 @@ QString why_not_encoded(const qr_request &r, int length, QrSymbolEncoder &encode
     if (length > QrSymbolEncoder::max_input_length)
         return QStringLiteral("the input is longer than %1 bytes")
             .arg(QrSymbolEncoder::max_input_length);
-    if (r.exact_version && encoder.encode(r.level, r.version, true, 0, r.text.constData(), length))
-        return QStringLiteral("the input needs version %1 at level %2; --exact-version keeps %3")
+    if (!r.extend && encoder.encode(r.level, r.version, true, 0, r.text.constData(), length))
+        return QStringLiteral("the input needs version %1 at level %2; --no-extend keeps %3")
             .arg(encoder.version)
             .arg(level)
             .arg(r.version);
     return QStringLiteral("the input does not fit a QR Code symbol at level %1").arg(level);
-}
-
-void print_text(const QrSymbolEncoder &encoder, int border)
-{
-    const int n = encoder.symbol_size;
-    QByteArray out;
-    out.reserve((n + 2 * border) * (2 * (n + 2 * border) + 1));
-    for (int y = -border; y < n + border; ++y) {
-        for (int x = -border; x < n + border; ++x) {
-            const bool dark = x >= 0 && y >= 0 && x < n && y < n && encoder.dark(x, y);
-            out += dark ? "##" : "  ";
-        }
-        out += '\n';
-    }
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
 }
 
 QImage symbol_image(const QrSymbolEncoder &encoder, int border, int scale)
@@ -220,32 +208,25 @@ int run_qr(const cli_global_options &, const QByteArrayList &args)
             return command_failure(qr_command, read_error);
     }
 
-    // About 66 KB of fixed storage: kept off the stack.
+    // Storage for the largest symbol, too much for the stack.
     auto encoder = std::make_unique<QrSymbolEncoder>();
     const int length = r.text.size();
     // A positive length is passed even for text, so that a file's zero bytes are encoded too.
-    if (length == 0 || length > QrSymbolEncoder::max_input_length ||
-        !encoder->encode(r.level, r.version, !r.exact_version, r.mask, r.text.constData(), length))
+    if (length == 0 ||
+        !encoder->encode(r.level, r.version, r.extend, r.mask, r.text.constData(), length))
         return command_failure(qr_command, why_not_encoded(r, length, *encoder));
 
-    if (r.output.isEmpty()) {
-        print_text(*encoder, r.border);
-        return 0;
-    }
-    const QImage image = symbol_image(*encoder, r.border, r.scale);
     QImageWriter writer(r.output, "png");
-    if (!writer.write(image))
+    if (!writer.write(symbol_image(*encoder, r.border, r.scale)))
         return command_failure(
             qr_command, QStringLiteral("cannot write %1: %2").arg(r.output, writer.errorString()));
-    std::printf("%s: version %d-%c, mask %d, %d x %d modules, %d x %d pixels\n",
-                r.output.toLocal8Bit().constData(), encoder->version, level_names[encoder->level],
-                encoder->mask, encoder->symbol_size, encoder->symbol_size, image.width(),
-                image.height());
+    std::printf("version %d mask %d size %d\n", encoder->version, encoder->mask,
+                encoder->symbol_size);
     return 0;
 }
 
 } // namespace
 
 const cli_command qr_command = {
-    "qr", "encode a text as a QR Code symbol (PNG picture or text)", usage_text, false, run_qr,
+    "qr", "encode a text as a QR Code symbol in a PNG picture", usage_text, false, run_qr,
 };

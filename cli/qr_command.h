@@ -3,5 +3,5 @@
 #include "cli_command.h"
 
 // configurator-cli qr: encodes a text or a file's bytes as a QR Code symbol and writes it as a
-// PNG picture or as text.
+// PNG picture.
 extern const cli_command qr_command;

@@ -1,14 +1,16 @@
 // configurator-cli qr, run as a user runs it: the PNG it writes is read back by zbarimg (an
-// independent decoder), its pixels and text output are compared with the encoder's matrix, and
-// its usage and failure exits are checked.
+// independent decoder) over a corpus of levels, versions, masks and input modes, its pixels are
+// compared with the encoder's matrix, and its usage and failure exits are checked.
 
 #include "qrsymbolencoder.h"
 
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -54,6 +56,76 @@ QByteArray repeated(const char *unit, int length)
     return out.left(length);
 }
 
+const char level_letters[] = "LMQH";
+
+// Texts for the forced versions: each mode alone, and mixes that the numeric/alphanumeric pass
+// and the short-segment pass rework.
+const struct {
+    const char *name;
+    const char *text;
+} mode_texts[8] = {
+    {"numeric", "356938035643809"},
+    {"alphanumeric", "HELLO WORLD $%*+-./:"},
+    {"8-bit", "lower-case, 8-bit!"},
+    {"Kanji", "\x93\xfa\x96\x7b\x8c\xea"},
+    {"letters joined to 8-bit neighbours", "aB123456Ca"},
+    {"digit joined to 8-bit text", "abcdefgh1ijklmno"},
+    {"alphanumeric and digits", "UNIT-7 A1B2C3 356938035643809 x"},
+    {"digits and Kanji joined to 8-bit", "99\x93\xfa\x93\xfa"
+                                         "4"},
+};
+
+// Texts of one kind, long enough to need any version: digits, capital letters, Kanji pairs, runs
+// of every class, and arbitrary bytes.
+enum text_kind { digits, letters, kanji, runs, bytes, kind_count };
+const char *const kind_names[kind_count] = {"digits", "letters", "Kanji", "runs", "bytes"};
+
+QByteArray text_of_kind(text_kind kind, QRandomGenerator &rng)
+{
+    static const char alphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+    QByteArray out;
+    while (out.size() < QrSymbolEncoder::max_input_length) {
+        const int k = kind == runs ? int(rng.bounded(4)) : int(kind);
+        const int run = kind == runs ? 1 + int(rng.bounded(12)) : 1;
+        for (int i = 0; i < run; ++i) {
+            switch (k) {
+            case digits:
+                out += char('0' + rng.bounded(10));
+                break;
+            case letters:
+                out += alphanumeric[rng.bounded(45)];
+                break;
+            case kanji:
+                out += char(rng.bounded(2) ? 0x81 + rng.bounded(0x1F) : 0xE0 + rng.bounded(0x0B));
+                out += char(0x40 + rng.bounded(0x7D));
+                break;
+            default:
+                out += char(rng.bounded(256));
+                break;
+            }
+        }
+    }
+    return out.left(QrSymbolEncoder::max_input_length);
+}
+
+// The longest start of `text` that the encoder puts in `version` or a smaller one at `level`.
+QByteArray longest_within(const QByteArray &text, int level, int version)
+{
+    auto e = std::make_unique<QrSymbolEncoder>();
+    int low = 0;
+    int high = text.size();
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (e->encode(level, 0, true, -1, reinterpret_cast<const uint8_t *>(text.constData()),
+                      mid) &&
+            e->version <= version)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return text.left(low);
+}
+
 } // namespace
 
 class tst_qr_command : public QObject
@@ -65,7 +137,6 @@ private slots:
     void zbarimg_reads_back_the_input_data();
     void zbarimg_reads_back_the_input();
     void png_pixels_are_the_symbol();
-    void text_output_is_the_symbol();
     void help_exits_0();
     void usage_errors_exit_2_data();
     void usage_errors_exit_2();
@@ -85,55 +156,91 @@ void tst_qr_command::initTestCase()
 
 void tst_qr_command::zbarimg_reads_back_the_input_data()
 {
-    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("version");      // asked for; 0 automatic
+    QTest::addColumn<int>("mask");         // asked for; -1 automatic
+    QTest::addColumn<QStringList>("more"); // further options
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("how"); // 0 TEXT argument, 1 --input FILE, 2 --input - (standard input)
-    QTest::addColumn<QString>("summary");
+    QTest::addColumn<int>("expected_version");
 
-    QTest::newRow("imei") << QStringList() << QByteArray("356938035643809") << 0
-                          << "version 1-M, mask %1, 21 x 21 modules, 232 x 232 pixels";
-    QTest::newRow("letter and digit, L")
-        << QStringList{"--level", "L"} << QByteArray("A1") << 0
-        << "version 1-L, mask %1, 21 x 21 modules, 232 x 232 pixels";
-    QTest::newRow("url, Q") << QStringList{"-l", "q"}
-                            << QByteArray("https://example.com/unit/356938035643809") << 0
-                            << "version 4-Q, mask %1, 33 x 33 modules, 328 x 328 pixels";
-    QTest::newRow("kanji, H") << QStringList{"--level=H"}
+    const QStringList none;
+    QTest::newRow("imei") << 1 << 0 << -1 << none << QByteArray("356938035643809") << 0 << 1;
+    QTest::newRow("letter and digit, L") << 0 << 0 << -1 << none << QByteArray("A1") << 0 << 1;
+    QTest::newRow("url, Q") << 2 << 0 << -1 << none
+                            << QByteArray("https://example.com/unit/356938035643809") << 0 << 4;
+    QTest::newRow("kanji, H") << 3 << 0 << -1 << none
                               << QByteArray("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x65\x83\x4c") << 1
-                              << "version 2-H, mask %1, 25 x 25 modules, 264 x 264 pixels";
+                              << 2;
     QTest::newRow("bytes with zeros")
-        << QStringList() << QByteArray("\x00\x01\xff\xfe zero\x00", 11) << 1
-        << "version 1-M, mask %1, 21 x 21 modules, 232 x 232 pixels";
-    QTest::newRow("standard input")
-        << QStringList{"--scale", "4"} << QByteArray("piped text 42") << 2
-        << "version 1-M, mask %1, 21 x 21 modules, 116 x 116 pixels";
-    QTest::newRow("version 7 asked")
-        << QStringList{"--version", "7", "--border", "2"} << QByteArray("356938035643809") << 0
-        << "version 7-M, mask %1, 45 x 45 modules, 392 x 392 pixels";
+        << 1 << 0 << -1 << none << QByteArray("\x00\x01\xff\xfe zero\x00", 11) << 1 << 1;
+    QTest::newRow("standard input, scale 4")
+        << 1 << 0 << -1 << QStringList{"--scale", "4"} << QByteArray("piped text 42") << 2 << 1;
+    QTest::newRow("text after --, border 2")
+        << 1 << 0 << -1 << QStringList{"--border", "2", "--"} << QByteArray("-5") << 0 << 1;
+    QTest::newRow("version 7 asked for a version 1 text")
+        << 1 << 7 << -1 << QStringList{"--no-extend"} << QByteArray("356938035643809") << 0 << 7;
+    QTest::newRow("version 5 asked, extended to 7")
+        << 1 << 5 << -1 << none << repeated("abcdefghijklmnopqrstuvwxyz", 110) << 0 << 7;
     QTest::newRow("large, version 22")
-        << QStringList{"-l", "L", "-s", "3"}
-        << repeated("The quick brown fox jumps over 13 lazy dogs. ", 1000) << 1
-        << "version 22-L, mask %1, 105 x 105 modules, 339 x 339 pixels";
+        << 0 << 0 << -1 << QStringList{"-s", "3"}
+        << repeated("The quick brown fox jumps over 13 lazy dogs. ", 1000) << 1 << 22;
     for (int mask = 0; mask < 8; ++mask)
         QTest::addRow("mask %d", mask)
-            << QStringList{"--mask", QString::number(mask)} << QByteArray("UNIT 356938035643809")
-            << 0 << QStringLiteral("version 1-M, mask %1, 21 x 21 modules, 232 x 232 pixels");
+            << 1 << 0 << mask << none << QByteArray("UNIT 356938035643809") << 0 << 1;
+
+    // Every version forced, at every level and with every mask, over the modes and their mixes.
+    for (int version = 1; version <= 40; ++version) {
+        const int level = version % 4;
+        const int mask = version % 8;
+        const QByteArray text = mode_texts[version % 8].text;
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c > 0; });
+        QTest::addRow("version %d forced, %c, mask %d, %s", version, level_letters[level], mask,
+                      mode_texts[version % 8].name)
+            << level << version << mask << QStringList{"--scale", "3", "--no-extend"} << text
+            << (ascii ? 0 : 1) << version;
+    }
+    // Every version chosen for a text just long enough for it, at every level.
+    QRandomGenerator rng(18004);
+    QByteArray texts[kind_count];
+    for (int kind = 0; kind < kind_count; ++kind)
+        texts[kind] = text_of_kind(text_kind(kind), rng);
+    for (int version = 1; version <= 40; ++version) {
+        const int level = version % 4;
+        int kind = version % kind_count;
+        QByteArray input = longest_within(texts[kind], level, version);
+        if (input.size() == texts[kind].size()) { // too sparse to need this version
+            kind = bytes;
+            input = longest_within(texts[kind], level, version);
+        }
+        QTest::addRow("version %d chosen, %c, %s", version, level_letters[level], kind_names[kind])
+            << level << 0 << -1 << QStringList{"--scale", "3"} << input << 1 << version;
+    }
 }
 
 void tst_qr_command::zbarimg_reads_back_the_input()
 {
-    QFETCH(QStringList, options);
+    QFETCH(int, level);
+    QFETCH(int, version);
+    QFETCH(int, mask);
+    QFETCH(QStringList, more);
     QFETCH(QByteArray, input);
     QFETCH(int, how);
-    QFETCH(QString, summary);
+    QFETCH(int, expected_version);
 
     const QString png = dir_.filePath(QStringLiteral("symbol.png"));
     QFile::remove(png);
-    QStringList args{QStringLiteral("qr"), QStringLiteral("-o"), png};
-    args += options;
+    QStringList args{QStringLiteral("qr"), QStringLiteral("--out"), png};
+    if (level != 1) // M is the default
+        args << QStringLiteral("--level") << QString(QLatin1Char(level_letters[level]));
+    if (version != 0)
+        args << QStringLiteral("--version") << QString::number(version);
+    if (mask >= 0)
+        args << QStringLiteral("--mask") << QString::number(mask);
+    args += more;
     QByteArray piped;
     if (how == 0) {
-        args << QString::fromLocal8Bit(input);
+        args << QString::fromLatin1(input);
     } else if (how == 1) {
         const QString file = dir_.filePath(QStringLiteral("input.bin"));
         QFile f(file);
@@ -149,20 +256,15 @@ void tst_qr_command::zbarimg_reads_back_the_input()
     QVERIFY2(r.exit_code == 0, r.err.constData());
     QVERIFY(r.err.isEmpty());
 
-    // The summary names the mask that the encoder itself chooses for these bytes.
+    // The line names the mask that the encoder itself chooses for these bytes.
     auto e = std::make_unique<QrSymbolEncoder>();
-    auto option = [&options](const char *name, int absent) {
-        const int at = options.indexOf(QLatin1String(name));
-        return at < 0 ? absent : options[at + 1].toInt();
-    };
-    const int mask = option("--mask", -1);
-    const int version = option("--version", 0);
-    const int level =
-        QStringLiteral("LMQH").indexOf(summary.at(summary.indexOf(QLatin1Char('-')) + 1));
     QVERIFY(e->encode(level, version, true, mask,
                       reinterpret_cast<const uint8_t *>(input.constData()), input.size()));
-    QCOMPARE(QString::fromLocal8Bit(r.out),
-             png + QStringLiteral(": ") + summary.arg(e->mask) + QLatin1Char('\n'));
+    QCOMPARE(e->version, expected_version);
+    QCOMPARE(QString::fromLatin1(r.out), QStringLiteral("version %1 mask %2 size %3\n")
+                                             .arg(expected_version)
+                                             .arg(e->mask)
+                                             .arg(4 * expected_version + 17));
 
     // zbarimg, raw bytes without character set conversion.
     const run_result z =
@@ -175,8 +277,9 @@ void tst_qr_command::zbarimg_reads_back_the_input()
 void tst_qr_command::png_pixels_are_the_symbol()
 {
     const QString png = dir_.filePath(QStringLiteral("pixels.png"));
-    const run_result r = cli({"qr", "--output", png, "--scale", "3", "--border", "2", "--level",
-                              "H", "--mask", "5", "NIRAK-E3 356938035643809"});
+    // The short spellings of the options.
+    const run_result r = cli(
+        {"qr", "-o", png, "-s", "3", "-b", "2", "-l", "h", "-m", "5", "NIRAK-E3 356938035643809"});
     QVERIFY2(r.exit_code == 0, r.err.constData());
     auto e = std::make_unique<QrSymbolEncoder>();
     QVERIFY(e->encode(3, 0, true, 5, "NIRAK-E3 356938035643809"));
@@ -196,30 +299,6 @@ void tst_qr_command::png_pixels_are_the_symbol()
     }
 }
 
-void tst_qr_command::text_output_is_the_symbol()
-{
-    const run_result r = cli({"qr", "--border", "1", "--level", "Q", "A1"});
-    QVERIFY2(r.exit_code == 0, r.err.constData());
-    auto e = std::make_unique<QrSymbolEncoder>();
-    QVERIFY(e->encode(2, 0, true, -1, "A1"));
-    QByteArray expected;
-    for (int y = -1; y <= e->symbol_size; ++y) {
-        for (int x = -1; x <= e->symbol_size; ++x) {
-            const bool inside = x >= 0 && y >= 0 && x < e->symbol_size && y < e->symbol_size;
-            expected += inside && e->dark(x, y) ? "##" : "  ";
-        }
-        expected += '\n';
-    }
-    QCOMPARE(r.out, expected);
-    QVERIFY(r.err.isEmpty());
-
-    // "--" ends the options, so a text may start with a dash.
-    const run_result dash = cli({"qr", "--", "-5"});
-    QCOMPARE(dash.exit_code, 0);
-    QVERIFY(e->encode(1, 0, true, -1, "-5"));
-    QCOMPARE(dash.out.count('\n'), e->symbol_size + 8);
-}
-
 void tst_qr_command::help_exits_0()
 {
     const run_result top = cli({"--help"});
@@ -230,7 +309,8 @@ void tst_qr_command::help_exits_0()
 
     const run_result qr = cli({"qr", "--help"});
     QCOMPARE(qr.exit_code, 0);
-    QVERIFY(qr.out.startsWith("Usage: configurator-cli qr [OPTIONS] TEXT\n"));
+    QVERIFY(qr.out.startsWith("Usage: configurator-cli qr TEXT --out FILE.png [--level L|M|Q|H] "
+                              "[--version N] [--mask M]\n"));
     QVERIFY(qr.err.isEmpty());
 }
 
@@ -241,7 +321,7 @@ void tst_qr_command::usage_errors_exit_2_data()
     QTest::addColumn<QByteArray>("usage");   // start of the usage text that follows it
 
     const QByteArray top = "Usage: configurator-cli [--serial";
-    const QByteArray qr = "Usage: configurator-cli qr [OPTIONS] TEXT";
+    const QByteArray qr = "Usage: configurator-cli qr TEXT --out FILE.png";
     QTest::newRow("no command") << QStringList() << QByteArray("configurator-cli: no command given")
                                 << top;
     QTest::newRow("unknown command")
@@ -305,15 +385,18 @@ void tst_qr_command::usage_errors_exit_2_data()
                             << QByteArray("configurator-cli qr: --border takes a number from 0 to "
                                           "16")
                             << qr;
-    QTest::newRow("exact version alone")
-        << QStringList{"qr", "--exact-version", "1"}
-        << QByteArray("configurator-cli qr: --exact-version needs --version N") << qr;
+    QTest::newRow("no output file")
+        << QStringList{"qr", "1"}
+        << QByteArray("configurator-cli qr: nowhere to write: give --out FILE.png") << qr;
+    QTest::newRow("no-extend without a version")
+        << QStringList{"qr", "--no-extend", "--out", "x.png", "1"}
+        << QByteArray("configurator-cli qr: --no-extend needs --version N") << qr;
     QTest::newRow("unknown option")
         << QStringList{"qr", "--colour", "red", "1"}
         << QByteArray("configurator-cli qr: unknown option \"--colour\"") << qr;
     QTest::newRow("option without value")
-        << QStringList{"qr", "1", "--output"}
-        << QByteArray("configurator-cli qr: --output needs a value") << qr;
+        << QStringList{"qr", "1", "--out"} << QByteArray("configurator-cli qr: --out needs a value")
+        << qr;
 }
 
 void tst_qr_command::usage_errors_exit_2()
@@ -335,23 +418,25 @@ void tst_qr_command::failures_exit_1_data()
     QTest::addColumn<QByteArray>("input"); // written to the file "in.bin" when not empty
     QTest::addColumn<QByteArray>("message");
 
-    QTest::newRow("empty text") << QStringList{"qr", ""} << QByteArray()
+    QTest::newRow("empty text") << QStringList{"qr", "--out", "out.png", ""} << QByteArray()
                                 << QByteArray(
                                        "configurator-cli qr: nothing to encode: the input is "
                                        "empty\n");
     QTest::newRow("too long for level H")
-        << QStringList{"qr", "--level", "H", "--input", "in.bin"} << repeated("abc", 1274)
+        << QStringList{"qr", "--out", "out.png", "--level", "H", "--input", "in.bin"}
+        << repeated("abc", 1274)
         << QByteArray("configurator-cli qr: the input does not fit a QR Code symbol at level H\n");
-    QTest::newRow("longer than any symbol")
-        << QStringList{"qr", "-l", "L", "-i", "in.bin"} << repeated("0", 2957)
+    QTest::newRow("longer than 2956 bytes")
+        << QStringList{"qr", "-o", "out.png", "-l", "L", "-i", "in.bin"} << repeated("0", 2957)
         << QByteArray("configurator-cli qr: the input is longer than 2956 bytes\n");
-    QTest::newRow("exact version too small")
-        << QStringList{"qr", "--version", "2", "--exact-version", "--input", "in.bin"}
+    QTest::newRow("version too small, not extended")
+        << QStringList{"qr", "--out",       "out.png", "--version",
+                       "2",  "--no-extend", "--input", "in.bin"}
         << repeated("abcdefghijklmnopqrstuvwxyz", 110)
         << QByteArray("configurator-cli qr: the input needs version 7 at level M; "
-                      "--exact-version keeps 2\n");
+                      "--no-extend keeps 2\n");
     QTest::newRow("missing input file")
-        << QStringList{"qr", "--input", "no-such-file.bin"} << QByteArray()
+        << QStringList{"qr", "--out", "out.png", "--input", "no-such-file.bin"} << QByteArray()
         << QByteArray("configurator-cli qr: cannot read no-such-file.bin: No such file or "
                       "directory\n");
     QTest::newRow("unwritable output")
@@ -369,6 +454,8 @@ void tst_qr_command::failures_exit_1()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(input);
     }
+    const QString png = dir_.filePath(QStringLiteral("out.png"));
+    QFile::remove(png);
     QProcess p;
     p.setWorkingDirectory(dir_.path());
     p.start(QStringLiteral(CLI_PATH), args);
@@ -377,14 +464,17 @@ void tst_qr_command::failures_exit_1()
     QVERIFY(p.readAllStandardOutput().isEmpty());
     const QByteArray err = p.readAllStandardError();
     QVERIFY2(err.startsWith(message), err.constData());
+    QVERIFY(!QFile::exists(png));
 }
 
 void tst_qr_command::global_language_option_is_accepted()
 {
-    for (const QStringList &args :
-         {QStringList{"--lang", "en", "qr", "1"}, QStringList{"qr", "1", "--lang=ru"}}) {
+    const QString png = dir_.filePath(QStringLiteral("lang.png"));
+    for (const QStringList &args : {QStringList{"--lang", "en", "qr", "--out", png, "1"},
+                                    QStringList{"qr", "--out", png, "1", "--lang=ru"}}) {
         const run_result r = cli(args);
         QCOMPARE(r.exit_code, 0);
+        QCOMPARE(r.out, QByteArray("version 1 mask 0 size 21\n"));
         QVERIFY(r.err.isEmpty());
     }
 }
