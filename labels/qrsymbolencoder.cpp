@@ -156,41 +156,61 @@ constexpr galois_field make_field()
 }
 constexpr galois_field gf = make_field();
 
-inline uint8_t gf_mul(uint8_t a, uint8_t b)
+constexpr uint8_t gf_mul(uint8_t a, uint8_t b)
 {
     return (a == 0 || b == 0) ? 0 : gf.exp[gf.log[a] + gf.log[b]];
 }
 
 constexpr int max_ecc_per_block = 30;
 
-// Generator polynomial (x - a^0)(x - a^1)...(x - a^(n-1)), coefficients from x^(n-1) down to
-// x^0; the leading 1 of x^n is implied.
-void make_generator(int n, uint8_t g[max_ecc_per_block])
+// Generator polynomials (x - a^0)(x - a^1)...(x - a^(n-1)) for every n, as the logarithms of
+// their coefficients from x^(n-1) down to x^0; the leading 1 of x^n is implied.
+struct generator_logs {
+    uint8_t log[max_ecc_per_block + 1][max_ecc_per_block];
+    bool no_zero_coefficient;
+};
+
+constexpr generator_logs make_generator_logs()
 {
-    std::memset(g, 0, max_ecc_per_block);
-    g[n - 1] = 1; // the polynomial 1, aligned to the low end
-    uint8_t root = 1;
-    for (int i = 0; i < n; ++i) {
-        // Multiply by (x + root): shift up one degree and add root times the old value.
-        for (int j = 0; j < n; ++j) {
-            g[j] = gf_mul(g[j], root);
-            if (j + 1 < n)
-                g[j] ^= g[j + 1];
+    generator_logs logs{};
+    logs.no_zero_coefficient = true;
+    for (int n = 1; n <= max_ecc_per_block; ++n) {
+        uint8_t g[max_ecc_per_block] = {};
+        g[n - 1] = 1; // the polynomial 1, aligned to the low end
+        uint8_t root = 1;
+        for (int i = 0; i < n; ++i) {
+            // Multiply by (x + root): shift up one degree and add root times the old value.
+            for (int j = 0; j < n; ++j) {
+                g[j] = gf_mul(g[j], root);
+                if (j + 1 < n)
+                    g[j] ^= g[j + 1];
+            }
+            root = gf_mul(root, 2);
         }
-        root = gf_mul(root, 2);
+        for (int j = 0; j < n; ++j) {
+            logs.log[n][j] = gf.log[g[j]];
+            logs.no_zero_coefficient = logs.no_zero_coefficient && g[j] != 0;
+        }
     }
+    return logs;
 }
+constexpr generator_logs generators = make_generator_logs();
+static_assert(generators.no_zero_coefficient, "every coefficient has a logarithm");
 
 // Remainder of data(x) * x^n divided by the generator: the block's error correction codewords.
-void reed_solomon(const uint8_t *data, int len, const uint8_t *g, int n, uint8_t *out)
+void reed_solomon(const uint8_t *data, int len, int n, uint8_t *out)
 {
+    const uint8_t *g_log = generators.log[n];
     std::memset(out, 0, size_t(n));
     for (int i = 0; i < len; ++i) {
         const uint8_t factor = data[i] ^ out[0];
         std::memmove(out, out + 1, size_t(n - 1));
         out[n - 1] = 0;
+        if (factor == 0)
+            continue;
+        const int factor_log = gf.log[factor];
         for (int j = 0; j < n; ++j)
-            out[j] ^= gf_mul(g[j], factor);
+            out[j] ^= gf.exp[g_log[j] + factor_log]; // exp holds two periods: no reduction
     }
 }
 
@@ -265,56 +285,226 @@ int segment_bits(const QrSymbolEncoder::segment &s, int group)
     return segment_bits(s.mode, s.length, group);
 }
 
-// Sets the masked value of every data module: its data bit, inverted where `inverts(x, y)`
-// holds (x the column, y the row).
-template <typename Inverts>
-void mask_data_modules(uint8_t (*modules)[QrSymbolEncoder::max_symbol_size], int n, Inverts inverts)
+// ---- Mask patterns and the symbol's lines as bit sets
+
+// True where mask `pattern` inverts the data module in column x, row y.
+constexpr bool mask_inverts(int pattern, int x, int y)
 {
-    for (int x = 0; x < n; ++x) {
-        uint8_t *column = modules[x];
-        for (int y = 0; y < n; ++y) {
-            const uint8_t m = column[y];
-            if (m & QrSymbolEncoder::flag_function)
-                continue;
-            const int value = ((m & QrSymbolEncoder::flag_data_dark) != 0) != inverts(x, y);
-            column[y] = uint8_t((m & ~QrSymbolEncoder::flag_data_masked) | value);
+    switch (pattern) {
+    case 0:
+        return (x + y) % 2 == 0;
+    case 1:
+        return y % 2 == 0;
+    case 2:
+        return x % 3 == 0;
+    case 3:
+        return (x + y) % 3 == 0;
+    case 4:
+        return (y / 2 + x / 3) % 2 == 0;
+    case 5:
+        return (x * y) % 2 + (x * y) % 3 == 0;
+    case 6:
+        return ((x * y) % 2 + (x * y) % 3) % 2 == 0;
+    default:
+        return ((x + y) % 2 + (x * y) % 3) % 2 == 0;
+    }
+}
+
+// A row or column is a bit set: module k is bit k + line_pad. The padding bits on either side
+// stay light, which is how the penalty rules read modules outside the symbol.
+constexpr int line_pad = 4;
+constexpr int line_words = QrSymbolEncoder::line_words;
+static_assert(QrSymbolEncoder::max_symbol_size + 2 * line_pad <= 64 * line_words,
+              "a padded line fits its words");
+
+constexpr void set_bit(uint64_t *line, int module)
+{
+    const int bit = module + line_pad;
+    line[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+// The modules each mask inverts, per row and per column. Every pattern repeats every 12 rows
+// and every 6 columns.
+struct mask_lines {
+    uint64_t rows[8][12][line_words];
+    uint64_t columns[8][6][line_words];
+};
+
+constexpr mask_lines make_mask_lines()
+{
+    mask_lines m{};
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        for (int k = 0; k < QrSymbolEncoder::max_symbol_size; ++k) {
+            for (int y = 0; y < 12; ++y)
+                if (mask_inverts(pattern, k, y))
+                    set_bit(m.rows[pattern][y], k);
+            for (int x = 0; x < 6; ++x)
+                if (mask_inverts(pattern, x, k))
+                    set_bit(m.columns[pattern][x], k);
         }
     }
+    return m;
+}
+constexpr mask_lines mask_bits = make_mask_lines();
+
+// The first W words of a line, as one value for bitwise arithmetic. A symbol of n modules
+// needs the fewest words that hold n + 2 * line_pad bits.
+template <int W> struct wide {
+    uint64_t w[W];
+};
+
+template <int W> wide<W> load(const uint64_t *line)
+{
+    wide<W> r;
+    for (int i = 0; i < W; ++i)
+        r.w[i] = line[i];
+    return r;
 }
 
-// Penalty terms 1 and 3 of one row or column: runs of five or more modules of one colour, and
-// finder-like patterns. The window holds the last 15 modules, the newest in bit 0; modules
-// outside the symbol read light. At position k it covers the candidate pattern j = k - 10:
-// bits 12-14 are j-4..j-2, bit 11 is j-1, bits 4-10 the pattern j..j+6, bit 3 is j+7 and bits
-// 0-2 are j+8..j+10.
-inline bool finder_like(uint32_t window)
+template <int W> wide<W> operator&(const wide<W> &a, const wide<W> &b)
 {
-    return (window & 0x0FF8) == 0x05D0 && ((window & 0x7000) == 0 || (window & 0x0007) == 0);
+    wide<W> r;
+    for (int i = 0; i < W; ++i)
+        r.w[i] = a.w[i] & b.w[i];
+    return r;
 }
 
-// dark(k) is 1 for a dark module k of the line, else 0.
-template <typename Dark> int line_penalty(int n, Dark dark)
+template <int W> wide<W> operator|(const wide<W> &a, const wide<W> &b)
 {
-    int total = 0;
-    uint32_t window = 0;
-    int previous_five = 0;
-    for (int k = 0; k < n; ++k) {
-        window = ((window << 1) | dark(k)) & 0x7FFF;
-        // Runs without branching on the data: a run of 5 + m modules ends 1 + m windows of five
-        // equal modules; the first of them adds 2 more, 3 + m in all.
-        const uint32_t last_five = window & 0x1F;
-        const int five = int(k >= 4) & (int(last_five == 0) | int(last_five == 0x1F));
-        total += five + 2 * (five & ~previous_five);
-        previous_five = five;
-        if (k >= 10 && finder_like(window))
-            total += 40;
+    wide<W> r;
+    for (int i = 0; i < W; ++i)
+        r.w[i] = a.w[i] | b.w[i];
+    return r;
+}
+
+// Modules alike: bits where a and b are equal.
+template <int W> wide<W> alike(const wide<W> &a, const wide<W> &b)
+{
+    wide<W> r;
+    for (int i = 0; i < W; ++i)
+        r.w[i] = ~(a.w[i] ^ b.w[i]);
+    return r;
+}
+
+template <int W> wide<W> operator~(const wide<W> &a)
+{
+    wide<W> r;
+    for (int i = 0; i < W; ++i)
+        r.w[i] = ~a.w[i];
+    return r;
+}
+
+// Bit p of the result is bit p + S of a: the module S places further along the line.
+template <int S, int W> wide<W> ahead(const wide<W> &a)
+{
+    static_assert(S > 0 && S < 64, "shift within a word");
+    wide<W> r;
+    for (int i = 0; i < W; ++i)
+        r.w[i] = (a.w[i] >> S) | (i + 1 < W ? a.w[i + 1] << (64 - S) : 0);
+    return r;
+}
+
+inline int popcount(uint64_t v)
+{
+#if defined(__POPCNT__)
+    return __builtin_popcountll(v);
+#else
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((v * 0x0101010101010101u) >> 56);
+#endif
+}
+
+template <int W> int popcount(const wide<W> &a)
+{
+    int n = 0;
+    for (int i = 0; i < W; ++i)
+        n += popcount(a.w[i]);
+    return n;
+}
+
+template <int W> bool any(const wide<W> &a)
+{
+    uint64_t r = 0;
+    for (int i = 0; i < W; ++i)
+        r |= a.w[i];
+    return r != 0;
+}
+
+// Bits first..last set.
+template <int W> wide<W> bit_range(int first, int last)
+{
+    wide<W> r;
+    for (int i = 0; i < W; ++i) {
+        const int low = std::max(first - 64 * i, 0);
+        const int high = std::min(last - 64 * i, 63);
+        r.w[i] = low > high ? 0 : (~uint64_t(0) >> (63 - high)) & (~uint64_t(0) << low);
     }
-    for (int k = n; k < n + 4; ++k) { // patterns ending within ten modules of the far edge
-        window = (window << 1) & 0x7FFF;
-        if (k >= 10 && finder_like(window))
-            total += 40;
+    return r;
+}
+
+// Where a rule may start in a line of n modules, as bits.
+template <int W> struct rule_starts {
+    explicit rule_starts(int n)
+        : five(bit_range<W>(line_pad, n - 1 + line_pad - 4)), finder(bit_range<W>(0, n - 7)),
+          block(bit_range<W>(line_pad, n - 2 + line_pad))
+    {
     }
+    wide<W> five;   // bit k + line_pad: modules k .. k + 4 inside the symbol
+    wide<W> finder; // bit j: the pattern at modules j .. j + 6, reading j - 4 .. j + 10
+    wide<W> block;  // bit k + line_pad: modules k and k + 1 inside the symbol
+};
+
+// Runs and finder-like patterns of one line. `dark` is the line, `same` has bit p set where
+// bits p and p + 1 of it are alike.
+template <int W>
+int line_penalty(const wide<W> &dark, const wide<W> &same, const rule_starts<W> &starts)
+{
+    // A run of 5 + m alike modules holds 1 + m windows of five and adds 3 + m: one per window
+    // and 2 more at the last one.
+    const wide<W> five = same & ahead<1>(same) & ahead<2>(same) & ahead<3>(same) & starts.five;
+    int total = popcount(five) + 2 * popcount(five & ~ahead<1>(five));
+
+    // Bit j reads modules j - 4 .. j + 10 as bits j .. j + 14: dark, light, dark, dark, dark,
+    // light, dark at j .. j + 6, light at j - 1 and j + 7, and three light modules before or
+    // after those.
+    const wide<W> light = ~dark;
+    const wide<W> three_light = light & ahead<1>(light) & ahead<2>(light);
+    const wide<W> found = ahead<3>(light) & ahead<4>(dark) & ahead<5>(light) & ahead<6>(dark) &
+                          ahead<7>(dark) & ahead<8>(dark) & ahead<9>(light) & ahead<10>(dark) &
+                          ahead<11>(light) & (three_light | ahead<12>(three_light)) & starts.finder;
+    if (any(found))
+        total += 40 * popcount(found);
     return total;
+}
+
+// The penalty of a masked symbol of n modules, from its rows and columns as bit sets.
+template <int W>
+int symbol_penalty(const uint64_t (*rows)[line_words], const uint64_t (*columns)[line_words], int n)
+{
+    const rule_starts<W> starts(n);
+    int total = 0;
+    int dark_modules = 0;
+    wide<W> above{};
+    wide<W> above_same{};
+    for (int y = 0; y < n; ++y) {
+        const wide<W> row = load<W>(rows[y]);
+        const wide<W> same = alike(row, ahead<1>(row));
+        total += line_penalty(row, same, starts);
+        // 2 x 2 blocks: alike across the two rows and along both.
+        if (y > 0)
+            total += 3 * popcount(alike(row, above) & same & above_same & starts.block);
+        dark_modules += popcount(row);
+        above = row;
+        above_same = same;
+    }
+    for (int x = 0; x < n; ++x) {
+        const wide<W> column = load<W>(columns[x]);
+        total += line_penalty(column, alike(column, ahead<1>(column)), starts);
+    }
+    const int light_percent = 100 * (n * n - dark_modules) / (n * n);
+    return total + 10 * (std::abs(50 - light_percent) / 5);
 }
 
 // 15-bit format information: level bits (L 01, M 00, Q 11, H 10) and mask, BCH(15,5), masked.
@@ -338,9 +528,6 @@ int version_bits(int version)
             rem ^= 0x1F25 << (bit - 12);
     return (version << 12) | rem;
 }
-
-constexpr uint8_t dark_flags =
-    QrSymbolEncoder::flag_function_dark | QrSymbolEncoder::flag_data_masked;
 
 } // namespace
 
@@ -385,25 +572,11 @@ bool QrSymbolEncoder::encode(int ec_level, int requested_version, bool auto_exte
     symbol_size = 4 * version + 17;
     place_function_patterns();
     place_codewords();
-    if (mask < 0) {
-        int best = 0;
-        int best_penalty = 0;
-        for (int pattern = 0; pattern < 8; ++pattern) {
-            apply_mask(pattern);
-            place_format_information(pattern);
-            const int p = penalty();
-            if (pattern == 0 || p < best_penalty) {
-                best = pattern;
-                best_penalty = p;
-            }
-        }
-        mask = best;
-    }
-    apply_mask(mask);
-    place_format_information(mask);
-    for (int x = 0; x < symbol_size; ++x)
-        for (int y = 0; y < symbol_size; ++y)
-            modules[x][y] = (modules[x][y] & dark_flags) ? 1 : 0;
+    build_unmasked_lines();
+    if (mask < 0)
+        mask = least_penalty_mask();
+    mask_symbol(mask);
+    write_modules();
     return true;
 }
 
@@ -618,8 +791,6 @@ void QrSymbolEncoder::finish_codewords()
     const int short_blocks = blocks - total_codewords_ % blocks;
     const int short_len = total_codewords_ / blocks - ecc_len;
 
-    uint8_t generator[max_ecc_per_block];
-    make_generator(ecc_len, generator);
     uint8_t ecc[max_ecc_per_block];
     const uint8_t *block = data_codewords;
     for (int b = 0; b < blocks; ++b) {
@@ -630,7 +801,7 @@ void QrSymbolEncoder::finish_codewords()
             all_codewords[k * blocks + b] = block[k];
         if (len > short_len)
             all_codewords[short_len * blocks + (b - short_blocks)] = block[short_len];
-        reed_solomon(block, len, generator, ecc_len, ecc);
+        reed_solomon(block, len, ecc_len, ecc);
         for (int k = 0; k < ecc_len; ++k)
             all_codewords[capacity + k * blocks + b] = ecc[k];
         block += len;
@@ -642,7 +813,8 @@ void QrSymbolEncoder::finish_codewords()
 void QrSymbolEncoder::place_function_patterns()
 {
     const int n = symbol_size;
-    std::memset(modules, 0, sizeof modules);
+    for (int x = 0; x < n; ++x) // only this symbol's part: a small one is a fraction of the array
+        std::memset(modules[x], 0, size_t(n));
     auto set = [this](int x, int y, bool is_dark) {
         modules[x][y] = uint8_t(flag_function | (is_dark ? flag_function_dark : 0));
     };
@@ -730,41 +902,57 @@ void QrSymbolEncoder::place_codewords()
     }
 }
 
-void QrSymbolEncoder::apply_mask(int pattern)
+// The symbol before masking as rows and columns of bits, and the data modules that a mask
+// inverts; format information areas are light until a mask is chosen.
+void QrSymbolEncoder::build_unmasked_lines()
 {
-    switch (pattern) {
-    case 0:
-        return mask_data_modules(modules, symbol_size,
-                                 [](int x, int y) { return (x + y) % 2 == 0; });
-    case 1:
-        return mask_data_modules(modules, symbol_size, [](int, int y) { return y % 2 == 0; });
-    case 2:
-        return mask_data_modules(modules, symbol_size, [](int x, int) { return x % 3 == 0; });
-    case 3:
-        return mask_data_modules(modules, symbol_size,
-                                 [](int x, int y) { return (x + y) % 3 == 0; });
-    case 4:
-        return mask_data_modules(modules, symbol_size,
-                                 [](int x, int y) { return (y / 2 + x / 3) % 2 == 0; });
-    case 5:
-        return mask_data_modules(modules, symbol_size,
-                                 [](int x, int y) { return (x * y) % 2 + (x * y) % 3 == 0; });
-    case 6:
-        return mask_data_modules(modules, symbol_size,
-                                 [](int x, int y) { return ((x * y) % 2 + (x * y) % 3) % 2 == 0; });
-    default:
-        return mask_data_modules(modules, symbol_size,
-                                 [](int x, int y) { return ((x + y) % 2 + (x * y) % 3) % 2 == 0; });
+    const int n = symbol_size;
+    const size_t used = sizeof(uint64_t) * line_words * size_t(n);
+    std::memset(unmasked_rows_, 0, used);
+    std::memset(data_rows_, 0, used);
+    // Without branches, as the data bits are as good as random; a column's words are kept in
+    // registers while it is read.
+    for (int x = 0; x < n; ++x) {
+        const int x_bit = x + line_pad;
+        const uint8_t *column = modules[x];
+        uint64_t dark_words[line_words] = {};
+        uint64_t data_words[line_words] = {};
+        for (int y = 0; y < n; ++y) {
+            const uint64_t dark = (column[y] & (flag_function_dark | flag_data_dark)) != 0;
+            const uint64_t data = (column[y] & flag_function) == 0;
+            const int y_bit = y + line_pad;
+            dark_words[y_bit / 64] |= dark << (y_bit % 64);
+            data_words[y_bit / 64] |= data << (y_bit % 64);
+            unmasked_rows_[y][x_bit / 64] |= dark << (x_bit % 64);
+            data_rows_[y][x_bit / 64] |= data << (x_bit % 64);
+        }
+        std::memcpy(unmasked_columns_[x], dark_words, sizeof dark_words);
+        std::memcpy(data_columns_[x], data_words, sizeof data_words);
     }
 }
 
-void QrSymbolEncoder::place_format_information(int pattern)
+// The symbol under mask `pattern`, with its format information, into masked_rows_ and
+// masked_columns_.
+void QrSymbolEncoder::mask_symbol(int pattern)
 {
     const int n = symbol_size;
+    for (int y = 0; y < n; ++y) {
+        const uint64_t *inverts = mask_bits.rows[pattern][y % 12];
+        for (int w = 0; w < line_words; ++w)
+            masked_rows_[y][w] = unmasked_rows_[y][w] ^ (inverts[w] & data_rows_[y][w]);
+    }
+    for (int x = 0; x < n; ++x) {
+        const uint64_t *inverts = mask_bits.columns[pattern][x % 6];
+        for (int w = 0; w < line_words; ++w)
+            masked_columns_[x][w] = unmasked_columns_[x][w] ^ (inverts[w] & data_columns_[x][w]);
+    }
+
     const int bits = format_bits(level, pattern);
     auto put = [this, bits](int x, int y, int bit) {
-        uint8_t &m = modules[x][y];
-        m = uint8_t((m & ~flag_function_dark) | (((bits >> bit) & 1) ? flag_function_dark : 0));
+        if ((bits >> bit) & 1) {
+            set_bit(masked_rows_[y], x);
+            set_bit(masked_columns_[x], y);
+        }
     };
     // Bit 0 is the least significant. Copy beside the top-left finder...
     for (int i = 0; i <= 5; ++i)
@@ -781,41 +969,38 @@ void QrSymbolEncoder::place_format_information(int pattern)
         put(8, n - 15 + i, i);
 }
 
-// Penalty of the symbol as it stands (function patterns, masked data, format information):
-// runs of five or more, 2 x 2 blocks, finder-like 1:1:3:1:1 patterns and dark/light balance.
-int QrSymbolEncoder::penalty()
+// Each mask in turn with its format information, scored over the whole symbol: runs of five or
+// more, 2 x 2 blocks, finder-like 1:1:3:1:1 patterns and dark/light balance. The lowest
+// penalty wins, the lower mask number on a tie.
+int QrSymbolEncoder::least_penalty_mask()
 {
     const int n = symbol_size;
-    // A 0/1 copy of the matrix by row, so that rows are contiguous as columns are.
-    int dark_count = 0;
+    // Rows and columns are scanned in as few 64-bit words as hold them.
+    auto penalty = n + 2 * line_pad <= 64    ? symbol_penalty<1>
+                   : n + 2 * line_pad <= 128 ? symbol_penalty<2>
+                                             : symbol_penalty<3>;
+    int best = 0;
+    int best_penalty = 0;
+    for (int pattern = 0; pattern < 8; ++pattern) {
+        mask_symbol(pattern);
+        const int p = penalty(masked_rows_, masked_columns_, n);
+        if (pattern == 0 || p < best_penalty) {
+            best = pattern;
+            best_penalty = p;
+        }
+    }
+    return best;
+}
+
+// The final matrix, 1 dark and 0 light, from the masked columns.
+void QrSymbolEncoder::write_modules()
+{
+    const int n = symbol_size;
     for (int x = 0; x < n; ++x) {
+        const uint64_t *column = masked_columns_[x];
         for (int y = 0; y < n; ++y) {
-            const uint8_t d = (modules[x][y] & dark_flags) ? 1 : 0;
-            by_row_[y][x] = d;
-            dark_count += d;
+            const int bit = y + line_pad;
+            modules[x][y] = uint8_t((column[bit / 64] >> (bit % 64)) & 1);
         }
     }
-
-    int total = 0;
-    for (int a = 0; a < n; ++a) {
-        const uint8_t *column = modules[a];
-        const uint8_t *row = by_row_[a];
-        total += line_penalty(n, [column](int k) { return (column[k] & dark_flags) ? 1u : 0u; });
-        total += line_penalty(n, [row](int k) { return uint32_t(row[k]); });
-    }
-
-    // 2 x 2 blocks of one colour.
-    for (int y = 0; y + 1 < n; ++y) {
-        const uint8_t *top = by_row_[y];
-        const uint8_t *bottom = by_row_[y + 1];
-        for (int x = 0; x + 1 < n; ++x) {
-            const int sum = top[x] + top[x + 1] + bottom[x] + bottom[x + 1];
-            if (sum == 0 || sum == 4)
-                total += 3;
-        }
-    }
-
-    const int percent = 100 * (n * n - dark_count) / (n * n); // light share
-    total += 10 * (std::abs(50 - percent) / 5);
-    return total;
 }

@@ -6,7 +6,7 @@
 // correction levels L, M, Q and H, with numeric, alphanumeric, 8-bit byte and Kanji (Shift JIS)
 // segments. The result is the module matrix only; drawing it is the caller's business.
 //
-// All storage lives inside the object (about 100 KB): encode() allocates nothing and keeps no
+// All storage lives inside the object (about 75 KB): encode() allocates nothing and keeps no
 // state between calls. One object serves one thread at a time.
 class QrSymbolEncoder
 {
@@ -64,12 +64,14 @@ public:
     segment segments[max_input_length] = {};       // the mode segmentation of the input
     uint8_t all_codewords[max_all_codewords] = {}; // interleaved data and error correction
 
-    // Module flags during construction. A module is dark when (flags & (flag_function_dark |
-    // flag_data_masked)) is not zero.
+    // Module flags while the matrix is built: function patterns and the data bits before
+    // masking. Masking and format information are worked out on bit sets of the rows and columns.
     static constexpr uint8_t flag_function = 0x20;
     static constexpr uint8_t flag_function_dark = 0x10;
-    static constexpr uint8_t flag_data_dark = 0x02;   // data bit before masking
-    static constexpr uint8_t flag_data_masked = 0x01; // data bit after masking
+    static constexpr uint8_t flag_data_dark = 0x02; // data bit before masking
+
+    // 64-bit words of one row or column as a bit set, with four light modules on either side.
+    static constexpr int line_words = 3;
 
 private:
     bool build_stream(int group, const uint8_t *data, int length);
@@ -83,10 +85,16 @@ private:
     void finish_codewords();
     void place_function_patterns();
     void place_codewords();
-    void apply_mask(int pattern);
-    void place_format_information(int pattern);
-    int penalty();
+    void build_unmasked_lines();
+    void mask_symbol(int pattern);
+    int least_penalty_mask();
+    void write_modules();
     int total_codewords_ = 0;
-    // Scratch of the mask evaluation: the matrix as 0/1 bytes, row by row.
-    uint8_t by_row_[max_symbol_size][max_symbol_size] = {};
+    // The symbol before masking, which modules a mask may invert, and the symbol under one mask.
+    uint64_t unmasked_rows_[max_symbol_size][line_words] = {};
+    uint64_t unmasked_columns_[max_symbol_size][line_words] = {};
+    uint64_t data_rows_[max_symbol_size][line_words] = {};
+    uint64_t data_columns_[max_symbol_size][line_words] = {};
+    uint64_t masked_rows_[max_symbol_size][line_words] = {};
+    uint64_t masked_columns_[max_symbol_size][line_words] = {};
 };
