@@ -85,7 +85,8 @@ QByteArray text_of_kind(text_kind kind, QRandomGenerator &rng)
     static const char alphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
     QByteArray out;
     while (out.size() < QrSymbolEncoder::max_input_length) {
-        const int k = kind == runs ? int(rng.bounded(4)) : int(kind);
+        static const text_kind run_kinds[] = {digits, letters, kanji, bytes};
+        const text_kind k = kind == runs ? run_kinds[rng.bounded(4)] : kind;
         const int run = kind == runs ? 1 + int(rng.bounded(12)) : 1;
         for (int i = 0; i < run; ++i) {
             switch (k) {
@@ -99,7 +100,7 @@ QByteArray text_of_kind(text_kind kind, QRandomGenerator &rng)
                 out += char(rng.bounded(2) ? 0x81 + rng.bounded(0x1F) : 0xE0 + rng.bounded(0x0B));
                 out += char(0x40 + rng.bounded(0x7D));
                 break;
-            default:
+            default: // bytes
                 out += char(rng.bounded(256));
                 break;
             }
