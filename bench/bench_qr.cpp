@@ -1,6 +1,7 @@
 // QrSymbolEncoder against libqrencode on the same texts and levels, both choosing version and
-// mask automatically. libqrencode splits the text into modes with its own rules and allocates
-// per call; our encoder works in its fixed storage.
+// mask automatically: the label's IMEI, a URL, 1000 and 2953 bytes that are one 8-bit segment.
+// libqrencode splits the text into modes with its own rules and allocates per call; our encoder
+// works in its fixed storage. The mask0 runs show what the mask search costs.
 
 #include "qrsymbolencoder.h"
 
