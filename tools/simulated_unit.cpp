@@ -65,6 +65,7 @@ Simulated_unit::Simulated_unit(const Unit_options &unit_options)
 
 Unit_answer Simulated_unit::handle(const QByteArray &frame, Fault_plan &faults)
 {
+    last_frame = frame;
     if (Sim_frame::announced_length(frame) != frame.size() || !Sim_frame::crc_ok(frame))
         return {};
     ++requests;

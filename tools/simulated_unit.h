@@ -64,6 +64,7 @@ public:
     void set_can_step(double percent) { can_step = percent; }
     int command_count(int code) const;
     int request_count() const { return requests; }
+    QByteArray last_request() const { return last_frame; }
     QByteArray firmware() const { return last_firmware; }
     QByteArray can_firmware() const { return last_can_firmware; }
     QByteArray settings_stream() const;
@@ -118,6 +119,7 @@ private:
     int log_size;
     mutable QByteArray log_cache;
     int requests = 0;
+    QByteArray last_frame;
     std::map<int, int> commands;
     QElapsedTimer uptime;
 };

@@ -103,18 +103,18 @@ Simulator::Simulator(const Simulator_options &simulator_options, QObject *parent
     : QObject(parent), options(simulator_options)
 {
     int number = 0;
-    for (const Unit_spec &spec : options.units) {
+    for (const Unit_argument &argument : options.units) {
         Unit_options unit_options;
-        unit_options.unit_type = spec.unit_type;
-        unit_options.pin = spec.pin;
+        unit_options.unit_type = argument.unit_type;
+        unit_options.pin = argument.pin;
         unit_options.signing_key = options.signing_key;
         unit_options.number = ++number;
         unit_options.log_size = options.log_size;
         unit_options.can_step = options.can_step;
         unit_options.auto_learn = options.auto_learn;
         Hosted_unit hosted;
-        hosted.id = spec.id;
-        hosted.name = spec.name;
+        hosted.id = argument.id;
+        hosted.name = argument.name;
         hosted.unit = std::make_unique<Simulated_unit>(unit_options);
         units.push_back(std::move(hosted));
     }
@@ -186,6 +186,7 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("firmware"), &Simulator::firmware},
         {QStringLiteral("can-firmware"), &Simulator::firmware},
         {QStringLiteral("authorised"), &Simulator::authorised},
+        {QStringLiteral("last-request"), &Simulator::last_request},
     };
     const auto handler = unit_commands.find(command);
     if (handler == unit_commands.end())
@@ -331,6 +332,8 @@ QString Simulator::set_reachability(Hosted_unit &unit, const QStringList &args)
         return error(QStringLiteral("%1 needs the relay").arg(args.first()));
     unit.offline = args.first() == QLatin1String("offline");
     unit.busy = args.first() == QLatin1String("busy");
+    if (unit.offline) // a unit leaving the server ends the link of whoever held it
+        relay->close_link(unit);
     return ok();
 }
 
@@ -367,4 +370,11 @@ QString Simulator::firmware(Hosted_unit &unit, const QStringList &args)
 QString Simulator::authorised(Hosted_unit &unit, const QStringList &)
 {
     return ok(unit.unit->authorised() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString Simulator::last_request(Hosted_unit &unit, const QStringList &)
+{
+    const QByteArray frame = unit.unit->last_request();
+    return frame.isEmpty() ? error(QStringLiteral("no request yet"))
+                           : ok(QString::fromLatin1(frame.toHex()));
 }

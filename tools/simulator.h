@@ -48,6 +48,7 @@ private:
     QString count(Hosted_unit &unit, const QStringList &args);
     QString firmware(Hosted_unit &unit, const QStringList &args);
     QString authorised(Hosted_unit &unit, const QStringList &args);
+    QString last_request(Hosted_unit &unit, const QStringList &args);
 
     Simulator_options options;
     Fault_plan faults;

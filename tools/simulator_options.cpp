@@ -41,7 +41,7 @@ bool parse_type(const QString &text, uint8_t *type, QString *why)
 }
 
 // ID:NAME:TYPE[:PIN]
-bool parse_unit(const QString &text, const QString &pin, Unit_spec *unit, QString *why)
+bool parse_unit(const QString &text, const QString &pin, Unit_argument *unit, QString *why)
 {
     const QStringList fields = text.split(QLatin1Char(':'));
     if (fields.size() < 3 || fields.size() > 4 || fields.at(0).isEmpty()) {
@@ -81,7 +81,7 @@ bool parse_listen(const QString &text, Simulator_options *options, QString *why)
     return true;
 }
 
-std::vector<Unit_spec> demo_units(const QString &pin)
+std::vector<Unit_argument> demo_units(const QString &pin)
 {
     return {
         {"1001", "Demo unit 36 (CAN)", 36, pin},
@@ -114,14 +114,14 @@ bool parse_units(const QCommandLineParser &parser, const QString &pin, Simulator
         return true;
     }
     if (options->mode == Simulator_options::Mode::pty) {
-        Unit_spec unit{"1", "USB unit", 36, pin};
+        Unit_argument unit{"1", "USB unit", 36, pin};
         if (!parse_type(parser.value(QStringLiteral("type")), &unit.unit_type, why))
             return false;
         options->units.push_back(unit);
         return true;
     }
     for (const QString &text : parser.values(QStringLiteral("unit"))) {
-        Unit_spec unit;
+        Unit_argument unit;
         if (!parse_unit(text, pin, &unit, why))
             return false;
         options->units.push_back(unit);
@@ -198,7 +198,7 @@ bool Simulator_options::parse(const QStringList &arguments, Simulator_options *o
         parser.isSet(QStringLiteral("pin")) ? parser.value(QStringLiteral("pin")) : default_pin();
     if (!parse_units(parser, pin, options, why))
         return false;
-    for (const Unit_spec &unit : options->units) {
+    for (const Unit_argument &unit : options->units) {
         if (!is_pin(unit.pin)) {
             *why = unit.pin.isEmpty()
                        ? QStringLiteral("no PIN: give --pin, or link/default_pin in the file "

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-struct Unit_spec {
+struct Unit_argument {
     QByteArray id;
     QByteArray name;
     uint8_t unit_type = 36;
@@ -22,7 +22,7 @@ struct Simulator_options {
     enum class Mode { pty, relay };
 
     Mode mode = Mode::pty;
-    std::vector<Unit_spec> units;
+    std::vector<Unit_argument> units;
     QHostAddress listen_address = QHostAddress::LocalHost;
     quint16 listen_port = 0;
     std::optional<Signing_key::Words> signing_key;

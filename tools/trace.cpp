@@ -7,6 +7,7 @@ namespace
 
 bool verbose = false;
 constexpr int longest_dump = 64;
+constexpr char pin_message_type = 5;
 
 } // namespace
 
@@ -19,7 +20,10 @@ void Trace::frame(const char *direction, const QByteArray &bytes)
 {
     if (!verbose)
         return;
-    const QByteArray dump = bytes.left(longest_dump).toHex(' ');
+    QByteArray shown = bytes.left(longest_dump);
+    if (shown.size() > 3 && shown.at(2) == pin_message_type) // the PIN stays out of logs
+        shown = shown.left(3) + QByteArray(shown.size() - 3, '*');
+    const QByteArray dump = shown.toHex(' ');
     std::fprintf(stderr, "unit-simulator: %s %d bytes: %s%s\n", direction, int(bytes.size()),
                  dump.constData(), bytes.size() > longest_dump ? " ..." : "");
 }

@@ -58,10 +58,10 @@ public:
         buffer.remove(0, frame.size());
         return frame;
     }
-    QByteArray exchange(const QByteArray &request)
+    QByteArray exchange(const QByteArray &request, int ms = wait_ms)
     {
         write(request);
-        return read_frame();
+        return read_frame(ms);
     }
     // The unit went away: the pty reports a hang-up.
     bool hung_up(int ms = wait_ms)
@@ -192,6 +192,7 @@ void Tst_unit_simulator::pty_serves_one_unit()
 
     // Key acquisition between the two writes of 3369.
     QCOMPARE(result_of(pty.exchange(Unit_client::write_request(0, 3369, 0, "\x01"))), 1);
+    QCOMPARE(sim.query("last-request"), QStringLiteral("0c0001000000000206290d0000010159d06ad8"));
     QCOMPARE(sim.query("get 3369 0"), QStringLiteral("01"));
     QVERIFY2(sim.send("present-key 0102030405060708"), qPrintable(sim.error_string()));
     QCOMPARE(result_of(pty.exchange(Unit_client::write_request(0, 3369, 0, QByteArray(1, 0)))), 1);
@@ -229,7 +230,7 @@ void Tst_unit_simulator::pty_faults()
     QVERIFY2(sim.start_pty(40), qPrintable(sim.error_string()));
     Pty_end pty(sim.pty_path());
     QVERIFY(sim.send("fault drop on pin"));
-    QCOMPARE(pty.exchange(pin_frame), QByteArray());
+    QCOMPARE(pty.exchange(pin_frame, 300), QByteArray());
     QCOMPARE(pty.exchange(pin_frame).mid(3, 1), QByteArray(1, 1));
 
     const QByteArray read_type = Unit_client::read_request(0, 1);
@@ -278,9 +279,13 @@ void Tst_unit_simulator::relay_lists_and_relays()
     QCOMPARE(relay.query("@B2 authorised"), QStringLiteral("1"));
     QCOMPARE(relay.query("@A1 authorised"), QStringLiteral("0"));
 
-    // A whole LOG through the relay, every answer split byte by byte.
+    // Answers arriving in pieces: a read reply byte by byte, a whole LOG in 13-byte pieces.
+    QVERIFY(relay.send("fault split 1"));
+    const QByteArray split = client.exchange(Unit_client::read_request(0, 1));
+    QVERIFY(crc_right(split));
+    QCOMPARE(value_of(split), QByteArray(1, 40));
     QVERIFY(relay.send("@B2 log-size 1000"));
-    QVERIFY(relay.send("fault split 1 always"));
+    QVERIFY(relay.send("fault split 13 always"));
     QByteArray log;
     for (uint32_t offset = 0; offset < 1000; offset += 488) {
         const QByteArray reply = client.exchange(Unit_client::download_request("LOG", offset, 488));
@@ -339,6 +344,11 @@ void Tst_unit_simulator::relay_link_closed_both_ways()
              QByteArray("00001076c9f6e2"));
     QCOMPARE(relay.query("authorised"), QStringLiteral("0"));
     QCOMPARE(first.connect_to("A1"), 0);
+
+    // The unit leaves the server: its holder is told.
+    QVERIFY(relay.send("offline"));
+    QCOMPARE(type_of(first.read_packet()), 16);
+    QCOMPARE(second.connect_to("A1"), 1);
 }
 
 void Tst_unit_simulator::relay_pings()
