@@ -5,7 +5,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const uint32_t vector_key[4] = {0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
@@ -97,7 +98,9 @@ void tst_checksums::tea_matches_published_vectors()
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, plain);
     QFETCH(QByteArray, cipher);
-    const auto word = [](const QByteArray &bytes, int i) { return qFromBigEndian<uint32_t>(bytes.constData() + 4 * i); };
+    const auto word = [](const QByteArray &bytes, int i) {
+        return qFromBigEndian<uint32_t>(bytes.constData() + 4 * i);
+    };
     const uint32_t k[4] = {word(key, 0), word(key, 1), word(key, 2), word(key, 3)};
     uint32_t v[2] = {word(plain, 0), word(plain, 1)};
     tea_encrypt(v, k);

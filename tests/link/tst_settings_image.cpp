@@ -4,7 +4,8 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const Signing_key demo_key = {0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
@@ -88,7 +89,8 @@ void tst_settings_image::header_only_image_applies_nothing()
     Device_config record;
     record.set_unit_capabilities(41);
     const QByteArray before = record.build_settings_stream();
-    const QByteArray header_only = settings_image::sign(settings_image::header("SETTINGS"), demo_key);
+    const QByteArray header_only =
+        settings_image::sign(settings_image::header("SETTINGS"), demo_key);
     QCOMPARE(header_only.size(), 24);
     QVERIFY(settings_image::apply(record, header_only).isEmpty());
     QCOMPARE(record.build_settings_stream(), before);

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "link_timing.h"
+#include "tdevicetoconfiginfo.h"
+#include "tdevicetoconnect.h"
+#include "tserveraddress.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class QSerialPort;
+class QTcpSocket;
+
+// Outcome of opening the link to a unit.
+enum EZorv_connect_to_dev_res : uint8_t {
+    CONNECT_OK = 0,
+    CONNECT_ERROR = 1,       // no USB unit, port or socket not opened, no or negative answer
+    CONNECT_NOT_FOUND = 2,   // the relay server does not know the unit
+    CONNECT_BUSY = 3,        // the unit is held by another configurator
+    CONNECT_NO_ANSWER = 255, // a packet arrived after the connect request, but no result
+};
+
+// The one byte stream to a unit: a USB virtual serial port, or a relay server over TCP that
+// lists its units, connects to one and then relays device messages unchanged.
+//
+// Threads: lives on the worker thread; every call and every notification runs there. All
+// waits are bounded by Link_timing.
+class CConfiguratorHandlerPort : public QObject
+{
+    Q_OBJECT
+public:
+    enum Port_mode : int32_t { MODE_NONE = 0, MODE_SERIAL = 1, MODE_RELAY = 2 };
+
+    explicit CConfiguratorHandlerPort(QObject *parent = nullptr);
+    ~CConfiguratorHandlerPort() override;
+
+    void set_timing(const Link_timing &timing) { timing_ = timing; }
+    Port_mode mode() const { return port_mode; }
+    uint8_t connectResult() const { return connect_result; }
+    QList<TDeviceToConfigInfo> deviceList() const { return device_list; }
+    // The device message waiting for readAll() in relay mode.
+    QByteArray receivedPacket() const { return rx_packet; }
+
+    // The relay receive path after the socket: appends `bytes` and dispatches at most one
+    // complete packet. Returns whether a packet passed its check.
+    bool processTcpBytes(const QByteArray &bytes);
+    // Drops whatever arrived unasked before a new request (a late reply of a request that
+    // timed out); relay packets among it are still handled.
+    void discardInput();
+
+public slots:
+    EZorv_connect_to_dev_res findDevice(TDeviceToConnect _dev = TDeviceToConnect());
+    bool isOpen() const;
+    uint64_t write(uint8_t *data, uint64_t size);
+    uint64_t write(QByteArray &data, uint64_t size);
+    bool waitForReadyRead(int msec = 30000);
+    QByteArray readAll();
+    void close(bool validate = true);
+    bool updateServerParameters(TServerAddress addr);
+    QList<TDeviceToConfigInfo> getServerDeviceList();
+    bool connectToDevice(TDeviceToConfigInfo _dev);
+    bool readTcpData();
+    bool parseHeader(QByteArray _array);
+    uint32_t parseData(QByteArray _array);
+    void tcpSocketDisconnect();
+    QString errorString() const;
+
+signals:
+    void device_lost();
+
+private slots:
+    void tcpSocketConnected();
+
+private:
+    enum class Relay_wait { packet, timed_out, exhausted };
+
+    EZorv_connect_to_dev_res findRelayDevice(const TDeviceToConfigInfo &unit);
+    EZorv_connect_to_dev_res findSerialDevice();
+    EZorv_connect_to_dev_res connectResultCode();
+    QString serialPortName() const;
+    void startConnecting();
+    uint64_t writeTcpData(const char *data, uint16_t size);
+    bool waitForRelayData(int msec);
+    Relay_wait awaitRelayPacket(uint64_t dispatched_before);
+    bool packetPending() const;
+    void parseDeviceList(const QByteArray &packet);
+    void parseConnectResult(const QByteArray &packet);
+    void closeLinkFromServer();
+    void fail(const QString &text);
+
+    QTcpSocket *tcp_socket = nullptr;
+    QSerialPort *serial_port = nullptr;
+    QString server_address;
+    uint16_t server_port = 25501;
+    QList<TDeviceToConfigInfo> device_list;
+    Port_mode port_mode = MODE_NONE;
+    QString last_error;
+    uint8_t connect_result = 255;
+    // The latest device message from the relay, not yet taken by readAll().
+    QByteArray rx_packet;
+    QByteArray rx_buffer;
+    bool last_parse_ok = false;
+    uint64_t dispatched_packets = 0;
+    Link_timing timing_;
+};

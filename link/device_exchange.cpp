@@ -1,0 +1,49 @@
+#include "device_exchange.h"
+
+#include "cconfiguratorhandlerport.h"
+#include "device_message.h"
+#include "frame_assembler.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+
+Device_exchange::Reply Device_exchange::transact(const QByteArray &request, int timeout_ms)
+{
+    if (port_.isOpen()) {
+        port_.discardInput();
+        QByteArray bytes = request;
+        port_.write(bytes, uint64_t(bytes.size()));
+    }
+    Reply reply;
+    reply.frame = collect_frame(timeout_ms);
+    if (reply.frame.isEmpty()) {
+        reply.status = NO_REPLY;
+    } else if (device_message::announced_length(reply.frame) != reply.frame.size()) {
+        qDebug() << "Recv incomplete message" << reply.frame.size();
+        reply.status = INCOMPLETE;
+    } else {
+#ifdef CONFIGURATOR_FUZZING
+        reply.status = REPLY_OK;
+#else
+        reply.status = device_message::crc_matches(reply.frame) ? REPLY_OK : BAD_CRC;
+        if (reply.status == BAD_CRC)
+            qDebug() << "Recv wrong CRC";
+#endif
+    }
+    return reply;
+}
+
+// Serial replies come in pieces; relay replies come whole, between relay packets of the
+// server's own (a ping) that leave nothing to read. Both are waited for within one time-out.
+QByteArray Device_exchange::collect_frame(int timeout_ms)
+{
+    Frame_assembler assembler;
+    const QDeadlineTimer deadline(timeout_ms);
+    while (!assembler.complete()) {
+        const int remaining = int(deadline.remainingTime());
+        if (remaining <= 0 || !port_.waitForReadyRead(remaining))
+            break;
+        assembler.append(port_.readAll());
+    }
+    return assembler.frame();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+
+class CConfiguratorHandlerPort;
+
+// One request and its reply over the port. The reply is collected until its length field is
+// satisfied or the time-out ends, whichever comes first, and its CRC-32 is verified.
+class Device_exchange
+{
+public:
+    enum Status {
+        REPLY_OK,
+        NO_REPLY,   // nothing arrived in time (or the link is gone)
+        INCOMPLETE, // part of a frame arrived: counts as a failed check
+        BAD_CRC,    // counts as a failed check
+    };
+    struct Reply {
+        Status status = NO_REPLY;
+        QByteArray frame;
+    };
+
+    explicit Device_exchange(CConfiguratorHandlerPort &port) : port_(port) {}
+
+    // Writes `request` (only while the port is open) and waits up to `timeout_ms` for the reply.
+    Reply transact(const QByteArray &request, int timeout_ms);
+
+private:
+    QByteArray collect_frame(int timeout_ms);
+
+    CConfiguratorHandlerPort &port_;
+};

@@ -1,0 +1,151 @@
+#include "file_transfer.h"
+
+#include "device_exchange.h"
+#include "device_message.h"
+#include "reply_checks.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QVector>
+
+namespace
+{
+
+constexpr int chunk_size = device_message::upload_chunk_size;
+constexpr uint16_t request_size = device_message::download_chunk_size;
+constexpr int max_chunk_count = 0xFFFF; // the chunk count field is 16 bits wide
+
+QString usb_handler_tr(const char *text)
+{
+    return QCoreApplication::translate("usb_handler", text);
+}
+
+int percent(uint64_t part, uint64_t whole)
+{
+    return whole ? int(part * 100 / whole) : 100;
+}
+
+QByteArray in_file_order(const QVector<QByteArray> &blocks_from_end)
+{
+    QByteArray file;
+    for (auto block = blocks_from_end.crbegin(); block != blocks_from_end.crend(); ++block)
+        file.append(*block);
+    return file;
+}
+
+} // namespace
+
+File_transfer::File_transfer(Device_exchange &exchange, const Link_timing &timing,
+                             const std::atomic<bool> &disconnect_requested,
+                             std::atomic<bool> &irq_flag, QObject *parent)
+    : QObject(parent), exchange_(exchange), timing_(timing),
+      disconnect_requested_(disconnect_requested), irq_flag_(irq_flag)
+{
+}
+
+int File_transfer::end(int result)
+{
+    emit bar_percentage(0);
+    return result;
+}
+
+int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
+{
+    const int count = data.size() / chunk_size + 1;
+    if (count > max_chunk_count) {
+        qDebug() << "File too large to upload" << data.size();
+        return end(TRANSFER_ERROR);
+    }
+    const int last = data.size() % chunk_size;
+    int offset = 0;
+    for (int i = 1; i <= count; ++i) {
+        if (disconnect_requested_.load(std::memory_order_acquire)) {
+            qDebug() << "Uploading cancelled by disconnection command";
+            return end(TRANSFER_CANCELLED);
+        }
+        emit bar_percentage(100 * i / count);
+        const int n = i == count ? last : chunk_size;
+        if (n == 0)
+            return end(TRANSFER_OK); // a size of a multiple of 485 is complete
+        const int result = upload_chunk(name, uint16_t(i), uint16_t(count), data.mid(offset, n));
+        if (result != TRANSFER_OK)
+            return end(result);
+        offset += n;
+    }
+    return end(TRANSFER_OK);
+}
+
+int File_transfer::upload_chunk(const QByteArray &name, uint16_t number, uint16_t count,
+                                const QByteArray &data)
+{
+    qDebug() << "Send chunk" << number;
+    emit status_message(usb_handler_tr("Передача фрагмента ") + QString::number(number) +
+                        usb_handler_tr(" из ") + QString::number(count));
+    const Device_exchange::Reply reply = exchange_.transact(
+        device_message::upload_chunk(name, number, count, data), timing_.reply_ms);
+    if (reply.status != Device_exchange::REPLY_OK || !reply_checks::upload_accepted(reply.frame))
+        return TRANSFER_ERROR;
+    qDebug() << "Chunk sucessfuly sended" << number;
+    return TRANSFER_OK;
+}
+
+bool File_transfer::cancelled_download(bool is_log)
+{
+    if (is_log && irq_flag_.exchange(false, std::memory_order_acq_rel)) {
+        qDebug() << "Cancelled";
+        return true;
+    }
+    if (disconnect_requested_.load(std::memory_order_acquire)) {
+        qDebug() << "Downloading cancelled by disconnection command";
+        return true;
+    }
+    return false;
+}
+
+int File_transfer::download_file(const QByteArray &name, QByteArray &out)
+{
+    out.clear();
+    const bool is_log = name.contains("LOG");
+    QVector<QByteArray> blocks_from_end;
+    uint64_t received = 0;
+    uint64_t total = 1024; // the real size comes with the first reply
+    uint16_t size = request_size;
+    do {
+        qDebug() << "Send request" << qint64(total - received);
+        if (cancelled_download(is_log))
+            return end(TRANSFER_CANCELLED);
+        const bool probe = received == 0;
+        const uint32_t offset = probe ? 0 : uint32_t(total - received);
+        const Device_exchange::Reply reply = exchange_.transact(
+            device_message::download_request(name, offset, size), timing_.download_reply_ms);
+        if (reply.status != Device_exchange::REPLY_OK)
+            return end(TRANSFER_ERROR);
+        const reply_checks::Download_chunk chunk =
+            reply_checks::download_chunk(reply.frame, size, probe);
+        if (!chunk.ok)
+            return end(TRANSFER_ERROR);
+        if (probe) {
+            total = chunk.total;
+            if (total < request_size) { // the probe already carried the whole file
+                out = chunk.data;
+                if (is_log && !out.isEmpty())
+                    emit log_data(out);
+                return end(TRANSFER_OK);
+            }
+        } else {
+            blocks_from_end.append(chunk.data);
+            if (is_log)
+                emit log_data(chunk.data);
+        }
+        if (size > offset && offset != 0) {
+            size = uint16_t(offset); // the head of the file is left
+            received = total;
+        } else {
+            received += size;
+        }
+        emit bar_percentage(percent(received, chunk.total));
+        qDebug() << "Chunk sucessfuly received" << qint64(total - received);
+    } while (received <= total);
+    out = in_file_order(blocks_from_end);
+    return end(TRANSFER_OK);
+}

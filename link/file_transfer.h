@@ -1,0 +1,47 @@
+#pragma once
+
+#include "link_timing.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class Device_exchange;
+
+// Moves a named file between configurator and unit in chunks, one request and reply per chunk.
+// Uploads go forward in 485-byte chunks; downloads go backwards from the end of the file in
+// 488-byte chunks after a size probe. Either stops between two chunks when a disconnect is
+// requested; a LOG download also on an interrupt request.
+class File_transfer : public QObject
+{
+    Q_OBJECT
+public:
+    enum Result { TRANSFER_ERROR = 0, TRANSFER_OK = 1, TRANSFER_CANCELLED = 2 };
+
+    File_transfer(Device_exchange &exchange, const Link_timing &timing,
+                  const std::atomic<bool> &disconnect_requested, std::atomic<bool> &irq_flag,
+                  QObject *parent = nullptr);
+
+    int upload_file(const QByteArray &name, const QByteArray &data);
+    int download_file(const QByteArray &name, QByteArray &out);
+
+signals:
+    void bar_percentage(int percent);
+    void status_message(QString message);
+    // One chunk of a LOG download, in the order received: last part of the file first.
+    void log_data(QByteArray data);
+
+private:
+    int upload_chunk(const QByteArray &name, uint16_t number, uint16_t count,
+                     const QByteArray &data);
+    bool cancelled_download(bool is_log);
+    int end(int result);
+
+    Device_exchange &exchange_;
+    const Link_timing &timing_;
+    const std::atomic<bool> &disconnect_requested_;
+    std::atomic<bool> &irq_flag_;
+};

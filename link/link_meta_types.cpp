@@ -1,0 +1,14 @@
+#include "link_meta_types.h"
+
+#include "tcan_boot_inf.h"
+#include "tdevicetoconfiginfo.h"
+#include "tdevicetoconnect.h"
+#include "tserveraddress.h"
+
+void register_link_meta_types()
+{
+    qRegisterMetaType<QList<TDeviceToConfigInfo>>("QList<TDeviceToConfigInfo>");
+    qRegisterMetaType<TDeviceToConnect>("TDeviceToConnect");
+    qRegisterMetaType<TServerAddress>("TServerAddress");
+    qRegisterMetaType<TCan_boot_inf>("TCan_boot_inf");
+}

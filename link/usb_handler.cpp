@@ -1,0 +1,917 @@
+#include "usb_handler.h"
+
+#include "cconfiguratorhandlerport.h"
+#include "device_config.h"
+#include "device_exchange.h"
+#include "device_message.h"
+#include "file_transfer.h"
+#include "link_meta_types.h"
+#include "parameter_groups.h"
+#include "program_settings.h"
+#include "reply_checks.h"
+#include "settings_image.h"
+#include "state_catalogue.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTextCodec>
+#include <QTimer>
+
+#include <cstring>
+
+namespace
+{
+
+constexpr int loop_interval_ms = 5;
+constexpr uint16_t key_acquisition_setting = 3369;
+constexpr uint16_t temp_acquisition_setting = 3368;
+constexpr uint16_t key_list_setting = 3254;
+constexpr uint16_t temp_sensor_list_setting = 3356;
+constexpr uint16_t odometer_id = 113;
+constexpr uint16_t trip_counter_id = 115;
+constexpr uint16_t motohours_id = 1258;
+constexpr uint16_t traffic_sent_base = 2007;
+constexpr uint16_t traffic_received_base = 2011;
+constexpr uint16_t digital_output_base = 1060;
+constexpr uint16_t ext_output_base = 1340;
+constexpr uint16_t can_info_param = 2998;
+constexpr int can_info_group = 8;
+constexpr int unit_type_group = 9;
+constexpr int imei_group = 0;
+constexpr int can_info_valid_offset = 22;
+
+using flag_ref = std::atomic<bool> &;
+
+void raise(flag_ref flag)
+{
+    flag.store(true, std::memory_order_release);
+}
+
+// Tests and clears a request in one step, so that a request raised meanwhile is not lost.
+bool take(flag_ref flag)
+{
+    return flag.exchange(false, std::memory_order_acq_rel);
+}
+
+bool is_set(const std::atomic<bool> &flag)
+{
+    return flag.load(std::memory_order_acquire);
+}
+
+} // namespace
+
+usb_handler::usb_handler(QObject *parent)
+    : usb_handler(Device_config::shared(), Link_timing(), parent)
+{
+}
+
+usb_handler::usb_handler(Device_config &config, const Link_timing &link_timing, QObject *parent)
+    : QObject(parent), pin(Program_settings::instance().default_pin), record(config),
+      timing(link_timing)
+{
+    register_link_meta_types();
+    port = new CConfiguratorHandlerPort(this);
+    port->set_timing(timing);
+    connect(port, &CConfiguratorHandlerPort::device_lost, this, &usb_handler::on_device_lost);
+    exchange = std::make_unique<Device_exchange>(*port);
+    transfer = new File_transfer(*exchange, timing, disconnect_requested, irq_flag, this);
+    connect(transfer, &File_transfer::bar_percentage, this, &usb_handler::bar_percentage);
+    connect(transfer, &File_transfer::status_message, this, &usb_handler::status_message);
+    connect(transfer, &File_transfer::log_data, this, &usb_handler::log_data);
+    loop_timer = new QTimer(this);
+    connect(loop_timer, &QTimer::timeout, this, &usb_handler::main_loop);
+    loop_timer->start(loop_interval_ms);
+}
+
+usb_handler::~usb_handler() = default;
+
+// ---- the request loop
+
+void usb_handler::main_loop()
+{
+    if (in_pass)
+        return; // a wait inside a pass never runs another pass
+    in_pass = true;
+    if (take(disconnect_requested))
+        serve_disconnect();
+    else if (!is_connected())
+        run_connection_sequence();
+    else
+        serve_connected_requests();
+    in_pass = false;
+}
+
+bool usb_handler::link_usable() const
+{
+    // A disconnect request raised during a transfer skips the rest of the pass; the next
+    // pass closes the link.
+    return is_connected() && !is_set(disconnect_requested);
+}
+
+void usb_handler::status(const QString &text)
+{
+    emit status_message(text);
+}
+
+void usb_handler::serve_disconnect()
+{
+    port->close(true);
+    emit device_disconnected(false);
+    connected.store(false, std::memory_order_release);
+    status(tr("Устройство отключено"));
+    emit bar_percentage(0);
+}
+
+// The link is considered broken: close it and say so once.
+void usb_handler::lose_link()
+{
+    disconnect_tail(true);
+}
+
+void usb_handler::disconnect_tail(bool lost)
+{
+    if (port->isOpen())
+        port->close(true);
+    if (connected.exchange(false, std::memory_order_acq_rel) || !lost)
+        emit device_disconnected(lost);
+}
+
+void usb_handler::run_connection_sequence()
+{
+    if (!take(connect_requested))
+        return;
+    status(tr("Поиск устройства"));
+    TDeviceToConnect chosen;
+    {
+        std::lock_guard<std::mutex> guard(handoff_mutex);
+        chosen = target;
+    }
+    via_server = chosen.via_server == 1;
+    if (!report_find_result(port->findDevice(chosen)))
+        return;
+    status(tr("Устройство найдено, авторизация"));
+    if (!authorise_pin()) {
+        status(tr("Ошибка авторизации"));
+        return;
+    }
+    connected.store(true, std::memory_order_release);
+    disconnect_requested.store(false, std::memory_order_release);
+    emit device_connected();
+    irq_flag.store(false, std::memory_order_release);
+    read_parameter_group(unit_type_group);
+    if (!is_connected()) {
+        status(tr("Устройство не отвечает"));
+        return;
+    }
+    emit device_type_received();
+    status(tr("Устройство подключено"));
+}
+
+bool usb_handler::report_find_result(uint8_t result)
+{
+    switch (result) {
+    case CONNECT_OK:
+        return true;
+    case CONNECT_NOT_FOUND:
+        status(tr("Устройство не найдено"));
+        break;
+    case CONNECT_BUSY:
+        status(tr("Устройство занято другим конфигуратором"));
+        break;
+    default:
+        status(tr("Ошибка подключения"));
+        break;
+    }
+    return false;
+}
+
+bool usb_handler::authorise_pin()
+{
+    QString pin_text;
+    {
+        std::lock_guard<std::mutex> guard(handoff_mutex);
+        pin_text = pin;
+    }
+    const Device_exchange::Reply reply =
+        exchange->transact(device_message::pin(pin_text), timing.reply_ms);
+    std::optional<bool> accepted;
+    if (reply.status == Device_exchange::REPLY_OK)
+        accepted = reply_checks::pin_accepted(reply.frame);
+    if (!accepted) { // nothing, or nothing readable, came back
+        lose_link();
+        status(tr("Устройство не отвечает"));
+        return false;
+    }
+    if (!*accepted) {
+        port->close(true);
+        status(tr("Введен неверный пин-код"));
+        emit pin_request();
+        return false;
+    }
+    return true;
+}
+
+void usb_handler::serve_connected_requests()
+{
+    using Step = void (usb_handler::*)();
+    static constexpr Step steps_before_can[] = {
+        &usb_handler::serve_state_tick,
+        &usb_handler::serve_settings_download,
+        &usb_handler::serve_settings_upload,
+        &usb_handler::serve_acquisition_modes,
+        &usb_handler::serve_firmware,
+        &usb_handler::serve_log,
+        &usb_handler::serve_counter_resets,
+        &usb_handler::serve_link_closing_commands,
+        &usb_handler::serve_link_keeping_commands,
+    };
+    for (Step step : steps_before_can) {
+        if (!link_usable())
+            return;
+        (this->*step)();
+    }
+    if (!link_usable())
+        return;
+    // A failed CAN firmware upload drops the CAN information request; an invalid CAN
+    // information read postpones the rest of the pass.
+    if (serve_can_firmware() && link_usable() && !serve_can_info())
+        return;
+    if (!link_usable())
+        return;
+    serve_outputs();
+    if (link_usable() && take(imei_requested))
+        read_parameter_group(imei_group);
+}
+
+void usb_handler::serve_state_tick()
+{
+    if (!is_set(update_state_enabled) || !take(state_tick))
+        return;
+    read_parameter_group(state_group.load(std::memory_order_acquire));
+    emit state_updated();
+    status(is_connected() ? tr("Устройство подключено") : tr("Устройство не отвечает"));
+}
+
+void usb_handler::serve_settings_download()
+{
+    if (!is_set(download_settings_requested))
+        return;
+    status(tr("Загрузка настроек"));
+    QByteArray data;
+    switch (download_file("BASE", data)) {
+    case File_transfer::TRANSFER_OK:
+        report_rejected_records(data);
+        emit bar_percentage(0);
+        status(tr("Настройки загружены"));
+        emit settings_updated();
+        break;
+    case File_transfer::TRANSFER_CANCELLED:
+        status(tr("Загрузка настроек отменена"));
+        break;
+    default:
+        qDebug() << "Error downloading settings";
+        status(tr("Ошибка загрузк настроек"));
+        lose_link();
+        break;
+    }
+    download_settings_requested.store(false, std::memory_order_release);
+    if (!is_set(disconnect_requested))
+        raise(can_info_requested);
+}
+
+// Applies the unit's settings; records that do not fit the registry are logged and skipped.
+void usb_handler::report_rejected_records(const QByteArray &stream)
+{
+    for (const Rejected_record &r : record.apply_settings_stream(stream)) {
+        if (r.truncated)
+            qDebug("Setting id=%d, subid=%d runs past the end of the data\n", r.id, r.subid);
+        else if (r.registry_size == 0)
+            qDebug("Setting id=%d, subid=%d not found\n", r.id, r.subid);
+        else
+            qDebug("Error setting %d recv size: %d, while real_size is: %d\n", r.id, r.length,
+                   r.registry_size);
+    }
+}
+
+void usb_handler::serve_settings_upload()
+{
+    if (!is_set(upload_settings_requested))
+        return;
+    status(tr("Передача настроек"));
+    const std::optional<Signing_key> key = Program_settings::instance().signing_key;
+    if (!key) {
+        status(tr("Не задан ключ подписи (signing/key): настройки не переданы"));
+    } else {
+        switch (upload_file("SETTINGS", settings_image::build(record, *key))) {
+        case File_transfer::TRANSFER_OK:
+            status(tr("Настройки переданы"));
+            break;
+        case File_transfer::TRANSFER_CANCELLED:
+            status(tr("Передача настроек отменена"));
+            break;
+        default:
+            status(tr("Ошибка передачи настроек"));
+            lose_link();
+            break;
+        }
+    }
+    upload_settings_requested.store(false, std::memory_order_release);
+}
+
+void usb_handler::serve_acquisition_modes()
+{
+    uint8_t key_count = 0;
+    uint8_t temp_sensor_count = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(record.lock());
+        key_count = record.caps().key_count;
+        temp_sensor_count = record.caps().temp_sensor_count;
+    }
+    if (take(add_keys_start_requested))
+        switch_acquisition(key_acquisition_setting, 1);
+    if (link_usable() && take(add_keys_stop_requested)) {
+        switch_acquisition(key_acquisition_setting, 0);
+        read_acquired_list(key_list_setting, key_count);
+    }
+    if (link_usable() && take(add_temp_start_requested))
+        switch_acquisition(temp_acquisition_setting, 1);
+    if (link_usable() && take(add_temp_stop_requested)) {
+        switch_acquisition(temp_acquisition_setting, 0);
+        read_acquired_list(temp_sensor_list_setting, temp_sensor_count);
+    }
+}
+
+void usb_handler::switch_acquisition(uint16_t mode_setting, uint8_t value)
+{
+    record.write_setting_value(mode_setting, 0, QByteArray(1, char(value)));
+    write_setting(mode_setting, 0, 0);
+}
+
+void usb_handler::read_acquired_list(uint16_t list_setting, uint8_t count)
+{
+    for (uint16_t i = 0; i < count; ++i)
+        read_setting(list_setting, i, i);
+    emit settings_updated();
+}
+
+void usb_handler::serve_firmware()
+{
+    if (!take(firmware_requested))
+        return;
+    QByteArray bytes;
+    if (!read_firmware_file(bytes))
+        return; // the reason is on the status bar; nothing was sent
+    switch (upload_file("FIRMWARE", bytes)) {
+    case File_transfer::TRANSFER_OK:
+        status(tr("Прошивка успешно загружена - устройство отключено"));
+        disconnect_tail(false);
+        break;
+    case File_transfer::TRANSFER_CANCELLED:
+        status(tr("Передача прошивки отменена"));
+        break;
+    default:
+        status(tr("Ошибка загрузки прошивки"));
+        break;
+    }
+}
+
+bool usb_handler::read_firmware_file(QByteArray &bytes)
+{
+    QString name;
+    {
+        std::lock_guard<std::mutex> guard(handoff_mutex);
+        name = firmware_file;
+    }
+    QFile file(name);
+    if (!file.exists()) {
+        qDebug() << "File not found";
+        status(tr("Файл не найден"));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "Error file opening";
+        status(tr("Ошибка открытия файла"));
+        return false;
+    }
+    bytes = file.readAll();
+    return true;
+}
+
+void usb_handler::serve_log()
+{
+    if (!take(download_log_requested))
+        return;
+    irq_flag.store(false, std::memory_order_release);
+    status(tr("Загрузка LOG-файла"));
+    QByteArray buffer; // the GUI gets the text through log_data
+    switch (download_file("LOG", buffer)) {
+    case File_transfer::TRANSFER_OK:
+        status(tr("LOG файл успешно загружен"));
+        break;
+    case File_transfer::TRANSFER_CANCELLED:
+        status(tr("Загрузка LOG-файла отменена"));
+        break;
+    default:
+        status(tr("Ошибка загрузки LOG-файла"));
+        disconnect_tail(true);
+        break;
+    }
+}
+
+void usb_handler::serve_counter_resets()
+{
+    if (take(reset_odo_requested))
+        reset_counter(odometer_id);
+    if (link_usable() && take(reset_trip_requested))
+        reset_counter(trip_counter_id);
+    if (link_usable() && take(reset_motohours_requested))
+        reset_counter(motohours_id);
+    for (uint16_t n = 1; n <= 4; ++n) {
+        if (!link_usable() || !take(reset_traffic_requested[n - 1]))
+            continue;
+        record.write_setting_value(uint16_t(traffic_sent_base + n), 0, QByteArray(4, '\0'));
+        record.write_setting_value(uint16_t(traffic_received_base + n), 0, QByteArray(4, '\0'));
+        write_setting(uint16_t(traffic_sent_base + n), 0, 0);
+        write_setting(uint16_t(traffic_received_base + n), 0, 0);
+    }
+}
+
+void usb_handler::reset_counter(uint16_t id)
+{
+    record.write_setting_value(id, 0, QByteArray(4, '\0'));
+    write_setting(id, 0, 0);
+}
+
+void usb_handler::serve_link_closing_commands()
+{
+    struct Closing_command {
+        Flag usb_handler::*flag;
+        uint8_t code;
+        const char *sent_text;
+    };
+    static const Closing_command commands[] = {
+        {&usb_handler::restart_requested, device_message::CMD_RESTART,
+         QT_TR_NOOP("Отправлена команда на перезагрузку устройства - устройство отключено")},
+        {&usb_handler::clean_bb_requested, device_message::CMD_CLEAN_BLACK_BOX,
+         QT_TR_NOOP("Отправлена команда на очистку черного ящика - устройство отключено")},
+        {&usb_handler::factory_reset_requested, device_message::CMD_FACTORY_RESET,
+         QT_TR_NOOP("Отправлена команда на сброс к заводским настройкам - устройство отключено")},
+    };
+    for (const Closing_command &command : commands) {
+        if (!link_usable() || !take(this->*command.flag))
+            continue;
+        if (send_command(command.code) == SUCCESS) {
+            status(tr(command.sent_text));
+            disconnect_tail(false);
+        }
+    }
+}
+
+void usb_handler::serve_link_keeping_commands()
+{
+    struct Keeping_command {
+        Flag usb_handler::*flag;
+        uint8_t code;
+        const char *sent_text;
+        const char *failed_text;
+    };
+    static const Keeping_command commands[] = {
+        {&usb_handler::photo_requested, device_message::CMD_TAKE_PHOTO,
+         QT_TR_NOOP("Отправлена команда \"Сделать фото\""),
+         QT_TR_NOOP("Ошибка выполнения команды \"Сделать фото\"")},
+        {&usb_handler::blinker_requested, device_message::CMD_FLASH_LIGHTS,
+         QT_TR_NOOP("Отправлена команда \"Моргнуть габаритами\""),
+         QT_TR_NOOP("Ошибка выполнения команды \"Моргнуть габаритами\"")},
+        {&usb_handler::open_doors_requested, device_message::CMD_OPEN_DOORS,
+         QT_TR_NOOP("Отправлена команда \"Открыть двери\""),
+         QT_TR_NOOP("Ошибка выполнения команды \"Открыть двери\"")},
+        {&usb_handler::close_doors_requested, device_message::CMD_CLOSE_DOORS,
+         QT_TR_NOOP("Отправлена команда \"Закрыть двери\""),
+         QT_TR_NOOP("Ошибка выполнения команды \"Закрыть двери\"")},
+        {&usb_handler::open_driver_door_requested, device_message::CMD_OPEN_DRIVER_DOOR,
+         QT_TR_NOOP("Отправлена команда \"Открыть дверь водителя\""),
+         QT_TR_NOOP("Ошибка выполнения команды \"Открыть дверь водителя\"")},
+    };
+    for (const Keeping_command &command : commands) {
+        if (!link_usable() || !take(this->*command.flag))
+            continue;
+        const bool sent = send_command(command.code) == SUCCESS;
+        status(tr(sent ? command.sent_text : command.failed_text));
+    }
+}
+
+// Returns false when the upload failed, which also drops a pending CAN information request.
+bool usb_handler::serve_can_firmware()
+{
+    if (!take(can_fw_upload_requested))
+        return true;
+    const std::optional<Signing_key> key = Program_settings::instance().signing_key;
+    int result = File_transfer::TRANSFER_ERROR;
+    if (key) {
+        QByteArray firmware;
+        {
+            std::lock_guard<std::mutex> guard(handoff_mutex);
+            firmware = can_firmware;
+        }
+        result = upload_file(
+            "CANPRO", settings_image::sign(settings_image::header("CANPRO") + firmware, *key));
+    }
+    switch (result) {
+    case File_transfer::TRANSFER_OK:
+        status(tr("ПО CAN-процессора передано на устройство"));
+        return true;
+    case File_transfer::TRANSFER_CANCELLED:
+        status(tr("Передача ПО отменена"));
+        return true;
+    default:
+        break;
+    }
+    status(key ? tr("Ошибка передачи ПО на устройство")
+               : tr("Не задан ключ подписи (signing/key): ПО CAN-процессора не передано"));
+    emit can_upd_fail();
+    can_info_requested.store(false, std::memory_order_release);
+    return false;
+}
+
+// Returns false when the information read was not valid: the rest of the pass waits.
+bool usb_handler::serve_can_info()
+{
+    if (!is_set(can_info_requested))
+        return true;
+    uint8_t *storage = record.live_storage(can_info_param);
+    {
+        std::lock_guard<std::recursive_mutex> guard(record.lock());
+        if (!record.caps().has_can)
+            return true; // stays pending until a unit with a CAN processor is connected
+        std::memset(storage, 0, sizeof(TCan_boot_inf));
+    }
+    can_info_requested.store(false, std::memory_order_release);
+    const bool interrupted = irq_flag.exchange(false, std::memory_order_acq_rel);
+    read_parameter_group(can_info_group);
+    if (interrupted)
+        raise(irq_flag);
+    TCan_boot_inf info;
+    record.copy_out(storage, &info, sizeof info);
+    if (reinterpret_cast<const uint8_t *>(&info)[can_info_valid_offset] == 0) {
+        status(tr("Ошибка получения информации о CAN процессоре"));
+        return false;
+    }
+    emit can_info(info);
+    return true;
+}
+
+void usb_handler::serve_outputs()
+{
+    if (const uint8_t n = output_set.exchange(0))
+        switch_output(uint16_t(digital_output_base + n), 1);
+    if (const uint8_t n = output_reset.exchange(0); n && link_usable())
+        switch_output(uint16_t(digital_output_base + n), 0);
+    if (const uint8_t n = ext_output_set.exchange(0); n && link_usable())
+        switch_output(uint16_t(ext_output_base + n), 1);
+    if (const uint8_t n = ext_output_reset.exchange(0); n && link_usable())
+        switch_output(uint16_t(ext_output_base + n), 0);
+}
+
+void usb_handler::switch_output(uint16_t id, uint8_t value)
+{
+    record.write_setting_value(id, 0, QByteArray(1, char(value)));
+    write_setting(id, 0, 0);
+}
+
+// ---- transactions
+
+QString usb_handler::parameter_name(int index) const
+{
+    const State_param_entry &entry = catalogue_entry(index);
+    if (language.load(std::memory_order_acquire) != 0)
+        return QString::fromLatin1(entry.name_en);
+    static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
+    return cp1251->toUnicode(entry.name_ru.c_str());
+}
+
+void usb_handler::read_parameter_group(int g)
+{
+    const Parameter_group_range range = parameter_group_range(g);
+    for (int i = range.first; i <= range.last; ++i) {
+        const State_param_entry &entry = catalogue_entry(i);
+        qDebug() << "Read parameter" << entry.id;
+        if (irq_flag.exchange(false, std::memory_order_acq_rel)) {
+            qDebug() << "Cancelled";
+            break;
+        }
+        if (entry.id == proto_ver_param_id)
+            continue;
+        status(tr("Чтение параметра ") + parameter_name(i));
+        emit bar_percentage(
+            range.last == range.first ? 0 : 100 * (i - range.first) / (range.last - range.first));
+        const Device_exchange::Reply reply = exchange->transact(
+            device_message::read_request(uint32_t(i), entry.id, 0), timing.reply_ms);
+        if (reply.status == Device_exchange::NO_REPLY) {
+            lose_link();
+            break;
+        }
+        if (reply.status != Device_exchange::REPLY_OK ||
+            !reply_checks::common(reply.frame, uint32_t(i)))
+            continue;
+        const std::optional<QByteArray> value = reply_checks::read_value(
+            reply.frame, entry.id, entry.size, reply_checks::Value_kind::parameter);
+        if (!value)
+            continue;
+        record.copy_in(record.param_storage(i), value->constData(), size_t(entry.size));
+        qDebug() << "Parameter sucessfuly received" << entry.id;
+        if (via_server)
+            emit state_updated(); // a slow remote read shows progress parameter by parameter
+    }
+    emit bar_percentage(0);
+}
+
+int usb_handler::read_setting(uint16_t id, uint16_t subid, uint16_t uuid)
+{
+    const uint16_t size = record.find_setting(id, subid).size;
+    qDebug() << "Read parameter" << id;
+    status(tr("Чтение параметра ") + QString::number(id));
+    const Device_exchange::Reply reply =
+        exchange->transact(device_message::read_request(uuid, id, subid), timing.reply_ms);
+    if (reply.status == Device_exchange::NO_REPLY)
+        return NO_REPLY;
+    if (reply.status != Device_exchange::REPLY_OK || !reply_checks::common(reply.frame, uuid))
+        return CHECK_FAILED;
+    const std::optional<QByteArray> value =
+        reply_checks::read_value(reply.frame, id, size, reply_checks::Value_kind::setting);
+    // The registry may have changed meanwhile (a new unit type): then nothing is written.
+    if (!value || !record.write_setting_value(id, subid, *value))
+        return CHECK_FAILED;
+    qDebug() << "Setting sucessfuly received" << id;
+    return SUCCESS;
+}
+
+int usb_handler::write_setting(uint16_t id, uint16_t subid, uint16_t uuid)
+{
+    const QByteArray value = record.read_setting_value(id, subid);
+    if (value.isEmpty()) {
+        // Not a setting of this unit: there is nothing to send.
+        qDebug("Setting id=%d, subid=%d not found\n", id, subid);
+        return CHECK_FAILED;
+    }
+    qDebug() << "Send parameter" << id;
+    status(tr("Передача параметра ") + QString::number(id));
+    const Device_exchange::Reply reply =
+        exchange->transact(device_message::write_request(uuid, id, subid, value), timing.reply_ms);
+    if (reply.status == Device_exchange::NO_REPLY)
+        return NO_REPLY;
+    if (reply.status != Device_exchange::REPLY_OK || !reply_checks::common(reply.frame, uuid))
+        return CHECK_FAILED;
+    qDebug() << "Setting sucessfuly sended" << id;
+    return SUCCESS;
+}
+
+int usb_handler::send_command(uint8_t code, const uint8_t *data, uint8_t D)
+{
+    qDebug() << "Send command";
+    status(tr("Отправка команды"));
+    const QByteArray command_data(reinterpret_cast<const char *>(data), data ? D : 0);
+    const Device_exchange::Reply reply = exchange->transact(
+        device_message::request(device_message::command_uuid, code, command_data), timing.reply_ms);
+    if (reply.status == Device_exchange::NO_REPLY)
+        return NO_REPLY;
+    if (reply.status != Device_exchange::REPLY_OK ||
+        !reply_checks::common(reply.frame, device_message::command_uuid))
+        return CHECK_FAILED;
+    qDebug() << "Setting sucessfuly sended";
+    return SUCCESS;
+}
+
+int usb_handler::upload_file(const QByteArray &name, const QByteArray &data)
+{
+    return transfer->upload_file(name, data);
+}
+
+int usb_handler::download_file(const QByteArray &name, QByteArray &out)
+{
+    return transfer->download_file(name, out);
+}
+
+// ---- slots that hand over data (worker thread, or any thread: they only store)
+
+void usb_handler::start_connection(TDeviceToConnect _dev)
+{
+    {
+        std::lock_guard<std::mutex> guard(handoff_mutex);
+        target = _dev;
+    }
+    raise(connect_requested);
+}
+
+void usb_handler::update_server_param(TServerAddress addr)
+{
+    if (port->updateServerParameters(addr))
+        emit device_list(port->getServerDeviceList());
+    else
+        status(tr("Невозможно соединиться с сервером"));
+}
+
+void usb_handler::on_device_pin(QString new_pin)
+{
+    std::lock_guard<std::mutex> guard(handoff_mutex);
+    pin = new_pin;
+}
+
+void usb_handler::update_firmware(QString selected_filename)
+{
+    {
+        std::lock_guard<std::mutex> guard(handoff_mutex);
+        firmware_file = selected_filename;
+    }
+    raise(firmware_requested);
+}
+
+void usb_handler::upload_can_fw_to_device(QByteArray filedata)
+{
+    {
+        std::lock_guard<std::mutex> guard(handoff_mutex);
+        can_firmware = filedata;
+    }
+    raise(can_fw_upload_requested);
+}
+
+void usb_handler::on_device_lost()
+{
+    if (connected.exchange(false, std::memory_order_acq_rel))
+        emit device_disconnected(true);
+}
+
+void usb_handler::set_current_language(uint8_t lang)
+{
+    language.store(lang, std::memory_order_release);
+}
+
+void usb_handler::on_current_state_tab_changed(int index)
+{
+    state_group.store(index, std::memory_order_release);
+}
+
+// ---- flag setters
+
+void usb_handler::stop_connection()
+{
+    raise(disconnect_requested);
+}
+void usb_handler::on_start_update_state()
+{
+    raise(update_state_enabled);
+}
+void usb_handler::on_stop_update_state()
+{
+    update_state_enabled.store(false, std::memory_order_release);
+}
+void usb_handler::on_regular_timer()
+{
+    raise(state_tick);
+}
+void usb_handler::on_download_settings()
+{
+    raise(download_settings_requested);
+}
+void usb_handler::on_upload_settings()
+{
+    raise(upload_settings_requested);
+}
+void usb_handler::on_download_log()
+{
+    raise(download_log_requested);
+}
+void usb_handler::on_start_add_keys()
+{
+    raise(add_keys_start_requested);
+}
+void usb_handler::on_stop_add_keys()
+{
+    raise(add_keys_stop_requested);
+}
+void usb_handler::on_start_add_temp()
+{
+    raise(add_temp_start_requested);
+}
+void usb_handler::on_stop_add_temp()
+{
+    raise(add_temp_stop_requested);
+}
+void usb_handler::on_reset_odo()
+{
+    raise(reset_odo_requested);
+}
+void usb_handler::on_reset_tripcounter()
+{
+    raise(reset_trip_requested);
+}
+void usb_handler::on_reset_traffic1()
+{
+    raise(reset_traffic_requested[0]);
+}
+void usb_handler::on_reset_traffic2()
+{
+    raise(reset_traffic_requested[1]);
+}
+void usb_handler::on_reset_traffic3()
+{
+    raise(reset_traffic_requested[2]);
+}
+void usb_handler::on_reset_traffic4()
+{
+    raise(reset_traffic_requested[3]);
+}
+void usb_handler::on_reset_motohours()
+{
+    raise(reset_motohours_requested);
+}
+void usb_handler::download_can_info()
+{
+    raise(can_info_requested);
+}
+void usb_handler::on_reset_device()
+{
+    raise(restart_requested);
+}
+void usb_handler::on_tofactory()
+{
+    raise(factory_reset_requested);
+}
+void usb_handler::on_clean_bb()
+{
+    raise(clean_bb_requested);
+}
+void usb_handler::on_take_photo()
+{
+    raise(photo_requested);
+}
+void usb_handler::on_blinker_flash()
+{
+    raise(blinker_requested);
+}
+void usb_handler::on_open_doors()
+{
+    raise(open_doors_requested);
+}
+void usb_handler::on_close_doors()
+{
+    raise(close_doors_requested);
+}
+void usb_handler::on_open_driverdoor()
+{
+    raise(open_driver_door_requested);
+}
+void usb_handler::on_irq()
+{
+    raise(irq_flag);
+}
+void usb_handler::reset_irq()
+{
+    irq_flag.store(false, std::memory_order_release);
+}
+void usb_handler::on_get_imei_command()
+{
+    raise(imei_requested);
+}
+
+void usb_handler::on_set_digital_output_1()
+{
+    output_set.store(1);
+}
+void usb_handler::on_set_digital_output_2()
+{
+    output_set.store(2);
+}
+void usb_handler::on_reset_digital_output_1()
+{
+    output_reset.store(1);
+}
+void usb_handler::on_reset_digital_output_2()
+{
+    output_reset.store(2);
+}
+
+#define EXT_OUTPUT_SLOTS(n)                                                                        \
+    void usb_handler::on_set_ext_digital_output_##n()                                              \
+    {                                                                                              \
+        ext_output_set.store(n);                                                                   \
+    }                                                                                              \
+    void usb_handler::on_reset_ext_digital_output_##n()                                            \
+    {                                                                                              \
+        ext_output_reset.store(n);                                                                 \
+    }
+EXT_OUTPUT_SLOTS(1)
+EXT_OUTPUT_SLOTS(2)
+EXT_OUTPUT_SLOTS(3)
+EXT_OUTPUT_SLOTS(4)
+EXT_OUTPUT_SLOTS(5)
+EXT_OUTPUT_SLOTS(6)
+EXT_OUTPUT_SLOTS(7)
+EXT_OUTPUT_SLOTS(8)
+EXT_OUTPUT_SLOTS(9)
+EXT_OUTPUT_SLOTS(10)
+EXT_OUTPUT_SLOTS(11)
+EXT_OUTPUT_SLOTS(12)
+EXT_OUTPUT_SLOTS(13)
+EXT_OUTPUT_SLOTS(14)
+EXT_OUTPUT_SLOTS(15)
+#undef EXT_OUTPUT_SLOTS

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "link_timing.h"
+#include "tcan_boot_inf.h"
+#include "tdevicetoconfiginfo.h"
+#include "tdevicetoconnect.h"
+#include "tserveraddress.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CConfiguratorHandlerPort;
+class Device_config;
+class Device_exchange;
+class File_transfer;
+class QTimer;
+
+// The worker: the only object that drives the device link. It lives on its own thread and
+// serves the requests raised on it one pass of main_loop() at a time, in a fixed order; every
+// service is a blocking transaction or chunked transfer with bounded waits.
+//
+// Threads: main_loop(), the transactions and update_server_param run on the worker thread.
+// Every other slot may run on any thread (the GUI calls the flag setters directly so that a
+// disconnect or interrupt request reaches a transfer in progress): they only store an atomic
+// flag or number, and a slot that hands over data stores it under a lock before raising its
+// flag with release ordering. Copies into and out of the configuration record happen under
+// its lock, never across a wait on the link.
+class usb_handler : public QObject
+{
+    Q_OBJECT
+public:
+    enum Transaction_result { NO_REPLY = -1, CHECK_FAILED = 0, SUCCESS = 1 };
+
+    explicit usb_handler(QObject *parent = nullptr);
+    usb_handler(Device_config &record, const Link_timing &timing, QObject *parent = nullptr);
+    ~usb_handler() override;
+
+    // Worker thread: transactions (1 success, 0 failed check, -1 no reply) and transfers
+    // (1 success, 0 error, 2 cancelled).
+    void read_parameter_group(int g);
+    int read_setting(uint16_t id, uint16_t subid, uint16_t uuid);
+    int write_setting(uint16_t id, uint16_t subid, uint16_t uuid);
+    int send_command(uint8_t code, const uint8_t *data = nullptr, uint8_t D = 0);
+    int upload_file(const QByteArray &name, const QByteArray &data);
+    int download_file(const QByteArray &name, QByteArray &out);
+    bool authorise_pin();
+
+    // Any thread.
+    bool is_connected() const { return connected.load(std::memory_order_acquire); }
+    bool irq_pending() const { return irq_flag.load(std::memory_order_acquire); }
+    bool can_info_pending() const { return can_info_requested.load(std::memory_order_acquire); }
+    bool disconnect_pending() const { return disconnect_requested.load(std::memory_order_acquire); }
+
+public slots:
+    void main_loop();
+
+    void start_connection(TDeviceToConnect _dev);
+    void stop_connection();
+    void update_server_param(TServerAddress addr);
+    void on_device_pin(QString pin);
+    void update_firmware(QString selected_filename);
+    void upload_can_fw_to_device(QByteArray filedata);
+    void on_device_lost();
+    void set_current_language(uint8_t lang);
+    void on_current_state_tab_changed(int index);
+
+    void on_start_update_state();
+    void on_stop_update_state();
+    void on_regular_timer();
+    void on_download_settings();
+    void on_upload_settings();
+    void on_download_log();
+    void on_start_add_keys();
+    void on_stop_add_keys();
+    void on_start_add_temp();
+    void on_stop_add_temp();
+    void on_reset_odo();
+    void on_reset_tripcounter();
+    void on_reset_traffic1();
+    void on_reset_traffic2();
+    void on_reset_traffic3();
+    void on_reset_traffic4();
+    void on_reset_motohours();
+    void download_can_info();
+    void on_reset_device();
+    void on_tofactory();
+    void on_clean_bb();
+    void on_take_photo();
+    void on_blinker_flash();
+    void on_open_doors();
+    void on_close_doors();
+    void on_open_driverdoor();
+    void on_irq();
+    void reset_irq();
+    void on_get_imei_command();
+
+    void on_set_digital_output_1();
+    void on_set_digital_output_2();
+    void on_reset_digital_output_1();
+    void on_reset_digital_output_2();
+    void on_set_ext_digital_output_1();
+    void on_set_ext_digital_output_2();
+    void on_set_ext_digital_output_3();
+    void on_set_ext_digital_output_4();
+    void on_set_ext_digital_output_5();
+    void on_set_ext_digital_output_6();
+    void on_set_ext_digital_output_7();
+    void on_set_ext_digital_output_8();
+    void on_set_ext_digital_output_9();
+    void on_set_ext_digital_output_10();
+    void on_set_ext_digital_output_11();
+    void on_set_ext_digital_output_12();
+    void on_set_ext_digital_output_13();
+    void on_set_ext_digital_output_14();
+    void on_set_ext_digital_output_15();
+    void on_reset_ext_digital_output_1();
+    void on_reset_ext_digital_output_2();
+    void on_reset_ext_digital_output_3();
+    void on_reset_ext_digital_output_4();
+    void on_reset_ext_digital_output_5();
+    void on_reset_ext_digital_output_6();
+    void on_reset_ext_digital_output_7();
+    void on_reset_ext_digital_output_8();
+    void on_reset_ext_digital_output_9();
+    void on_reset_ext_digital_output_10();
+    void on_reset_ext_digital_output_11();
+    void on_reset_ext_digital_output_12();
+    void on_reset_ext_digital_output_13();
+    void on_reset_ext_digital_output_14();
+    void on_reset_ext_digital_output_15();
+
+signals:
+    void device_connected();
+    void device_disconnected(bool lost);
+    void status_message(QString message);
+    void bar_percentage(int percent);
+    void pin_request();
+    void state_updated();
+    void settings_updated();
+    void log_data(QByteArray data);
+    void device_list(QList<TDeviceToConfigInfo> list);
+    void can_info(TCan_boot_inf info);
+    void can_upd_fail();
+    void device_type_received();
+
+private:
+    using Flag = std::atomic<bool>;
+
+    bool link_usable() const;
+    void lose_link();
+    void disconnect_tail(bool lost);
+    void status(const QString &text);
+
+    void serve_disconnect();
+    void run_connection_sequence();
+    bool report_find_result(uint8_t result);
+    void serve_connected_requests();
+    void serve_state_tick();
+    void serve_settings_download();
+    void serve_settings_upload();
+    void serve_acquisition_modes();
+    void switch_acquisition(uint16_t mode_setting, uint8_t value);
+    void read_acquired_list(uint16_t list_setting, uint8_t count);
+    void serve_firmware();
+    bool read_firmware_file(QByteArray &bytes);
+    void serve_log();
+    void serve_counter_resets();
+    void reset_counter(uint16_t id);
+    void serve_link_closing_commands();
+    void serve_link_keeping_commands();
+    bool serve_can_firmware();
+    bool serve_can_info();
+    void serve_outputs();
+    void switch_output(uint16_t id, uint8_t value);
+    void report_rejected_records(const QByteArray &stream);
+    QString parameter_name(int index) const;
+
+    // Request flags and numbers, shared with the GUI thread.
+    Flag connected{false};
+    Flag update_state_enabled{false};
+    Flag connect_requested{false};
+    Flag disconnect_requested{false};
+    Flag add_keys_start_requested{false};
+    Flag add_keys_stop_requested{false};
+    Flag add_temp_start_requested{false};
+    Flag add_temp_stop_requested{false};
+    Flag firmware_requested{false};
+    Flag state_tick{false};
+    Flag download_settings_requested{false};
+    Flag upload_settings_requested{false};
+    Flag download_log_requested{false};
+    Flag reset_odo_requested{false};
+    Flag reset_trip_requested{false};
+    std::array<Flag, 4> reset_traffic_requested{};
+    Flag reset_motohours_requested{false};
+    Flag can_fw_upload_requested{false};
+    Flag can_info_requested{false};
+    Flag restart_requested{false};
+    Flag factory_reset_requested{false};
+    Flag clean_bb_requested{false};
+    Flag photo_requested{false};
+    Flag blinker_requested{false};
+    Flag open_doors_requested{false};
+    Flag close_doors_requested{false};
+    Flag open_driver_door_requested{false};
+    Flag irq_flag{false};
+    Flag imei_requested{false};
+    std::atomic<uint8_t> output_set{0};
+    std::atomic<uint8_t> output_reset{0};
+    std::atomic<uint8_t> ext_output_set{0};
+    std::atomic<uint8_t> ext_output_reset{0};
+    std::atomic<uint8_t> language{0};
+    std::atomic<int32_t> state_group{0};
+
+    // Data handed over with a flag; guarded by handoff_mutex.
+    mutable std::mutex handoff_mutex;
+    QString firmware_file;
+    QString pin;
+    QByteArray can_firmware;
+    TDeviceToConnect target;
+
+    // Worker thread only.
+    Device_config &record;
+    Link_timing timing;
+    CConfiguratorHandlerPort *port = nullptr;
+    QTimer *loop_timer = nullptr;
+    std::unique_ptr<Device_exchange> exchange;
+    File_transfer *transfer = nullptr;
+    bool via_server = false; // the open link goes through the relay server
+    bool in_pass = false;
+};

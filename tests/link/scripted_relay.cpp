@@ -1,0 +1,92 @@
+#include "scripted_relay.h"
+
+#include "device_message.h"
+
+#include <QTcpSocket>
+
+#include <cstring>
+
+namespace dm = device_message;
+
+Scripted_relay::Scripted_relay(QObject *parent) : QObject(parent)
+{
+    TDeviceToConfigInfo info;
+    std::memcpy(info.id_text, "860000000000001", 15);
+    std::memcpy(info.name_text, "scripted unit", 13);
+    info.tail_byte = 0x42;
+    units.append(info);
+    connect(&server_, &QTcpServer::newConnection, this, &Scripted_relay::accept_connection);
+    server_.listen(QHostAddress::LocalHost, 0);
+}
+
+void Scripted_relay::accept_connection()
+{
+    while (QTcpSocket *client = server_.nextPendingConnection()) {
+        client->setParent(this);
+        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        latest_client_ = client;
+        connect(client, &QTcpSocket::readyRead, this, [this, client] { read_client(client); });
+        connect(client, &QTcpSocket::disconnected, this, [this, client] {
+            buffers_.remove(client);
+            client->deleteLater();
+        });
+    }
+}
+
+void Scripted_relay::read_client(QTcpSocket *client)
+{
+    QByteArray &buffer = buffers_[client];
+    buffer.append(client->readAll());
+    for (;;) {
+        const int length = dm::announced_length(buffer);
+        if (length < 0 || buffer.size() < length)
+            return;
+        const QByteArray packet = buffer.left(length);
+        buffer.remove(0, length);
+        handle_packet(*client, packet);
+    }
+}
+
+void Scripted_relay::handle_packet(QTcpSocket &client, const QByteArray &packet)
+{
+    switch (uint8_t(packet.at(2))) {
+    case dm::TYPE_RELAY_LIST_REQUEST: {
+        ++list_requests;
+        QByteArray payload;
+        dm::append_u16(payload, uint16_t(units.size()));
+        for (const TDeviceToConfigInfo &info : units)
+            payload.append(reinterpret_cast<const char *>(&info), int(sizeof info));
+        client.write(dm::build(dm::TYPE_RELAY_LIST, payload));
+        return;
+    }
+    case dm::TYPE_RELAY_CONNECT:
+        ++connect_requests;
+        if (connect_result == ANSWER_PING)
+            client.write(dm::build(dm::TYPE_RELAY_PING, {}));
+        else if (connect_result >= 0)
+            client.write(
+                dm::build(dm::TYPE_RELAY_CONNECT_RESULT, QByteArray(1, char(connect_result))));
+        return;
+    case dm::TYPE_RELAY_LINK_CLOSED:
+        ++link_closed_notices;
+        return;
+    case dm::TYPE_RELAY_PING_REPLY:
+        ++ping_replies;
+        return;
+    default:
+        break;
+    }
+    const QByteArray reply = unit.answer(packet);
+    if (reply.isEmpty())
+        return;
+    if (write_reply)
+        write_reply(client, reply);
+    else
+        client.write(reply);
+}
+
+void Scripted_relay::send_to_client(const QByteArray &bytes)
+{
+    if (latest_client_)
+        latest_client_->write(bytes);
+}

@@ -1,0 +1,179 @@
+// The worker over a serial port (a real pseudo-terminal named by the link/serial_port
+// setting): replies that arrive in pieces, corrupted or cut short, and late.
+#include "debug_capture.h"
+#include "device_config.h"
+#include "device_message.h"
+#include "program_settings.h"
+#include "scripted_pty.h"
+#include "usb_handler.h"
+#include "worker_harness.h"
+
+#include <QTimer>
+#include <QtTest>
+
+namespace dm = device_message;
+
+namespace
+{
+
+QString status(const char *text)
+{
+    return QStringLiteral("status:") + usb_handler::tr(text);
+}
+
+void use_serial_port(const QString &name)
+{
+    Program_settings settings = Program_settings::instance();
+    settings.serial_port = name;
+    Program_settings::set_instance(settings);
+}
+
+} // namespace
+
+class tst_worker_serial : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void connects_through_the_configured_port();
+    void no_usb_unit_found();
+    void replies_split_at_every_byte();
+    void corrupted_replies_data();
+    void corrupted_replies();
+    void late_reply_is_not_taken_for_the_next_one();
+    void disconnect_request_closes_the_port();
+
+private:
+    std::unique_ptr<Scripted_pty> pty_;
+};
+
+void tst_worker_serial::init()
+{
+    pty_ = std::make_unique<Scripted_pty>();
+    QVERIFY(pty_->ready());
+    use_serial_port(pty_->slave_path());
+}
+
+void tst_worker_serial::connects_through_the_configured_port()
+{
+    Worker_harness harness;
+    QVERIFY(harness.connect_usb());
+    QCOMPARE(harness.statuses(), QStringList({usb_handler::tr("Поиск устройства"),
+                                              usb_handler::tr("Устройство найдено, авторизация"),
+                                              usb_handler::tr("Чтение параметра ") +
+                                                  QString::fromUtf8("Тип устройства"),
+                                              usb_handler::tr("Устройство подключено")}));
+    QCOMPARE(pty_->unit.requests.first(), dm::pin(QStringLiteral("1234")));
+    QCOMPARE(harness.record().param_storage(0)[0], uint8_t(1)); // the unit type, as answered
+    QCOMPARE(harness.percentages(), QList<int>({0, 0}));
+}
+
+void tst_worker_serial::no_usb_unit_found()
+{
+    use_serial_port(QString()); // search by USB id: there is no such unit on a test machine
+    Worker_harness harness;
+    QVERIFY(!harness.connect_usb());
+    QCOMPARE(harness.statuses().last(), usb_handler::tr("Ошибка подключения"));
+}
+
+// Each reply comes in two pieces, split at a different byte each time, the second piece
+// a moment later: the worker waits for the rest within the same time-out.
+void tst_worker_serial::replies_split_at_every_byte()
+{
+    Worker_harness harness;
+    QVERIFY(harness.connect_usb());
+    harness.record().set_unit_capabilities(41);
+    for (uint16_t slot = 0; slot < 10; ++slot)
+        pty_->unit.values[Scripted_unit::key(3254, slot)] = QByteArray(8, char(slot + 1));
+    constexpr int read_reply_size = 24;
+    QMap<int, int> replies_of_size;
+    QSet<int> splits_of_read_replies;
+    pty_->write_reply = [&](Scripted_pty &pty, const QByteArray &reply) {
+        const int split = 1 + replies_of_size[reply.size()]++ % (reply.size() - 1);
+        if (reply.size() == read_reply_size)
+            splits_of_read_replies.insert(split);
+        pty.write(reply.left(split));
+        QTimer::singleShot(15, &pty, [&pty, rest = reply.mid(split)] { pty.write(rest); });
+    };
+    Debug_capture debug;
+    for (int round = 1; round <= 3; ++round) {
+        harness.worker().on_stop_add_keys(); // one write, then ten reads of 24-byte replies
+        QVERIFY(harness.wait_for("settings_updated", round));
+    }
+    QCOMPARE(splits_of_read_replies.size(), read_reply_size - 1); // every boundary
+    QCOMPARE(debug.count(QStringLiteral("Setting sucessfuly received 3254")), 30);
+    QCOMPARE(debug.count(QStringLiteral("Setting sucessfuly sended 3369")), 3);
+    for (uint16_t slot = 0; slot < 10; ++slot)
+        QCOMPARE(harness.record().read_setting_value(3254, slot), QByteArray(8, char(slot + 1)));
+    QVERIFY(harness.worker().is_connected());
+}
+
+void tst_worker_serial::corrupted_replies_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("debug_line");
+    QTest::newRow("bad CRC") << 0 << "Recv wrong CRC";
+    QTest::newRow("cut short") << 1 << "Recv incomplete message 9";
+    QTest::newRow("length field only") << 2 << "Recv truncated message 7";
+}
+
+// In serial mode the worker checks the CRC itself; a reply it cannot use is a failed check:
+// the command reports its failure and the link stays.
+void tst_worker_serial::corrupted_replies()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, debug_line);
+    Worker_harness harness;
+    QVERIFY(harness.connect_usb());
+    pty_->unit.fault = [kind](const QByteArray &request, const QByteArray &reply) {
+        if (uint8_t(request.at(7)) != dm::CMD_TAKE_PHOTO)
+            return reply;
+        if (kind == 0)
+            return Scripted_unit::with_bad_crc(reply);
+        if (kind == 1)
+            return reply.left(9);
+        return dm::build(dm::TYPE_REPLY, {});
+    };
+    Debug_capture debug;
+    harness.worker().on_take_photo();
+    QVERIFY(harness.wait_for(status("Ошибка выполнения команды \"Сделать фото\"")));
+    QVERIFY2(debug.contains(debug_line), qPrintable(debug.lines().join('\n')));
+    QVERIFY(harness.worker().is_connected());
+    QCOMPARE(harness.count("device_disconnected(true)"), 0);
+}
+
+// A reply that comes after its time-out is dropped before the next request goes out.
+void tst_worker_serial::late_reply_is_not_taken_for_the_next_one()
+{
+    Worker_harness harness;
+    QVERIFY(harness.connect_usb());
+    QByteArray held_back;
+    pty_->unit.fault = [&](const QByteArray &request, const QByteArray &reply) {
+        if (uint8_t(request.at(7)) != dm::CMD_FLASH_LIGHTS)
+            return reply;
+        held_back = Scripted_unit::with_byte(reply, 7, 0); // would fail the next command
+        return QByteArray();
+    };
+    harness.worker().on_blinker_flash();
+    QVERIFY(harness.wait_for(status("Ошибка выполнения команды \"Моргнуть габаритами\"")));
+    pty_->write(held_back);
+    harness.worker().on_take_photo();
+    QVERIFY(harness.wait_for(status("Отправлена команда \"Сделать фото\"")));
+}
+
+void tst_worker_serial::disconnect_request_closes_the_port()
+{
+    Worker_harness harness;
+    QVERIFY(harness.connect_usb());
+    harness.worker().stop_connection();
+    QVERIFY(harness.wait_for("device_disconnected(false)"));
+    QVERIFY(harness.wait_for(status("Устройство отключено")));
+    // Requests raised after the disconnect wait for the next connection.
+    harness.worker().on_take_photo();
+    harness.clear();
+    QVERIFY(harness.connect_usb());
+    QVERIFY(harness.wait_for(status("Отправлена команда \"Сделать фото\"")));
+}
+
+QTEST_GUILESS_MAIN(tst_worker_serial)
+#include "tst_worker_serial.moc"

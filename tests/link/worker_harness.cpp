@@ -1,0 +1,301 @@
+#include "worker_harness.h"
+
+#include "device_config.h"
+#include "tdevicetoconnect.h"
+#include "tserveraddress.h"
+#include "usb_handler.h"
+
+#include <QTest>
+
+void Worker_thread_runner::post(const std::function<void()> &work)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    work_ = work;
+    done_ = false;
+}
+
+bool Worker_thread_runner::done() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return done_;
+}
+
+void Worker_thread_runner::run()
+{
+    std::function<void()> work;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        work.swap(work_);
+    }
+    if (work)
+        work();
+    std::lock_guard<std::mutex> guard(mutex_);
+    done_ = true;
+}
+
+namespace
+{
+
+// Implicitly shared Qt values are copied deeply before they cross to the test thread.
+QString deep_copy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
+QByteArray deep_copy(const QByteArray &bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
+}
+
+QString status_event(const char *text)
+{
+    return QStringLiteral("status:") + usb_handler::tr(text);
+}
+
+} // namespace
+
+int Worker_harness::scaled(int ms)
+{
+#if defined(__SANITIZE_THREAD__)
+    return ms * 6; // everything runs several times slower under the thread sanitizer
+#elif defined(__SANITIZE_ADDRESS__)
+    return ms * 2;
+#else
+    return ms;
+#endif
+}
+
+Link_timing Worker_harness::fast_timing()
+{
+    Link_timing timing;
+    timing.reply_ms = scaled(700);
+    timing.download_reply_ms = scaled(700);
+    timing.relay_connect_ms = scaled(3000);
+    timing.relay_write_ms = scaled(3000);
+    timing.relay_data_ms = scaled(700);
+    timing.close_notice_ms = scaled(1000);
+    return timing;
+}
+
+Worker_harness::Worker_harness(const Link_timing &timing)
+    : record_(std::make_unique<Device_config>())
+{
+    worker_ = new usb_handler(*record_, timing);
+    runner_ = new Worker_thread_runner;
+    wire_signals();
+    worker_->moveToThread(&thread_);
+    runner_->moveToThread(&thread_);
+    connect(&thread_, &QThread::started, worker_, &usb_handler::main_loop);
+    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(&thread_, &QThread::finished, runner_, &QObject::deleteLater);
+    // The worker thread ends only after taking this lock, which the test thread releases last
+    // before asking it to quit: whatever the test thread stored into the worker is seen.
+    connect(
+        &thread_, &QThread::finished, this,
+        [this] { std::lock_guard<std::mutex> guard(finished_mutex_); }, Qt::DirectConnection);
+    // Marks, under our own lock, that the worker thread is done with the record.
+    connect(
+        worker_, &QObject::destroyed, this,
+        [this] {
+            std::lock_guard<std::mutex> guard(finished_mutex_);
+            worker_destroyed_ = true;
+        },
+        Qt::DirectConnection);
+    thread_.start();
+}
+
+Worker_harness::~Worker_harness()
+{
+    worker_->stop_connection(); // also cancels a transfer in progress
+    {
+        std::lock_guard<std::mutex> guard(finished_mutex_);
+    }
+    thread_.quit();
+    thread_.wait(30000);
+    std::lock_guard<std::mutex> guard(finished_mutex_);
+    Q_ASSERT(worker_destroyed_);
+}
+
+void Worker_harness::wire_signals()
+{
+    const auto direct = Qt::DirectConnection; // recorded on the worker thread, under the lock
+    auto plain = [this](const char *name) { return [this, name] { record_event(name); }; };
+    connect(worker_, &usb_handler::device_connected, this, plain("device_connected"), direct);
+    connect(worker_, &usb_handler::pin_request, this, plain("pin_request"), direct);
+    connect(worker_, &usb_handler::state_updated, this, plain("state_updated"), direct);
+    connect(worker_, &usb_handler::settings_updated, this, plain("settings_updated"), direct);
+    connect(worker_, &usb_handler::device_type_received, this, plain("device_type_received"),
+            direct);
+    connect(worker_, &usb_handler::can_upd_fail, this, plain("can_upd_fail"), direct);
+    connect(
+        worker_, &usb_handler::device_disconnected, this,
+        [this](bool lost) {
+            record_event(lost ? "device_disconnected(true)" : "device_disconnected(false)");
+        },
+        direct);
+    connect(
+        worker_, &usb_handler::status_message, this,
+        [this](const QString &text) { record_event(QStringLiteral("status:") + text); }, direct);
+    connect(
+        worker_, &usb_handler::bar_percentage, this,
+        [this](int percent) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            percentages_.push_back(percent);
+        },
+        direct);
+    connect(
+        worker_, &usb_handler::log_data, this,
+        [this](const QByteArray &data) {
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                log_chunks_.push_back(deep_copy(data));
+            }
+            record_event("log_data");
+        },
+        direct);
+    connect(
+        worker_, &usb_handler::device_list, this,
+        [this](const QList<TDeviceToConfigInfo> &list) {
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                device_list_.assign(list.cbegin(), list.cend());
+            }
+            record_event("device_list");
+        },
+        direct);
+    connect(
+        worker_, &usb_handler::can_info, this,
+        [this](const TCan_boot_inf &info) {
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                can_info_ = info;
+            }
+            record_event("can_info");
+        },
+        direct);
+}
+
+void Worker_harness::record_event(const QString &event)
+{
+    const QString own = deep_copy(event);
+    std::lock_guard<std::mutex> guard(mutex_);
+    events_.push_back(own);
+}
+
+QStringList Worker_harness::events() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    QStringList copy;
+    for (const QString &event : events_)
+        copy.append(deep_copy(event));
+    return copy;
+}
+
+int Worker_harness::count(const QString &event) const
+{
+    return events().count(event);
+}
+
+bool Worker_harness::wait_for(const QString &event, int times, int timeout_ms)
+{
+    return QTest::qWaitFor([&] { return count(event) >= times; }, scaled(timeout_ms));
+}
+
+QStringList Worker_harness::statuses() const
+{
+    QStringList texts;
+    for (const QString &event : events())
+        if (event.startsWith(QLatin1String("status:")))
+            texts.append(event.mid(7));
+    return texts;
+}
+
+QList<int> Worker_harness::percentages() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return QList<int>(percentages_.cbegin(), percentages_.cend());
+}
+
+QList<QByteArray> Worker_harness::log_chunks() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    QList<QByteArray> copy;
+    for (const QByteArray &chunk : log_chunks_)
+        copy.append(deep_copy(chunk));
+    return copy;
+}
+
+QList<TDeviceToConfigInfo> Worker_harness::device_list() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return QList<TDeviceToConfigInfo>(device_list_.cbegin(), device_list_.cend());
+}
+
+std::optional<TCan_boot_inf> Worker_harness::can_info() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return can_info_;
+}
+
+void Worker_harness::clear()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    events_.clear();
+    percentages_.clear();
+    log_chunks_.clear();
+}
+
+void Worker_harness::run_on_worker(const std::function<void()> &work)
+{
+    runner_->post(work);
+    QMetaObject::invokeMethod(runner_, "run", Qt::QueuedConnection);
+    const bool done = QTest::qWaitFor([this] { return runner_->done(); }, 60000);
+    Q_ASSERT(done);
+    Q_UNUSED(done)
+}
+
+QString Worker_harness::wait_for_any(const QStringList &wanted, int timeout_ms)
+{
+    QString seen;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QStringList all = events();
+            for (const QString &event : wanted)
+                if (all.contains(event))
+                    seen = event;
+            return !seen.isEmpty();
+        },
+        scaled(timeout_ms));
+    return seen;
+}
+
+bool Worker_harness::connect_relay(uint16_t port)
+{
+    run_on_worker([this, port] {
+        worker_->update_server_param(TServerAddress{QStringLiteral("127.0.0.1"), port});
+    });
+    if (device_list().isEmpty())
+        return false;
+    TDeviceToConnect target;
+    target.device = device_list().first();
+    target.via_server = 1;
+    worker_->start_connection(target);
+    return wait_for_connected();
+}
+
+bool Worker_harness::connect_usb()
+{
+    worker_->start_connection(TDeviceToConnect());
+    return wait_for_connected();
+}
+
+bool Worker_harness::wait_for_connected()
+{
+    const QStringList outcomes = {status_event("Устройство подключено"),
+                                  status_event("Ошибка авторизации"),
+                                  status_event("Ошибка подключения"),
+                                  status_event("Устройство не найдено"),
+                                  status_event("Устройство занято другим конфигуратором"),
+                                  status_event("Устройство не отвечает")};
+    return wait_for_any(outcomes) == outcomes.first();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "link_timing.h"
+#include "tcan_boot_inf.h"
+#include "tdevicetoconfiginfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class Device_config;
+class usb_handler;
+
+// Runs work handed over under a lock on the thread it lives on; called by name so that no
+// data of ours travels inside the framework's queued event.
+class Worker_thread_runner : public QObject
+{
+    Q_OBJECT
+public:
+    void post(const std::function<void()> &work);
+    bool done() const;
+
+public slots:
+    void run();
+
+private:
+    mutable std::mutex mutex_;
+    std::function<void()> work_;
+    bool done_ = false;
+};
+
+// Runs a worker on its own thread exactly as the main window does (thread start runs the
+// first pass, the worker's own 5 ms timer the others) with a record of its own, and records
+// every signal it emits, from the worker thread, under a lock. Waits are bounded polls of that
+// record that keep the test thread's event loop (and any scripted peer on it) running.
+class Worker_harness : public QObject
+{
+    Q_OBJECT
+public:
+    // Short waits: a missing reply costs a fraction of a second (more under a sanitizer).
+    static Link_timing fast_timing();
+    // A test's own bound for `ms`, stretched under the sanitizers.
+    static int scaled(int ms);
+
+    explicit Worker_harness(const Link_timing &timing = fast_timing());
+    ~Worker_harness() override;
+
+    usb_handler &worker() { return *worker_; }
+    Device_config &record() { return *record_; }
+
+    // Events: "device_connected", "device_disconnected(true|false)", "pin_request",
+    // "state_updated", "settings_updated", "device_type_received", "device_list",
+    // "log_data", "can_info", "can_upd_fail", and "status:<text>" for each status text.
+    QStringList events() const;
+    int count(const QString &event) const;
+    bool wait_for(const QString &event, int times = 1, int timeout_ms = 15000);
+    QStringList statuses() const;
+    QList<int> percentages() const;
+    QList<QByteArray> log_chunks() const;
+    QList<TDeviceToConfigInfo> device_list() const;
+    std::optional<TCan_boot_inf> can_info() const;
+    void clear();
+
+    // Runs `work` on the worker thread between two passes and waits for it.
+    void run_on_worker(const std::function<void()> &work);
+    // Opens a relay link: server address, device list, then the connect request for the
+    // first listed unit. Returns once connected (or the connection failed).
+    bool connect_relay(uint16_t port);
+    bool connect_usb();
+    // After a connect request: true once the unit is connected and its type read.
+    bool wait_for_connected();
+    // Waits until one of `events` has happened; returns it, or an empty text on time-out.
+    QString wait_for_any(const QStringList &events, int timeout_ms = 15000);
+
+private:
+    void record_event(const QString &event);
+    void wire_signals();
+
+    std::unique_ptr<Device_config> record_;
+    usb_handler *worker_ = nullptr;
+    Worker_thread_runner *runner_ = nullptr;
+    QThread thread_;
+    std::mutex finished_mutex_;
+    bool worker_destroyed_ = false;
+    mutable std::mutex mutex_;
+    // Standard containers of deep copies: nothing here shares a buffer with the worker thread.
+    std::vector<QString> events_;
+    std::vector<int> percentages_;
+    std::vector<QByteArray> log_chunks_;
+    std::vector<TDeviceToConfigInfo> device_list_;
+    std::optional<TCan_boot_inf> can_info_;
+};
