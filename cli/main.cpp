@@ -2,7 +2,14 @@
 // arguments to the command named on the command line.
 
 #include "cli_command.h"
+#include "firmware_command.h"
+#include "list_command.h"
+#include "log_command.h"
 #include "qr_command.h"
+#include "read_settings_command.h"
+#include "state_command.h"
+#include "unit_command.h"
+#include "write_settings_command.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -15,7 +22,8 @@ namespace
 
 // The dispatch table: one line per command.
 const cli_command *const commands[] = {
-    &qr_command,
+    &list_command,         &state_command, &read_settings_command, &write_settings_command,
+    &log_command,          &firmware_command, &unit_command,        &qr_command,
 };
 
 void print_usage(FILE *to)
@@ -111,10 +119,21 @@ QString take_global_option(const QByteArray &name, const QString &value, cli_glo
     return QString();
 }
 
+// The link's diagnostics are for developers: shown only when CONFIGURATOR_DEBUG is set, so
+// that standard error carries the status texts a technician reads.
+void quiet_debug_lines(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("CONFIGURATOR_DEBUG"))
+        qInstallMessageHandler(quiet_debug_lines);
     // The arguments as the bytes the shell passed: a command may need them unconverted.
     QByteArrayList args;
     for (int i = 1; i < argc; ++i)
