@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QThread>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sys/resource.h>
 
 namespace dm = device_message;
 
@@ -29,7 +31,9 @@ namespace
 
 constexpr int firmware_size = 1 << 20;
 constexpr int base_rounds = 60;
-constexpr int passes = 7;
+const int passes =
+    qEnvironmentVariableIsSet("BENCH_PASSES") ? qEnvironmentVariableIntValue("BENCH_PASSES") : 5;
+constexpr int loop_interval_ms = 5; // the worker's pass timer
 constexpr int wait_ms = 60000;
 // Two units of the same type: the relay lets one configurator hold a unit at a time.
 const QByteArray worker_unit = "1001";
@@ -65,8 +69,24 @@ int fail(const char *what)
 struct Rate {
     int exchanges = 0;
     qint64 nanoseconds = 0;
+    qint64 cpu_nanoseconds = 0; // user and system time of the thread doing the exchanges
     double per_second() const { return nanoseconds ? exchanges * 1e9 / double(nanoseconds) : 0; }
+    double cpu_us_per_exchange() const
+    {
+        return exchanges ? cpu_nanoseconds / 1000.0 / exchanges : 0;
+    }
 };
+
+// CPU time of the calling thread: the part of an exchange that is the program's own work.
+qint64 thread_cpu_nanoseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto ns = [](const timeval &t) {
+        return qint64(t.tv_sec) * 1000000000 + t.tv_usec * 1000;
+    };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
 
 // The bare loop: one socket, one frame out, one whole frame back, nothing else.
 class Bare_client
@@ -101,12 +121,14 @@ public:
 
     Rate run(const QList<QByteArray> &frames, int rounds)
     {
+        const qint64 cpu_before = thread_cpu_nanoseconds();
         QElapsedTimer clock;
         clock.start();
         for (int round = 0; round < rounds; ++round)
             for (const QByteArray &frame : frames)
                 exchange(frame);
-        return {frames.size() * rounds, clock.nsecsElapsed()};
+        return {frames.size() * rounds, clock.nsecsElapsed(),
+                thread_cpu_nanoseconds() - cpu_before};
     }
 
 private:
@@ -223,6 +245,15 @@ public:
         return total;
     }
 
+    // CPU time of the worker thread so far, read on that thread between two passes.
+    qint64 worker_cpu_nanoseconds()
+    {
+        qint64 cpu = 0;
+        QMetaObject::invokeMethod(
+            worker, [&cpu] { cpu = thread_cpu_nanoseconds(); }, Qt::BlockingQueuedConnection);
+        return cpu;
+    }
+
     Device_config record;
     usb_handler *worker = nullptr;
 
@@ -260,13 +291,14 @@ int requests_of(Simulator_process &sim)
 Rate worker_firmware(Worker_run &run, Simulator_process &sim, const QString &path)
 {
     const int before = requests_of(sim);
+    const qint64 cpu_before = run.worker_cpu_nanoseconds();
     QElapsedTimer clock;
     clock.start();
     run.expect(usb_handler::tr("Прошивка успешно загружена - устройство отключено"));
     run.worker->update_firmware(path);
     run.wait();
     const qint64 elapsed = clock.nsecsElapsed();
-    return {requests_of(sim) - before, elapsed};
+    return {requests_of(sim) - before, elapsed, run.worker_cpu_nanoseconds() - cpu_before};
 }
 
 struct Base_rates {
@@ -276,7 +308,9 @@ struct Base_rates {
                       // the CAN information it reads after each download
 };
 
-// Bare loop and worker take turns download by download, so that both see the same load.
+// Bare loop and worker take turns download by download, so that both see the same load. Each
+// worker download starts from an idle wait for its next pass; the bare loop pauses as long
+// before each of its downloads, so that both start from the same idle state.
 Base_rates base_downloads(Bare_client &bare, const QList<QByteArray> &requests, Worker_run &run,
                           Simulator_process &sim)
 {
@@ -284,6 +318,7 @@ Base_rates base_downloads(Bare_client &bare, const QList<QByteArray> &requests, 
     const int before = requests_of(sim);
     run.take_download_time();
     for (int round = 0; round < base_rounds; ++round) {
+        QThread::msleep(loop_interval_ms);
         rates.bare.nanoseconds += bare.run(requests, 1).nanoseconds;
         QElapsedTimer clock;
         clock.start();
@@ -302,9 +337,12 @@ double print(const char *what, const Rate &bare, const Rate &worker)
 {
     const double ratio =
         bare.per_second() > 0 ? 100.0 * worker.per_second() / bare.per_second() : 0.0;
-    std::printf("  %-40s bare %5d exchanges %7.0f/s   worker %5d exchanges %7.0f/s   %6.1f%%\n",
-                what, bare.exchanges, bare.per_second(), worker.exchanges, worker.per_second(),
-                ratio);
+    std::printf("  %-38s bare %5d exchanges %7.0f/s   worker %5d exchanges %7.0f/s   %6.1f%%", what,
+                bare.exchanges, bare.per_second(), worker.exchanges, worker.per_second(), ratio);
+    if (bare.cpu_nanoseconds && worker.cpu_nanoseconds)
+        std::printf("   CPU per exchange: bare %.1f us, worker %.1f us", bare.cpu_us_per_exchange(),
+                    worker.cpu_us_per_exchange());
+    std::printf("\n");
     return ratio;
 }
 
@@ -346,41 +384,55 @@ int main(int argc, char **argv)
     Worker_run run;
     if (!run.connect_to(sim.relay_port()))
         return fail("the worker cannot connect");
-    // The machine is shared: several passes, taking turns; the best of each side and the
-    // median of the per-pass ratios are reported.
-    QList<double> firmware_ratios, base_ratios, base_end_to_end_ratios;
-    Rate best_bare_firmware, best_worker_firmware, best_bare_base, best_worker_base;
+    // The machine is shared: several passes, taking turns; per configuration of the link's
+    // diagnostics, the best of each side and the median of the per-pass ratios are reported.
+    struct Figures {
+        QList<double> firmware_ratios, base_ratios, base_end_to_end_ratios;
+        Rate bare_firmware, worker_firmware, bare_base, worker_base;
+    };
+    Figures figures[2]; // diagnostics formatted (and discarded), diagnostics switched off
+    const char *configurations[2] = {"link diagnostics on (formatted, then discarded)",
+                                     "link diagnostics off (QT_LOGGING_RULES)"};
     auto keep_best = [](Rate &best, const Rate &rate) {
         if (best.nanoseconds == 0 || rate.per_second() > best.per_second())
             best = rate;
     };
     for (int pass = 1; pass <= passes; ++pass) {
-        std::printf("pass %d\n", pass);
-        Rate bare_firmware, worker_upload;
-        if (pass % 2) {
-            bare_firmware = bare.run(firmware_requests, 1);
-            worker_upload = worker_firmware(run, sim, file.fileName());
-        } else {
-            worker_upload = worker_firmware(run, sim, file.fileName());
-            bare_firmware = bare.run(firmware_requests, 1);
+        for (int config = 0; config < 2; ++config) {
+            QLoggingCategory::setFilterRules(
+                config ? QStringLiteral("configurator.link.debug=false") : QString());
+            Figures &f = figures[config];
+            std::printf("pass %d, %s\n", pass, configurations[config]);
+            Rate bare_firmware, worker_upload;
+            if (pass % 2) {
+                bare_firmware = bare.run(firmware_requests, 1);
+                worker_upload = worker_firmware(run, sim, file.fileName());
+            } else {
+                worker_upload = worker_firmware(run, sim, file.fileName());
+                bare_firmware = bare.run(firmware_requests, 1);
+            }
+            f.firmware_ratios << print("FIRMWARE upload, 1 MiB", bare_firmware, worker_upload);
+            keep_best(f.bare_firmware, bare_firmware);
+            keep_best(f.worker_firmware, worker_upload);
+            if (!run.reconnect())
+                return fail("the worker cannot connect again");
+            const Base_rates base = base_downloads(bare, base_requests, run, sim);
+            f.base_ratios << print("BASE download, type 41", base.bare, base.in_transfer);
+            f.base_end_to_end_ratios
+                << print("BASE download + pass wait + CAN info", base.bare, base.end_to_end);
+            keep_best(f.bare_base, base.bare);
+            keep_best(f.worker_base, base.in_transfer);
         }
-        firmware_ratios << print("FIRMWARE upload, 1 MiB", bare_firmware, worker_upload);
-        keep_best(best_bare_firmware, bare_firmware);
-        keep_best(best_worker_firmware, worker_upload);
-        if (!run.reconnect())
-            return fail("the worker cannot connect again");
-        const Base_rates base = base_downloads(bare, base_requests, run, sim);
-        base_ratios << print("BASE download, type 41", base.bare, base.in_transfer);
-        base_end_to_end_ratios << print("BASE download + pass wait + CAN info", base.bare,
-                                        base.end_to_end);
-        keep_best(best_bare_base, base.bare);
-        keep_best(best_worker_base, base.in_transfer);
     }
-    std::printf("best of %d passes\n", passes);
-    print("FIRMWARE upload, 1 MiB", best_bare_firmware, best_worker_firmware);
-    print("BASE download, type 41", best_bare_base, best_worker_base);
-    std::printf("median worker/bare of the passes: FIRMWARE %.1f%%, BASE %.1f%% (%.1f%% counting "
-                "the wait for the next pass of the request loop)\n",
-                median(firmware_ratios), median(base_ratios), median(base_end_to_end_ratios));
+    for (int config = 0; config < 2; ++config) {
+        const Figures &f = figures[config];
+        std::printf("best of %d passes, %s\n", passes, configurations[config]);
+        print("FIRMWARE upload, 1 MiB", f.bare_firmware, f.worker_firmware);
+        print("BASE download, type 41", f.bare_base, f.worker_base);
+        std::printf("  median worker/bare: FIRMWARE %.1f%%, BASE %.1f%% (%.1f%% counting the wait "
+                    "for the next pass of the request loop)\n",
+                    median(f.firmware_ratios), median(f.base_ratios),
+                    median(f.base_end_to_end_ratios));
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "cconfiguratorhandlerport.h"
 
 #include "device_message.h"
+#include "link_log.h"
 #include "program_settings.h"
 
 #include <QDebug>
@@ -149,15 +150,15 @@ bool CConfiguratorHandlerPort::updateServerParameters(TServerAddress addr)
         close(true);
     startConnecting();
     if (tcp_socket->waitForConnected(timing_.relay_connect_ms)) {
-        qDebug().noquote() << tr("Сокет для сервера IP [%1] порт [%2] успешно открыт!")
-                                  .arg(server_address)
-                                  .arg(server_port);
+        qCDebug(link_log).noquote() << tr("Сокет для сервера IP [%1] порт [%2] успешно открыт!")
+                                           .arg(server_address)
+                                           .arg(server_port);
         return true;
     }
-    qDebug().noquote() << tr("ERROR: Сокет для сервера IP [%1] порт [%2] не открыт!")
-                              .arg(server_address)
-                              .arg(server_port)
-                       << tcp_socket->errorString();
+    qCDebug(link_log).noquote() << tr("ERROR: Сокет для сервера IP [%1] порт [%2] не открыт!")
+                                       .arg(server_address)
+                                       .arg(server_port)
+                                << tcp_socket->errorString();
     return false;
 }
 
@@ -253,10 +254,10 @@ bool CConfiguratorHandlerPort::waitForReadyRead(int msec)
         if (!waitForRelayData(msec))
             return false;
         readTcpData();
-        qDebug().noquote() << QStringLiteral(
-                                  "[CConfiguratorHandlerPort::waitForReadyRead] Получено %1 "
-                                  "байт данных")
-                                  .arg(rx_packet.size());
+        qCDebug(link_log).noquote()
+            << QStringLiteral("[CConfiguratorHandlerPort::waitForReadyRead] Получено %1 "
+                              "байт данных")
+                   .arg(rx_packet.size());
         return true;
     case MODE_NONE:
         break;
@@ -308,10 +309,10 @@ void CConfiguratorHandlerPort::close(bool validate)
                 tcp_socket->write(device_message::link_closed());
                 sent = tcp_socket->waitForBytesWritten(timing_.close_notice_ms);
             }
-            qDebug() << (sent ? "[CConfiguratorHandlerPort::close] Уведомление о закрытии "
-                                "сокета отправлено"
-                              : "[CConfiguratorHandlerPort::close] Уведомление о закрытии "
-                                "сокета не отправлено");
+            qCDebug(link_log) << (sent ? "[CConfiguratorHandlerPort::close] Уведомление о закрытии "
+                                         "сокета отправлено"
+                                       : "[CConfiguratorHandlerPort::close] Уведомление о закрытии "
+                                         "сокета не отправлено");
         }
         tcp_socket->close();
         rx_packet.clear();
@@ -345,7 +346,7 @@ uint64_t CConfiguratorHandlerPort::writeTcpData(const char *data, uint16_t size)
     if (!tcp_socket)
         return 0;
     if (!tcp_socket->isOpen()) {
-        qDebug() << "[CAbstractInfoWidget::readDeviceData] Сокет закрыт!";
+        qCDebug(link_log) << "[CAbstractInfoWidget::readDeviceData] Сокет закрыт!";
         return 0;
     }
     if (tcp_socket->state() != QAbstractSocket::ConnectedState &&
@@ -402,14 +403,16 @@ bool CConfiguratorHandlerPort::parseHeader(QByteArray _array)
     if (length < 0)
         return false;
     if (_array.size() < length) {
-        qDebug() << "[CConfiguratorHandlerPort::parseHeader] INFO Received data len < data len "
-                    "in header";
+        qCDebug(link_log)
+            << "[CConfiguratorHandlerPort::parseHeader] INFO Received data len < data len "
+               "in header";
         return false;
     }
-    qDebug() << "[CConfiguratorHandlerPort::parseHeader] Packet length = " << length;
+    qCDebug(link_log).nospace() << "[CConfiguratorHandlerPort::parseHeader] Packet length = "
+                                << length;
 #ifndef CONFIGURATOR_FUZZING
     if (!device_message::crc_matches(_array)) {
-        qDebug() << "[CConfiguratorHandlerPort::parseHeader] WARNING Invalid CRC!";
+        qCDebug(link_log) << "[CConfiguratorHandlerPort::parseHeader] WARNING Invalid CRC!";
         return false;
     }
 #endif
@@ -424,7 +427,7 @@ uint32_t CConfiguratorHandlerPort::parseData(QByteArray _array)
     ++dispatched_packets;
     switch (uint8_t(_array.at(2))) {
     case device_message::TYPE_RELAY_PING: {
-        qDebug() << "PING";
+        qCDebug(link_log) << "PING";
         const QByteArray reply = device_message::ping_reply();
         writeTcpData(reply.constData(), uint16_t(reply.size()));
         break;
@@ -465,10 +468,10 @@ void CConfiguratorHandlerPort::parseDeviceList(const QByteArray &packet)
             device_list.append(unit);
         }
     }
-    qDebug().noquote() << QStringLiteral(
-                              "[CConfiguratorHandlerPort::readTcpData] Получен список из %1 "
-                              "устройств")
-                              .arg(device_list.size());
+    qCDebug(link_log).noquote()
+        << QStringLiteral("[CConfiguratorHandlerPort::readTcpData] Получен список из %1 "
+                          "устройств")
+               .arg(device_list.size());
 }
 
 void CConfiguratorHandlerPort::parseConnectResult(const QByteArray &packet)
@@ -478,13 +481,16 @@ void CConfiguratorHandlerPort::parseConnectResult(const QByteArray &packet)
     connect_result = uint8_t(packet.at(device_message::header_size));
     switch (connect_result) {
     case 0:
-        qDebug() << "[CConfiguratorHandlerPort::readTcpData] Устройство успешно подключено";
+        qCDebug(link_log)
+            << "[CConfiguratorHandlerPort::readTcpData] Устройство успешно подключено";
         break;
     case 1:
-        qDebug() << "[CConfiguratorHandlerPort::readTcpData] ERROR: Устройство не подключено!";
+        qCDebug(link_log)
+            << "[CConfiguratorHandlerPort::readTcpData] ERROR: Устройство не подключено!";
         break;
     case 2:
-        qDebug() << "[CConfiguratorHandlerPort::readTcpData] ERROR: Устройство не найдено!";
+        qCDebug(link_log)
+            << "[CConfiguratorHandlerPort::readTcpData] ERROR: Устройство не найдено!";
         break;
     default:
         break;
@@ -524,8 +530,9 @@ CConfiguratorHandlerPort::awaitRelayPacket(uint64_t dispatched_before)
         readTcpData();
         if (dispatched_packets > dispatched_before)
             return Relay_wait::packet;
-        qDebug() << "[CConfiguratorHandlerPort::findDevice] Receive partial packet. Wait for "
-                    "additional data!";
+        qCDebug(link_log)
+            << "[CConfiguratorHandlerPort::findDevice] Receive partial packet. Wait for "
+               "additional data!";
     }
     return Relay_wait::exhausted;
 }
@@ -533,5 +540,5 @@ CConfiguratorHandlerPort::awaitRelayPacket(uint64_t dispatched_before)
 void CConfiguratorHandlerPort::fail(const QString &text)
 {
     last_error = text;
-    qDebug().noquote() << text;
+    qCDebug(link_log).noquote() << text;
 }

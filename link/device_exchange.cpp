@@ -3,6 +3,7 @@
 #include "cconfiguratorhandlerport.h"
 #include "device_message.h"
 #include "frame_assembler.h"
+#include "link_log.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -11,15 +12,16 @@ Device_exchange::Reply Device_exchange::transact(const QByteArray &request, int 
 {
     if (port_.isOpen()) {
         port_.discardInput();
-        QByteArray bytes = request;
-        port_.write(bytes, uint64_t(bytes.size()));
+        // The port's write does not change the bytes it is given.
+        port_.write(reinterpret_cast<uint8_t *>(const_cast<char *>(request.constData())),
+                    uint64_t(request.size()));
     }
     Reply reply;
     reply.frame = collect_frame(timeout_ms);
     if (reply.frame.isEmpty()) {
         reply.status = NO_REPLY;
     } else if (device_message::announced_length(reply.frame) != reply.frame.size()) {
-        qDebug() << "Recv incomplete message" << reply.frame.size();
+        qCDebug(link_log) << "Recv incomplete message" << reply.frame.size();
         reply.status = INCOMPLETE;
     } else {
 #ifdef CONFIGURATOR_FUZZING
@@ -27,7 +29,7 @@ Device_exchange::Reply Device_exchange::transact(const QByteArray &request, int 
 #else
         reply.status = device_message::crc_matches(reply.frame) ? REPLY_OK : BAD_CRC;
         if (reply.status == BAD_CRC)
-            qDebug() << "Recv wrong CRC";
+            qCDebug(link_log) << "Recv wrong CRC";
 #endif
     }
     return reply;

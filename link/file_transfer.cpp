@@ -2,6 +2,7 @@
 
 #include "device_exchange.h"
 #include "device_message.h"
+#include "link_log.h"
 #include "reply_checks.h"
 
 #include <QCoreApplication>
@@ -53,14 +54,14 @@ int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
 {
     const int count = data.size() / chunk_size + 1;
     if (count > max_chunk_count) {
-        qDebug() << "File too large to upload" << data.size();
+        qCDebug(link_log) << "File too large to upload" << data.size();
         return end(TRANSFER_ERROR);
     }
     const int last = data.size() % chunk_size;
     int offset = 0;
     for (int i = 1; i <= count; ++i) {
         if (disconnect_requested_.load(std::memory_order_acquire)) {
-            qDebug() << "Uploading cancelled by disconnection command";
+            qCDebug(link_log) << "Uploading cancelled by disconnection command";
             return end(TRANSFER_CANCELLED);
         }
         emit bar_percentage(100 * i / count);
@@ -78,25 +79,25 @@ int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
 int File_transfer::upload_chunk(const QByteArray &name, uint16_t number, uint16_t count,
                                 const QByteArray &data)
 {
-    qDebug() << "Send chunk" << number;
+    qCDebug(link_log) << "Send chunk" << number;
     emit status_message(usb_handler_tr("Передача фрагмента ") + QString::number(number) +
                         usb_handler_tr(" из ") + QString::number(count));
     const Device_exchange::Reply reply = exchange_.transact(
         device_message::upload_chunk(name, number, count, data), timing_.reply_ms);
     if (reply.status != Device_exchange::REPLY_OK || !reply_checks::upload_accepted(reply.frame))
         return TRANSFER_ERROR;
-    qDebug() << "Chunk sucessfuly sended" << number;
+    qCDebug(link_log) << "Chunk sucessfuly sended" << number;
     return TRANSFER_OK;
 }
 
 bool File_transfer::cancelled_download(bool is_log)
 {
     if (is_log && irq_flag_.exchange(false, std::memory_order_acq_rel)) {
-        qDebug() << "Cancelled";
+        qCDebug(link_log) << "Cancelled";
         return true;
     }
     if (disconnect_requested_.load(std::memory_order_acquire)) {
-        qDebug() << "Downloading cancelled by disconnection command";
+        qCDebug(link_log) << "Downloading cancelled by disconnection command";
         return true;
     }
     return false;
@@ -111,7 +112,7 @@ int File_transfer::download_file(const QByteArray &name, QByteArray &out)
     uint64_t total = 1024; // the real size comes with the first reply
     uint16_t size = request_size;
     do {
-        qDebug() << "Send request" << qint64(total - received);
+        qCDebug(link_log) << "Send request" << qint64(total - received);
         if (cancelled_download(is_log))
             return end(TRANSFER_CANCELLED);
         const bool probe = received == 0;
@@ -144,7 +145,7 @@ int File_transfer::download_file(const QByteArray &name, QByteArray &out)
             received += size;
         }
         emit bar_percentage(percent(received, chunk.total));
-        qDebug() << "Chunk sucessfuly received" << qint64(total - received);
+        qCDebug(link_log) << "Chunk sucessfuly received" << qint64(total - received);
     } while (received <= total);
     out = in_file_order(blocks_from_end);
     return end(TRANSFER_OK);

@@ -1,6 +1,7 @@
 #include "reply_checks.h"
 
 #include "device_message.h"
+#include "link_log.h"
 
 #include <QDebug>
 
@@ -32,7 +33,7 @@ bool carries(const QByteArray &frame, int end)
 {
     if (readable(frame) >= end)
         return true;
-    qDebug() << "Recv truncated message" << frame.size();
+    qCDebug(link_log) << "Recv truncated message" << frame.size();
     return false;
 }
 
@@ -47,7 +48,7 @@ bool type_is(const QByteArray &frame, uint8_t type)
         return false;
     if (byte_at(frame, type_offset) == type)
         return true;
-    qDebug() << "Recv wrong message type" << byte_at(frame, type_offset);
+    qCDebug(link_log) << "Recv wrong message type" << byte_at(frame, type_offset);
     return false;
 }
 
@@ -55,14 +56,14 @@ bool download_result_ok(uint8_t result)
 {
     switch (result) {
     case 1:
-        qDebug() << "GET_FILE_BUSY";
+        qCDebug(link_log) << "GET_FILE_BUSY";
         return false;
     case 2:
-        qDebug() << "GET_FILE_OUT_OF_DATA";
+        qCDebug(link_log) << "GET_FILE_OUT_OF_DATA";
         return false;
     case 3:
     case 4:
-        qDebug() << "GET_FILE_MEMORY_ERROR";
+        qCDebug(link_log) << "GET_FILE_MEMORY_ERROR";
         return false;
     default:
         return true;
@@ -94,13 +95,13 @@ bool common(const QByteArray &frame, uint32_t uuid)
         return false;
     const uint32_t received_uuid = read_u32(frame.constData() + uuid_offset);
     if (received_uuid != uuid) {
-        qDebug() << "Recv wrong UUID" << received_uuid;
+        qCDebug(link_log) << "Recv wrong UUID" << received_uuid;
         return false;
     }
     if (!carries(frame, result_offset + 1))
         return false;
     if (byte_at(frame, result_offset) != 1) {
-        qDebug() << "Recv error code" << byte_at(frame, result_offset);
+        qCDebug(link_log) << "Recv error code" << byte_at(frame, result_offset);
         return false;
     }
     return true;
@@ -114,15 +115,15 @@ std::optional<QByteArray> read_value(const QByteArray &frame, uint16_t id, uint1
         return std::nullopt;
     const uint16_t received_id = read_u16(frame.constData() + value_id_offset);
     if (received_id != id) {
-        qDebug() << (parameter ? "Recv wrong parameter ID" : "Recv wrong setting ID")
-                 << received_id;
+        qCDebug(link_log) << (parameter ? "Recv wrong parameter ID" : "Recv wrong setting ID")
+                          << received_id;
         return std::nullopt;
     }
     const uint8_t received_size = byte_at(frame, value_size_offset);
     if (received_size != size) {
-        qDebug() << (parameter ? "Recv wrong parameter size" : "Recv wrong setting size")
-                 << received_size;
-        qDebug() << "Must be" << size;
+        qCDebug(link_log) << (parameter ? "Recv wrong parameter size" : "Recv wrong setting size")
+                          << received_size;
+        qCDebug(link_log) << "Must be" << size;
         return std::nullopt;
     }
     if (!carries(frame, value_offset + size))
@@ -139,16 +140,16 @@ bool upload_accepted(const QByteArray &frame)
     const uint8_t result = byte_at(frame, upload_result_offset);
     switch (result) {
     case 1:
-        qDebug() << "Recv wrong result" << result;
+        qCDebug(link_log) << "Recv wrong result" << result;
         return false;
     case 2:
-        qDebug() << "Recv signature error" << result;
+        qCDebug(link_log) << "Recv signature error" << result;
         return false;
     case 3:
-        qDebug() << "Recv file name error" << result;
+        qCDebug(link_log) << "Recv file name error" << result;
         return false;
     case 4:
-        qDebug() << "Recv chunk sequence error" << result;
+        qCDebug(link_log) << "Recv chunk sequence error" << result;
         return false;
     default:
         return true;
@@ -171,7 +172,7 @@ Download_chunk download_chunk(const QByteArray &frame, uint16_t requested, bool 
     const int wanted = whole_short_file ? int(chunk.total) : requested;
     if ((carried != requested && !whole_short_file) ||
         readable(frame) < download_data_offset + wanted) {
-        qDebug() << "Wrong size received";
+        qCDebug(link_log) << "Wrong size received";
         return chunk;
     }
     chunk.data = frame.mid(download_data_offset, wanted);

@@ -5,6 +5,7 @@
 #include "device_exchange.h"
 #include "device_message.h"
 #include "file_transfer.h"
+#include "link_log.h"
 #include "link_meta_types.h"
 #include "parameter_groups.h"
 #include "program_settings.h"
@@ -269,7 +270,7 @@ void usb_handler::serve_settings_download()
         status(tr("Загрузка настроек отменена"));
         break;
     default:
-        qDebug() << "Error downloading settings";
+        qCDebug(link_log) << "Error downloading settings";
         status(tr("Ошибка загрузк настроек"));
         lose_link();
         break;
@@ -284,12 +285,13 @@ void usb_handler::report_rejected_records(const QByteArray &stream)
 {
     for (const Rejected_record &r : record.apply_settings_stream(stream)) {
         if (r.truncated)
-            qDebug("Setting id=%d, subid=%d runs past the end of the data\n", r.id, r.subid);
+            qCDebug(link_log, "Setting id=%d, subid=%d runs past the end of the data\n", r.id,
+                    r.subid);
         else if (r.registry_size == 0)
-            qDebug("Setting id=%d, subid=%d not found\n", r.id, r.subid);
+            qCDebug(link_log, "Setting id=%d, subid=%d not found\n", r.id, r.subid);
         else
-            qDebug("Error setting %d recv size: %d, while real_size is: %d\n", r.id, r.length,
-                   r.registry_size);
+            qCDebug(link_log, "Error setting %d recv size: %d, while real_size is: %d\n", r.id,
+                    r.length, r.registry_size);
     }
 }
 
@@ -384,12 +386,12 @@ bool usb_handler::read_firmware_file(QByteArray &bytes)
     }
     QFile file(name);
     if (!file.exists()) {
-        qDebug() << "File not found";
+        qCDebug(link_log) << "File not found";
         status(tr("Файл не найден"));
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Error file opening";
+        qCDebug(link_log) << "Error file opening";
         status(tr("Ошибка открытия файла"));
         return false;
     }
@@ -594,9 +596,9 @@ void usb_handler::read_parameter_group(int g)
     const Parameter_group_range range = parameter_group_range(g);
     for (int i = range.first; i <= range.last; ++i) {
         const State_param_entry &entry = catalogue_entry(i);
-        qDebug() << "Read parameter" << entry.id;
+        qCDebug(link_log) << "Read parameter" << entry.id;
         if (irq_flag.exchange(false, std::memory_order_acq_rel)) {
-            qDebug() << "Cancelled";
+            qCDebug(link_log) << "Cancelled";
             break;
         }
         if (entry.id == proto_ver_param_id)
@@ -618,7 +620,7 @@ void usb_handler::read_parameter_group(int g)
         if (!value)
             continue;
         record.copy_in(record.param_storage(i), value->constData(), size_t(entry.size));
-        qDebug() << "Parameter sucessfuly received" << entry.id;
+        qCDebug(link_log) << "Parameter sucessfuly received" << entry.id;
         if (via_server)
             emit state_updated(); // a slow remote read shows progress parameter by parameter
     }
@@ -628,7 +630,7 @@ void usb_handler::read_parameter_group(int g)
 int usb_handler::read_setting(uint16_t id, uint16_t subid, uint16_t uuid)
 {
     const uint16_t size = record.find_setting(id, subid).size;
-    qDebug() << "Read parameter" << id;
+    qCDebug(link_log) << "Read parameter" << id;
     status(tr("Чтение параметра ") + QString::number(id));
     const Device_exchange::Reply reply =
         exchange->transact(device_message::read_request(uuid, id, subid), timing.reply_ms);
@@ -641,7 +643,7 @@ int usb_handler::read_setting(uint16_t id, uint16_t subid, uint16_t uuid)
     // The registry may have changed meanwhile (a new unit type): then nothing is written.
     if (!value || !record.write_setting_value(id, subid, *value))
         return CHECK_FAILED;
-    qDebug() << "Setting sucessfuly received" << id;
+    qCDebug(link_log) << "Setting sucessfuly received" << id;
     return SUCCESS;
 }
 
@@ -650,10 +652,10 @@ int usb_handler::write_setting(uint16_t id, uint16_t subid, uint16_t uuid)
     const QByteArray value = record.read_setting_value(id, subid);
     if (value.isEmpty()) {
         // Not a setting of this unit: there is nothing to send.
-        qDebug("Setting id=%d, subid=%d not found\n", id, subid);
+        qCDebug(link_log, "Setting id=%d, subid=%d not found\n", id, subid);
         return CHECK_FAILED;
     }
-    qDebug() << "Send parameter" << id;
+    qCDebug(link_log) << "Send parameter" << id;
     status(tr("Передача параметра ") + QString::number(id));
     const Device_exchange::Reply reply =
         exchange->transact(device_message::write_request(uuid, id, subid, value), timing.reply_ms);
@@ -661,13 +663,13 @@ int usb_handler::write_setting(uint16_t id, uint16_t subid, uint16_t uuid)
         return NO_REPLY;
     if (reply.status != Device_exchange::REPLY_OK || !reply_checks::common(reply.frame, uuid))
         return CHECK_FAILED;
-    qDebug() << "Setting sucessfuly sended" << id;
+    qCDebug(link_log) << "Setting sucessfuly sended" << id;
     return SUCCESS;
 }
 
 int usb_handler::send_command(uint8_t code, const uint8_t *data, uint8_t D)
 {
-    qDebug() << "Send command";
+    qCDebug(link_log) << "Send command";
     status(tr("Отправка команды"));
     const QByteArray command_data(reinterpret_cast<const char *>(data), data ? D : 0);
     const Device_exchange::Reply reply = exchange->transact(
@@ -677,7 +679,7 @@ int usb_handler::send_command(uint8_t code, const uint8_t *data, uint8_t D)
     if (reply.status != Device_exchange::REPLY_OK ||
         !reply_checks::common(reply.frame, device_message::command_uuid))
         return CHECK_FAILED;
-    qDebug() << "Setting sucessfuly sended";
+    qCDebug(link_log) << "Setting sucessfuly sended";
     return SUCCESS;
 }
 

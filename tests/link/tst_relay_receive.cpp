@@ -82,7 +82,7 @@ void tst_relay_receive::packet_split_at_every_byte_is_dispatched_once()
         QCOMPARE(port.processTcpBytes(packet.mid(split)), true);
         QCOMPARE(port.receivedPacket(), packet);
         QVERIFY(debug.contains(
-            QStringLiteral("[CConfiguratorHandlerPort::parseHeader] Packet length =  15")));
+            QStringLiteral("[CConfiguratorHandlerPort::parseHeader] Packet length = 15")));
         // Nothing is left over to be dispatched a second time.
         QCOMPARE(port.processTcpBytes({}), false);
     }

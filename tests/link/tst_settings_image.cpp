@@ -1,4 +1,5 @@
 #include "device_config.h"
+#include "settings_pattern.h"
 #include "settings_image.h"
 #include "tea_mac.h"
 
@@ -9,16 +10,6 @@ namespace
 
 const Signing_key demo_key = {0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
-void fill_pattern(Device_config &record, uint8_t seed)
-{
-    for (uint16_t index = 0;; ++index) {
-        const Indexed_setting s = record.setting_by_index(index);
-        if (s.result == 0)
-            break;
-        for (int i = 0; i < s.result; ++i)
-            s.storage[i] = uint8_t(seed + index * 7 + i);
-    }
-}
 
 } // namespace
 
@@ -37,7 +28,7 @@ void tst_settings_image::image_is_tag_header_and_stream()
 {
     Device_config record;
     record.set_unit_capabilities(41);
-    fill_pattern(record, 3);
+    fill_settings_pattern(record, 3);
     const QByteArray image = settings_image::build(record, demo_key);
     const QByteArray stream = record.build_settings_stream();
 
@@ -61,7 +52,7 @@ void tst_settings_image::round_trip_restores_every_setting()
 {
     Device_config source;
     source.set_unit_capabilities(36);
-    fill_pattern(source, 0x40);
+    fill_settings_pattern(source, 0x40);
     Device_config target;
     target.set_unit_capabilities(36);
 
@@ -74,7 +65,7 @@ void tst_settings_image::first_24_bytes_are_not_examined()
 {
     Device_config source;
     source.set_unit_capabilities(45);
-    fill_pattern(source, 9);
+    fill_settings_pattern(source, 9);
     QByteArray image = settings_image::build(source, demo_key);
     image.replace(0, 24, QByteArray(24, '\xA5'));
 

@@ -1,4 +1,5 @@
 #include "device_config.h"
+#include "settings_pattern.h"
 
 #include <QtTest>
 
@@ -32,16 +33,6 @@ QByteArray record_bytes(uint16_t id, uint16_t subid, const QByteArray &value, in
     return QByteArray(header, 6) + value;
 }
 
-void fill_pattern(Device_config &record, uint8_t seed)
-{
-    for (uint16_t index = 0;; ++index) {
-        const Indexed_setting s = record.setting_by_index(index);
-        if (s.result == 0)
-            break;
-        for (int i = 0; i < s.result; ++i)
-            s.storage[i] = uint8_t(seed + index * 13 + i);
-    }
-}
 
 } // namespace
 
@@ -238,7 +229,7 @@ void tst_device_config::stream_round_trip_is_byte_identical()
     QFETCH(int, unit_type);
     Device_config source;
     source.set_unit_capabilities(uint8_t(unit_type));
-    fill_pattern(source, uint8_t(unit_type));
+    fill_settings_pattern(source, uint8_t(unit_type));
     const QByteArray stream = source.build_settings_stream();
 
     Device_config target;

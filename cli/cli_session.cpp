@@ -1,0 +1,239 @@
+#include "cli_session.h"
+
+#include "device_config.h"
+#include "link_meta_types.h"
+#include "program_settings.h"
+#include "state_catalogue.h"
+#include "tdevicetoconnect.h"
+#include "tserveraddress.h"
+#include "usb_handler.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int thread_stop_ms = 3000;
+constexpr uint16_t unit_type_param = 1;
+
+// --serial names the port instead of the USB id search; the worker's port reads it from the
+// program settings, so it goes there before the worker exists.
+void apply_serial_override(const QString &serial_port)
+{
+    if (serial_port.isEmpty())
+        return;
+    Program_settings settings = Program_settings::instance();
+    settings.serial_port = serial_port;
+    Program_settings::set_instance(settings);
+}
+
+QString text_of(const char *field, size_t size)
+{
+    return QString::fromUtf8(field, int(strnlen(field, size)));
+}
+
+} // namespace
+
+Cli_session::Cli_session(const cli_global_options &options) : options_(options)
+{
+    register_link_meta_types();
+    apply_serial_override(options.serial_port);
+    thread_ = std::make_unique<QThread>();
+    worker_ = new usb_handler;
+    worker_->moveToThread(thread_.get());
+    wire_signals();
+    QObject::connect(thread_.get(), &QThread::started, worker_, &usb_handler::main_loop);
+    thread_->start();
+    if (!options.pin.isEmpty())
+        QMetaObject::invokeMethod(worker_, "on_device_pin", Qt::BlockingQueuedConnection,
+                                  Q_ARG(QString, options.pin));
+    if (options.language == QLatin1String("en"))
+        worker_->set_current_language(1);
+}
+
+Cli_session::~Cli_session()
+{
+    disconnect_unit();
+    // The worker and its timers die on their own thread, then the thread ends.
+    QMetaObject::invokeMethod(worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    if (!thread_->wait(thread_stop_ms))
+        std::fprintf(stderr, "configurator-cli: the link did not stop in time\n");
+}
+
+// Every signal is taken directly on the worker thread: texts reach standard error at once, and
+// a finished pass has recorded everything it emitted.
+void Cli_session::wire_signals()
+{
+    using Q = QObject;
+    const auto direct = Qt::DirectConnection;
+    Q::connect(worker_, &usb_handler::status_message, worker_, [this](const QString &text) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        statuses_ << text;
+        if (!quiet_)
+            print_line(text);
+    }, direct);
+    Q::connect(worker_, &usb_handler::device_disconnected, worker_, [this](bool lost) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        lost_ = lost_ || lost;
+    }, direct);
+    Q::connect(worker_, &usb_handler::device_list, worker_,
+               [this](const QList<TDeviceToConfigInfo> &units) {
+                   std::lock_guard<std::mutex> guard(mutex_);
+                   unit_list_ = units;
+                   unit_list_received_ = true;
+               }, direct);
+    Q::connect(worker_, &usb_handler::log_data, worker_, [this](const QByteArray &piece) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        log_.prepend(piece); // the LOG arrives from its end towards its start
+    }, direct);
+    Q::connect(worker_, &usb_handler::settings_updated, worker_, [this] {
+        std::lock_guard<std::mutex> guard(mutex_);
+        settings_received_ = true;
+    }, direct);
+}
+
+void Cli_session::finish_pass()
+{
+    // Queued calls run between two passes, so this one waits for a pass in progress too.
+    QMetaObject::invokeMethod(worker_, "main_loop", Qt::BlockingQueuedConnection);
+}
+
+bool Cli_session::fetch_unit_list(QList<TDeviceToConfigInfo> &units)
+{
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        unit_list_received_ = false;
+    }
+    TServerAddress address;
+    address.address = options_.relay_host;
+    address.port = options_.relay_port;
+    QMetaObject::invokeMethod(worker_, "update_server_param", Qt::BlockingQueuedConnection,
+                              Q_ARG(TServerAddress, address));
+    std::lock_guard<std::mutex> guard(mutex_);
+    units = unit_list_;
+    return unit_list_received_;
+}
+
+bool Cli_session::connect_unit()
+{
+    TDeviceToConnect target;
+    if (!options_.relay_host.isEmpty()) {
+        QList<TDeviceToConfigInfo> units;
+        if (!fetch_unit_list(units))
+            return false;
+        const auto chosen = std::find_if(units.begin(), units.end(), [this](const auto &unit) {
+            return text_of(unit.id_text, sizeof unit.id_text) == options_.unit_id;
+        });
+        if (chosen == units.end()) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            statuses_ << QStringLiteral("configurator-cli: unit %1 is not on the relay server")
+                             .arg(options_.unit_id);
+            return false;
+        }
+        target.device = *chosen;
+        target.via_server = 1;
+    }
+    worker_->start_connection(target);
+    finish_pass();
+    if (!connected())
+        return false;
+    // The worker has read the unit type; the record takes its capabilities before any
+    // settings move, as the main window does.
+    Device_config &record = Device_config::shared();
+    uint8_t unit_type = 0;
+    record.copy_out(record.live_storage(unit_type_param), &unit_type, 1);
+    record.set_unit_capabilities(unit_type);
+    return true;
+}
+
+void Cli_session::disconnect_unit()
+{
+    if (!connected())
+        return;
+    worker_->stop_connection();
+    finish_pass();
+}
+
+bool Cli_session::connected() const
+{
+    return worker_->is_connected();
+}
+
+QString Cli_session::last_status() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return statuses_.isEmpty() ? QString() : statuses_.last();
+}
+
+int Cli_session::status_mark() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return statuses_.size();
+}
+
+QStringList Cli_session::statuses_since(int mark) const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return statuses_.mid(mark);
+}
+
+bool Cli_session::lost() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return lost_;
+}
+
+QByteArray Cli_session::log_text() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return log_;
+}
+
+bool Cli_session::settings_received() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return settings_received_;
+}
+
+bool Cli_session::saw_status(int mark, const char *worker_text) const
+{
+    const QString text = QCoreApplication::translate("usb_handler", worker_text);
+    return statuses_since(mark).contains(text);
+}
+
+QString Cli_session::target_problem(const cli_global_options &options)
+{
+    if (!options.relay_host.isEmpty() && options.unit_id.isEmpty())
+        return QStringLiteral("--relay needs --unit ID (see the list command)");
+    return QString();
+}
+
+// Caller holds mutex_.
+void Cli_session::print_line(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    last_printed_ = line;
+}
+
+int Cli_session::fail(const cli_command &command, const QString &message)
+{
+    QString reason = message;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (reason.isEmpty())
+            reason = statuses_.isEmpty() ? QStringLiteral("no answer") : statuses_.last();
+        quiet_ = true; // the verdict stays the last line
+    }
+    disconnect_unit();
+    if (!message.isEmpty())
+        return command_failure(command, message);
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (reason != last_printed_)
+        print_line(reason);
+    return 1;
+}

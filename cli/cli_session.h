@@ -1,0 +1,71 @@
+#pragma once
+
+#include "cli_command.h"
+#include "tdevicetoconfiginfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+class QThread;
+class usb_handler;
+
+// One run of the worker for the command-line tool: the worker on its own thread, exactly as the
+// main window runs it, driven through its slots. Status texts go to standard error as the worker
+// emits them. Every operation returns once the worker's pass that served it has ended: the
+// worker's own waits are bounded, so nothing here can hang.
+class Cli_session
+{
+public:
+    explicit Cli_session(const cli_global_options &options);
+    ~Cli_session(); // disconnects and stops the worker thread
+
+    // Relay server's unit list; false when the server cannot be reached.
+    bool fetch_unit_list(QList<TDeviceToConfigInfo> &units);
+    // Opens the link (USB, --serial or relay unit), authorises and applies the unit type's
+    // capabilities to the record, as the main window does.
+    bool connect_unit();
+    void disconnect_unit();
+
+    usb_handler &worker() { return *worker_; }
+    bool connected() const;
+    // Runs one pass of the worker's loop and returns when it, and any pass before it, is done.
+    void finish_pass();
+
+    QString last_status() const;
+    QStringList statuses_since(int mark) const;
+    int status_mark() const;
+    bool lost() const;          // the worker reported a broken link
+    QByteArray log_text() const; // LOG pieces, in file order
+    bool settings_received() const;
+    // Whether the worker showed this status text (its Russian source) since `mark`.
+    bool saw_status(int mark, const char *worker_text) const;
+    // The command needs a unit: USB search, --serial, or --relay with --unit.
+    static QString target_problem(const cli_global_options &options);
+
+    // Ends the session on a failure: disconnects, then leaves the reason (the last status text,
+    // or `message`) as the last line on standard error. Returns 1.
+    int fail(const cli_command &command, const QString &message = QString());
+
+private:
+    void wire_signals();
+    void print_line(const QString &line);
+
+    cli_global_options options_;
+    std::unique_ptr<QThread> thread_;
+    usb_handler *worker_ = nullptr;
+
+    mutable std::mutex mutex_; // guards what the worker's signals record
+    QStringList statuses_;
+    QList<TDeviceToConfigInfo> unit_list_;
+    bool unit_list_received_ = false;
+    bool lost_ = false;
+    bool settings_received_ = false;
+    QByteArray log_;
+    bool quiet_ = false;
+    QString last_printed_;
+};

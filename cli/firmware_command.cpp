@@ -1,0 +1,42 @@
+#include "firmware_command.h"
+
+#include "cli_session.h"
+#include "usb_handler.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr char usage_text[] =
+    "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
+    "firmware FILE\n"
+    "Uploads a firmware file (.zbf) unchanged. The unit restarts with it and the link ends.\n";
+
+int run_firmware(const cli_global_options &options, const QByteArrayList &args)
+{
+    if (args.size() != 1)
+        return command_usage_error(firmware_command, QStringLiteral("needs FILE"));
+    if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
+        return command_usage_error(firmware_command, problem);
+    const QFileInfo file(QString::fromLocal8Bit(args[0]));
+    if (!file.isFile() || !file.isReadable())
+        return command_failure(firmware_command,
+                               QStringLiteral("cannot read %1").arg(file.filePath()));
+
+    Cli_session session(options);
+    if (!session.connect_unit())
+        return session.fail(firmware_command);
+    const int mark = session.status_mark();
+    QMetaObject::invokeMethod(&session.worker(), "update_firmware", Qt::BlockingQueuedConnection,
+                              Q_ARG(QString, file.absoluteFilePath()));
+    session.finish_pass();
+    if (!session.saw_status(mark, "Прошивка успешно загружена - устройство отключено"))
+        return session.fail(firmware_command);
+    return 0;
+}
+
+} // namespace
+
+const cli_command firmware_command = {
+    "firmware", "upload a firmware file", usage_text, true, run_firmware,
+};

@@ -1,0 +1,45 @@
+#include "log_command.h"
+
+#include "cli_session.h"
+#include "usb_handler.h"
+
+#include <QSaveFile>
+#include <QTextCodec>
+
+namespace {
+
+constexpr char usage_text[] =
+    "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] log FILE\n"
+    "Downloads the unit's LOG and saves it as UTF-8 text.\n";
+
+int run_log(const cli_global_options &options, const QByteArrayList &args)
+{
+    if (args.size() != 1)
+        return command_usage_error(log_command, QStringLiteral("needs FILE"));
+    if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
+        return command_usage_error(log_command, problem);
+
+    Cli_session session(options);
+    if (!session.connect_unit())
+        return session.fail(log_command);
+    const int mark = session.status_mark();
+    session.worker().on_download_log();
+    session.finish_pass();
+    if (!session.saw_status(mark, "LOG файл успешно загружен"))
+        return session.fail(log_command);
+
+    // The unit writes its LOG in Windows-1251.
+    const QByteArray text =
+        QTextCodec::codecForName("Windows-1251")->toUnicode(session.log_text()).toUtf8();
+    QSaveFile file(QString::fromLocal8Bit(args[0]));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return session.fail(log_command, QStringLiteral("cannot write %1: %2")
+                                             .arg(file.fileName(), file.errorString()));
+    return 0;
+}
+
+} // namespace
+
+const cli_command log_command = {
+    "log", "download the LOG and save it as UTF-8 text", usage_text, true, run_log,
+};

@@ -1,0 +1,188 @@
+// configurator-cli: the headless front end. Parses the global options, then hands the remaining
+// arguments to the command named on the command line.
+
+#include "cli_command.h"
+#include "firmware_command.h"
+#include "list_command.h"
+#include "log_command.h"
+#include "qr_command.h"
+#include "read_settings_command.h"
+#include "state_command.h"
+#include "unit_command.h"
+#include "write_settings_command.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+// The dispatch table: one line per command.
+const cli_command *const commands[] = {
+    &list_command,         &state_command, &read_settings_command, &write_settings_command,
+    &log_command,          &firmware_command, &unit_command,        &qr_command,
+};
+
+void print_usage(FILE *to)
+{
+    std::fprintf(
+        to, "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN]\n"
+            "                        [--lang ru|en] COMMAND [ARGUMENTS]\n"
+            "\n"
+            "Commands:\n");
+    for (const cli_command *command : commands)
+        std::fprintf(to, "  %-16s%s\n", command->name, command->summary);
+    std::fprintf(to, "\n"
+                     "Global options:\n"
+                     "  --serial PORT       reach the unit on this serial port\n"
+                     "  --relay HOST:PORT   reach the unit through this relay server\n"
+                     "  --unit ID           the unit to choose from the relay server's list\n"
+                     "  --pin PIN           the unit's four-digit PIN\n"
+                     "  --lang ru|en        language of the status texts\n"
+                     "\n"
+                     "'configurator-cli COMMAND --help' describes a command.\n");
+}
+
+int usage_error(const QString &message)
+{
+    std::fprintf(stderr, "configurator-cli: %s\n", message.toLocal8Bit().constData());
+    print_usage(stderr);
+    return 2;
+}
+
+const cli_command *find_command(const QByteArray &name)
+{
+    for (const cli_command *command : commands)
+        if (name == command->name)
+            return command;
+    return nullptr;
+}
+
+// Takes the value of a global option given as "--name VALUE" or "--name=VALUE". Returns false
+// when it is missing.
+bool option_value(const QByteArrayList &args, int &i, const QByteArray &name, QString &value)
+{
+    const QByteArray &arg = args[i];
+    if (arg.size() > name.size()) { // --name=VALUE
+        value = QString::fromLocal8Bit(arg.mid(name.size() + 1));
+        return true;
+    }
+    if (i + 1 >= args.size())
+        return false;
+    value = QString::fromLocal8Bit(args[++i]);
+    return true;
+}
+
+bool is_global_option(const QByteArray &arg, QByteArray &name)
+{
+    static const char *const names[] = {"--serial", "--relay", "--unit", "--pin", "--lang"};
+    for (const char *n : names) {
+        const int len = int(std::strlen(n));
+        if (arg.startsWith(n) && (arg.size() == len || arg[len] == '=')) {
+            name = QByteArray(n, len);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Checks and stores one global option; returns an error text, empty when it is fine.
+QString take_global_option(const QByteArray &name, const QString &value, cli_global_options &o)
+{
+    if (value.isEmpty())
+        return QStringLiteral("%1 needs a value").arg(QString::fromLatin1(name));
+    if (name == "--serial") {
+        o.serial_port = value;
+    } else if (name == "--relay") {
+        const int colon = value.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const uint port = colon > 0 ? value.mid(colon + 1).toUInt(&ok) : 0;
+        if (!ok || port == 0 || port > 65535)
+            return QStringLiteral("--relay takes HOST:PORT with a port from 1 to 65535, not \"%1\"")
+                .arg(value);
+        o.relay_host = value.left(colon);
+        o.relay_port = quint16(port);
+    } else if (name == "--unit") {
+        o.unit_id = value;
+    } else if (name == "--pin") {
+        if (!QRegularExpression(QStringLiteral("^[0-9]{4}$")).match(value).hasMatch())
+            return QStringLiteral("--pin takes four decimal digits");
+        o.pin = value;
+    } else { // --lang
+        if (value != QLatin1String("ru") && value != QLatin1String("en"))
+            return QStringLiteral("--lang takes ru or en, not \"%1\"").arg(value);
+        o.language = value;
+    }
+    return QString();
+}
+
+// The link's diagnostics are for developers: shown only when CONFIGURATOR_DEBUG is set, so
+// that standard error carries the status texts a technician reads.
+void quiet_debug_lines(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("CONFIGURATOR_DEBUG"))
+        qInstallMessageHandler(quiet_debug_lines);
+    // The arguments as the bytes the shell passed: a command may need them unconverted.
+    QByteArrayList args;
+    for (int i = 1; i < argc; ++i)
+        args << QByteArray(argv[i]);
+    QCoreApplication app(argc, argv);
+
+    cli_global_options options;
+    const cli_command *command = nullptr;
+    QByteArrayList command_args;
+    bool options_ended = false; // after "--" everything belongs to the command
+    for (int i = 0; i < args.size(); ++i) {
+        const QByteArray &arg = args[i];
+        QByteArray name;
+        if (!options_ended && is_global_option(arg, name)) {
+            QString value;
+            if (!option_value(args, i, name, value))
+                return usage_error(
+                    QStringLiteral("%1 needs a value").arg(QString::fromLatin1(name)));
+            const QString error = take_global_option(name, value, options);
+            if (!error.isEmpty())
+                return usage_error(error);
+        } else if (command) {
+            if (arg == "--")
+                options_ended = true;
+            command_args << arg;
+        } else if (arg == "-h" || arg == "--help" || arg == "help") {
+            print_usage(stdout);
+            return 0;
+        } else if (arg.startsWith('-')) {
+            return usage_error(
+                QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(arg)));
+        } else {
+            command = find_command(arg);
+            if (!command)
+                return usage_error(
+                    QStringLiteral("unknown command \"%1\"").arg(QString::fromLocal8Bit(arg)));
+        }
+    }
+    if (!command)
+        return usage_error(QStringLiteral("no command given"));
+
+    if (!options.serial_port.isEmpty() && !options.relay_host.isEmpty())
+        return usage_error(QStringLiteral("--serial and --relay exclude each other"));
+    if (!options.unit_id.isEmpty() && options.relay_host.isEmpty())
+        return usage_error(QStringLiteral("--unit needs --relay"));
+    if (!command->uses_unit && options.reaches_a_unit())
+        return command_usage_error(
+            *command,
+            QStringLiteral("--serial, --relay, --unit and --pin do not apply to this command"));
+
+    return command->run(options, command_args);
+}

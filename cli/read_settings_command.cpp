@@ -1,0 +1,61 @@
+#include "read_settings_command.h"
+
+#include "cli_session.h"
+#include "device_config.h"
+#include "program_settings.h"
+#include "settings_image.h"
+#include "usb_handler.h"
+
+#include <QSaveFile>
+
+namespace {
+
+constexpr char usage_text[] =
+    "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
+    "read-settings FILE\n"
+    "Downloads the unit's settings and saves them as a settings file (.zsf), signed with the\n"
+    "signing/key of the program settings.\n";
+
+bool save_image(const QString &path, const QByteArray &image, QString &error)
+{
+    QSaveFile file(path); // the old file stays whole until the new one is complete
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+int run_read_settings(const cli_global_options &options, const QByteArrayList &args)
+{
+    if (args.size() != 1)
+        return command_usage_error(read_settings_command, QStringLiteral("needs FILE"));
+    if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
+        return command_usage_error(read_settings_command, problem);
+    const std::optional<Signing_key> key = Program_settings::instance().signing_key;
+    if (!key)
+        return command_failure(read_settings_command,
+                               QStringLiteral("signing/key is not set in the program settings: "
+                                              "a settings file cannot be signed"));
+
+    Cli_session session(options);
+    if (!session.connect_unit())
+        return session.fail(read_settings_command);
+    session.worker().on_download_settings();
+    session.finish_pass();
+    if (!session.settings_received())
+        return session.fail(read_settings_command);
+
+    QString error;
+    const QByteArray image = settings_image::build(Device_config::shared(), *key);
+    if (!save_image(QString::fromLocal8Bit(args[0]), image, error))
+        return session.fail(read_settings_command, error);
+    return 0;
+}
+
+} // namespace
+
+const cli_command read_settings_command = {
+    "read-settings", "download the settings into a settings file (.zsf)", usage_text, true,
+    run_read_settings,
+};

@@ -1,0 +1,107 @@
+#include "state_command.h"
+
+#include "cli_session.h"
+#include "device_config.h"
+#include "parameter_groups.h"
+#include "state_catalogue.h"
+#include "usb_handler.h"
+
+#include <QTextCodec>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char usage_text[] =
+    "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] state GROUP\n"
+    "Reads the parameter group GROUP and prints one line per parameter: id, TAB, name, TAB, value.\n"
+    "Groups: 0 system, 1 navigation, 2 inputs/outputs, 3 network, 4 CAN numeric,\n"
+    "        5 CAN instruments, 6 CAN security, 7 CAN special machinery, 8 CAN information,\n"
+    "        9 unit type, 10 extension unit, 12 radio tags.\n";
+
+constexpr uint16_t proto_ver_id = 12; // never read from the unit
+
+bool known_group(int group)
+{
+    return (group >= 0 && group <= 10) || group == 12;
+}
+
+uint32_t little_endian(const uint8_t *bytes, int size)
+{
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Integers in decimal, floats with up to six significant digits, text as text, raw bytes as
+// upper-case hex in storage order.
+QString format_value(const State_param_entry &entry, const uint8_t *bytes)
+{
+    switch (entry.type) {
+    case TYPE_U8:
+    case TYPE_BIT:
+    case TYPE_U16:
+    case TYPE_U32: return QString::number(little_endian(bytes, entry.size));
+    case TYPE_FLOAT: {
+        const uint32_t bits = little_endian(bytes, 4);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return QString::number(double(value), 'g', 6);
+    }
+    case TYPE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(bytes);
+        return QTextCodec::codecForName("Windows-1251")
+            ->toUnicode(text, int(strnlen(text, entry.size)));
+    }
+    default:
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), entry.size)
+                                       .toHex()
+                                       .toUpper());
+    }
+}
+
+void print_group(int group)
+{
+    Device_config &record = Device_config::shared();
+    const Parameter_group_range range = parameter_group_range(group);
+    for (int index = range.first; index <= range.last; ++index) {
+        const State_param_entry &entry = catalogue_entry(index);
+        if (entry.id == proto_ver_id)
+            continue;
+        uint8_t bytes[64] = {};
+        record.copy_out(record.param_storage(index), bytes, entry.size);
+        std::printf("%u\t%s\t%s\n", unsigned(entry.id), entry.name_en,
+                    format_value(entry, bytes).toUtf8().constData());
+    }
+}
+
+int run_state(const cli_global_options &options, const QByteArrayList &args)
+{
+    bool ok = false;
+    const int group = args.size() == 1 ? args[0].toInt(&ok) : -1;
+    if (!ok || !known_group(group))
+        return command_usage_error(state_command, QStringLiteral("needs one known GROUP"));
+    if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
+        return command_usage_error(state_command, problem);
+
+    Cli_session session(options);
+    if (!session.connect_unit())
+        return session.fail(state_command);
+    usb_handler &worker = session.worker();
+    worker.on_current_state_tab_changed(group);
+    worker.on_start_update_state();
+    worker.on_regular_timer();
+    session.finish_pass();
+    if (!session.connected())
+        return session.fail(state_command);
+    print_group(group);
+    return 0;
+}
+
+} // namespace
+
+const cli_command state_command = {
+    "state", "read a parameter group and print its values", usage_text, true, run_state,
+};

@@ -1,0 +1,239 @@
+#include "crc32.h"
+#include "simulator_process.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+constexpr int cli_timeout_ms = 60000;
+
+struct Cli_result {
+    int exit_code = -1;
+    QString out;
+    QStringList err_lines;
+    QString last_err() const { return err_lines.isEmpty() ? QString() : err_lines.last(); }
+};
+
+Cli_result run_cli(const QStringList &args)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(CLI_PROGRAM), args);
+    Cli_result result;
+    if (!cli.waitForFinished(cli_timeout_ms)) {
+        cli.kill();
+        cli.waitForFinished();
+        return result;
+    }
+    result.exit_code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    result.out = QString::fromUtf8(cli.readAllStandardOutput());
+    result.err_lines = QString::fromLocal8Bit(cli.readAllStandardError())
+                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return result;
+}
+
+} // namespace
+
+// Every command of configurator-cli, driven end to end against the simulated units: a relay
+// server hosting a type 41 and a type 40 unit, and a type 45 unit on a pseudo-terminal.
+class tst_cli_device_commands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void list_prints_one_line_per_unit();
+    void state_prints_id_name_and_value();
+    void state_over_a_serial_port();
+    void settings_file_round_trip();
+    void log_is_saved_as_utf8();
+    void firmware_reaches_the_unit();
+    void commands_reach_the_unit_data();
+    void commands_reach_the_unit();
+    void failures_end_with_their_status_data();
+    void failures_end_with_their_status();
+
+private:
+    QStringList relay_unit(const QString &id) const;
+
+    Simulator_process relay;
+    QTemporaryDir dir;
+};
+
+void tst_cli_device_commands::initTestCase()
+{
+    QVERIFY2(relay.start_relay({QStringLiteral("7:Truck:41"), QStringLiteral("8:Van:40")}),
+             qPrintable(relay.error_string()));
+}
+
+void tst_cli_device_commands::init()
+{
+    QVERIFY(relay.send(QStringLiteral("fault clear")));
+}
+
+QStringList tst_cli_device_commands::relay_unit(const QString &id) const
+{
+    return {QStringLiteral("--relay"), QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()),
+            QStringLiteral("--unit"), id};
+}
+
+void tst_cli_device_commands::list_prints_one_line_per_unit()
+{
+    const Cli_result r = run_cli(
+        {QStringLiteral("--relay"), QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()),
+         QStringLiteral("list")});
+    QCOMPARE(r.exit_code, 0);
+    QCOMPARE(r.out, QStringLiteral("7: Truck\n8: Van\n"));
+}
+
+void tst_cli_device_commands::state_prints_id_name_and_value()
+{
+    QVERIFY(relay.send(QStringLiteral("@7 set-param 103 12.5")));
+    QVERIFY(relay.send(QStringLiteral("@7 set-param 115 4000000000")));
+    const Cli_result r = run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("state")
+                                                                 << QStringLiteral("1"));
+    QCOMPARE(r.exit_code, 0);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 66); // ids 101..166 but 111 is listed too: all 66 entries
+    QVERIFY(lines.contains(QStringLiteral("103\tSpeed\t12.5")));
+    QVERIFY(lines.contains(QStringLiteral("115\tTrip counter\t4000000000")));
+    QVERIFY(lines.contains(QStringLiteral("166\tGeozone 50\t0")));
+}
+
+void tst_cli_device_commands::state_over_a_serial_port()
+{
+    Simulator_process unit;
+    QVERIFY2(unit.start_pty(45), qPrintable(unit.error_string()));
+    const Cli_result r = run_cli({QStringLiteral("--serial"), unit.pty_path(),
+                                  QStringLiteral("state"), QStringLiteral("0")});
+    QCOMPARE(r.exit_code, 0);
+    const QString imei = QString::fromLatin1(
+        QByteArray::fromHex(unit.query(QStringLiteral("get 5 0")).toLatin1()).constData());
+    QVERIFY(r.out.contains(QStringLiteral("5\tIMEI\t%1\n").arg(imei)));
+    QVERIFY(!r.out.contains(QStringLiteral("\n12\t"))); // proto_ver is never read
+}
+
+void tst_cli_device_commands::settings_file_round_trip()
+{
+    const QString file = dir.filePath(QStringLiteral("unit7.zsf"));
+    const QString original = relay.query(QStringLiteral("@7 get 3201 0"));
+    QCOMPARE(run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("read-settings") << file)
+                 .exit_code,
+             0);
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.read(24).mid(8), QByteArray("SETTINGS") + QByteArray(8, '\0'));
+
+    QVERIFY(relay.send(QStringLiteral("@7 set 3201 0 010203040506070809")));
+    const Cli_result r =
+        run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("write-settings") << file);
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY(r.err_lines.contains(QStringLiteral("Настройки переданы")));
+    QCOMPARE(relay.query(QStringLiteral("@7 get 3201 0")), original);
+}
+
+void tst_cli_device_commands::log_is_saved_as_utf8()
+{
+    QVERIFY(relay.send(QStringLiteral("@8 log-size 1000")));
+    const QString file = dir.filePath(QStringLiteral("unit8.log"));
+    QCOMPARE(run_cli(relay_unit(QStringLiteral("8")) << QStringLiteral("log") << file).exit_code,
+             0);
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray utf8 = saved.readAll();
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(utf8.constData(),
+                                                                      utf8.size(), &state);
+    QCOMPARE(state.invalidChars, 0);
+    QCOMPARE(QTextCodec::codecForName("Windows-1251")->fromUnicode(text).size(), 1000);
+    QVERIFY(utf8.size() > 1000); // Cyrillic takes two bytes in UTF-8
+}
+
+void tst_cli_device_commands::firmware_reaches_the_unit()
+{
+    QByteArray firmware(1000, '\0');
+    for (int i = 0; i < firmware.size(); ++i)
+        firmware[i] = char(i * 31 + 7);
+    const QString file = dir.filePath(QStringLiteral("new.zbf"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(firmware) == firmware.size());
+    out.close();
+
+    const Cli_result r = run_cli(relay_unit(QStringLiteral("8")) << QStringLiteral("firmware") << file);
+    QCOMPARE(r.exit_code, 0);
+    const uint32_t crc = crc32(reinterpret_cast<const uint8_t *>(firmware.constData()), 1000);
+    QCOMPARE(relay.query(QStringLiteral("@8 firmware")).toLower(),
+             QStringLiteral("1000 %1").arg(crc, 8, 16, QLatin1Char('0')));
+}
+
+void tst_cli_device_commands::commands_reach_the_unit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("photo") << "photo" << 8 << "Отправлена команда \"Сделать фото\"";
+    QTest::newRow("restart") << "restart" << 1
+                             << "Отправлена команда на перезагрузку устройства - устройство отключено";
+}
+
+void tst_cli_device_commands::commands_reach_the_unit()
+{
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QFETCH(QString, status);
+    const QString count = QStringLiteral("@7 count command %1").arg(code);
+    const int before = relay.query(count).toInt();
+    const Cli_result r = run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("command") << name);
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY(r.err_lines.contains(status));
+    QCOMPARE(relay.query(count).toInt(), before + 1);
+}
+
+void tst_cli_device_commands::failures_end_with_their_status_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<QString>("last_line");
+    const QStringList unit7 = {QStringLiteral("--unit"), QStringLiteral("7")};
+    QTest::newRow("wrong PIN") << QString() << (unit7 + QStringList{"--pin", "9999", "state", "0"})
+                               << 1 << "Ошибка авторизации";
+    QTest::newRow("unit busy") << "@7 busy" << (unit7 + QStringList{"state", "0"}) << 1
+                               << "Устройство занято другим конфигуратором";
+    QTest::newRow("command refused") << "fault result 3 on command"
+                                     << (unit7 + QStringList{"command", "photo"}) << 1
+                                     << "Ошибка выполнения команды \"Сделать фото\"";
+    QTest::newRow("upload refused") << "fault upload 2"
+                                    << (unit7 + QStringList{"firmware", TEST_DATA_DIR "/link-vectors.md"})
+                                    << 1 << "Ошибка загрузки прошивки";
+    QTest::newRow("unknown unit") << QString() << QStringList{"--unit", "99", "state", "0"} << 1
+                                  << "configurator-cli: unit 99 is not on the relay server";
+    QTest::newRow("no group") << QString() << (unit7 + QStringList{"state"}) << 2 << QString();
+    QTest::newRow("relay without unit") << QString() << QStringList{"log", "x.log"} << 2 << QString();
+    QTest::newRow("unknown command name") << QString() << (unit7 + QStringList{"command", "fly"})
+                                          << 2 << QString();
+}
+
+void tst_cli_device_commands::failures_end_with_their_status()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, args);
+    QFETCH(int, exit_code);
+    QFETCH(QString, last_line);
+    if (!fault.isEmpty())
+        QVERIFY(relay.send(fault));
+    const Cli_result r = run_cli(QStringList{QStringLiteral("--relay"),
+                                             QStringLiteral("127.0.0.1:%1").arg(relay.relay_port())}
+                                 + args);
+    if (fault.startsWith(QLatin1Char('@')))
+        QVERIFY(relay.send(fault.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" online")));
+    QCOMPARE(r.exit_code, exit_code);
+    if (!last_line.isEmpty())
+        QCOMPARE(r.last_err(), last_line);
+}
+
+QTEST_GUILESS_MAIN(tst_cli_device_commands)
+#include "tst_cli_device_commands.moc"
