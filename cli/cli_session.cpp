@@ -1,5 +1,6 @@
 #include "cli_session.h"
 
+#include "configurator_resources.h"
 #include "device_config.h"
 #include "link_meta_types.h"
 #include "program_settings.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +54,17 @@ Cli_session::Cli_session(const cli_global_options &options) : options_(options)
         QMetaObject::invokeMethod(worker_, "on_device_pin", Qt::BlockingQueuedConnection,
                                   Q_ARG(QString, options.pin));
     if (options.language == QLatin1String("en"))
-        worker_->set_current_language(1);
+        use_english();
+}
+
+// Status texts in English, as the main window shows them with the English language chosen.
+void Cli_session::use_english()
+{
+    init_configurator_resources();
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QStringLiteral(":/QtLanguage_en.qm")))
+        QCoreApplication::installTranslator(translator_.get());
+    worker_->set_current_language(1);
 }
 
 Cli_session::~Cli_session()

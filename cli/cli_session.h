@@ -12,6 +12,7 @@
 #include <mutex>
 
 class QThread;
+class QTranslator;
 class usb_handler;
 
 // One run of the worker for the command-line tool: the worker on its own thread, exactly as the
@@ -53,10 +54,12 @@ public:
 
 private:
     void wire_signals();
+    void use_english();
     void print_line(const QString &line);
 
     cli_global_options options_;
     std::unique_ptr<QThread> thread_;
+    std::unique_ptr<QTranslator> translator_;
     usb_handler *worker_ = nullptr;
 
     mutable std::mutex mutex_; // guards what the worker's signals record

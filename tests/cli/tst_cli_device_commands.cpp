@@ -201,6 +201,9 @@ void tst_cli_device_commands::failures_end_with_their_status_data()
     const QStringList unit7 = {QStringLiteral("--unit"), QStringLiteral("7")};
     QTest::newRow("wrong PIN") << QString() << (unit7 + QStringList{"--pin", "9999", "state", "0"})
                                << 1 << "Ошибка авторизации";
+    QTest::newRow("wrong PIN, in English")
+        << QString() << (unit7 + QStringList{"--lang", "en", "--pin", "9999", "state", "0"}) << 1
+        << "Authorization error";
     QTest::newRow("unit busy") << "@7 busy" << (unit7 + QStringList{"state", "0"}) << 1
                                << "Устройство занято другим конфигуратором";
     QTest::newRow("command refused") << "fault result 3 on command"
