@@ -67,6 +67,18 @@ bool is_keyword(const QString &token)
            token == QLatin1String("times") || token == QLatin1String("always");
 }
 
+// "coalesce after" names the order of the two packets, while "after K" is the countdown: the
+// word is the order unless a number follows it.
+bool is_coalesce_order(Fault fault, const QStringList &tokens, int at)
+{
+    if (fault != Fault::coalesce || tokens.at(at) != QLatin1String("after"))
+        return false;
+    bool number = false;
+    if (at + 1 < tokens.size())
+        tokens.at(at + 1).toInt(&number);
+    return !number;
+}
+
 bool parse_value(Fault fault, const QString &token, int *value)
 {
     if (fault == Fault::coalesce) {
@@ -199,8 +211,8 @@ bool Fault_plan::arm(const QString &text, QString *why)
     rule.value = syntax->second.default_value;
     rule.scope = default_scope(rule.fault);
     int at = 1;
-    const bool has_value =
-        at < tokens.size() && !is_keyword(tokens.at(at)) && syntax->second.need != Value_need::none;
+    const bool has_value = at < tokens.size() && syntax->second.need != Value_need::none &&
+                           (!is_keyword(tokens.at(at)) || is_coalesce_order(rule.fault, tokens, at));
     if (has_value) {
         if (!parse_value(rule.fault, tokens.at(at), &rule.value)) {
             *why = QStringLiteral("bad value: %1").arg(tokens.at(at));

@@ -510,6 +510,8 @@ void Tst_simulated_unit::faults_change_the_answer_data()
     QTest::newRow("ping before") << "ping" << (ping + right).toHex() << 0 << 0;
     QTest::newRow("coalesce") << "coalesce" << (right + ping).toHex() << 0 << 0;
     QTest::newRow("coalesce before") << "coalesce before" << (ping + right).toHex() << 0 << 0;
+    QTest::newRow("coalesce after") << "coalesce after" << (right + ping).toHex() << 0 << 0;
+    QTest::newRow("coalesce after a count") << "coalesce after 0" << (right + ping).toHex() << 0 << 0;
 }
 
 void Tst_simulated_unit::faults_change_the_answer()
