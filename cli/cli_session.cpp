@@ -14,12 +14,18 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr int thread_stop_ms = 3000;
+
+// Orders the work handed to the worker thread (see run_on_worker). Found without a capture, so
+// the worker can lock it before reading anything the main thread wrote.
+std::mutex handoff_mutex;
+std::condition_variable handoff_done;
 constexpr uint16_t unit_type_param = 1;
 
 // --serial names the port instead of the USB id search; the worker's port reads it from the
@@ -51,8 +57,7 @@ Cli_session::Cli_session(const cli_global_options &options) : options_(options)
     QObject::connect(thread_.get(), &QThread::started, worker_, &usb_handler::main_loop);
     thread_->start();
     if (!options.pin.isEmpty())
-        QMetaObject::invokeMethod(worker_, "on_device_pin", Qt::BlockingQueuedConnection,
-                                  Q_ARG(QString, options.pin));
+        run_on_worker([this] { worker_->on_device_pin(options_.pin); });
     if (options.language == QLatin1String("en"))
         use_english();
 }
@@ -71,7 +76,7 @@ Cli_session::~Cli_session()
 {
     disconnect_unit();
     // The worker and its timers die on their own thread, then the thread ends.
-    QMetaObject::invokeMethod(worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
+    run_on_worker([this] { delete worker_; });
     thread_->quit();
     if (!thread_->wait(thread_stop_ms))
         std::fprintf(stderr, "configurator-cli: the link did not stop in time\n");
@@ -109,10 +114,27 @@ void Cli_session::wire_signals()
     }, direct);
 }
 
+// Runs `work` on the worker thread between two passes and waits for it. The hand-over goes
+// through our own mutex rather than Qt's blocking queued call, so that the thread sanitizer,
+// which cannot see inside Debian's Qt, sees the order of the two threads' accesses too.
+void Cli_session::run_on_worker(const std::function<void()> &work)
+{
+    std::unique_lock<std::mutex> lock(handoff_mutex);
+    bool done = false;
+    QMetaObject::invokeMethod(worker_, [&work, &done] {
+        // Lock before touching anything the main thread wrote, captures included.
+        std::lock_guard<std::mutex> guard(handoff_mutex);
+        work();
+        done = true;
+        handoff_done.notify_one();
+    }, Qt::QueuedConnection);
+    handoff_done.wait(lock, [&done] { return done; });
+}
+
 void Cli_session::finish_pass()
 {
     // Queued calls run between two passes, so this one waits for a pass in progress too.
-    QMetaObject::invokeMethod(worker_, "main_loop", Qt::BlockingQueuedConnection);
+    run_on_worker([this] { worker_->main_loop(); });
 }
 
 bool Cli_session::fetch_unit_list(QList<TDeviceToConfigInfo> &units)
@@ -124,8 +146,7 @@ bool Cli_session::fetch_unit_list(QList<TDeviceToConfigInfo> &units)
     TServerAddress address;
     address.address = options_.relay_host;
     address.port = options_.relay_port;
-    QMetaObject::invokeMethod(worker_, "update_server_param", Qt::BlockingQueuedConnection,
-                              Q_ARG(TServerAddress, address));
+    run_on_worker([this, &address] { worker_->update_server_param(address); });
     std::lock_guard<std::mutex> guard(mutex_);
     units = unit_list_;
     return unit_list_received_;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -36,6 +37,8 @@ public:
     bool connected() const;
     // Runs one pass of the worker's loop and returns when it, and any pass before it, is done.
     void finish_pass();
+    // Runs `work` on the worker thread between two passes and returns when it is done.
+    void run_on_worker(const std::function<void()> &work);
 
     QString last_status() const;
     QStringList statuses_since(int mark) const;

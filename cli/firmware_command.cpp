@@ -27,8 +27,8 @@ int run_firmware(const cli_global_options &options, const QByteArrayList &args)
     if (!session.connect_unit())
         return session.fail(firmware_command);
     const int mark = session.status_mark();
-    QMetaObject::invokeMethod(&session.worker(), "update_firmware", Qt::BlockingQueuedConnection,
-                              Q_ARG(QString, file.absoluteFilePath()));
+    const QString path = file.absoluteFilePath();
+    session.run_on_worker([&session, &path] { session.worker().update_firmware(path); });
     session.finish_pass();
     if (!session.saw_status(mark, "Прошивка успешно загружена - устройство отключено"))
         return session.fail(firmware_command);
