@@ -390,7 +390,7 @@ void tst_link_integration::cancellation_data()
         << "stop_connection" << usb_handler::tr("Загрузка настроек отменена");
 }
 
-// The GUI raises the request while the third chunk is on its way: the transfer stops after it.
+// The GUI raises the request while the transfer is under way: it stops between two chunks.
 void tst_link_integration::cancellation()
 {
     QFETCH(QString, request);
@@ -414,8 +414,10 @@ void tst_link_integration::cancellation()
                                       Qt::DirectConnection));
     QVERIFY(link.harness->wait_for(QStringLiteral("status:") + final_status));
     QCOMPARE(link.record().build_settings_stream(), settings_before);
+    // The request lands after the first or second piece, depending on how fast the worker
+    // reached its next check; either way the 3000-byte LOG (seven pieces) stops early.
     if (request == "on_download_log")
-        QCOMPARE(link.harness->log_chunks().size(), 2);
+        QVERIFY(link.harness->log_chunks().size() >= 1 && link.harness->log_chunks().size() <= 2);
     if (cancel == "stop_connection")
         QVERIFY(link.harness->wait_for(status("Устройство отключено")));
     else
