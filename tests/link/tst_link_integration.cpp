@@ -144,6 +144,8 @@ void tst_link_integration::pin()
     const bool connected = transport == PTY ? link.harness->connect_usb()
                                             : link.harness->connect_relay(link.sim.relay_port());
     QCOMPARE(connected, pin_requests == 0 && fault.isEmpty());
+    // The final status may still be on its way when the connection attempt is seen to end.
+    QVERIFY(link.harness->wait_for(QStringLiteral("status:") + final_status));
     QCOMPARE(link.harness->statuses().last(), final_status);
     QCOMPARE(link.harness->count("pin_request"), pin_requests);
     if (pin_requests)
