@@ -113,7 +113,16 @@ void MainWindow::create_worker()
     worker_thread = new QThread;
     worker = new usb_handler;
     worker->moveToThread(worker_thread);
-    connect(worker_thread, &QThread::finished, worker, &QObject::deleteLater);
+    // Runs on the worker thread as it ends, so the worker and its timers die where they live.
+    connect(
+        worker_thread, &QThread::finished, worker_thread,
+        [this] {
+            delete worker;
+            std::lock_guard<std::mutex> guard(worker_end_mutex);
+            worker_deleted = true;
+            worker_end.notify_all();
+        },
+        Qt::DirectConnection);
 
     state_timer = new QTimer(this);
     connect(state_timer, &QTimer::timeout, worker, &usb_handler::on_regular_timer,
@@ -198,16 +207,24 @@ void MainWindow::connect_dialogs_and_tabs()
 
 bool MainWindow::stop_worker(int wait_ms)
 {
-    if (!worker_thread || worker_thread->isFinished())
+    if (!worker_thread)
         return true;
-    worker->stop_connection();
-    // Quit behind whatever is already posted to the worker thread (Qt moves the worker's timers
-    // there with a posted call), so nothing handed to it is dropped unhandled. After that no
-    // request of ours reaches the worker: it is deleted on its own thread as the thread ends.
-    emit worker_thread_quit_requested(QPrivateSignal());
-    disconnect(this, nullptr, worker, nullptr);
-    disconnect(connection_dialog, nullptr, worker, nullptr);
-    return worker_thread->wait(unsigned(wait_ms));
+    if (!worker_thread->isFinished()) {
+        worker->stop_connection();
+        // Quit behind whatever is already posted to the worker thread (Qt moves the worker's
+        // timers there with a posted call), so nothing handed to it is dropped unhandled. After
+        // that no request of ours reaches the worker: it is deleted on its own thread as the
+        // thread ends.
+        emit worker_thread_quit_requested(QPrivateSignal());
+        disconnect(this, nullptr, worker, nullptr);
+        disconnect(connection_dialog, nullptr, worker, nullptr);
+        if (!worker_thread->wait(unsigned(wait_ms)))
+            return false;
+    }
+    std::unique_lock<std::mutex> lock(worker_end_mutex);
+    worker_end.wait(lock, [this] { return worker_deleted; }); // at once: the thread has ended
+    worker = nullptr;
+    return true;
 }
 
 void MainWindow::set_user_dialogs(std::unique_ptr<user_dialogs> replacement)

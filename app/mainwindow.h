@@ -13,8 +13,10 @@
 #include <QTranslator>
 #include <QVector>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace Ui
@@ -153,6 +155,11 @@ private:
     QString printer_name;
 
     QThread *worker_thread = nullptr;
+    // Set on the worker thread once the worker is gone. Qt's own wait is invisible to the
+    // thread sanitizer, so the end of the worker is handed over through these as well.
+    std::mutex worker_end_mutex;
+    std::condition_variable worker_end;
+    bool worker_deleted = false;
     QTimer *state_timer = nullptr;
     Device_config &record;
     std::unique_ptr<user_dialogs> dialogs;
