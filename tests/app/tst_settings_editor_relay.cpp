@@ -179,6 +179,7 @@ private slots:
     void untouched_settings_go_back_unchanged_data();
     void untouched_settings_go_back_unchanged();
     void file_comes_back_byte_for_byte();
+    void key_presented_in_acquisition_mode_lands_in_the_record();
 
 private:
     template <typename T> T *child(QWidget *parent, const char *name)
@@ -380,6 +381,47 @@ void tst_settings_editor_relay::file_comes_back_byte_for_byte()
     QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
     QCOMPARE(second.readAll(), first.readAll());
     QVERIFY(script.messages.isEmpty());
+    QVERIFY(window.stop_worker(5000));
+}
+
+void tst_settings_editor_relay::key_presented_in_acquisition_mode_lands_in_the_record()
+{
+    Simulator_process simulator;
+    QVERIFY2(simulator.start_relay({"3005:Unit:36"}), qPrintable(simulator.error_string()));
+    scripted_dialogs::Shared script;
+    MainWindow window;
+    connect_to(window, script, simulator, QStringLiteral("3005: Unit"), 36);
+    QVERIFY(!QTest::currentTestFailed());
+    read_settings(window);
+    QVERIFY(!QTest::currentTestFailed());
+    const int free_slot = [&] {
+        for (int slot = 0; slot < 10; ++slot)
+            if (simulator.query(QStringLiteral("get 3254 %1").arg(slot)) == QString(16, '0'))
+                return slot;
+        return -1;
+    }();
+    QVERIFY(free_slot >= 0);
+
+    // While the box is open the unit learns; the key is presented once it listens.
+    const QString key = QStringLiteral("01a1b2c3d4e5f601");
+    bool presented = false;
+    script.while_information_open = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            presented = simulator.send(QStringLiteral("present-key %1").arg(key)), link_wait_ms);
+    };
+    int refreshes = 0;
+    connect(&window, &MainWindow::update_set_views, this, [&] { ++refreshes; });
+    window.add_key();
+    QVERIFY(presented);
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages.first().title, QStringLiteral("Режим добавления ключей"));
+
+    // The box closed: the mode ends, the list is read back and the pages refreshed with it.
+    Device_config &record = Device_config::shared();
+    QTRY_COMPARE_WITH_TIMEOUT(record.read_setting_value(3254, uint16_t(free_slot)).toHex(),
+                              key.toLatin1(), link_wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes >= 2, link_wait_ms);
+    QCOMPARE(simulator.query("get 3369"), QStringLiteral("00"));
     QVERIFY(window.stop_worker(5000));
 }
 
