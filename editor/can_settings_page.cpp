@@ -57,7 +57,7 @@ QLabel *build_can_settings_page(const Settings_page_context &ctx, QTabWidget *ta
     update->setAccessibleName(update->text());
     QObject::connect(update, &QPushButton::clicked, ctx.views,
                      &Settings_views::can_update_requested);
-    layout->addWidget(update);
+    layout->addWidget(update, 0, Qt::AlignLeft);
 
     auto *information = new QLabel(Can_texts::tr("Информация о CAN-процессоре:\n"), page);
     layout->addWidget(information);

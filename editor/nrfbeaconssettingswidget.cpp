@@ -5,6 +5,7 @@
 #include "line_edit_widget.h"
 #include "value_type.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace
@@ -12,6 +13,7 @@ namespace
 
 constexpr uint16_t reader_interface_setting = 5034;
 constexpr uint16_t tag_setting = 5035;
+constexpr int identifier_editor_width = 160; // eight hexadecimal digits, all editors aligned
 
 } // namespace
 
@@ -42,6 +44,7 @@ NRFBeaconsSettingsWidget::NRFBeaconsSettingsWidget(Device_config &record, QWidge
             new line_edit_widget({tr("Радиометка %1").arg(i + 1), tag.storage, int32_t(tag.size),
                                   QString(), QStringLiteral(">HHHHHHHH"), QString(), LINE_HEX32},
                                  record, this);
+        editor->editor()->setFixedWidth(identifier_editor_width);
         connect(this, &NRFBeaconsSettingsWidget::update_set_views, editor,
                 &line_edit_widget::Get_data);
         layout->addWidget(editor);

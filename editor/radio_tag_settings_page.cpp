@@ -22,6 +22,7 @@ void build_radio_tag_settings_page(const Settings_page_context &ctx, QTabWidget 
 {
     auto *tags = new NRFBeaconsSettingsWidget(*ctx.record, ctx.container);
     tags->setMinimumWidth(page_min_width);
+    tags->setMaximumWidth(page_min_width); // captions and editors stay close on wide screens
     auto *scroll = new QScrollArea(ctx.container);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setBackgroundRole(QPalette::Light);

@@ -7,6 +7,7 @@
 #include "settings_tree.h"
 #include "settings_views.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItem>
 #include <QVBoxLayout>
@@ -41,6 +42,7 @@ QWidget *pin_panel(const Settings_page_context &ctx, Settings_tree &tree)
                                             tree.field(access_pin_setting), pin_digits, QString(),
                                             QStringLiteral("0000;-"), QString(), LINE_TEXT},
                                            panel);
+    pin->editor()->setFixedWidth(Settings_tree::text_editor_width);
     layout->addWidget(protection);
     layout->addWidget(pin);
     return panel;
@@ -49,12 +51,14 @@ QWidget *pin_panel(const Settings_page_context &ctx, Settings_tree &tree)
 void add_phones(Settings_tree &tree, int count)
 {
     QStandardItem *section = tree.add_section(Security_texts::tr("Авторизованные телефоны"));
-    for (int i = 0; i < count; ++i)
-        tree.add_widget_row(
-            section,
+    for (int i = 0; i < count; ++i) {
+        line_edit_widget *phone =
             tree.line_edit({Security_texts::tr("Номер телефона %1:").arg(i + 1),
                             tree.field(phone_setting, uint16_t(i)), phone_bytes, QString(),
-                            QStringLiteral("+99999999999999999999"), QString(), LINE_TEXT}));
+                            QStringLiteral("+99999999999999999999"), QString(), LINE_TEXT});
+        phone->editor()->setFixedWidth(Settings_tree::text_editor_width);
+        tree.add_widget_row(section, phone);
+    }
 }
 
 void add_keys(Settings_tree &tree, int count)

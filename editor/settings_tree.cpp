@@ -126,6 +126,7 @@ void Settings_tree::show()
 {
     style_view();
     view->setModel(model);
+    view->header()->setStretchLastSection(false); // editors stay near their captions
     view->setColumnWidth(0, caption_column_width);
     view->setColumnHidden(1, true);
     // Rows differ in height (panels of two editors): scroll by pixels, so that scrolling to a

@@ -32,6 +32,7 @@ class Settings_tree
 public:
     static constexpr int caption_column_width = 800;
     static constexpr int identifier_editor_width = 320;
+    static constexpr int text_editor_width = 200; // phone numbers and the PIN
 
     Settings_tree(const Settings_page_context &ctx, QTreeView *view);
 
