@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,14 @@ namespace
 {
 
 constexpr int runs = 15;
+
+// CPU time of this thread: the figure that other processes on the machine disturb least.
+double thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> values)
 {
@@ -63,10 +72,11 @@ struct Window {
     }
 };
 
-void report(const char *what, const std::vector<double> &ms)
+void report(const char *what, const std::vector<double> &ms, const std::vector<double> &cpu_ms)
 {
-    std::printf("%-44s median %6.2f ms (min %.2f, max %.2f)\n", what, median(ms),
-                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+    std::printf("%-44s median %6.2f ms (min %.2f, max %.2f), CPU median %6.2f ms\n", what,
+                median(ms), *std::min_element(ms.begin(), ms.end()),
+                *std::max_element(ms.begin(), ms.end()), median(cpu_ms));
 }
 
 } // namespace
@@ -88,25 +98,29 @@ int main(int argc, char *argv[])
              [&](auto &ctx) { build_radio_tag_settings_page(ctx, &window.tabs); }},
         };
 
-    std::vector<std::vector<double>> page_ms(pages.size());
-    std::vector<double> all_ms;
+    std::vector<std::vector<double>> page_ms(pages.size()), page_cpu_ms(pages.size());
+    std::vector<double> all_ms, all_cpu_ms;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu_start = thread_cpu_ms();
         const Settings_page_context ctx = window.fresh_page_set();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (size_t p = 0; p < pages.size(); ++p) {
             QElapsedTimer page_clock;
             page_clock.start();
+            const double page_cpu_start = thread_cpu_ms();
             pages[p].second(ctx);
             page_ms[p].push_back(double(page_clock.nsecsElapsed()) / 1e6);
+            page_cpu_ms[p].push_back(thread_cpu_ms() - page_cpu_start);
         }
         all_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        all_cpu_ms.push_back(thread_cpu_ms() - cpu_start);
         QCoreApplication::processEvents();
     }
     std::printf("settings pages of unit type 41, %d runs:\n", runs);
     for (size_t p = 0; p < pages.size(); ++p)
-        report(pages[p].first, page_ms[p]);
-    report("all four, deleting the previous ones first", all_ms);
+        report(pages[p].first, page_ms[p], page_cpu_ms[p]);
+    report("all four, deleting the previous ones first", all_ms, all_cpu_ms);
     return 0;
 }

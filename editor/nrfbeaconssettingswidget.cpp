@@ -22,8 +22,8 @@ NRFBeaconsSettingsWidget::NRFBeaconsSettingsWidget(QWidget *parent)
 {
 }
 
-NRFBeaconsSettingsWidget::NRFBeaconsSettingsWidget(Device_config &record, QWidget *parent)
-    : QWidget(parent)
+NRFBeaconsSettingsWidget::NRFBeaconsSettingsWidget(Device_config &record_, QWidget *parent)
+    : QWidget(parent), record(record_)
 {
     auto *layout = new QVBoxLayout(this);
     const Setting_ref reader = record.find_setting(reader_interface_setting, 0);
@@ -37,7 +37,20 @@ NRFBeaconsSettingsWidget::NRFBeaconsSettingsWidget(Device_config &record, QWidge
     connect(this, &NRFBeaconsSettingsWidget::update_set_views, reader_interface,
             &combo_widget::Get_data);
     layout->addWidget(reader_interface);
+}
 
+void NRFBeaconsSettingsWidget::showEvent(QShowEvent *event)
+{
+    add_tag_editors();
+    QWidget::showEvent(event);
+}
+
+void NRFBeaconsSettingsWidget::add_tag_editors()
+{
+    if (tag_editors_added)
+        return;
+    tag_editors_added = true;
+    auto *tags = static_cast<QVBoxLayout *>(layout());
     for (int i = 0; i < record.caps().radio_tag_count; ++i) {
         const Setting_ref tag = record.find_setting(tag_setting, uint16_t(i));
         auto *editor =
@@ -47,7 +60,7 @@ NRFBeaconsSettingsWidget::NRFBeaconsSettingsWidget(Device_config &record, QWidge
         editor->editor()->setFixedWidth(identifier_editor_width);
         connect(this, &NRFBeaconsSettingsWidget::update_set_views, editor,
                 &line_edit_widget::Get_data);
-        layout->addWidget(editor);
+        tags->addWidget(editor);
     }
 }
 

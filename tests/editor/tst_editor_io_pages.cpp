@@ -46,8 +46,27 @@ struct Pages {
 
     QList<QWidget *> pages() { return {&security, &sensors, &tabs}; }
 
+    // Shows the radio-tag tab, whose tag editors are made when it is first shown.
+    void open_radio_tags()
+    {
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.tabText(i) == QStringLiteral("Радиометки"))
+                tabs.setCurrentIndex(i);
+        tabs.show();
+    }
+
     // Every widget announced under `name`: a check box and its spin box share one.
     QList<QWidget *> named(const QString &name)
+    {
+        QList<QWidget *> found = search(name);
+        if (found.isEmpty() && tabs.count() > 0) {
+            open_radio_tags();
+            found = search(name);
+        }
+        return found;
+    }
+
+    QList<QWidget *> search(const QString &name)
     {
         QList<QWidget *> found;
         for (QWidget *page : pages())
@@ -244,10 +263,12 @@ void tst_editor_io_pages::composition()
             }
         }
     }
-    if (pages.record->caps().has_radio_tags)
-        QCOMPARE(
-            pages.tabs.findChild<NRFBeaconsSettingsWidget *>()->findChildren<QLineEdit *>().size(),
-            96);
+    // The tag editors wait until their tab is first shown.
+    if (auto *tags = pages.tabs.findChild<NRFBeaconsSettingsWidget *>()) {
+        QCOMPARE(tags->findChildren<QLineEdit *>().size(), 0);
+        pages.open_radio_tags();
+        QCOMPARE(tags->findChildren<QLineEdit *>().size(), 96);
+    }
 }
 
 void tst_editor_io_pages::input_ranges_follow_the_unit_data()
@@ -402,7 +423,7 @@ void tst_editor_io_pages::widgets_edit_their_fields()
     QCOMPARE(::shown(widgets), shown);
     QCOMPARE(pages.record->build_settings_stream(), before); // showing writes nothing
 
-    if (entered == QLatin1String("Удалить"))
+    if (entered == QStringLiteral("Удалить"))
         qobject_cast<QPushButton *>(pages.named(name + QStringLiteral(": Удалить")).value(0))
             ->click();
     else
@@ -531,6 +552,7 @@ void tst_editor_io_pages::every_editor_has_its_own_accessible_name()
 {
     QFETCH(int, unit_type);
     Pages pages{uint8_t(unit_type)};
+    pages.open_radio_tags();
     QHash<QString, QWidget *> owner_by_name;
     for (QWidget *page : pages.pages()) {
         for (QWidget *w : page->findChildren<QWidget *>()) {
