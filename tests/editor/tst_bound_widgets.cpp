@@ -225,8 +225,9 @@ void tst_bound_widgets::check_edit_shapes_data()
     QTest::newRow("u32 above int range")
         << false << true << 3 << 0 << 65535 << QByteArray::fromHex("ffffffff") << false << "65535"
         << QByteArray::fromHex("ffff0000") << true;
-    QTest::newRow("check only holding 5") << true << false << 1 << 0 << 1 << QByteArray(1, 5)
-                                          << true << "" << QByteArray(1, 1) << true;
+    QTest::newRow("check only holding 5 keeps it")
+        << true << false << 1 << 0 << 1 << QByteArray(1, 5) << true << "" << QByteArray(1, 5)
+        << false;
     QTest::newRow("flag byte holding 1") << true << false << 7 << 0 << 1 << QByteArray(1, 1) << true
                                          << "" << QByteArray(1, 1) << false;
     QTest::newRow("float never written")
