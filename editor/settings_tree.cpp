@@ -4,6 +4,7 @@
 #include "combo_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
+#include "settings_page_tools.h"
 #include "settings_views.h"
 
 #include <QApplication>
@@ -14,16 +15,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTreeView>
 
 #include <algorithm>
 
 namespace
 {
-
-const QString view_style_name = QStringLiteral("fusion");
 
 QStandardItem *plain_item(const QString &text)
 {
@@ -117,14 +114,14 @@ QPushButton *Settings_tree::request_button(const QString &text, void (Settings_v
 
 uint8_t *Settings_tree::field(uint16_t id, uint16_t subid, int offset) const
 {
-    const Setting_ref setting = ctx.record->find_setting(id, subid);
-    Q_ASSERT(setting.size > offset); // the pages ask only for what the unit type has
-    return setting.size > offset ? setting.storage + offset : nullptr;
+    uint8_t *bytes = settings_page_tools::field(*ctx.record, id, subid, offset);
+    Q_ASSERT(bytes); // the pages ask only for what the unit type has
+    return bytes;
 }
 
 void Settings_tree::show()
 {
-    style_view();
+    view->setStyle(settings_page_tools::view_style());
     view->setModel(model);
     view->header()->setStretchLastSection(false); // editors stay near their captions
     view->setColumnWidth(0, caption_column_width);
@@ -165,18 +162,6 @@ void Settings_tree::scroll_to_cell_of(QTreeView *view, QWidget *widget)
         bar->setValue(bar->value() + shown.top());
     else if (shown.bottom() >= height)
         bar->setValue(bar->value() + std::min(shown.bottom() + 1 - height, shown.top()));
-}
-
-void Settings_tree::style_view()
-{
-    // One style object per view, made on the first build and kept across rebuilds.
-    if (view->style()->objectName() != view_style_name) {
-        QStyle *style = QStyleFactory::create(view_style_name);
-        if (style) {
-            style->setParent(view);
-            view->setStyle(style);
-        }
-    }
 }
 
 QString Settings_tree::accessible_caption(const QString &section, const QString &caption)

@@ -66,7 +66,6 @@ private:
     using Cell_widget = std::pair<QStandardItem *, QWidget *>;
 
     template <typename Widget> void bind(Widget *widget);
-    void style_view();
     void follow_focus();
     static void scroll_to_cell_of(QTreeView *view, QWidget *widget);
 
