@@ -50,12 +50,15 @@ QWidget *pin_panel(const Settings_page_context &ctx, Settings_tree &tree)
 
 void add_phones(Settings_tree &tree, int count)
 {
+    // A plus and digits, no more than the field holds: a longer mask would let a number be typed
+    // in full and then be stored cut short (the editor's mask takes over from its length check).
+    const QString phone_mask = QLatin1Char('+') + QString(phone_bytes - 1, QLatin1Char('9'));
     QStandardItem *section = tree.add_section(Security_texts::tr("Авторизованные телефоны"));
     for (int i = 0; i < count; ++i) {
         line_edit_widget *phone =
             tree.line_edit({Security_texts::tr("Номер телефона %1:").arg(i + 1),
                             tree.field(phone_setting, uint16_t(i)), phone_bytes, QString(),
-                            QStringLiteral("+99999999999999999999"), QString(), LINE_TEXT});
+                            phone_mask, QString(), LINE_TEXT});
         phone->editor()->setFixedWidth(Settings_tree::text_editor_width);
         tree.add_widget_row(section, phone);
     }

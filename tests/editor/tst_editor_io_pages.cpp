@@ -176,6 +176,7 @@ private slots:
     void building_clamps_only_out_of_range_values();
     void can_frame_interval_takes_at_most_255();
     void remove_zeroes_the_identifier();
+    void phone_number_takes_what_its_field_holds();
     void buttons_send_their_requests();
     void every_editor_has_its_own_accessible_name_data();
     void every_editor_has_its_own_accessible_name();
@@ -515,6 +516,20 @@ void tst_editor_io_pages::remove_zeroes_the_identifier()
         qobject_cast<QLineEdit *>(pages.named(QStringLiteral("Датчик температуры 1")).value(0));
     QVERIFY(sensor);
     QVERIFY(sensor->isReadOnly());
+}
+
+// The mask would take a plus and 20 digits; the field holds 12 characters: typing stops there,
+// so what is shown is what is stored.
+void tst_editor_io_pages::phone_number_takes_what_its_field_holds()
+{
+    Pages pages{36};
+    auto *phone =
+        qobject_cast<QLineEdit *>(pages.named(QStringLiteral("Номер телефона 1:")).value(0));
+    QVERIFY(phone);
+    phone->setFocus();
+    QTest::keyClicks(phone, QStringLiteral("79001234567890123"));
+    QCOMPARE(phone->text(), QStringLiteral("+79001234567"));
+    QCOMPARE(pages.record->read_setting_value(3253, 0), QByteArray("+79001234567\0", 13));
 }
 
 void tst_editor_io_pages::buttons_send_their_requests()
