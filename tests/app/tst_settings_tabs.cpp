@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -51,6 +52,8 @@ private slots:
     void optional_tabs_follow_the_unit_type_data();
     void optional_tabs_follow_the_unit_type();
     void rebuilds_and_language_switches_keep_one_of_each();
+    void add_buttons_reach_the_window_data();
+    void add_buttons_reach_the_window();
 
 private:
     void rebuild_for(uint8_t unit_type);
@@ -141,6 +144,34 @@ void tst_settings_tabs::rebuilds_and_language_switches_keep_one_of_each()
     for (line_edit_widget *key : window->findChildren<line_edit_widget *>())
         first_keys += key->editor()->accessibleName() == QStringLiteral("Ключ 1");
     QCOMPARE(first_keys, 1);
+}
+
+void tst_settings_tabs::add_buttons_reach_the_window_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("keys") << "Добавить ключи"
+                          << "Для добавления ключей необходимо подключить устройство";
+    QTest::newRow("sensors") << "Добавить датчики"
+                             << "Для добавления датчиков необходимо подключить устройство";
+}
+
+// The pages' add buttons start the window's acquisition procedure; without a unit it refuses.
+void tst_settings_tabs::add_buttons_reach_the_window()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    rebuild_for(36);
+    QPushButton *pressed = nullptr;
+    for (QPushButton *candidate : window->findChildren<QPushButton *>())
+        if (candidate->accessibleName() == button)
+            pressed = candidate;
+    QVERIFY(pressed);
+    pressed->click();
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages.first().title, QStringLiteral("Добавление невозможно"));
+    QCOMPARE(script.messages.first().text, text);
+    script.messages.clear();
 }
 
 QTEST_MAIN(tst_settings_tabs)
