@@ -142,10 +142,14 @@ void Settings_tree::follow_focus()
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!application)
         return;
+    // Only the viewport is held: while the view itself is being destroyed, focus can still move,
+    // and qobject_cast then finds no tree view above the viewport.
     QObject::connect(application, &QApplication::focusChanged, model,
-                     [view = QPointer<QTreeView>(view)](QWidget *, QWidget *now) {
-                         if (view && now && view->viewport()->isAncestorOf(now))
-                             scroll_to_cell_of(view, now);
+                     [viewport = QPointer<QWidget>(view->viewport())](QWidget *, QWidget *now) {
+                         if (!now || !viewport || !viewport->isAncestorOf(now))
+                             return;
+                         if (auto *tree = qobject_cast<QTreeView *>(viewport->parentWidget()))
+                             scroll_to_cell_of(tree, now);
                      });
 }
 
