@@ -974,6 +974,10 @@
         <source>Удалить</source>
         <translation>Delete</translation>
     </message>
+    <message>
+        <source>Значения вне допустимых пределов заменены ближайшими допустимыми: %1</source>
+        <translation>Out-of-range values replaced by the nearest allowed ones: %1</translation>
+    </message>
 </context>
 <context>
     <name>NRFBeaconsSettingsWidget</name>
