@@ -209,6 +209,8 @@ QByteArray Unit_defaults::setting(const Setting_slot &slot, const QString &pin, 
         return u16(120);
     case 3370:
         return QByteArray("\0\0\1", 3);
+    case 5037:
+        return QByteArray(1, 1); // scales address: 1..159 on the interface
     default:
         return QByteArray(slot.size, 0);
     }

@@ -659,8 +659,339 @@
         <translation>Enter PIN</translation>
     </message>
     <message>
+        <source>Номер программы CAN:</source>
+        <translation>CAN program number:</translation>
+    </message>
+    <message>
+        <source>Интервал времени между кадрами CAN, сек.:</source>
+        <translation>Interval between CAN frames, s:</translation>
+    </message>
+    <message>
+        <source>Данные с CAN-шины автомобиля будут выдаваться с этим интервалом</source>
+        <translation>Data from the vehicle&apos;s CAN bus will be sent at this interval</translation>
+    </message>
+    <message>
+        <source>Обновить ПО CAN-процессора</source>
+        <translation>Update CAN processor firmware</translation>
+    </message>
+    <message>
+        <source>Информация о CAN-процессоре:
+</source>
+        <translation>CAN processor information:
+</translation>
+    </message>
+    <message>
+        <source>Импульстный вход %1</source>
+        <translation>Pulse input %1</translation>
+    </message>
+    <message>
+        <source>Если галочка снята, импульсный датчик выключен</source>
+        <translation>If unchecked, the pulse sensor is off</translation>
+    </message>
+    <message>
+        <source>Частотный вход %1</source>
+        <translation>Frequency input %1</translation>
+    </message>
+    <message>
+        <source>Если галочка снята, частотный вход выключен</source>
+        <translation>If unchecked, the frequency input is off</translation>
+    </message>
+    <message>
+        <source>Датчик движения акселерометра</source>
+        <translation>Accelerometer motion sensor</translation>
+    </message>
+    <message>
+        <source>Датчик движения GPS</source>
+        <translation>GPS motion sensor</translation>
+    </message>
+    <message>
+        <source>Использовать для этого датчика цифровой вход №:</source>
+        <translation>Use digital input No.:</translation>
+    </message>
+    <message>
+        <source>Цифровой</source>
+        <translation>Digital</translation>
+    </message>
+    <message>
+        <source>Частотный</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Импульсный</source>
+        <translation>Pulse</translation>
+    </message>
+    <message>
+        <source>Аналоговый</source>
+        <translation>Analog</translation>
+    </message>
+    <message>
+        <source>Низкий</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Высокий</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Выключена</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>RS-232</source>
+        <translation>RS-232</translation>
+    </message>
+    <message>
+        <source>RS-485</source>
+        <translation>RS-485</translation>
+    </message>
+    <message>
+        <source>Тип входа:</source>
+        <translation>Input type:</translation>
+    </message>
+    <message>
+        <source>Выберите тип входа</source>
+        <translation>Choose the input type</translation>
+    </message>
+    <message>
+        <source>Активный уровень:</source>
+        <translation>Active level:</translation>
+    </message>
+    <message>
+        <source>При подаче на вход активного уровня состояние датчика станет равно 1</source>
+        <translation>When the active level is applied to the input, the sensor state becomes 1</translation>
+    </message>
+    <message>
+        <source>Мультифункциональный вход %1</source>
+        <translation>Multifunction input %1</translation>
+    </message>
+    <message>
+        <source>Частотный выход %1</source>
+        <translation>Frequency output %1</translation>
+    </message>
+    <message>
+        <source>Использовать для этого датчика цифровой выход №:</source>
+        <translation>Use digital output No.:</translation>
+    </message>
+    <message>
+        <source>Если галочка снята, частотный выход выключен</source>
+        <translation>If unchecked, the frequency output is off</translation>
+    </message>
+    <message>
+        <source>Выключен</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Датчик уровня топлива %1</source>
+        <translation>Fuel level sensor %1</translation>
+    </message>
+    <message>
+        <source>Тип датчика:</source>
+        <translation>Sensor type:</translation>
+    </message>
+    <message>
+        <source>выберите тип подключенного датчика</source>
+        <translation>choose the type of the connected sensor</translation>
+    </message>
+    <message>
+        <source>Адрес на шине RS-485:</source>
+        <translation>RS-485 bus address:</translation>
+    </message>
+    <message>
+        <source>Настройка используется только для варианта датчика &quot;RS-485&quot;</source>
+        <translation>Used only for the &quot;RS-485&quot; sensor type</translation>
+    </message>
+    <message>
+        <source>Внешние датчики температуры</source>
+        <translation>External temperature sensors</translation>
+    </message>
+    <message>
+        <source>Датчик температуры %1</source>
+        <translation>Temperature sensor %1</translation>
+    </message>
+    <message>
+        <source>Добавить датчики</source>
+        <translation>Add sensors</translation>
+    </message>
+    <message>
+        <source>Датчик зажигания</source>
+        <translation>Ignition sensor</translation>
+    </message>
+    <message>
+        <source>Если галочка снята, датчик выключен</source>
+        <translation>If unchecked, the sensor is off</translation>
+    </message>
+    <message>
+        <source>Использовать для этого датчика показания CAN-шины автомобиля:</source>
+        <translation>Use the vehicle&apos;s CAN bus data for this sensor:</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, для определения подключенного зажигания будут
+ использованы даные CAN-шины</source>
+        <translation>If checked, the CAN bus data will be used
+ to detect the ignition</translation>
+    </message>
+    <message>
+        <source>Время, через которое фиксируется остановка, с:</source>
+        <translation>Time after which a stop is recognised, s:</translation>
+    </message>
+    <message>
+        <source>Тревожная кнопка</source>
+        <translation>Alarm button</translation>
+    </message>
+    <message>
+        <source>Датчик авторизации</source>
+        <translation>Authorization sensor</translation>
+    </message>
+    <message>
+        <source>Сбрасывать авторизацию после остановки через, мин.:</source>
+        <translation>Reset authorization after a stop, min:</translation>
+    </message>
+    <message>
+        <source>Сбрасывать авторизацию при выключении зажигания</source>
+        <translation>Reset authorization when the ignition is switched off</translation>
+    </message>
+    <message>
+        <source>Датчик моточасов</source>
+        <translation>Engine hours sensor</translation>
+    </message>
+    <message>
+        <source>Работать по напряжению бортовой сети</source>
+        <translation>Count on vehicle supply voltage</translation>
+    </message>
+    <message>
+        <source>Если галочка снята, датчик работает по зажиганию</source>
+        <translation>If unchecked, the sensor counts on ignition</translation>
+    </message>
+    <message>
+        <source>Фотокамера</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Интерфейс подключения</source>
+        <translation>Connection interface</translation>
+    </message>
+    <message>
+        <source>Если выбрано Выключена - камера не используется</source>
+        <translation>If Off is chosen, the camera is not used</translation>
+    </message>
+    <message>
+        <source>Тип камеры</source>
+        <translation>Camera type</translation>
+    </message>
+    <message>
+        <source>OV528</source>
+        <translation>OV528</translation>
+    </message>
+    <message>
+        <source>QQZM</source>
+        <translation>QQZM</translation>
+    </message>
+    <message>
+        <source>QQZM 2</source>
+        <translation>QQZM 2</translation>
+    </message>
+    <message>
+        <source>Делать снимки через промежуток времени, мин:</source>
+        <translation>Take photos periodically, min:</translation>
+    </message>
+    <message>
+        <source>Если галочка снята, снимки по времени делаться не будут</source>
+        <translation>If unchecked, no timed photos are taken</translation>
+    </message>
+    <message>
+        <source>Разрешение камеры</source>
+        <translation>Camera resolution</translation>
+    </message>
+    <message>
+        <source>Цифровой вход %1</source>
+        <translation>Digital input %1</translation>
+    </message>
+    <message>
+        <source>Инвертировать</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, показания входа инвертируются</source>
+        <translation>If checked, the input reading is inverted</translation>
+    </message>
+    <message>
+        <source>Внешняя плата расширения</source>
+        <translation>External extension board</translation>
+    </message>
+    <message>
+        <source>Если выбрано Выключена - внешняя плата расширения не используется</source>
+        <translation>If Off is chosen, the external extension board is not used</translation>
+    </message>
+    <message>
+        <source>Внешний мультифункциональный вход %1</source>
+        <translation>External multifunction input %1</translation>
+    </message>
+    <message>
+        <source>Автомобильные весы Тензо-М</source>
+        <translation>Tenzo-M vehicle scales</translation>
+    </message>
+    <message>
+        <source>Если выбрано Выключена - весы не используются</source>
+        <translation>If Off is chosen, the scales are not used</translation>
+    </message>
+    <message>
+        <source>Выключены</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Адрес весов на интерфейсе</source>
+        <translation>Scales address on the interface</translation>
+    </message>
+    <message>
+        <source>Защитить устройство пин-кодом при использовании USB, Bluetooth, SMS-команд:</source>
+        <translation>Protect USB, Bluetooth and SMS commands with the PIN:</translation>
+    </message>
+    <message>
+        <source>Пин-код доступа к устройству:</source>
+        <translation>Unit access PIN:</translation>
+    </message>
+    <message>
+        <source>Авторизованные телефоны</source>
+        <translation>Authorized phones</translation>
+    </message>
+    <message>
+        <source>Номер телефона %1:</source>
+        <translation>Phone number %1:</translation>
+    </message>
+    <message>
+        <source>Авторизованные ключи</source>
+        <translation>Authorized keys</translation>
+    </message>
+    <message>
+        <source>Ключ %1</source>
+        <translation>Key %1</translation>
+    </message>
+    <message>
+        <source>Добавить ключи</source>
+        <translation>Add keys</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
         <source>Значения вне допустимых пределов заменены ближайшими допустимыми: %1</source>
         <translation>Out-of-range values replaced by the nearest allowed ones: %1</translation>
+    </message>
+</context>
+<context>
+    <name>NRFBeaconsSettingsWidget</name>
+    <message>
+        <source>Интерфейс подключения считывателя радиометок</source>
+        <translation>NRF beacon reader interface</translation>
+    </message>
+    <message>
+        <source>Выключен</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Радиометка %1</source>
+        <translation>NRF beacon %1</translation>
     </message>
 </context>
 <context>

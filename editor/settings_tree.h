@@ -1,0 +1,76 @@
+#pragma once
+
+#include "settings_page_context.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+
+class QPushButton;
+class QStandardItem;
+class QStandardItemModel;
+class QTreeView;
+class QWidget;
+class check_edit_widget;
+class combo_widget;
+class line_edit_widget;
+struct check_edit_descriptor;
+struct combo_descriptor;
+struct line_edit_descriptor;
+
+// Builds one settings page in a tree view: titled sections (collapsed) whose child rows each
+// hold one bound widget. Widgets wait until show(), since a cell can only take a widget once
+// the view has the model. Models belong to the page set's holder, widgets to its container
+// until the view adopts them.
+class Settings_tree
+{
+    // Page texts share the main window's translation context, as the state pages do.
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+public:
+    static constexpr int caption_column_width = 800;
+    static constexpr int identifier_editor_width = 320;
+    static constexpr int text_editor_width = 200; // phone numbers and the PIN
+
+    Settings_tree(const Settings_page_context &ctx, QTreeView *view);
+
+    // A top-level section, or a titled item inside `parent`.
+    QStandardItem *add_section(const QString &title, QStandardItem *parent = nullptr);
+    // A child row of `parent` (nullptr: a top-level row) holding `widget` in its first cell.
+    void add_widget_row(QStandardItem *parent, QWidget *widget);
+
+    // Bound widgets, refreshed with every other setting widget of the page set.
+    line_edit_widget *line_edit(const line_edit_descriptor &descriptor, QWidget *parent = nullptr);
+    check_edit_widget *check_edit(const check_edit_descriptor &descriptor,
+                                  QWidget *parent = nullptr);
+    combo_widget *combo(const combo_descriptor &descriptor, QWidget *parent = nullptr);
+
+    // A 1-Wire identifier with its "Удалить" button, which zeroes it: keys and sensors.
+    QWidget *identifier_row(const line_edit_descriptor &descriptor, bool editable);
+    // A button row whose click emits a request of the page set's views.
+    QPushButton *request_button(const QString &text, void (Settings_views::*request)());
+
+    // The field of a setting at a byte offset; nullptr when the unit does not have it.
+    uint8_t *field(uint16_t id, uint16_t subid = 0, int offset = 0) const;
+
+    // Hands the model to the view, places the widgets and styles the view.
+    void show();
+
+    // "<section>: <caption>", without the caption's closing colon: a name that tells apart
+    // the same caption in different sections.
+    static QString accessible_caption(const QString &section, const QString &caption);
+
+private:
+    using Cell_widget = std::pair<QStandardItem *, QWidget *>;
+
+    template <typename Widget> void bind(Widget *widget);
+    void follow_focus();
+    static void scroll_to_cell_of(QTreeView *view, QWidget *widget);
+
+    Settings_page_context ctx;
+    QTreeView *view;
+    QStandardItemModel *model;
+    QList<Cell_widget> pending;
+};
