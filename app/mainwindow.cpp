@@ -1,14 +1,24 @@
 #include "mainwindow.h"
 
+#include "can_settings_page.h"
 #include "configurator_resources.h"
+#include "connection_page.h"
 #include "connection_window.h"
 #include "device_config.h"
+#include "geozone_page.h"
+#include "inputs_outputs_page.h"
 #include "link_meta_types.h"
 #include "log_file.h"
 #include "nrfbeaconsstatewidget.h"
+#include "power_saving_page.h"
 #include "program_settings.h"
+#include "radio_tag_settings_page.h"
+#include "scenario_page.h"
+#include "security_page.h"
 #include "settings_file.h"
+#include "settings_views.h"
 #include "state_pages.h"
+#include "track_page.h"
 #include "ui_mainwindow.h"
 #include "usb_handler.h"
 #include "user_dialogs.h"
@@ -203,6 +213,14 @@ void MainWindow::connect_dialogs_and_tabs()
             Qt::DirectConnection);
     connect(ui->LanguageCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainWindow::change_language);
+
+    settings_views = new Settings_views(this);
+    connect(this, &MainWindow::update_set_views, settings_views, &Settings_views::update_set_views);
+    connect(settings_views, &Settings_views::add_key_requested, this, &MainWindow::add_key);
+    connect(settings_views, &Settings_views::add_temp_sensor_requested, this,
+            &MainWindow::add_temp_sensor);
+    connect(settings_views, &Settings_views::can_update_requested, this,
+            &MainWindow::update_can_fw);
 }
 
 bool MainWindow::stop_worker(int wait_ms)
@@ -325,6 +343,11 @@ void MainWindow::add_temp_sensor()
 void MainWindow::add_key()
 {
     add_one_wire_devices(true);
+}
+
+void MainWindow::update_can_fw()
+{
+    // The CAN processor update flow starts here.
 }
 
 void MainWindow::add_one_wire_devices(bool keys)
@@ -662,9 +685,7 @@ void MainWindow::rebuild_page_set(uint8_t unit_type)
     page_container->hide(); // only a parent: what it holds is shown in tabs and views
     page_holder = new QObject(this);
     build_state_side();
-    // The settings pages (connection, transmission, track, power saving, security,
-    // geozones, inputs/outputs, scenarios, then the optional CAN and radio-tag settings
-    // tabs) are rebuilt here by the settings editor.
+    build_settings_side();
 }
 
 void MainWindow::build_state_side()
@@ -724,4 +745,48 @@ void MainWindow::build_state_side()
     for (QAbstractButton *button : pages.command_buttons())
         command_buttons.append(button);
     set_command_buttons_enabled(connected);
+}
+
+void MainWindow::build_settings_side()
+{
+    const Settings_page_context ctx{&record, page_container, page_holder, settings_views, language};
+    build_connection_pages(ctx, ui->SetConnectionView, ui->TranslationScrollArea);
+    build_track_page(ctx, ui->SetTrackView);
+    build_power_saving_page(ctx, ui->SetPowerView);
+    build_security_page(ctx, ui->SetSecurityView);
+    build_geozone_page(ctx, ui->SetGeozoneView);
+    build_inputs_outputs_page(ctx, ui->SetSensorsView);
+    build_scenario_page(ctx, ui->SetScenariesView);
+
+    // The optional tabs always follow the fixed ones: CAN, then the radio tags.
+    const Unit_capabilities &caps = record.caps();
+    QTabWidget *tabs = ui->sysSettingsTabs;
+    can_info_label = nullptr;
+    replace_settings_tab({QStringLiteral("CAN")}, true, caps.has_can,
+                         [&] { can_info_label = build_can_settings_page(ctx, tabs); });
+    replace_settings_tab({QStringLiteral("Радиометки"), QStringLiteral("NRF beacons")}, false,
+                         caps.has_radio_tags, [&] { build_radio_tag_settings_page(ctx, tabs); });
+}
+
+// Removes the first settings tab titled one of `titles` (exactly, or containing it), then
+// adds the page again when the unit has it. Tab pages belong to the tab widget, so the
+// removed page is deleted here rather than with the container.
+void MainWindow::replace_settings_tab(const QStringList &titles, bool exact, bool wanted,
+                                      const std::function<void()> &add_page)
+{
+    QTabWidget *tabs = ui->sysSettingsTabs;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString title = tabs->tabText(i);
+        const bool match = std::any_of(titles.cbegin(), titles.cend(), [&](const QString &t) {
+            return exact ? title == t : title.contains(t);
+        });
+        if (!match)
+            continue;
+        QWidget *page = tabs->widget(i);
+        tabs->removeTab(i);
+        page->deleteLater();
+        break;
+    }
+    if (wanted)
+        add_page();
 }

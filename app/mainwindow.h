@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,7 @@ class QTextCodec;
 class QThread;
 class QTimer;
 class QTreeView;
+class Settings_views;
 class usb_handler;
 class user_dialogs;
 
@@ -105,6 +107,7 @@ public slots:
     void change_language();
     void add_temp_sensor();
     void add_key();
+    void update_can_fw();
 
     void if_Device_connected();
     void if_Device_disconnected(bool lost);
@@ -131,6 +134,9 @@ private:
     void discard_page_set();
     void widen_to_show_all_state_tabs();
     void build_state_side();
+    void build_settings_side();
+    void replace_settings_tab(const QStringList &titles, bool exact, bool wanted,
+                              const std::function<void()> &add_page);
     uint8_t current_unit_type() const;
     void show_file_error(const QString &text);
     void set_command_buttons_enabled(bool enabled);
@@ -173,7 +179,8 @@ private:
     QPointer<QObject> page_holder;
     QPointer<QTreeView> extension_view;
     QPointer<NRFBeaconsStateWidget> radio_tag_state_widget;
-    QPointer<QLabel> can_info_label; // created by the CAN settings page
+    QPointer<QLabel> can_info_label;          // created by the CAN settings page
+    Settings_views *settings_views = nullptr; // outlives every page set
     // Offered only while a unit is connected: the worker keeps a request raised without a
     // unit until the next connection, which could be another unit.
     QList<QPointer<QAbstractButton>> command_buttons;

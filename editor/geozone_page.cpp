@@ -1,0 +1,9 @@
+#include "geozone_page.h"
+
+#include <QtGlobal>
+
+void build_geozone_page(const Settings_page_context &ctx, QTreeView *view)
+{
+    Q_UNUSED(ctx)
+    Q_UNUSED(view)
+}

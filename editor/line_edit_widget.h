@@ -1,0 +1,41 @@
+#pragma once
+
+#include "setting_descriptors.h"
+
+#include <QWidget>
+
+class Device_config;
+class QLabel;
+class QLineEdit;
+
+// A caption and a one-line editor bound to one field of the record: text, a decimal
+// fraction or hexadecimal bytes. The field is written on every edit the user makes, never
+// when the widget itself shows the field.
+class line_edit_widget : public QWidget
+{
+    Q_OBJECT
+public:
+    line_edit_widget(const line_edit_descriptor &descriptor, Device_config &record,
+                     QWidget *parent = nullptr);
+
+    void set_editable(bool editable);
+    // For an editor without a caption of its own ("Геозона 3: Широта").
+    void set_accessible_caption(const QString &caption);
+    QLineEdit *editor() const { return edit; }
+
+public slots:
+    void Get_data();
+    void Clear();
+    void Update_setting();
+
+private:
+    QString field_text() const;
+    void store_text(const QString &text);
+    void store_hex_bytes(const QString &text);
+
+    line_edit_descriptor desc;
+    Device_config &record;
+    QLabel *caption = nullptr;
+    QLineEdit *edit = nullptr;
+    bool accept_edits = false; // false while the widget sets the editor's text itself
+};

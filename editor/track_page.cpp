@@ -1,0 +1,9 @@
+#include "track_page.h"
+
+#include <QtGlobal>
+
+void build_track_page(const Settings_page_context &ctx, QTreeView *view)
+{
+    Q_UNUSED(ctx)
+    Q_UNUSED(view)
+}
