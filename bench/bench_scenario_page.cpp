@@ -1,6 +1,7 @@
 // The scenario page of a type-41 unit (25 rows, two sensor lists of about 300 parameters each):
-// building it into its view as the page-set rebuild does, laying it out, and building the 25
-// condition widgets with one shared sensor list against one list per widget.
+// rebuilding it as the page-set rebuild does while another tab shows and while it shows, making
+// its rows when it is first shown, and building the 25 condition widgets with one shared sensor
+// list against one list per widget.
 #include "device_config.h"
 #include "scenario_page.h"
 #include "scenario_widget.h"
@@ -20,7 +21,7 @@
 namespace
 {
 
-constexpr int runs = 21;
+const int runs = qEnvironmentVariableIsSet("RUNS") ? qEnvironmentVariableIntValue("RUNS") : 21;
 constexpr int scenario_count = 25;
 
 struct Figures {
@@ -80,12 +81,11 @@ int main(int argc, char *argv[])
     QTreeView view;
     view.setHeaderHidden(true);
     view.resize(1366, 700);
-    view.show();
-    QCoreApplication::processEvents();
 
     QWidget *container = nullptr;
     QObject *holder = nullptr;
     const auto drop_page = [&] {
+        view.hide();
         container->deleteLater();
         holder->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -95,14 +95,20 @@ int main(int argc, char *argv[])
         holder = new QObject;
         build_scenario_page({&record, container, holder, &views, 0}, &view);
     };
-    print("scenario page, unit type 41: build", measure(build_page, drop_page));
-    print("scenario page, unit type 41: build and first paint",
-          measure(
-              [&] {
-                  build_page();
-                  QCoreApplication::processEvents();
-              },
-              drop_page));
+    print("scenario page, type 41, rebuilt while another tab shows",
+          measure(build_page, drop_page));
+    print("scenario page, type 41, rebuilt while it shows", measure(
+                                                                [&] {
+                                                                    view.show();
+                                                                    build_page();
+                                                                },
+                                                                drop_page));
+    print("scenario page, type 41, its rows made on first show", measure(
+                                                                     [&] {
+                                                                         build_page();
+                                                                         view.show();
+                                                                     },
+                                                                     drop_page));
 
     QStandardItemModel *shared = nullptr;
     const auto build_widgets = [&](bool share) {

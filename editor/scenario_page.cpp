@@ -6,6 +6,7 @@
 #include "settings_views.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,8 +22,7 @@ namespace
 constexpr int number_caption_min_width = 40;
 constexpr int number_column_width = 50;
 
-// The scenario view's style; one for the program, so that rebuilding the page
-// does not make a new one each time.
+// The scenario view's style; one for the program, so that a rebuild does not make another.
 QStyle *fusion_style()
 {
     static QPointer<QStyle> style;
@@ -35,11 +35,18 @@ QStyle *fusion_style()
 
 } // namespace
 
-class scenario_page
+// Builds the rows of the scenario view. A row holds some sixty widgets, so the rows' widgets
+// are made when the view is first shown rather than at every rebuild of the page set: a unit
+// type or a language change then costs the scenario page next to nothing while the user looks
+// at another page. Lives as long as the page set (its parent is the holder).
+class scenario_page : public QObject
 {
-    Q_DECLARE_TR_FUNCTIONS(scenario_page)
+    Q_OBJECT
 public:
-    scenario_page(const Settings_page_context &ctx_, QTreeView *view_) : ctx(ctx_), view(view_) {}
+    scenario_page(const Settings_page_context &ctx_, QTreeView *view_)
+        : QObject(ctx_.holder), ctx(ctx_), view(view_)
+    {
+    }
 
     void build()
     {
@@ -47,11 +54,21 @@ public:
         model = new QStandardItemModel(ctx.holder);
         view->setModel(model);
         add_title_row();
-        sensor_list = scenario_widget::new_sensor_list(*ctx.record, ctx.language, ctx.holder);
         for (int n = 0; n < ctx.record->caps().scenario_count; ++n)
-            add_scenario_row(n);
-        view->header()->resizeSections(QHeaderView::ResizeToContents);
-        view->header()->resizeSection(0, number_column_width);
+            model->appendRow(empty_cells());
+        if (view->isVisible())
+            make_rows();
+        else
+            view->installEventFilter(this);
+        fit_columns();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == view && event->type() == QEvent::Show)
+            make_rows();
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -64,49 +81,81 @@ private:
         condition->setAlignment(Qt::AlignCenter);
         auto *action = caption(tr("<b>Действие</b>"));
         action->setAlignment(Qt::AlignCenter);
-        add_row({number, condition, action});
+        model->appendRow(empty_cells());
+        place_cells(0, {number, condition, action});
     }
 
-    void add_scenario_row(int n)
+    // Once, and only while this page's model is the view's: a newer page set may have
+    // replaced it before the view was shown.
+    void make_rows()
     {
-        QLabel *number = caption(QStringLiteral("<b>%1</b>").arg(n + 1));
+        view->removeEventFilter(this);
+        if (rows_made || view->model() != model)
+            return;
+        rows_made = true;
+        QStandardItemModel *sensor_list =
+            scenario_widget::new_sensor_list(*ctx.record, ctx.language, ctx.holder);
+        for (int n = 0; n < ctx.record->caps().scenario_count; ++n)
+            place_cells(n + 1, {caption(QStringLiteral("<b>%1</b>").arg(n + 1)),
+                                condition_cell(n, sensor_list), action_cell(n)});
+        fit_columns();
+    }
+
+    QWidget *condition_cell(int n, QStandardItemModel *sensor_list)
+    {
         auto *condition = new scenario_widget(ctx.language, n, *ctx.record, nullptr, sensor_list);
         QObject::connect(ctx.views, &Settings_views::update_set_views, condition,
                          &scenario_widget::Get_data);
-        auto *condition_cell = new QFrame(ctx.container);
-        condition_cell->setFrameStyle(QFrame::Box | QFrame::Sunken);
-        auto *cell_layout = new QHBoxLayout(condition_cell);
-        cell_layout->setContentsMargins(0, 0, 0, 0);
-        cell_layout->addWidget(condition);
-        auto *action_cell = new scenario_action_cell(n, *ctx.record, ctx.container);
-        QObject::connect(ctx.views, &Settings_views::update_set_views, action_cell,
+        auto *cell = new QFrame(ctx.container);
+        cell->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        auto *layout = new QHBoxLayout(cell);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(condition);
+        return cell;
+    }
+
+    QWidget *action_cell(int n)
+    {
+        auto *cell = new scenario_action_cell(n, *ctx.record, ctx.container);
+        QObject::connect(ctx.views, &Settings_views::update_set_views, cell,
                          &scenario_action_cell::Get_data);
-        add_row({number, condition_cell, action_cell});
+        return cell;
     }
 
     QLabel *caption(const QString &text) const { return new QLabel(text, ctx.container); }
 
-    void add_row(const QList<QWidget *> &cells)
+    static QList<QStandardItem *> empty_cells()
     {
         QList<QStandardItem *> items;
-        for (int column = 0; column < cells.size(); ++column) {
+        for (int column = 0; column < 3; ++column) {
             auto *item = new QStandardItem;
             item->setFlags(Qt::ItemIsEnabled);
             items << item;
         }
-        model->appendRow(items);
-        const int row = model->rowCount() - 1;
+        return items;
+    }
+
+    void place_cells(int row, const QList<QWidget *> &cells)
+    {
         for (int column = 0; column < cells.size(); ++column)
             view->setIndexWidget(model->index(row, column), cells[column]);
     }
 
-    const Settings_page_context &ctx;
+    void fit_columns()
+    {
+        view->header()->resizeSections(QHeaderView::ResizeToContents);
+        view->header()->resizeSection(0, number_column_width);
+    }
+
+    const Settings_page_context ctx;
     QTreeView *view;
     QStandardItemModel *model = nullptr;
-    QStandardItemModel *sensor_list = nullptr;
+    bool rows_made = false;
 };
 
 void build_scenario_page(const Settings_page_context &ctx, QTreeView *view)
 {
-    scenario_page(ctx, view).build();
+    (new scenario_page(ctx, view))->build();
 }
+
+#include "scenario_page.moc"

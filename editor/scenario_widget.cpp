@@ -1,5 +1,6 @@
 #include "scenario_widget.h"
 
+#include "compact_combo_box.h"
 #include "device_config.h"
 #include "state_catalogue.h"
 
@@ -175,13 +176,10 @@ void scenario_widget::create_widgets()
 {
     for (int number = 0; number < 2; ++number) {
         Condition_side &s = side(number);
-        s.sensor = new QComboBox(this);
+        s.sensor = new compact_combo_box(sensor_min_chars, this);
         s.sensor->setModel(sensor_list);
-        s.sensor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        s.sensor->setMinimumContentsLength(sensor_min_chars);
         s.sensor->setCurrentIndex(0);
         s.condition = new QComboBox(this);
-        s.condition->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         s.condition->setMinimumContentsLength(condition_min_chars);
         s.value = new QDoubleSpinBox(this);
         s.value->setDecimals(2);

@@ -31,7 +31,12 @@ struct Page {
     Settings_views views;
     QTreeView view;
 
-    explicit Page(int unit_type) { record.set_unit_capabilities(uint8_t(unit_type)); }
+    // The view shows, so that the rows are made as the page is built.
+    explicit Page(int unit_type, bool shown = true)
+    {
+        record.set_unit_capabilities(uint8_t(unit_type));
+        view.setVisible(shown);
+    }
 
     void build(int language = 0)
     {
@@ -65,6 +70,7 @@ private slots:
     void showing_keeps_every_scenario_data();
     void showing_keeps_every_scenario();
     void an_action_edit_writes_only_its_byte();
+    void rows_are_made_when_the_view_is_first_shown();
 };
 
 void tst_scenario_page::rows_and_actions_follow_the_unit_type_data()
@@ -208,6 +214,32 @@ void tst_scenario_page::an_action_edit_writes_only_its_byte()
     page.named<QCheckBox>(scenario(n + 1, "Выключить цифровой выход"))->setChecked(true);
     expected[18] = 1; // the spin box's smallest output
     QCOMPARE(scenario_set::stored(page.record, n).toHex(' '), expected.toHex(' '));
+}
+
+// Rebuilds while another tab shows make no row widgets; the last page built makes them once its
+// view is shown, with what the record holds then.
+void tst_scenario_page::rows_are_made_when_the_view_is_first_shown()
+{
+    Page page(41, false);
+    page.build();
+    page.build(1);
+    auto *model = qobject_cast<QStandardItemModel *>(page.view.model());
+    QCOMPARE(model->rowCount(), 1 + 25);
+    QVERIFY(page.view.indexWidget(model->index(0, 1))); // the title row
+    QVERIFY(!page.view.indexWidget(model->index(1, 1)));
+    QVERIFY(!page.named<QComboBox>(QStringLiteral("Сценарий 1: Датчик 1")));
+
+    scenario_set::fill(page.record);
+    page.view.show();
+    QVERIFY(page.view.indexWidget(model->index(25, 2)));
+    int first_sensor_lists = 0;
+    for (auto *list : page.view.findChildren<QComboBox *>())
+        first_sensor_lists += list->accessibleName() == QStringLiteral("Сценарий 1: Датчик 1");
+    QCOMPARE(first_sensor_lists, 1);
+    auto *sensor = page.named<QComboBox>(QStringLiteral("Сценарий 1: Датчик 1"));
+    QCOMPARE(sensor->currentText(), QStringLiteral("Ignition")); // English, as last built
+    for (int n = 0; n < scenario_set::count; ++n)
+        QCOMPARE(scenario_set::stored(page.record, n), scenario_set::element(n));
 }
 
 QTEST_MAIN(tst_scenario_page)
