@@ -126,13 +126,11 @@ void check_edit_widget::write_field(int64_t val)
     }
 }
 
-// The value this widget can hold nearest to `stored`: the spin box's range, or for a bare
-// switch 0 and 1.
+// The value this widget can hold nearest to `stored`: the spin box's range. A bare switch
+// shows any value but 0 as on and keeps it: the unit reads it so too.
 int64_t check_edit_widget::value_in_range(int64_t stored) const
 {
-    if (spin)
-        return std::clamp<int64_t>(stored, desc.min, desc.max);
-    return stored != 0 ? 1 : 0;
+    return spin ? std::clamp<int64_t>(stored, desc.min, desc.max) : stored;
 }
 
 void check_edit_widget::Get_data()

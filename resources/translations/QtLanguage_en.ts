@@ -715,6 +715,141 @@
     </message>
 </context>
 <context>
+    <name>ServerSettingsWidget</name>
+    <message>
+        <source>Протокол обмена данными с сервером</source>
+        <translation>Data exchange protocol</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Выключен</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Адрес сервера:</source>
+        <translation>Server address:</translation>
+    </message>
+    <message>
+        <source>IP-адрес и порт через двоеточие, например 192.168.1.10:20332,
+или имя сервера и порт через двоеточие, например monitoring.example.com:20332</source>
+        <translation>IP address and port separated by a colon, e.g. 192.168.1.10:20332,
+or host name and port separated by a colon, e.g. monitoring.example.com:20332</translation>
+    </message>
+    <message>
+        <source>Выходить на связь с периодом, мин.</source>
+        <translation>Connect periodically, min.</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, устройство будет связываться
+с сервером с заданным периодом в секундах, если снята,
+соединение будет поддерживаться постоянно</source>
+        <translation>When checked, the unit connects to the server
+with the given period; when unchecked,
+the connection is kept permanently</translation>
+    </message>
+    <message>
+        <source>Идентификатор терминала на сервере</source>
+        <translation>Terminal ID on the server</translation>
+    </message>
+    <message>
+        <source>Данный идентификатор использутся в протоколах EGTS, NDTP и WIALON COMBINE (если не 0)</source>
+        <translation>This ID is used by the EGTS, NDTP and WIALON COMBINE protocols (if not 0)</translation>
+    </message>
+    <message>
+        <source>Использовать PIN для этого сервера:</source>
+        <translation>Use a PIN for this server:</translation>
+    </message>
+    <message>
+        <source>Настройки сервера %1</source>
+        <translation>Server %1 settings</translation>
+    </message>
+</context>
+<context>
+    <name>TranslationSettingsWidget</name>
+    <message>
+        <source>Наименование датчика</source>
+        <translation>Sensor name</translation>
+    </message>
+    <message>
+        <source>Передача с треком</source>
+        <translation>Send with track</translation>
+    </message>
+    <message>
+        <source>Передача с периодом</source>
+        <translation>Send periodically</translation>
+    </message>
+    <message>
+        <source>Передача при изменении</source>
+        <translation>Send on change</translation>
+    </message>
+    <message>
+        <source>Системные датчики</source>
+        <translation>System sensors</translation>
+    </message>
+    <message>
+        <source>Навигационные датчики</source>
+        <translation>Navigation sensors</translation>
+    </message>
+    <message>
+        <source>Входы/выходы</source>
+        <translation>Inputs/outputs</translation>
+    </message>
+    <message>
+        <source>Датчики сотовой сети</source>
+        <translation>Cellular network sensors</translation>
+    </message>
+    <message>
+        <source>Датчики CAN-шины</source>
+        <translation>CAN bus sensors</translation>
+    </message>
+    <message>
+        <source>Датчики Радиометок</source>
+        <translation>NRF beacon sensors</translation>
+    </message>
+    <message>
+        <source>Датчики весов Тензо-М</source>
+        <translation>Tenzo-M scales sensors</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, показания датчика будут передаваться с каждой новой точкой трека</source>
+        <translation>When checked, the sensor value is sent with every new track point</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, показания датчика будут передаваться с фиксированным периодом, в секундах</source>
+        <translation>When checked, the sensor value is sent with a fixed period, in seconds</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, показания датчика будут передаваться при изменении более чем на указанную величину</source>
+        <translation>When checked, the sensor value is sent when it changes by more than the given amount</translation>
+    </message>
+</context>
+<context>
+    <name>connection_page</name>
+    <message>
+        <source>Настройки SIM-карты %1</source>
+        <translation>SIM card %1 settings</translation>
+    </message>
+    <message>
+        <source>Имя пользователя:</source>
+        <translation>User name:</translation>
+    </message>
+    <message>
+        <source>Пароль:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Настройки серверов мониторинга</source>
+        <translation>Monitoring servers</translation>
+    </message>
+    <message>
+        <source>Настройки сети</source>
+        <translation>Network settings</translation>
+    </message>
+</context>
+<context>
     <name>connection_window</name>
     <message>
         <source>Выбор соединения</source>
@@ -739,6 +874,92 @@
     <message>
         <source>Соединиться</source>
         <translation>Connect</translation>
+    </message>
+</context>
+<context>
+    <name>geozone_page</name>
+    <message>
+        <source>Наименование геозоны</source>
+        <translation>Geozone</translation>
+    </message>
+    <message>
+        <source>Широта</source>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>Долгота</source>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>Радиус, м.</source>
+        <translation>Radius, m</translation>
+    </message>
+    <message>
+        <source>Геозона %1:</source>
+        <translation>Geozone %1:</translation>
+    </message>
+</context>
+<context>
+    <name>power_saving_page</name>
+    <message>
+        <source>Засыпать после выключения зажигания через, мин:</source>
+        <translation>Sleep after ignition off, min:</translation>
+    </message>
+    <message>
+        <source>Засыпать после остановки через, мин:</source>
+        <translation>Sleep after stop, min:</translation>
+    </message>
+    <message>
+        <source>Засыпать после пробуждения через, мин:</source>
+        <translation>Sleep after wake-up, min:</translation>
+    </message>
+    <message>
+        <source>Засыпать при выполнении всех выбранных условий</source>
+        <translation>Sleep only when all chosen conditions hold</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то устройство перейдет в спящий режим
+только при одновременном выполнении всех выбранных выше условий.
+Если галочка сброшена, то срабатывание любого из условий приведет к
+переходу в спящий режим</source>
+        <translation>When checked, the unit goes to sleep
+only when all the conditions chosen above hold at once.
+When unchecked, any one of the conditions
+puts it to sleep</translation>
+    </message>
+    <message>
+        <source>Просыпаться по включению зажигания</source>
+        <translation>Wake up on ignition</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то устройство проснется при включени зажигания</source>
+        <translation>When checked, the unit wakes up when the ignition is switched on</translation>
+    </message>
+    <message>
+        <source>Просыпаться по движению</source>
+        <translation>Wake up on movement</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то устройство проснется при наличии движения</source>
+        <translation>When checked, the unit wakes up when it moves</translation>
+    </message>
+    <message>
+        <source>Просыпаться по времени, мин:</source>
+        <translation>Wake up after, min:</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то устройство проснется через заданное количество
+минут после перехода в спящий режим, даже если отсутствует движение и зажигание выключено</source>
+        <translation>When checked, the unit wakes up the given number of
+minutes after going to sleep, even without movement and with the ignition off</translation>
+    </message>
+    <message>
+        <source>Просыпаться по активности на CAN-шине</source>
+        <translation>Wake up on CAN bus activity</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то устройство проснется при наличии активности на CAN-шине автомобиля</source>
+        <translation>When checked, the unit wakes up when the vehicle CAN bus is active</translation>
     </message>
 </context>
 <context>
@@ -899,6 +1120,93 @@
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>track_page</name>
+    <message>
+        <source>Записывать трек по времени, сек:</source>
+        <translation>Record track by time, s:</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то точки трека будут
+записываться через заданный промежутокк времени</source>
+        <translation>When checked, track points are
+recorded at the given time interval</translation>
+    </message>
+    <message>
+        <source>Записывать трек по расстоянию, м:</source>
+        <translation>Record track by distance, m:</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то точки трека будут
+записываться при прохождении заданного расстояния</source>
+        <translation>When checked, track points are
+recorded after the given distance</translation>
+    </message>
+    <message>
+        <source>Записывать трек по курсу, град:</source>
+        <translation>Record track by course, deg:</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то точки трека будут
+записываться при изменении курса на заданную величину</source>
+        <translation>When checked, track points are
+recorded when the course changes by the given angle</translation>
+    </message>
+    <message>
+        <source>Фильтровать трек при остановках</source>
+        <translation>Filter track at stops</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то на остановках
+выбросы трека будут игнорироваться</source>
+        <translation>When checked, track outliers
+at stops are ignored</translation>
+    </message>
+    <message>
+        <source>Фильтровать трек по HDOP:</source>
+        <translation>Filter track by HDOP:</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то при превышени HDOP
+заданного значения трек записываться не будет</source>
+        <translation>When checked, no track is recorded
+while HDOP exceeds the given value</translation>
+    </message>
+    <message>
+        <source>Использовать инерциальную навигацию</source>
+        <translation>Use inertial navigation</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то блок будет пытаться достроить трек даже при отсутствии спутников</source>
+        <translation>When checked, the unit tries to continue the track even without satellites</translation>
+    </message>
+    <message>
+        <source>Сбрасывать одометр на стоянках</source>
+        <translation>Reset odometer at stops</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то при фиксации остановки
+встроенный одометр будет сброшен</source>
+        <translation>When checked, the built-in odometer
+is reset when a stop is detected</translation>
+    </message>
+    <message>
+        <source>Считать пробег только при включенном зажигании</source>
+        <translation>Count mileage only with ignition on</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то показания встроенного одометра будут увеличиваться только при подключенном зажигании</source>
+        <translation>When checked, the built-in odometer counts only while the ignition is on</translation>
+    </message>
+    <message>
+        <source>Запоминать последние координаты</source>
+        <translation>Keep last coordinates</translation>
+    </message>
+    <message>
+        <source>Если галочка установлена, то при невозможности решения навигационной задачи будет использоваться последняя валидная координата</source>
+        <translation>When checked, the last valid position is used when no navigation solution is available</translation>
     </message>
 </context>
 <context>

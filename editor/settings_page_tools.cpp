@@ -1,0 +1,32 @@
+#include "settings_page_tools.h"
+
+#include "device_config.h"
+
+#include <QStandardItemModel>
+#include <QStyleFactory>
+#include <QTreeView>
+
+namespace settings_page_tools
+{
+
+QStyle *view_style()
+{
+    static QStyle *const style = QStyleFactory::create(QStringLiteral("fusion"));
+    return style;
+}
+
+uint8_t *field(Device_config &record, uint16_t id, uint16_t subid, int offset)
+{
+    const Setting_ref ref = record.find_setting(id, subid);
+    return ref.size > offset ? ref.storage + offset : nullptr;
+}
+
+QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns)
+{
+    auto *model = new QStandardItemModel(0, columns, ctx.holder);
+    view->setModel(model);
+    view->setStyle(view_style());
+    return model;
+}
+
+} // namespace settings_page_tools

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "settings_page_context.h"
+#include "settings_views.h"
+
+#include <QObject>
+
+#include <cstdint>
+
+class QStandardItemModel;
+class QStyle;
+class QTreeView;
+
+// Helpers shared by the settings page builders.
+namespace settings_page_tools
+{
+
+// One "fusion" style for every settings view, alive for the whole program.
+QStyle *view_style();
+
+// The byte `offset` of setting (id, subid) in the record; nullptr when the connected unit
+// type has no such setting.
+uint8_t *field(Device_config &record, uint16_t id, uint16_t subid, int offset = 0);
+
+// A new item model of `columns` columns owned by the page set, shown by `view`.
+QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns);
+
+// Refreshes `widget` from the record whenever the settings pages are refreshed.
+template <typename Widget> Widget *refreshed(const Settings_page_context &ctx, Widget *widget)
+{
+    QObject::connect(ctx.views, &Settings_views::update_set_views, widget, &Widget::Get_data);
+    return widget;
+}
+
+} // namespace settings_page_tools
