@@ -38,8 +38,10 @@ struct Page {
         view.setVisible(shown);
     }
 
+    // As the window does, the widgets of the previous build are gone before the next.
     void build(int language = 0)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         build_scenario_page({&record, &container, &holder, &views, language}, &view);
     }
 
@@ -162,8 +164,10 @@ void tst_scenario_page::sms_recipient_and_text()
 void tst_scenario_page::showing_keeps_every_scenario_data()
 {
     QTest::addColumn<int>("unit_type");
+    QTest::addColumn<int>("next_type"); // 0: none
     for (int type : unit_types)
-        QTest::addRow("%d", type) << type;
+        QTest::addRow("%d", type) << type << 0;
+    QTest::addRow("41, then 37") << 41 << 37;
 }
 
 // Built, refreshed, rebuilt for the other language and for another unit type: every element,
@@ -171,6 +175,7 @@ void tst_scenario_page::showing_keeps_every_scenario_data()
 void tst_scenario_page::showing_keeps_every_scenario()
 {
     QFETCH(int, unit_type);
+    QFETCH(int, next_type);
     Page page(unit_type);
     scenario_set::fill(page.record);
     const auto unchanged = [&](const char *step) {
@@ -189,7 +194,9 @@ void tst_scenario_page::showing_keeps_every_scenario()
     page.build(1);
     emit page.views.update_set_views();
     unchanged("English");
-    page.record.set_unit_capabilities(unit_type == 41 ? 40 : 41);
+    if (next_type == 0)
+        return;
+    page.record.set_unit_capabilities(uint8_t(next_type));
     page.build(0);
     emit page.views.update_set_views();
     unchanged("other unit type");
