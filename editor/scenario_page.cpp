@@ -141,8 +141,10 @@ private:
             view->setIndexWidget(model->index(row, column), cells[column]);
     }
 
+    // Every column as wide as its widgets: the last one is not squeezed into what is left.
     void fit_columns()
     {
+        view->header()->setStretchLastSection(false);
         view->header()->resizeSections(QHeaderView::ResizeToContents);
         view->header()->resizeSection(0, number_column_width);
     }

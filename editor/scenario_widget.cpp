@@ -25,7 +25,7 @@ constexpr uint16_t operation_mode_param = 11; // offered whatever the unit suppo
 constexpr int first_listed_position = 12;     // catalogue positions before it are not offered
 constexpr int id_role = Qt::UserRole;
 constexpr int condition_min_chars = 12;
-constexpr int sensor_min_chars = 30;
+constexpr int sensor_min_chars = 24;
 
 // Condition codes the unit knows.
 enum Condition_code : uint8_t {
@@ -101,6 +101,7 @@ struct Value_range {
     double min;
     double max;
 };
+constexpr Value_range float_range = {-4294967295.0, 4294967295.0};
 
 // Comparison value range by value type; false for types that keep the previous range.
 bool range_of(Value_type type, Value_range &range)
@@ -116,7 +117,7 @@ bool range_of(Value_type type, Value_range &range)
         range = {0, 4294967295.0};
         return true;
     case TYPE_FLOAT:
-        range = {-4294967295.0, 4294967295.0};
+        range = float_range;
         return true;
     case TYPE_BIT:
         range = {0, 1};
@@ -133,6 +134,16 @@ QString catalogue_name(int position, int language)
         return QString::fromLatin1(entry.name_en);
     static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
     return cp1251->toUnicode(entry.name_ru.c_str());
+}
+
+// As wide as the widest range needs, so that the value editors of all rows line up.
+void fit_widest_value(QDoubleSpinBox *editor)
+{
+    const double min = editor->minimum();
+    const double max = editor->maximum();
+    editor->setRange(float_range.min, float_range.max);
+    editor->setMinimumWidth(editor->sizeHint().width());
+    editor->setRange(min, max);
 }
 
 QStandardItem *sensor_entry(const QString &text, uint16_t param_id)
@@ -183,6 +194,7 @@ void scenario_widget::create_widgets()
         s.condition->setMinimumContentsLength(condition_min_chars);
         s.value = new QDoubleSpinBox(this);
         s.value->setDecimals(2);
+        fit_widest_value(s.value);
         const QString sensor_caption = tr("Датчик %1").arg(number + 1);
         s.sensor->setAccessibleName(accessible(sensor_caption));
         s.condition->setAccessibleName(accessible(tr("%1: Показания").arg(sensor_caption)));
@@ -210,6 +222,7 @@ void scenario_widget::build_layout()
         row->addWidget(condition_caption);
         row->addWidget(s.condition);
         row->addWidget(s.value);
+        row->addStretch(); // both condition rows line up whatever their texts
         return row;
     };
     rows->addLayout(condition_row(0));
@@ -223,6 +236,7 @@ void scenario_widget::build_layout()
     and_row->addStretch();
     rows->addLayout(and_row);
     rows->addLayout(condition_row(1));
+    rows->addStretch(); // the rows stay together at the top of a tall cell
 }
 
 void scenario_widget::connect_notifications()
@@ -441,7 +455,7 @@ void scenario_widget::show_value(int number, uint32_t bits)
     s.stored_value_bits = bits;
     const float value = float_of(bits);
     if (kind_of(current_param(number)) == Param_kind::unknown)
-        s.value->setRange(-4294967295.0, 4294967295.0);
+        s.value->setRange(float_range.min, float_range.max);
     s.value->setValue(std::isfinite(value) ? double(value) : 0.0);
 }
 

@@ -96,7 +96,7 @@
     </message>
     <message>
         <source>Сценарии</source>
-        <translation>Scenaries</translation>
+        <translation>Scenarios</translation>
     </message>
     <message>
         <source>Считать LOG</source>
