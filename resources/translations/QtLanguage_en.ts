@@ -96,7 +96,7 @@
     </message>
     <message>
         <source>Сценарии</source>
-        <translation>Scenaries</translation>
+        <translation>Scenarios</translation>
     </message>
     <message>
         <source>Считать LOG</source>
@@ -1295,6 +1295,151 @@ minutes after going to sleep, even without movement and with the ignition off</t
     <message>
         <source>Если галочка установлена, то устройство проснется при наличии активности на CAN-шине автомобиля</source>
         <translation>When checked, the unit wakes up when the vehicle CAN bus is active</translation>
+    </message>
+</context>
+<context>
+    <name>scenario_action_cell</name>
+    <message>
+        <source>Звонок на авторизованный номер</source>
+        <translation>Call an authorised number</translation>
+    </message>
+    <message>
+        <source>Включить цифровой выход:</source>
+        <translation>Switch on digital output:</translation>
+    </message>
+    <message>
+        <source>Выключить цифровой выход:</source>
+        <translation>Switch off digital output:</translation>
+    </message>
+    <message>
+        <source>Включить внешний цифровой выход:</source>
+        <translation>Switch on external digital output:</translation>
+    </message>
+    <message>
+        <source>Выключить внешний цифровой выход:</source>
+        <translation>Switch off external digital output:</translation>
+    </message>
+    <message>
+        <source>Сделать фото</source>
+        <translation>Take photo</translation>
+    </message>
+    <message>
+        <source>Данная функция поддерживается только на моделях 13 и 32</source>
+        <translation>This function is supported on models 13 and 32 only</translation>
+    </message>
+    <message>
+        <source>Вспышка поворотников</source>
+        <translation>Flash turn signals</translation>
+    </message>
+    <message>
+        <source>Открыть двери</source>
+        <translation>Open doors</translation>
+    </message>
+    <message>
+        <source>Закрыть двери</source>
+        <translation>Close doors</translation>
+    </message>
+    <message>
+        <source>На время, с:</source>
+        <translation>Duration, s:</translation>
+    </message>
+    <message>
+        <source>Не отправлять</source>
+        <translation>Do not send</translation>
+    </message>
+    <message>
+        <source>Отправить СМС на номер</source>
+        <translation>Send SMS to number</translation>
+    </message>
+    <message>
+        <source>Отправка СМС на один из авторизованных телефонных номеров</source>
+        <translation>Sends an SMS to one of the authorised phone numbers</translation>
+    </message>
+    <message>
+        <source>Текст СМС:</source>
+        <translation>SMS text:</translation>
+    </message>
+    <message>
+        <source>Сценарий %1: %2</source>
+        <translation>Scenario %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>scenario_page</name>
+    <message>
+        <source>&lt;b&gt;№&lt;/b&gt;</source>
+        <translation>&lt;b&gt;No.&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Условие&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Condition&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Действие&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Action&lt;/b&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>scenario_widget</name>
+    <message>
+        <source>Датчик %1</source>
+        <translation>Sensor %1</translation>
+    </message>
+    <message>
+        <source>%1: Показания</source>
+        <translation>%1: Reading</translation>
+    </message>
+    <message>
+        <source>%1: Значение</source>
+        <translation>%1: Value</translation>
+    </message>
+    <message>
+        <source>И</source>
+        <translation>And</translation>
+    </message>
+    <message>
+        <source>Датчик 1:</source>
+        <translation>Sensor 1:</translation>
+    </message>
+    <message>
+        <source>Датчик 2:</source>
+        <translation>Sensor 2:</translation>
+    </message>
+    <message>
+        <source>Показания:</source>
+        <translation>Reading:</translation>
+    </message>
+    <message>
+        <source>Сценарий %1: %2</source>
+        <translation>Scenario %1: %2</translation>
+    </message>
+    <message>
+        <source>Стали меньше</source>
+        <translation>Became less</translation>
+    </message>
+    <message>
+        <source>Стали больше</source>
+        <translation>Became greater</translation>
+    </message>
+    <message>
+        <source>Изменились</source>
+        <translation>Changed</translation>
+    </message>
+    <message>
+        <source>Стали равны</source>
+        <translation>Became equal</translation>
+    </message>
+    <message>
+        <source>%1 (не поддерживается)</source>
+        <translation>%1 (not supported)</translation>
+    </message>
+    <message>
+        <source>Параметр %1 (не поддерживается)</source>
+        <translation>Parameter %1 (not supported)</translation>
+    </message>
+    <message>
+        <source>Условие %1</source>
+        <translation>Condition %1</translation>
     </message>
 </context>
 <context>
