@@ -166,6 +166,7 @@ bool LabelPrinter::print_front_label(const QString &first_text, const QString &s
 {
     const QImage image = compose_front_label(first_text, second_text, dpi, model);
     if (image.isNull()) {
+        failed = failure::text_not_encodable;
         error = tr("Текст \"%1\" не удаётся закодировать в QR-код, этикетка не напечатана")
                     .arg(second_text.left(40));
         return false;
@@ -175,6 +176,7 @@ bool LabelPrinter::print_front_label(const QString &first_text, const QString &s
 
 bool LabelPrinter::print_image(const label_page &target, const QImage &image)
 {
+    failed = failure::none;
     error.clear();
     const bool to_pdf = !target.pdf_file.isEmpty();
     QPrinter printer(QPrinter::ScreenResolution);
@@ -186,6 +188,7 @@ bool LabelPrinter::print_image(const label_page &target, const QImage &image)
         // An unknown name leaves Qt on its PDF engine with no file: nothing would be printed.
         if (target.printer_name.isEmpty() || printer.outputFormat() != QPrinter::NativeFormat ||
             printer.printerName() != target.printer_name || !printer.isValid()) {
+            failed = failure::printer;
             error =
                 tr("Принтер \"%1\" недоступен, этикетка не напечатана").arg(target.printer_name);
             return false;
@@ -211,6 +214,7 @@ bool LabelPrinter::print_image(const label_page &target, const QImage &image)
     }
     if (!printed || printer.printerState() == QPrinter::Error ||
         printer.printerState() == QPrinter::Aborted) {
+        failed = failure::printer;
         error = to_pdf ? tr("Не удалось записать PDF-файл \"%1\"").arg(target.pdf_file)
                        : tr("Принтер \"%1\" не принял задание, этикетка не напечатана")
                              .arg(target.printer_name);

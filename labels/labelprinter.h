@@ -31,7 +31,10 @@ public:
     // page.pdf_file instead when that is set. False, with error_text(), when it failed.
     bool print_image(const label_page &page, const QImage &image);
 
-    // Why the last print failed, translated; empty after a success.
+    enum class failure { none, text_not_encodable, printer };
+    // Why the last print failed: which step, and the translated text; none and empty after a
+    // success.
+    failure last_failure() const { return failed; }
     QString error_text() const { return error; }
 
     // The translated name of month 1..12, as the label shows it.
@@ -41,5 +44,6 @@ public:
 
 private:
     label_page page;
+    failure failed = failure::none;
     QString error;
 };

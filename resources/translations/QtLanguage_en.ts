@@ -767,6 +767,14 @@ Made in Russia</translation>
         <source>Введите pin-код</source>
         <translation>Enter PIN</translation>
     </message>
+    <message>
+        <source>Не заданы настройки принтера для печати больших этикеток</source>
+        <translation>No printer settings for printing large labels</translation>
+    </message>
+    <message>
+        <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
+        <translation>Label sent to printer &quot;%1&quot;</translation>
+    </message>
 </context>
 <context>
     <name>NRFBeaconsStateWidget</name>
