@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -34,8 +35,8 @@ constexpr char usage_text[] =
     "\"IMEI I\" on standard output.\n"
     "\n"
     "Options:\n"
-    "  -o, --out FILE       FILE.png: the label picture; FILE.pdf: one page of the label's size,\n"
-    "                       the page a label printer gets\n"
+    "  -o, --out FILE       FILE.png: the label picture, on white; FILE.pdf: one page of the\n"
+    "                       label's size, the page a label printer gets\n"
     "  -m, --model M        label model 0..255 (default 8): 0-3, 5, 8 and any other are\n"
     "                       29 x 19 mm labels, 4 and 6 are 48 x 29 mm; 0-6 and 8 have a template\n"
     "  -d, --dpi D          resolution in dots per inch, 100..2400 (default 600)\n"
@@ -158,12 +159,25 @@ bool write_file(const QString &path, const QByteArray &bytes, QString &error)
     return true;
 }
 
+// The label as it comes off the printer: on white stock, so that a viewer with a dark background
+// still shows (and a phone still reads) the QR code.
+QImage on_white(const QImage &label)
+{
+    QImage paper(label.size(), QImage::Format_RGB32);
+    paper.setDotsPerMeterX(label.dotsPerMeterX());
+    paper.setDotsPerMeterY(label.dotsPerMeterY());
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, label);
+    return paper;
+}
+
 bool write_png(const QString &path, const QImage &label, QString &error)
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         QImageWriter writer(&file, "png");
-        if (writer.write(label) && file.commit())
+        if (writer.write(on_white(label)) && file.commit())
             return true;
         error = QStringLiteral("cannot write %1: %2")
                     .arg(path, writer.error() != QImageWriter::UnknownError ? writer.errorString()
