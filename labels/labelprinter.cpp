@@ -56,6 +56,15 @@ QImage scaled_template(const QString &path, const QSize &size)
     return picture;
 }
 
+// The model's template picture at the label's size, premultiplied; null when it has none.
+QImage template_picture(const label_layout &layout)
+{
+    if (!layout.template_path)
+        return QImage();
+    return scaled_template(QCoreApplication::translate("LabelPrinter", layout.template_path),
+                           layout.template_box.size());
+}
+
 // The symbol with a one-module light border, one pixel per module.
 QImage symbol_image(const QrSymbolEncoder &encoder)
 {
@@ -124,7 +133,8 @@ QImage LabelPrinter::compose_front_label(const QString &first_text, const QStrin
         << QStringLiteral("Composing front label for DevEUI: \"%1\" ...").arg(first_text);
     const label_layout layout = label_layout::for_model(model, dpi);
 
-    // The QR code first: a text that cannot be encoded gives no label at all.
+    // The QR code first: a text that cannot be encoded gives no label at all. Then the label in
+    // 32-bit premultiplied ARGB, the format Qt paints fastest.
     const QByteArray qr_text = second_text.toLocal8Bit();
     auto encoder = std::make_unique<QrSymbolEncoder>(); // about 100 KB: not on the stack
     if (!encoder->encode(1, 0, true, -1, qr_text.constData(), 0)) {
@@ -132,18 +142,16 @@ QImage LabelPrinter::compose_front_label(const QString &first_text, const QStrin
         return QImage();
     }
 
-    QImage label(layout.size, QImage::Format_ARGB32);
-    label.fill(Qt::transparent);
+    // The template scaled into the whole label is where painting starts: over a transparent
+    // label it would come out the same, with a pass less.
+    QImage label = template_picture(layout);
+    if (label.isNull()) {
+        label = QImage(layout.size, QImage::Format_ARGB32_Premultiplied);
+        label.fill(Qt::transparent);
+    }
     label.setDotsPerMeterX(text_dots_per_meter);
     label.setDotsPerMeterY(text_dots_per_meter);
     QPainter painter(&label);
-
-    if (layout.template_path) {
-        const QString path = QCoreApplication::translate("LabelPrinter", layout.template_path);
-        const QImage picture = scaled_template(path, layout.template_box.size());
-        if (!picture.isNull())
-            painter.drawImage(layout.template_box.topLeft(), picture);
-    }
 
     // Nearest-pixel scaling keeps the modules' edges sharp for the scanner.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

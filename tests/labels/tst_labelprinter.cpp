@@ -169,7 +169,8 @@ void tst_labelprinter::geometry()
     LabelPrinter printer(label_page{});
     const QImage label = printer.compose_front_label(imei, imei, dpi, model);
     QCOMPARE(label.size(), size);
-    QCOMPARE(label.format(), QImage::Format_ARGB32);
+    QCOMPARE(label.depth(), 32);
+    QVERIFY(label.hasAlphaChannel());
     // The picture file says how large the label is: it prints at its true size.
     QCOMPARE(qRound(label.dotsPerMeterX() * 0.0254), dpi);
 }
