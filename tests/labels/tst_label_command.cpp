@@ -50,10 +50,10 @@ QByteArray zbar_decode(const QString &png)
         .out.trimmed();
 }
 
-QByteArray last_line(const QByteArray &text)
+// Whether `text` has this whole line (a sanitizer may add its report after the last one).
+bool has_line(const QByteArray &text, const QByteArray &line)
 {
-    const QList<QByteArray> lines = text.trimmed().split('\n');
-    return lines.isEmpty() ? QByteArray() : lines.last();
+    return text.split('\n').contains(line);
 }
 
 QString pdf_info(const QString &pdf)
@@ -173,7 +173,7 @@ void tst_label_command::unit_without_imei_fails()
     const run_result r = cli({QStringLiteral("--serial"), unit.pty_path(), QStringLiteral("label"),
                               QStringLiteral("--out"), png});
     QCOMPARE(r.exit_code, 1);
-    QCOMPARE(last_line(r.err), QByteArray("configurator-cli label: the unit gave no IMEI"));
+    QVERIFY2(has_line(r.err, "configurator-cli label: the unit gave no IMEI"), r.err.constData());
     QVERIFY(!QFile::exists(png));
 }
 
