@@ -8,6 +8,7 @@
 #include "device_config.h"
 #include "geozone_page.h"
 #include "inputs_outputs_page.h"
+#include "labelprinter.h"
 #include "link_meta_types.h"
 #include "log_file.h"
 #include "nrfbeaconsstatewidget.h"
@@ -26,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDebug>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QScreen>
@@ -38,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -47,6 +50,9 @@ constexpr int state_tick_ms = 1000;
 constexpr int start_unit_type = 36;
 constexpr uint16_t unit_type_param = 1;
 constexpr uint16_t imei_param = 5;
+constexpr int imei_size = 16;
+constexpr int label_dpi = 600;
+constexpr int label_model = 8;
 constexpr uint16_t access_pin_setting = 3251;
 
 } // namespace
@@ -104,6 +110,11 @@ void MainWindow::set_up_frame()
     ui->PrinterSettingsBtn->hide();
     ui->DorventLogol->hide();
     ui->NirakLogo->hide();
+    // A production line that labels its units turns the two buttons on in the program settings.
+    if (Program_settings::instance().labels_show_buttons) {
+        ui->LabelButton->show();
+        ui->PrinterSettingsBtn->show();
+    }
 
     progress_bar = new QProgressBar(this);
     progress_bar->setProperty("alignment", int(Qt::AlignRight));
@@ -802,4 +813,58 @@ void MainWindow::replace_settings_tab(const QStringList &titles, bool exact, boo
     }
     if (wanted)
         add_page();
+}
+
+// ---- product labels
+
+QString MainWindow::imei_text() const
+{
+    char text[imei_size + 1] = {};
+    record.copy_out(record.live_storage(imei_param), text, imei_size);
+    return cp1251_codec->toUnicode(text, int(std::strlen(text)));
+}
+
+void MainWindow::on_PrinterSettingsBtn_clicked()
+{
+    const std::optional<QString> printer = dialogs->choose_printer(this);
+    if (!printer)
+        return;
+    // Only the printer is taken from the dialog: the page is always the label stock.
+    printer_page.printer_name = *printer;
+    printer_page.label_width_mm = 29.0;
+    printer_page.label_height_mm = 19.0;
+    printer_page.label_top_mm = 0.0;
+    printer_page.label_bottom_mm = 0.0;
+    printer_page.label_left_mm = 0.0;
+    printer_page.label_right_mm = 0.0;
+}
+
+void MainWindow::on_LabelButton_clicked()
+{
+    if (printer_page.printer_name.isEmpty()) {
+        qDebug() << "Big printer settings empty";
+        dialogs->critical(this, tr("Ошибка"),
+                          tr("Не заданы настройки принтера для печати больших этикеток"));
+        return;
+    }
+    if (!connected) {
+        qDebug() << "Device not connected";
+        dialogs->critical(this, tr("Ошибка"), QStringLiteral("Устройство не подключено"));
+        return;
+    }
+    const QString imei = imei_text();
+    if (imei.isEmpty()) {
+        qDebug() << "IMEI not readed";
+        dialogs->critical(this, tr("Ошибка"), QStringLiteral("Дождитесь пока будет считан IMEI"));
+        return;
+    }
+    LabelPrinter printer(printer_page);
+    if (printer.print_front_label(imei, imei, label_dpi, label_model)) {
+        ui->statusBar->showMessage(
+            tr("Этикетка отправлена на принтер \"%1\"").arg(printer_page.printer_name));
+        return;
+    }
+    ui->statusBar->showMessage(printer.error_text());
+    if (printer.last_failure() == LabelPrinter::failure::text_not_encodable)
+        dialogs->critical(this, tr("Ошибка"), printer.error_text());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "label_page.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -104,6 +105,8 @@ public slots:
     void on_SaveLOG_clicked();
     void on_SettingsToFile_clicked();
     void on_SettingsFromFile_clicked();
+    void on_PrinterSettingsBtn_clicked();
+    void on_LabelButton_clicked();
     void change_language();
     void add_temp_sensor();
     void add_key();
@@ -142,6 +145,7 @@ private:
     uint8_t current_unit_type() const;
     void show_file_error(const QString &text);
     void set_command_buttons_enabled(bool enabled);
+    QString imei_text() const;
 
     std::unique_ptr<Ui::MainWindow> ui;
     QString firmware_file_name;
@@ -158,9 +162,7 @@ private:
     TDeviceToConnect last_target{};
     QTranslator translator;
     uint8_t language = 0;
-    double label_width_mm = -1.0;
-    double label_height_mm = -1.0;
-    QString printer_name;
+    label_page printer_page; // the label printer chosen in the printer dialog
 
     QThread *worker_thread = nullptr;
     // Set on the worker thread once the worker is gone. Qt's own wait is invisible to the

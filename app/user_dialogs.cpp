@@ -7,6 +7,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 void user_dialogs::critical(QWidget *parent, const QString &title, const QString &text)
 {
@@ -51,4 +53,13 @@ std::optional<QString> user_dialogs::choose_device(const QStringList &entries)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selected_entry;
+}
+
+std::optional<QString> user_dialogs::choose_printer(QWidget *parent)
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return printer.printerName();
 }

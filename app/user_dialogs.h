@@ -25,4 +25,7 @@ public:
     virtual QString save_file_name(QWidget *parent, const QString &caption, const QString &filter);
     // One entry of the relay server's unit list; nothing when the user declined.
     virtual std::optional<QString> choose_device(const QStringList &entries);
+    // The print dialog on a screen-resolution printer: the chosen printer's name, nothing when
+    // the dialog was cancelled.
+    virtual std::optional<QString> choose_printer(QWidget *parent);
 };

@@ -1,15 +1,19 @@
-// QrSymbolEncoder against libqrencode on the same texts and levels, both choosing version and
-// mask automatically: the label's IMEI, a URL, 1000 and 2953 bytes that are one 8-bit segment.
-// libqrencode splits the text into modes with its own rules and allocates per call; our encoder
-// works in its fixed storage. The mask0 runs show what the mask search costs.
+// QrSymbolEncoder against libqrencode and Nayuki's qrcodegen (C) on the same texts and levels,
+// all choosing version and mask automatically: the label's IMEI, a URL, 1000 and 2953 bytes
+// that are one 8-bit segment. libqrencode splits the text into modes with its own rules and
+// allocates per call; qrcodegen puts the whole text in one mode and works in buffers given by
+// the caller, as our encoder works in its fixed storage. The mask0 runs show what the mask
+// search costs.
 
 #include "qrsymbolencoder.h"
 
 #include <benchmark/benchmark.h>
+#include <qrcodegen.h>
 #include <qrencode.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -61,6 +65,23 @@ void qrencode(benchmark::State &state, const sample &s)
     state.counters["version"] = version;
 }
 
+const qrcodegen_Ecc qrcodegen_levels[4] = {qrcodegen_Ecc_LOW, qrcodegen_Ecc_MEDIUM,
+                                           qrcodegen_Ecc_QUARTILE, qrcodegen_Ecc_HIGH};
+
+void qrcodegen(benchmark::State &state, const sample &s)
+{
+    // Buffers for the largest symbol, allocated once as a caller of the library would.
+    std::vector<uint8_t> temp(qrcodegen_BUFFER_LEN_MAX), symbol(qrcodegen_BUFFER_LEN_MAX);
+    for (auto _ : state) {
+        const bool ok = qrcodegen_encodeText(s.text.c_str(), temp.data(), symbol.data(),
+                                             qrcodegen_levels[s.level], qrcodegen_VERSION_MIN,
+                                             qrcodegen_VERSION_MAX, qrcodegen_Mask_AUTO, false);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(symbol[1]);
+    }
+    state.counters["version"] = (qrcodegen_getSize(symbol.data()) - 17) / 4;
+}
+
 const int registered = [] {
     for (const sample &s : samples) {
         benchmark::RegisterBenchmark((std::string("QrSymbolEncoder/") + s.name).c_str(), ours, s,
@@ -68,6 +89,7 @@ const int registered = [] {
         benchmark::RegisterBenchmark((std::string("QrSymbolEncoder_mask0/") + s.name).c_str(), ours,
                                      s, 0);
         benchmark::RegisterBenchmark((std::string("libqrencode/") + s.name).c_str(), qrencode, s);
+        benchmark::RegisterBenchmark((std::string("qrcodegen/") + s.name).c_str(), qrcodegen, s);
     }
     return 0;
 }();

@@ -3,6 +3,7 @@
 
 #include "cli_command.h"
 #include "firmware_command.h"
+#include "label_command.h"
 #include "list_command.h"
 #include "log_command.h"
 #include "qr_command.h"
@@ -12,10 +13,12 @@
 #include "write_settings_command.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -24,6 +27,7 @@ namespace
 const cli_command *const commands[] = {
     &list_command,         &state_command, &read_settings_command, &write_settings_command,
     &log_command,          &firmware_command, &unit_command,        &qr_command,
+    &label_command,
 };
 
 void print_usage(FILE *to)
@@ -119,6 +123,20 @@ QString take_global_option(const QByteArray &name, const QString &value, cli_glo
     return QString();
 }
 
+// Whether the command is `label`, found before the application object exists: drawing a label
+// needs the GUI application, which runs without a display; the other commands need none.
+bool draws_a_label(const QByteArrayList &args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        QByteArray name;
+        if (!is_global_option(args[i], name))
+            return args[i] == label_command.name;
+        if (args[i].size() == name.size()) // "--name VALUE"
+            ++i;
+    }
+    return false;
+}
+
 // The link's diagnostics are for developers: shown only when CONFIGURATOR_DEBUG is set, so
 // that standard error carries the status texts a technician reads.
 void quiet_debug_lines(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -138,7 +156,13 @@ int main(int argc, char *argv[])
     QByteArrayList args;
     for (int i = 1; i < argc; ++i)
         args << QByteArray(argv[i]);
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (draws_a_label(args)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
 
     cli_global_options options;
     const cli_command *command = nullptr;

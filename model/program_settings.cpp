@@ -58,6 +58,13 @@ Program_settings Program_settings::load(const QString &ini_path)
     settings.canlog_cookie_mailplan = ini.value(QStringLiteral("canlog/cookie_mailplan")).toString();
     settings.canlog_cookie_phpsessid =
         ini.value(QStringLiteral("canlog/cookie_phpsessid")).toString();
+
+    const QString show = ini.value(QStringLiteral("labels/show_buttons")).toString().trimmed();
+    if (show.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || show == QLatin1String("1"))
+        settings.labels_show_buttons = true;
+    else if (!show.isEmpty() && show.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 &&
+             show != QLatin1String("0"))
+        settings.errors << QStringLiteral("labels/show_buttons: expected true or false");
     return settings;
 }
 

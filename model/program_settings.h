@@ -26,6 +26,7 @@ public:
     QString canlog_password;
     QString canlog_cookie_mailplan;
     QString canlog_cookie_phpsessid;
+    bool labels_show_buttons = false; // the printer and label buttons, for a production line
 
     // Problems found while reading, each naming its key (never its value).
     QStringList errors;

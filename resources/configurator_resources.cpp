@@ -6,6 +6,7 @@ void init_configurator_resources()
 {
     static const bool registered = [] {
         Q_INIT_RESOURCE(icons);
+        Q_INIT_RESOURCE(labels);
         Q_INIT_RESOURCE(translations);
         return true;
     }();

@@ -7,7 +7,8 @@ packages=(
     qtbase5-dev libqt5serialport5-dev qttools5-dev qttools5-dev-tools
     libbenchmark-dev
     clang libclang-rt-14-dev
-    zbar-tools libqrencode-dev
+    zbar-tools libqrencode-dev libqrcodegen-dev poppler-utils
+    fonts-liberation2 # "Arial" on the labels: the metric-compatible Liberation Sans
     xvfb
 )
 missing=()

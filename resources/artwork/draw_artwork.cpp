@@ -1,6 +1,6 @@
-// Draws every icon and logo of the program into PNG files. The pictures in resources/icons are
-// its output, committed so that a build needs no drawing step; run the `artwork` target after
-// changing a picture here.
+// Draws every icon and logo of the program, and the label templates, into PNG files. The
+// pictures in resources/icons and resources/labels are its output, committed so that a build
+// needs no drawing step; run the `artwork` target after changing a picture here.
 #include <QDir>
 #include <QFont>
 #include <QFontMetrics>
@@ -234,17 +234,124 @@ QImage wordmark(const QString &name, const QString &subtitle, const QColor &mark
     return image;
 }
 
+// ---- label templates: a brand band across the top and the product line, on a transparent
+// background. The label printer puts the IMEI under the band, the QR code at the bottom left
+// and the month of issue at the bottom right, so those places stay empty here.
+
+struct label_stock {
+    double width_mm, height_mm;
+    int width_px, height_px;
+    QRectF band_mm;    // the brand band
+    QRectF product_mm; // the product line, right of the QR code and above the issue date
+};
+
+const label_stock small_stock = {29, 19, 1134, 756, {0.6, 0.5, 27.8, 4.4}, {11.5, 9.1, 16.9, 5.4}};
+const label_stock large_stock = {48, 29, 1814, 1058, {0.8, 0.7, 46.4, 6.4}, {24, 13.2, 23, 8.0}};
+
+struct label_template {
+    const char *file;
+    const char *brand;
+    const char *model;
+    const char *features; // second line of the product line
+    QColor colour;
+    const label_stock *stock;
+};
+
+const QColor zorv_colour = accent;
+const QColor nirak_colour(0x5b, 0x4b, 0x9a);
+
+// Largest pixel size (up to `pixels`) at which `text` fits into `box`.
+QFont fitted_font(QFont font, int pixels, const QString &text, const QSizeF &box)
+{
+    for (; pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetricsF metrics(font);
+        if (metrics.horizontalAdvance(text) <= box.width() && metrics.height() <= box.height())
+            break;
+    }
+    return font;
+}
+
+QImage label_template_image(const label_template &t)
+{
+    const label_stock &s = *t.stock;
+    const double sx = s.width_px / s.width_mm, sy = s.height_px / s.height_mm;
+    const auto px = [&](const QRectF &mm) {
+        return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy);
+    };
+    QImage image = canvas(s.width_px, s.height_px);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    const QRectF band = px(s.band_mm);
+    const double radius = band.height() * 0.22;
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.colour);
+    p.drawRoundedRect(band, radius, radius);
+
+    // Brand at the left, model at the right, both white on the band.
+    const QRectF inner = band.adjusted(band.height() * 0.35, band.height() * 0.14,
+                                       -band.height() * 0.35, -band.height() * 0.14);
+    QFont bold(QStringLiteral("DejaVu Sans"));
+    bold.setBold(true);
+    const QString brand = QString::fromUtf8(t.brand), model = QString::fromUtf8(t.model);
+    const QFont brand_font =
+        fitted_font(bold, int(inner.height()), brand, QSizeF(inner.width() * 0.55, inner.height()));
+    p.setPen(Qt::white);
+    p.setFont(brand_font);
+    p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, brand);
+    const QFont model_font = fitted_font(bold, int(inner.height() * 0.8), model,
+                                         QSizeF(inner.width() * 0.4, inner.height()));
+    p.setFont(model_font);
+    p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, model);
+
+    // The product line: what the unit is, then its interfaces.
+    const QRectF product = px(s.product_mm);
+    const QRectF first(product.x(), product.y(), product.width(), product.height() * 0.55);
+    const QRectF second(product.x(), first.bottom(), product.width(), product.height() * 0.45);
+    const QString kind = QStringLiteral("GPS/GLONASS tracker");
+    p.setPen(ink);
+    p.setFont(fitted_font(bold, int(first.height()), kind, first.size()));
+    p.drawText(first, Qt::AlignLeft | Qt::AlignVCenter, kind);
+    const QString features = QString::fromUtf8(t.features);
+    p.setPen(t.colour);
+    p.setFont(fitted_font(QFont(QStringLiteral("DejaVu Sans")), int(second.height() * 0.8),
+                          features, second.size()));
+    p.drawText(second, Qt::AlignLeft | Qt::AlignVCenter, features);
+    // A rule under the product line separates it from the issue date.
+    p.setPen(QPen(t.colour, sy * 0.12));
+    p.drawLine(QPointF(product.left(), product.bottom() + sy * 0.3),
+               QPointF(product.right(), product.bottom() + sy * 0.3));
+    return image;
+}
+
+const label_template label_templates[] = {
+    {"RG-24.png", "ZORV", "RG-24", "GSM \u00b7 CAN \u00b7 1-Wire", zorv_colour, &small_stock},
+    {"RG-23.png", "ZORV", "RG-23", "GSM \u00b7 CAN \u00b7 RS-485", zorv_colour, &small_stock},
+    {"RG-22.png", "ZORV", "RG-22", "GSM \u00b7 1-Wire \u00b7 RS-485", zorv_colour, &small_stock},
+    {"RG-21.png", "ZORV", "RG-21", "GSM \u00b7 1-Wire", zorv_colour, &small_stock},
+    {"RG-25.png", "ZORV", "RG-25", "GSM \u00b7 CAN \u00b7 1-Wire \u00b7 RS-485", zorv_colour,
+     &large_stock},
+    {"RG-31.png", "ZORV", "RG-31", "LTE \u00b7 CAN \u00b7 1-Wire", zorv_colour, &small_stock},
+    {"RG-32.png", "ZORV", "RG-32", "LTE \u00b7 CAN \u00b7 1-Wire \u00b7 RS-485 \u00b7 BLE",
+     zorv_colour, &large_stock},
+    {"NIRAK-E3.png", "NIRAK", "E3", "GSM \u00b7 CAN \u00b7 1-Wire", nirak_colour, &small_stock},
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: draw_artwork <output folder>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: draw_artwork <icons folder> <labels folder>\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
+    const QString labels_dir = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(dir);
+    QDir().mkpath(labels_dir);
 
     const std::pair<const char *, Painting> icons[] = {
         {"state.png", draw_state},     {"settings.png", draw_settings}, {"diag.png", draw_diag},
@@ -261,6 +368,8 @@ int main(int argc, char *argv[])
     ok &= save(wordmark("ZORV", "CONFIGURATOR", accent), dir, "Zorv_logo_en.png");
     ok &=
         save(wordmark("DORVENT", "TELEMATICS", QColor(0x3a, 0x7d, 0x44)), dir, "dorvent_logo.png");
-    ok &= save(wordmark("NIRAK", "TRACKING", QColor(0x5b, 0x4b, 0x9a)), dir, "nirak.png");
+    ok &= save(wordmark("NIRAK", "TRACKING", nirak_colour), dir, "nirak.png");
+    for (const label_template &t : label_templates)
+        ok &= save(label_template_image(t), labels_dir, QString::fromLatin1(t.file));
     return ok ? 0 : 1;
 }

@@ -13,6 +13,115 @@
     </message>
 </context>
 <context>
+    <name>LabelPrinter</name>
+    <message>
+        <source>:/labels/RG-24.png</source>
+        <translation>:/labels/RG-24.png</translation>
+    </message>
+    <message>
+        <source>:/labels/RG-23.png</source>
+        <translation>:/labels/RG-23.png</translation>
+    </message>
+    <message>
+        <source>:/labels/RG-22.png</source>
+        <translation>:/labels/RG-22.png</translation>
+    </message>
+    <message>
+        <source>:/labels/RG-21.png</source>
+        <translation>:/labels/RG-21.png</translation>
+    </message>
+    <message>
+        <source>:/labels/RG-25.png</source>
+        <translation>:/labels/RG-25.png</translation>
+    </message>
+    <message>
+        <source>:/labels/RG-31.png</source>
+        <translation>:/labels/RG-31.png</translation>
+    </message>
+    <message>
+        <source>:/labels/RG-32.png</source>
+        <translation>:/labels/RG-32.png</translation>
+    </message>
+    <message>
+        <source>:/labels/NIRAK-E3.png</source>
+        <translation>:/labels/NIRAK-E3.png</translation>
+    </message>
+    <message>
+        <source>Январь</source>
+        <translation>January</translation>
+    </message>
+    <message>
+        <source>Февраль</source>
+        <translation>February</translation>
+    </message>
+    <message>
+        <source>Март</source>
+        <translation>March</translation>
+    </message>
+    <message>
+        <source>Апрель</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>Май</source>
+        <translation>May</translation>
+    </message>
+    <message>
+        <source>Июнь</source>
+        <translation>June</translation>
+    </message>
+    <message>
+        <source>Июль</source>
+        <translation>July</translation>
+    </message>
+    <message>
+        <source>Август</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>Сентябрь</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>Октябрь</source>
+        <translation>October</translation>
+    </message>
+    <message>
+        <source>Ноябрь</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>Декабрь</source>
+        <translation>December</translation>
+    </message>
+    <message>
+        <source>Выпущено: %1 %2
+Сделано в России</source>
+        <translation>Produced: %1 %2
+Made in Russia</translation>
+    </message>
+    <message>
+        <source>IMEI: %1</source>
+        <translation>IMEI: %1</translation>
+    </message>
+    <message>
+        <source>Текст &quot;%1&quot; не удаётся закодировать в QR-код, этикетка не напечатана</source>
+        <translation>The text &quot;%1&quot; cannot be encoded as a QR code; no label was printed</translation>
+    </message>
+    <message>
+        <source>Принтер &quot;%1&quot; недоступен, этикетка не напечатана</source>
+        <translation>Printer &quot;%1&quot; is not available; no label was printed</translation>
+    </message>
+    <message>
+        <source>Не удалось записать PDF-файл &quot;%1&quot;</source>
+        <translation>Cannot write the PDF file &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Принтер &quot;%1&quot; не принял задание, этикетка не напечатана</source>
+        <translation>Printer &quot;%1&quot; did not accept the job; no label was printed</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Конфигуратор</source>
@@ -992,6 +1101,12 @@
     <message>
         <source>Радиометка %1</source>
         <translation>NRF beacon %1</translation>
+        <source>Не заданы настройки принтера для печати больших этикеток</source>
+        <translation>No printer settings for printing large labels</translation>
+    </message>
+    <message>
+        <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
+        <translation>Label sent to printer &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

@@ -27,6 +27,8 @@ public:
         QString device_answer; // empty: the user declines
         QStringList offered_devices;
         std::function<void()> while_information_open; // runs while an information box is open
+        std::optional<QString> printer_answer; // the printer chosen; nothing: the dialog is cancelled
+        int printer_dialogs = 0;
     };
 
     explicit scripted_dialogs(Shared &shared) : script(shared) {}
@@ -65,6 +67,12 @@ public:
         if (script.device_answer.isEmpty())
             return std::nullopt;
         return script.device_answer;
+    }
+
+    std::optional<QString> choose_printer(QWidget *) override
+    {
+        ++script.printer_dialogs;
+        return script.printer_answer;
     }
 
 private:

@@ -25,6 +25,8 @@ private slots:
     void malformed_values_are_refused_by_key_data();
     void malformed_values_are_refused_by_key();
     void absent_file_gives_defaults();
+    void label_buttons_switch_data();
+    void label_buttons_switch();
 };
 
 void tst_program_settings::example_file_loads_cleanly()
@@ -49,6 +51,7 @@ void tst_program_settings::malformed_values_are_refused_by_key_data()
     QTest::newRow("pin letters") << QByteArray("[link]\ndefault_pin=12a4\n") << "link/default_pin";
     QTest::newRow("pin too long") << QByteArray("[link]\ndefault_pin=12345\n") << "link/default_pin";
     QTest::newRow("port") << QByteArray("[canlog]\nport=99999\n") << "canlog/port";
+    QTest::newRow("label buttons: yes") << QByteArray("[labels]\nshow_buttons=yes\n") << "labels/show_buttons";
 }
 
 void tst_program_settings::malformed_values_are_refused_by_key()
@@ -73,6 +76,27 @@ void tst_program_settings::absent_file_gives_defaults()
     QVERIFY(s.default_pin.isEmpty());
     QVERIFY(!s.signing_key);
     QCOMPARE(s.relay_default_address, QStringLiteral("127.0.0.1"));
+}
+
+void tst_program_settings::label_buttons_switch_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("absent") << QByteArray() << false;
+    QTest::newRow("true") << QByteArray("[labels]\nshow_buttons=true\n") << true;
+    QTest::newRow("TRUE") << QByteArray("[labels]\nshow_buttons=TRUE\n") << true;
+    QTest::newRow("1") << QByteArray("[labels]\nshow_buttons=1\n") << true;
+    QTest::newRow("false") << QByteArray("[labels]\nshow_buttons=false\n") << false;
+    QTest::newRow("0") << QByteArray("[labels]\nshow_buttons=0\n") << false;
+    QTest::newRow("yes is refused") << QByteArray("[labels]\nshow_buttons=yes\n") << false;
+}
+
+void tst_program_settings::label_buttons_switch()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    QCOMPARE(Program_settings::load(write_ini(dir, ini)).labels_show_buttons, shown);
 }
 
 QTEST_APPLESS_MAIN(tst_program_settings)

@@ -1,0 +1,285 @@
+#include "label_command.h"
+
+#include "cli_session.h"
+#include "configurator_resources.h"
+#include "device_config.h"
+#include "label_layout.h"
+#include "labelprinter.h"
+#include "usb_handler.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+constexpr char usage_text[] =
+    "Usage: configurator-cli label IMEI --out FILE.png|FILE.pdf [--model M] [--dpi D]\n"
+    "                              [--date YYYY-MM] [--lang ru|en]\n"
+    "       configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN]\n"
+    "                        label --out FILE.png|FILE.pdf [OPTIONS]\n"
+    "Composes the product label of a unit: the model's template picture, the IMEI as text and as\n"
+    "a QR code, and the month of issue. Without IMEI it reads the IMEI from the unit (USB search,\n"
+    "--serial or --relay with --unit), as the configurator does after connecting. Prints\n"
+    "\"IMEI I\" on standard output.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --out FILE       FILE.png: the label picture, on white; FILE.pdf: one page of the\n"
+    "                       label's size, the page a label printer gets\n"
+    "  -m, --model M        label model 0..255 (default 8): 0-3, 5, 8 and any other are\n"
+    "                       29 x 19 mm labels, 4 and 6 are 48 x 29 mm; 0-6 and 8 have a template\n"
+    "  -d, --dpi D          resolution in dots per inch, 100..2400 (default 600)\n"
+    "      --date YYYY-MM   month of issue (default: this month)\n"
+    "      --lang ru|en     language of the label's texts (default ru)\n"
+    "  -h, --help           show this text\n"
+    "Exit status: 0 written, 1 no IMEI, not encodable or not written, 2 usage error.\n";
+
+constexpr uint16_t imei_param = 5;
+constexpr int imei_size = 16;
+
+struct label_request {
+    QString imei; // empty: read it from the unit
+    QString output;
+    bool pdf = false;
+    int model = 8;
+    int dpi = 600;
+    QDate issued = QDate::currentDate();
+};
+
+bool parse_int(const QByteArray &text, int low, int high, int &value)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < low || v > high)
+        return false;
+    value = v;
+    return true;
+}
+
+// Checks and stores one option with its value; returns an error text, empty when it is fine.
+QString take_option(const QByteArray &name, const QByteArray &value, label_request &r)
+{
+    if (name == "-o" || name == "--out") {
+        r.output = QString::fromLocal8Bit(value);
+        const QString suffix = QFileInfo(r.output).suffix().toLower();
+        if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
+            return QStringLiteral("--out takes a file name ending in .png or .pdf");
+        r.pdf = suffix == QLatin1String("pdf");
+    } else if (name == "-m" || name == "--model") {
+        if (!parse_int(value, 0, 255, r.model))
+            return QStringLiteral("--model takes a number from 0 to 255");
+    } else if (name == "-d" || name == "--dpi") {
+        if (!parse_int(value, 100, 2400, r.dpi))
+            return QStringLiteral("--dpi takes a number from 100 to 2400");
+    } else if (name == "--date") {
+        r.issued = QDate::fromString(QString::fromLatin1(value) + QStringLiteral("-01"),
+                                     QStringLiteral("yyyy-MM-dd"));
+        if (!r.issued.isValid() || value.size() != 7)
+            return QStringLiteral("--date takes a month as YYYY-MM, not \"%1\"")
+                .arg(QString::fromLocal8Bit(value));
+    } else {
+        return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(name));
+    }
+    return QString();
+}
+
+// Parses the command's arguments into `r`; returns an error text, empty when they are fine,
+// or "help" for --help.
+QString parse(const QByteArrayList &args, label_request &r)
+{
+    bool have_imei = false;
+    bool options_ended = false;
+    for (int i = 0; i < args.size(); ++i) {
+        QByteArray arg = args[i];
+        if (options_ended || !arg.startsWith('-')) {
+            if (have_imei)
+                return QStringLiteral("give one IMEI only");
+            have_imei = true;
+            r.imei = QString::fromLocal8Bit(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help")
+            return QStringLiteral("help");
+        // "--name VALUE", "--name=VALUE" or "-x VALUE".
+        QByteArray value;
+        const int eq = arg.indexOf('=');
+        if (arg.startsWith("--") && eq > 0) {
+            value = arg.mid(eq + 1);
+            arg = arg.left(eq);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(arg));
+        }
+        const QString error = take_option(arg, value, r);
+        if (!error.isEmpty())
+            return error;
+    }
+    if (have_imei && r.imei.isEmpty())
+        return QStringLiteral("the IMEI is empty");
+    if (r.output.isEmpty())
+        return QStringLiteral("nowhere to write: give --out FILE.png or --out FILE.pdf");
+    return QString();
+}
+
+// A file to write must be a regular file or a new name in an existing folder: a device, a FIFO
+// or a folder is never written over.
+QString output_problem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("%1 is not a regular file; it is left as it is").arg(path);
+    if (!info.exists() && !info.absoluteDir().exists())
+        return QStringLiteral("the folder of %1 does not exist").arg(path);
+    return QString();
+}
+
+bool write_file(const QString &path, const QByteArray &bytes, QString &error)
+{
+    QSaveFile file(path); // the old file stays whole until the new one is complete
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The label as it comes off the printer: on white stock, so that a viewer with a dark background
+// still shows (and a phone still reads) the QR code.
+QImage on_white(const QImage &label)
+{
+    QImage paper(label.size(), QImage::Format_RGB32);
+    paper.setDotsPerMeterX(label.dotsPerMeterX());
+    paper.setDotsPerMeterY(label.dotsPerMeterY());
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, label);
+    return paper;
+}
+
+bool write_png(const QString &path, const QImage &label, QString &error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        QImageWriter writer(&file, "png");
+        if (writer.write(on_white(label)) && file.commit())
+            return true;
+        error = QStringLiteral("cannot write %1: %2")
+                    .arg(path, writer.error() != QImageWriter::UnknownError ? writer.errorString()
+                                                                            : file.errorString());
+        return false;
+    }
+    error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return false;
+}
+
+// The PDF goes through the printer's own path into a scratch file, then whole into place.
+bool write_pdf(const label_request &r, LabelPrinter &printer, const QImage &label, QString &error)
+{
+    const QTemporaryDir scratch;
+    const label_layout layout = label_layout::for_model(r.model, r.dpi);
+    label_page page;
+    page.label_width_mm = layout.size_mm.width();
+    page.label_height_mm = layout.size_mm.height();
+    page.pdf_file = scratch.filePath(QStringLiteral("label.pdf"));
+    if (!scratch.isValid() || !printer.print_image(page, label)) {
+        error = printer.error_text();
+        return false;
+    }
+    QFile pdf(page.pdf_file);
+    if (!pdf.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read back %1: %2").arg(page.pdf_file, pdf.errorString());
+        return false;
+    }
+    return write_file(r.output, pdf.readAll(), error);
+}
+
+QString imei_of_record()
+{
+    Device_config &record = Device_config::shared();
+    char text[imei_size + 1] = {};
+    record.copy_out(record.live_storage(imei_param), text, imei_size);
+    return QTextCodec::codecForName("Windows-1251")->toUnicode(text, int(std::strlen(text)));
+}
+
+// Connects as the configurator does, asks the unit for its IMEI and reads it from the record.
+int read_unit_imei(const cli_global_options &options, QString &imei)
+{
+    if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
+        return command_usage_error(label_command, problem);
+    Cli_session session(options);
+    if (!session.connect_unit())
+        return session.fail(label_command);
+    session.worker().on_get_imei_command();
+    session.finish_pass();
+    if (!session.connected())
+        return session.fail(label_command);
+    imei = imei_of_record();
+    if (imei.isEmpty())
+        return session.fail(label_command, QStringLiteral("the unit gave no IMEI"));
+    return 0;
+}
+
+int run_label(const cli_global_options &options, const QByteArrayList &args)
+{
+    label_request r;
+    const QString error = parse(args, r);
+    if (error == QLatin1String("help")) {
+        std::fputs(usage_text, stdout);
+        return 0;
+    }
+    if (!error.isEmpty())
+        return command_usage_error(label_command, error);
+    if (!r.imei.isEmpty() && options.reaches_a_unit())
+        return command_usage_error(
+            label_command, QStringLiteral("give an IMEI or a unit to read it from, not both"));
+    if (const QString problem = output_problem(r.output); !problem.isEmpty())
+        return command_failure(label_command, problem);
+
+    init_configurator_resources();
+    QTranslator english;
+    if (options.language == QLatin1String("en") &&
+        english.load(QStringLiteral(":/QtLanguage_en.qm")))
+        QCoreApplication::installTranslator(&english);
+
+    if (r.imei.isEmpty()) {
+        if (const int failed = read_unit_imei(options, r.imei))
+            return failed;
+    }
+
+    LabelPrinter printer(label_page{});
+    const QImage label = printer.compose_front_label(r.imei, r.imei, r.dpi, r.model, r.issued);
+    if (label.isNull())
+        return command_failure(label_command,
+                               QStringLiteral("the IMEI \"%1\" cannot be encoded as a QR code; "
+                                              "nothing written")
+                                   .arg(r.imei.left(40)));
+    QString write_error;
+    if (!(r.pdf ? write_pdf(r, printer, label, write_error)
+                : write_png(r.output, label, write_error)))
+        return command_failure(label_command, write_error);
+    std::printf("IMEI %s\n", r.imei.toLocal8Bit().constData());
+    return 0;
+}
+
+} // namespace
+
+const cli_command label_command = {
+    "label",   "compose a unit's product label as a PNG picture or a PDF page", usage_text, true,
+    run_label,
+};
