@@ -114,7 +114,6 @@ int Can_loader::fetch_can_firmware(const TCan_boot_inf &info, QByteArray &out, b
 {
     last_detail = Detail::none;
     last_list.clear();
-    cancel_requested.store(false, std::memory_order_release);
     const uint8_t *b = bytes_of(info);
     qCDebug(canlog_log, "curr inf: X%3.3hhu-%2.2hhX-%2.2hhX (%2.2hhX.%2.2hhX.%2.2hhX)", b[11],
             b[12], b[13], b[10], b[9], b[8]);

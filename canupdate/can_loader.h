@@ -23,7 +23,8 @@ class Http_reply_reader;
 //
 // fetch_can_firmware() blocks the thread that calls it until the exchange ends; every wait is
 // bounded and the whole exchange has an overall limit (Canlog_timing). cancel() may be called
-// from any thread and ends it within a fraction of a second with CANCELLED.
+// from any thread, also before the exchange starts, and ends it within a fraction of a second
+// with CANCELLED; a cancelled loader stays cancelled.
 class Can_loader : public QObject
 {
     Q_OBJECT

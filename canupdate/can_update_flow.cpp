@@ -21,6 +21,9 @@ Can_update_flow::~Can_update_flow()
     loader->cancel();
     thread->wait();
     delete thread;
+    // Everything the exchange's thread did is seen through the lock before the loader goes.
+    std::lock_guard<std::mutex> guard(result_mutex);
+    loader.reset();
 }
 
 bool Can_update_flow::start(const TCan_boot_inf &info, const Program_settings &settings,
@@ -49,6 +52,7 @@ bool Can_update_flow::start(const TCan_boot_inf &info, const Program_settings &s
         const int outcome = client->fetch_can_firmware(info, file, false);
         std::lock_guard<std::mutex> guard(result_mutex);
         result = outcome;
+        detail = client->detail();
         firmware = file;
     });
     connect(thread, &QThread::finished, this, &Can_update_flow::on_thread_finished,
@@ -71,16 +75,17 @@ void Can_update_flow::on_thread_finished()
     delete thread;
     thread = nullptr;
     int outcome = 0;
+    Can_loader::Detail why = Can_loader::Detail::none;
     QByteArray file;
     {
         std::lock_guard<std::mutex> guard(result_mutex);
         outcome = result;
+        why = detail;
         file = firmware;
         firmware.clear();
+        loader.reset();
     }
-    const Can_loader::Detail detail = loader->detail();
-    loader.reset();
-    emit finished(outcome, file, result_text(outcome, detail));
+    emit finished(outcome, file, result_text(outcome, why));
 }
 
 QString Can_update_flow::result_text(int outcome, Can_loader::Detail detail)

@@ -51,5 +51,6 @@ private:
     // Written on the exchange's thread, read here once it has ended.
     std::mutex result_mutex;
     int result = 0;
+    Can_loader::Detail detail = Can_loader::Detail::none;
     QByteArray firmware;
 };
