@@ -103,6 +103,13 @@ QString Canlog_stand_in::execute(const QString &line)
         account.firmware_size = size;
         return ok();
     }
+    if (command == QLatin1String("chunk-size")) {
+        const int size = words.value(1).toInt(&good);
+        if (!good || size < 1)
+            return error(QStringLiteral("chunk-size takes a byte count"));
+        account.chunk_size = size;
+        return ok();
+    }
     if (command == QLatin1String("list")) { // "list H;M;V,H;M;V"
         account.firmware_list = words.value(1).toLatin1().replace(',', '\n') + '\n';
         return ok();

@@ -118,11 +118,10 @@ void tst_app_can_update::update_from_the_window_runs_to_the_end()
     QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), link_wait_ms);
     QCOMPARE(simulator.query(QStringLiteral("@4001 can-firmware")),
              canlog.query(QStringLiteral("firmware")));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        label->text().endsWith(QStringLiteral("Процент обновления ПО CAN процессора: 100\n")),
-        link_wait_ms);
-    // The unit's processor now runs the next software version.
-    QVERIFY2(label->text().contains(QStringLiteral("X03-0a-20")), qPrintable(label->text()));
+    // The last read after the end shows the processor on its next software version.
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().contains(QStringLiteral("X03-0a-20")), link_wait_ms);
+    QVERIFY2(label->text().endsWith(QStringLiteral("Процент обновления ПО CAN процессора: 100\n")),
+             qPrintable(label->text()));
     QVERIFY(script.messages.isEmpty());
     QVERIFY(window.stop_worker(5000));
 }

@@ -113,7 +113,8 @@ void tst_can_loader::results_data()
     QTest::newRow("4 drip past the overall limit")
         << QStringList{"fault drip 2"} << right << 4 << int(Can_loader::Detail::time_limit) << -1;
     QTest::newRow("4 file beyond one upload")
-        << QStringList{QStringLiteral("firmware-size %1").arg(Can_loader::max_file_size + 1)}
+        << QStringList{QStringLiteral("chunk-size 65536"),
+                       QStringLiteral("firmware-size %1").arg(Can_loader::max_file_size + 1)}
         << right << 4 << int(Can_loader::Detail::file_too_large) << 5;
     QTest::newRow("5 empty list") << QStringList{"fault empty-list"} << right << 5 << none << 4;
     QTest::newRow("6 request too large") << QStringList{"host"} << right << 6 << none << 0;
@@ -133,6 +134,7 @@ void tst_can_loader::results()
 
     QVERIFY(canlog.send(QStringLiteral("fault clear")));
     QVERIFY(canlog.send(QStringLiteral("firmware-size 40000")));
+    QVERIFY(canlog.send(QStringLiteral("chunk-size 4096")));
     Canlog_service s = service();
     // Tens of megabytes take the stand-in a while to put together.
     const int read_ms =
