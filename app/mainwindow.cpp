@@ -2,6 +2,8 @@
 
 #include "can_settings_page.h"
 #include "clamp_report.h"
+#include "can_info_text.h"
+#include "can_update_flow.h"
 #include "configurator_resources.h"
 #include "connection_page.h"
 #include "connection_window.h"
@@ -29,7 +31,9 @@
 #include <QApplication>
 #include <QDebug>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -53,6 +57,9 @@ constexpr uint16_t imei_param = 5;
 constexpr int imei_size = 16;
 constexpr int label_dpi = 600;
 constexpr int label_model = 8;
+constexpr uint16_t can_info_param = 2998;
+constexpr uint16_t can_percent_param = 2999;
+constexpr int can_info_interval_ms = 1000;
 constexpr uint16_t access_pin_setting = 3251;
 
 } // namespace
@@ -152,6 +159,7 @@ void MainWindow::create_worker()
     state_timer->start(state_tick_ms);
 
     can_info_timer = new QTimer(this);
+    can_info_timer->setObjectName(QStringLiteral("can_info_timer"));
     connect(can_info_timer, &QTimer::timeout, worker, &usb_handler::download_can_info,
             Qt::DirectConnection);
 
@@ -357,11 +365,6 @@ void MainWindow::add_key()
     add_one_wire_devices(true);
 }
 
-void MainWindow::update_can_fw()
-{
-    // The CAN processor update flow starts here.
-}
-
 void MainWindow::add_one_wire_devices(bool keys)
 {
     if (!connected) {
@@ -484,6 +487,8 @@ void MainWindow::if_Device_disconnected(bool lost)
     server_device_name.clear();
     setWindowTitle(window_title());
     can_info_timer->stop();
+    if (can_update)
+        can_update->cancel(); // the firmware was meant for the unit just gone
     // No label may carry the previous unit's IMEI.
     const uint8_t empty = 0;
     record.copy_in(record.live_storage(imei_param), &empty, 1);
@@ -609,10 +614,78 @@ void MainWindow::if_Devlist_received(QList<TDeviceToConfigInfo> devlist)
     last_target = target;
 }
 
+// ---- CAN processor update
+
+void MainWindow::update_can_fw()
+{
+    if (!connected)
+        return;
+    set_up_can_update();
+    if (can_update->running())
+        return;
+    can_firmware.clear();
+    TCan_boot_inf info;
+    record.copy_out(record.live_storage(can_info_param), &info, sizeof info);
+    can_update->start(info, Program_settings::instance());
+    can_cancel_button->show();
+}
+
+void MainWindow::set_can_info_label(QLabel *label)
+{
+    can_info_label = label;
+}
+
+// The flow and its cancel button are made when first needed.
+void MainWindow::set_up_can_update()
+{
+    if (can_update)
+        return;
+    can_update = new Can_update_flow(this);
+    connect(can_update, &Can_update_flow::progress, this, &MainWindow::can_download_progress);
+    connect(can_update, &Can_update_flow::finished, this, &MainWindow::can_download_finished);
+    can_cancel_button = new QPushButton(tr("Отмена"), this);
+    can_cancel_button->setAccessibleName(can_cancel_button->text());
+    can_cancel_button->setToolTip(tr("Отменить загрузку ПО CAN-процессора"));
+    can_cancel_button->hide();
+    connect(can_cancel_button, &QPushButton::clicked, can_update, &Can_update_flow::cancel);
+    ui->statusBar->addPermanentWidget(can_cancel_button, 0);
+}
+
+void MainWindow::can_download_progress(const QString &text, int percent)
+{
+    ui->statusBar->showMessage(text);
+    progress_bar->setValue(percent);
+}
+
+void MainWindow::can_download_finished(int result, const QByteArray &firmware,
+                                       const QString &text)
+{
+    can_cancel_button->hide();
+    progress_bar->setValue(0);
+    ui->statusBar->showMessage(text);
+    if (result != Can_loader::DOWNLOADED || !connected)
+        return;
+    can_firmware = firmware;
+    emit update_can_firmware(can_firmware);
+    can_info_timer->start(can_info_interval_ms);
+    last_can_percent = 0;
+}
+
 void MainWindow::if_can_info(TCan_boot_inf bootinf)
 {
-    // Shown on the CAN settings page, which the CAN update flow builds and fills.
-    Q_UNUSED(bootinf)
+    if (!record.caps().has_can)
+        return;
+    float percent = 0;
+    record.copy_out(record.live_storage(can_percent_param), &percent, sizeof percent);
+    if (can_info_label) {
+        can_info_label->clear();
+        can_info_label->setText(Can_info_text::label(bootinf, percent));
+    }
+    ui->statusBar->showMessage(tr("Настройки загружены"));
+    if (Can_info_text::update_finished(percent, last_can_percent)) {
+        can_info_timer->stop();
+        worker->download_can_info(); // one more read shows the final state
+    }
 }
 
 // ---- state tabs and language

@@ -26,12 +26,14 @@ namespace Ui
 class MainWindow;
 }
 
+class Can_update_flow;
 class connection_window;
 class Device_config;
 class NRFBeaconsStateWidget;
 class QAbstractButton;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QStyle;
 class QTextCodec;
 class QThread;
@@ -66,6 +68,8 @@ public:
     void set_user_dialogs(std::unique_ptr<user_dialogs> dialogs);
     // Discards the unit-dependent pages and builds them again for `unit_type`.
     void rebuild_page_set(uint8_t unit_type);
+    // The label that shows the CAN processor information (the CAN settings page's).
+    void set_can_info_label(QLabel *label);
 
     // The parameter group a state tab polls, found by the (translated) names its title
     // contains, a later name winning; nothing when the title contains none of them.
@@ -110,7 +114,6 @@ public slots:
     void change_language();
     void add_temp_sensor();
     void add_key();
-    void update_can_fw();
 
     void if_Device_connected();
     void if_Device_disconnected(bool lost);
@@ -124,6 +127,7 @@ public slots:
     void if_can_upd_fail();
     void if_Devlist_received(QList<TDeviceToConfigInfo> devlist);
     void if_can_info(TCan_boot_inf bootinf);
+    void update_can_fw();
 
 private:
     void set_up_frame();
@@ -146,6 +150,9 @@ private:
     void show_file_error(const QString &text);
     void set_command_buttons_enabled(bool enabled);
     QString imei_text() const;
+    void set_up_can_update();
+    void can_download_progress(const QString &text, int percent);
+    void can_download_finished(int result, const QByteArray &firmware, const QString &text);
 
     std::unique_ptr<Ui::MainWindow> ui;
     QString firmware_file_name;
@@ -158,6 +165,10 @@ private:
     QByteArray can_firmware;
     QString server_device_name;
     QTimer *can_info_timer = nullptr;
+    uint8_t last_can_percent = 0; // the last CAN update percentage seen
+    // Fetches the CAN firmware in the background; its cancel button sits in the status bar.
+    Can_update_flow *can_update = nullptr;
+    QPushButton *can_cancel_button = nullptr;
     bool server_target_stored = false;
     TDeviceToConnect last_target{};
     QTranslator translator;

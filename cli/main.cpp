@@ -1,6 +1,8 @@
 // configurator-cli: the headless front end. Parses the global options, then hands the remaining
 // arguments to the command named on the command line.
 
+#include "can_info_command.h"
+#include "can_update_command.h"
 #include "cli_command.h"
 #include "firmware_command.h"
 #include "label_command.h"
@@ -28,6 +30,7 @@ const cli_command *const commands[] = {
     &list_command,         &state_command, &read_settings_command, &write_settings_command,
     &log_command,          &firmware_command, &unit_command,        &qr_command,
     &label_command,
+    &can_info_command,     &can_update_command,
 };
 
 void print_usage(FILE *to)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The demo: installs what is missing, builds the configurator and the relay stand-in, starts
-# the stand-in on loopback with four simulated units and opens the configurator in demo/,
-# whose "settings.cfg" and program settings point at the stand-in. Closing the window stops
-# the stand-in.
+# The demo: installs what is missing, builds the configurator and the stand-ins, starts the
+# relay stand-in on loopback with four simulated units and the CAN-LOG stand-in, and opens the
+# configurator in demo/, whose "settings.cfg" and program settings point at them. Closing the
+# window stops the stand-ins.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +17,7 @@ fi
 
 bash scripts/install-deps.sh
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$jobs" --target configurator unit-simulator
+cmake --build "$build" -j"$jobs" --target configurator unit-simulator canlog-simulator
 
 # The connection window's record: u32 big-endian byte length of the UTF-16 address, the
 # address as UTF-16 big-endian, the port as 16-bit big-endian.
@@ -41,7 +41,15 @@ rm -f "$demo/unit-simulator.out"
 "$build/tools/unit-simulator" --demo --listen 127.0.0.1:0 </dev/null \
     >"$demo/unit-simulator.out" 2>"$demo/unit-simulator.log" &
 simulator=$!
-stop_simulator() { kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || true; }
+canlog=""
+stop_simulator() {
+    kill "$simulator" 2>/dev/null || true
+    wait "$simulator" 2>/dev/null || true
+    if [ -n "$canlog" ]; then
+        kill "$canlog" 2>/dev/null || true
+        wait "$canlog" 2>/dev/null || true
+    fi
+}
 trap stop_simulator EXIT
 trap 'exit 130' INT TERM
 port=""
@@ -60,7 +68,32 @@ if [ -z "$port" ]; then
 fi
 write_settings_cfg "$demo/settings.cfg" 127.0.0.1 "$port"
 
+# The CAN-LOG stand-in (account: canlog/login and canlog/password of the demo settings) also
+# takes an ephemeral port and says which: "canlog 127.0.0.1:<port>". The demo settings then
+# name that port.
+rm -f "$demo/canlog-simulator.out"
+"$build/tools/canlog-simulator" --until-signal </dev/null \
+    >"$demo/canlog-simulator.out" 2>"$demo/canlog-simulator.log" &
+canlog=$!
+canlog_port=""
+for _ in $(seq 100); do
+    canlog_port=$(sed -n 's/^canlog 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$demo/canlog-simulator.out")
+    [ -n "$canlog_port" ] && break
+    if ! kill -0 "$canlog" 2>/dev/null; then
+        cat "$demo/canlog-simulator.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+if [ -z "$canlog_port" ]; then
+    echo "The CAN-LOG stand-in did not start; see $demo/canlog-simulator.log" >&2
+    exit 1
+fi
+sed -i "/^\[canlog\]/,/^\[/ s/^port=.*/port=$canlog_port/" "$demo/configurator.ini"
+
 echo "Relay stand-in on 127.0.0.1:$port with units 1001 (type 36), 1002 (40), 1003 (41), 1004 (45)."
+echo "CAN-LOG stand-in on 127.0.0.1:$canlog_port."
 echo "In the window: Соединиться -> Соединиться по TCP -> Соединиться -> choose a unit (PIN 1234)."
+echo "CAN update: unit 1001 -> Настройки -> CAN -> Обновить ПО CAN-процессора."
 cd "$demo"
 "$build/app/configurator"

@@ -122,6 +122,88 @@ Made in Russia</translation>
     </message>
 </context>
 <context>
+    <name>Can_info_text</name>
+    <message>
+        <source>Информация о CAN-процессоре:
+</source>
+        <translation>CAN mcu info:
+</translation>
+    </message>
+    <message>
+        <source>Версия процессора: X0%1-%2-%3
+</source>
+        <translation>Mcu version: X0%1-%2-%3
+</translation>
+    </message>
+    <message>
+        <source>Дата прошивки: %1.%2.%3
+</source>
+        <translation>Firmware date: %1.%2.%3
+</translation>
+    </message>
+    <message>
+        <source>Процент обновления ПО CAN процессора: %1
+</source>
+        <translation>CAN mcu firmware update percent: %1
+</translation>
+    </message>
+</context>
+<context>
+    <name>Can_update_flow</name>
+    <message>
+        <source>Логин или пароль CAN-LOG (canlog/login, canlog/password) слишком длинный</source>
+        <translation>CAN-LOG login or password (canlog/login, canlog/password) is too long</translation>
+    </message>
+    <message>
+        <source>Файл ПО CAN-процессора больше, чем может принять устройство</source>
+        <translation>CAN mcu firmware file is larger than the unit can take</translation>
+    </message>
+    <message>
+        <source>Сервер CAN-LOG не завершил обмен за отведённое время</source>
+        <translation>CAN-LOG server did not finish the exchange in the time allowed</translation>
+    </message>
+    <message>
+        <source>Не заданы адрес или логин сервера CAN-LOG (canlog/address, canlog/login)</source>
+        <translation>CAN-LOG server address or login not set (canlog/address, canlog/login)</translation>
+    </message>
+    <message>
+        <source>Обновление ПО CAN-процессора загружено</source>
+        <translation>CAN mcu firmware downloaded</translation>
+    </message>
+    <message>
+        <source>Ошибка авторизации, неправильный логин или пароль</source>
+        <translation>Authorization error, login/password uncorrect</translation>
+    </message>
+    <message>
+        <source>Ошибка ID CAN-процессора</source>
+        <translation>CAN mcu ID error</translation>
+    </message>
+    <message>
+        <source>Ошибка подключения к серверу CAN-LOG</source>
+        <translation>CAN-LOG server connection error</translation>
+    </message>
+    <message>
+        <source>Для данного процессора обновления отсутствуют</source>
+        <translation>It&apos;s no updates for this mcu on server</translation>
+    </message>
+    <message>
+        <source>Ошибка памяти во время обновления</source>
+        <translation>Memory error </translation>
+    </message>
+    <message>
+        <source>Обновление ПО CAN-процессора отменено</source>
+        <translation>CAN mcu firmware update cancelled</translation>
+    </message>
+    <message>
+        <source>Сервер CAN-LOG: запрос %1 из %2</source>
+        <translation>CAN-LOG server: request %1 of %2</translation>
+    </message>
+    <message>
+        <source>Загрузка ПО CAN-процессора с сервера CAN-LOG: %1 байт</source>
+        <translation>Downloading CAN mcu firmware from CAN-LOG server: %1 bytes</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Конфигуратор</source>
@@ -1107,6 +1189,16 @@ Made in Russia</translation>
     <message>
         <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
         <translation>Label sent to printer &quot;%1&quot;</translation>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Отменить загрузку ПО CAN-процессора</source>
+        <translation>Cancel the CAN mcu firmware download</translation>
+    </message>
+    <message>
+        <source>Настройки загружены</source>
+        <translation>Settings downloaded</translation>
     </message>
 </context>
 <context>

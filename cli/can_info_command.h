@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cli_command.h"
+#include "tcan_boot_inf.h"
+
+#include <optional>
+
+class Cli_session;
+
+// configurator-cli can-info: the CAN processor's information lines, as the CAN page shows them.
+extern const cli_command can_info_command;
+
+// The CAN processor's information and update percentage, read in one pass of the worker.
+struct Can_reading {
+    TCan_boot_inf info;
+    float percent = 0;
+};
+// Nothing when the unit did not give valid information (the worker's status says why).
+std::optional<Can_reading> read_can_information(Cli_session &session);
+// Whether the connected unit has a CAN processor.
+bool unit_has_can_processor();

@@ -1,0 +1,194 @@
+#include "can_update_command.h"
+
+#include "can_info_command.h"
+#include "can_info_text.h"
+#include "can_loader.h"
+#include "can_update_flow.h"
+#include "canlog_service.h"
+#include "cli_session.h"
+#include "program_settings.h"
+#include "usb_handler.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cstdio>
+
+namespace
+{
+
+constexpr int poll_ms = 1000; // the CAN processor's progress is read once a second
+// The processor must show progress within this time, and finish within the overall limit.
+constexpr int stall_limit_ms = 60 * 1000;
+constexpr int watch_limit_ms = 15 * 60 * 1000;
+
+constexpr char usage_text[] =
+    "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
+    "[--lang ru|en] can-update [--list | --version N]\n"
+    "Fetches the CAN processor's firmware from the CAN-LOG service of the program settings\n"
+    "(canlog/*), uploads it through the unit and prints the processor's update percentage,\n"
+    "one line per change, until it reports the update finished.\n"
+    "  --list        print the firmware the service offers for this processor, and stop\n"
+    "  --version N   take version N of the service's list instead of the current one\n";
+
+struct Update_options {
+    bool list = false;
+    std::optional<int> version;
+};
+
+bool parse_arguments(const QByteArrayList &args, Update_options &update, QString &problem)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == "--list") {
+            update.list = true;
+        } else if (args[i] == "--version" && i + 1 < args.size()) {
+            bool good = false;
+            const int version = args[++i].toInt(&good);
+            if (!good || version < 0 || version > 255) {
+                problem = QStringLiteral("--version takes a number from 0 to 255");
+                return false;
+            }
+            update.version = version;
+        } else {
+            problem =
+                QStringLiteral("unknown argument \"%1\"").arg(QString::fromLocal8Bit(args[i]));
+            return false;
+        }
+    }
+    if (update.list && update.version) {
+        problem = QStringLiteral("--list and --version exclude each other");
+        return false;
+    }
+    return true;
+}
+
+void print_error_line(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// Ends the command with `text` as the last line on standard error.
+int fail_with(Cli_session &session, const QString &text)
+{
+    session.disconnect_unit();
+    print_error_line(text);
+    return 1;
+}
+
+// Answers the loader's firmware choice for --list (print and stop) and --version N.
+class Firmware_choice
+{
+public:
+    Firmware_choice(Can_loader &client, const Update_options &update)
+        : loader(client), options(update)
+    {
+    }
+
+    std::optional<int> operator()(const QStringList &names)
+    {
+        offered = names;
+        if (options.list)
+            return std::nullopt;
+        const QVector<Can_firmware_entry> entries = loader.firmware_list();
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].version == *options.version)
+                return i;
+        return std::nullopt;
+    }
+
+    QStringList offered;
+
+private:
+    Can_loader &loader;
+    const Update_options &options;
+};
+
+int watch_update(Cli_session &session)
+{
+    uint8_t last_percent = 0;
+    QString shown;
+    const QDeadlineTimer overall(watch_limit_ms);
+    QDeadlineTimer stall(stall_limit_ms);
+    for (;;) {
+        QThread::msleep(poll_ms);
+        if (!session.connected())
+            return session.fail(can_update_command);
+        if (const std::optional<Can_reading> reading = read_can_information(session)) {
+            const QString percent = Can_info_text::percent_text(reading->percent);
+            if (percent != shown) {
+                std::printf("%s%%\n", percent.toLocal8Bit().constData());
+                std::fflush(stdout);
+                shown = percent;
+                stall = QDeadlineTimer(stall_limit_ms);
+            }
+            if (Can_info_text::update_finished(reading->percent, last_percent)) {
+                session.disconnect_unit();
+                return 0;
+            }
+        }
+        if (stall.hasExpired() || overall.hasExpired())
+            return fail_with(session, QStringLiteral("configurator-cli can-update: the CAN "
+                                                     "processor reports no progress"));
+    }
+}
+
+int run_can_update(const cli_global_options &options, const QByteArrayList &args)
+{
+    Update_options update;
+    QString problem;
+    if (!parse_arguments(args, update, problem))
+        return command_usage_error(can_update_command, problem);
+    if (problem = Cli_session::target_problem(options); !problem.isEmpty())
+        return command_usage_error(can_update_command, problem);
+
+    Cli_session session(options);
+    if (!session.connect_unit())
+        return session.fail(can_update_command);
+    if (!unit_has_can_processor())
+        return session.fail(can_update_command, QStringLiteral("this unit has no CAN processor"));
+    const std::optional<Can_reading> reading = read_can_information(session);
+    if (!reading)
+        return session.fail(can_update_command);
+
+    const Program_settings &settings = Program_settings::instance();
+    Can_loader loader(Canlog_service::from_settings(settings));
+    loader.set_credentials(settings.canlog_login, settings.canlog_password);
+    QObject::connect(&loader, &Can_loader::request_started,
+                     [](int number) { print_error_line(Can_update_flow::request_text(number)); });
+    Firmware_choice choice(loader, update);
+    loader.set_chooser(std::ref(choice));
+    QByteArray firmware;
+    const bool choose = update.list || update.version.has_value();
+    const int result = loader.fetch_can_firmware(reading->info, firmware, choose);
+    if (update.list && result == Can_loader::CANCELLED && !choice.offered.isEmpty()) {
+        for (const QString &name : qAsConst(choice.offered))
+            std::printf("%s\n", name.toLocal8Bit().constData());
+        session.disconnect_unit();
+        return 0;
+    }
+    if (update.version && result == Can_loader::CANCELLED)
+        return fail_with(session, QStringLiteral("configurator-cli can-update: version %1 is not "
+                                                 "offered (%2)")
+                                      .arg(*update.version)
+                                      .arg(choice.offered.join(QStringLiteral(", "))));
+    const QString text = Can_update_flow::result_text(result, loader.detail());
+    if (result != Can_loader::DOWNLOADED)
+        return fail_with(session, text);
+    print_error_line(text);
+
+    const int mark = session.status_mark();
+    session.run_on_worker(
+        [&session, &firmware] { session.worker().upload_can_fw_to_device(firmware); });
+    session.finish_pass();
+    if (!session.saw_status(mark, "ПО CAN-процессора передано на устройство"))
+        return session.fail(can_update_command);
+    return watch_update(session);
+}
+
+} // namespace
+
+const cli_command can_update_command = {
+    "can-update",   "update the CAN processor's firmware from the CAN-LOG service",
+    usage_text,     true,
+    run_can_update,
+};

@@ -1,0 +1,130 @@
+// A whole CAN processor update from the window, against the two stand-ins: the relay server
+// with a unit that has a CAN processor, and the CAN-LOG service.
+#include "canlog_process.h"
+#include "connection_window.h"
+#include "mainwindow.h"
+#include "program_settings.h"
+#include "scripted_dialogs.h"
+#include "simulator_process.h"
+#include "tsan_queued_calls.h"
+
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace
+{
+
+constexpr int link_wait_ms = 20000;
+
+template <typename T> T *child(QWidget *parent, const char *name)
+{
+    T *widget = parent->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// The CAN page's information label, once the page set has one.
+QLabel *information_label(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Информация о CAN-процессоре:")))
+            return label;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_app_can_update : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void update_from_the_window_runs_to_the_end();
+
+private:
+    QTemporaryDir dir;
+};
+
+void tst_app_can_update::initTestCase()
+{
+    model_queued_calls_for_tsan();
+    QVERIFY(QDir::setCurrent(dir.path()));
+}
+
+void tst_app_can_update::update_from_the_window_runs_to_the_end()
+{
+    Simulator_process simulator;
+    QVERIFY2(simulator.start_relay({"4001:Bus:36"}), qPrintable(simulator.error_string()));
+    QVERIFY(simulator.send(QStringLiteral("@4001 can-step 40")));
+    Canlog_process canlog;
+    QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
+             qPrintable(canlog.error_string()));
+    Program_settings settings = Program_settings::instance();
+    settings.canlog_address = QStringLiteral("127.0.0.1");
+    settings.canlog_port = canlog.port();
+    settings.canlog_login = QStringLiteral("tech");
+    settings.canlog_password = QStringLiteral("secret");
+    Program_settings::set_instance(settings);
+
+    scripted_dialogs::Shared script;
+    script.device_answer = QStringLiteral("4001: Bus");
+    MainWindow window;
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    window.show();
+    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+    auto *dialog = window.findChild<connection_window *>();
+    QVERIFY(dialog && dialog->isVisible());
+    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
+    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
+    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
+    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QCommandLinkButton>(&window, "ConnectToDevice")->text(),
+                              QStringLiteral("Отключиться"), link_wait_ms);
+
+    // The CAN page's button where the page set has it; the slot it calls otherwise.
+    QLabel own_label;
+    QTRY_VERIFY_WITH_TIMEOUT(simulator.query(QStringLiteral("@4001 count request")).toInt() > 2,
+                             link_wait_ms);
+    QLabel *label = information_label(&window);
+    if (!label) {
+        label = &own_label;
+        window.set_can_info_label(label);
+    }
+    QPushButton *button = nullptr;
+    for (QPushButton *candidate : window.findChildren<QPushButton *>())
+        if (candidate->text() == QStringLiteral("Обновить ПО CAN-процессора"))
+            button = candidate;
+    if (button)
+        button->click();
+    else
+        window.update_can_fw();
+
+    // Downloaded, uploaded, then watched once a second (shortened here) until it finishes.
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("can_info_timer"));
+    QVERIFY(timer);
+    QTRY_VERIFY_WITH_TIMEOUT(timer->isActive(), link_wait_ms);
+    QCOMPARE(timer->interval(), 1000);
+    timer->setInterval(200);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), link_wait_ms);
+    QCOMPARE(simulator.query(QStringLiteral("@4001 can-firmware")),
+             canlog.query(QStringLiteral("firmware")));
+    // The last read after the end shows the processor on its next software version.
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().contains(QStringLiteral("X03-0a-20")), link_wait_ms);
+    QVERIFY2(label->text().endsWith(QStringLiteral("Процент обновления ПО CAN процессора: 100\n")),
+             qPrintable(label->text()));
+    QVERIFY(script.messages.isEmpty());
+    QVERIFY(window.stop_worker(5000));
+}
+
+QTEST_MAIN(tst_app_can_update)
+#include "tst_app_can_update.moc"

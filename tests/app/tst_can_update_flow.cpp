@@ -1,0 +1,204 @@
+// The CAN update flow in the window, offscreen: when it starts, what each outcome does, the
+// information label and when the processor's own update counts as finished.
+#include "canlog_process.h"
+#include "device_config.h"
+#include "mainwindow.h"
+#include "program_settings.h"
+#include "scripted_dialogs.h"
+#include "usb_handler.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+
+namespace
+{
+
+constexpr int wait_ms = 10000;
+
+void set_percentage(float percent)
+{
+    Device_config &record = Device_config::shared();
+    record.copy_in(record.live_storage(2999), &percent, sizeof percent);
+}
+
+TCan_boot_inf information_with(const uint8_t (&bytes_8_to_13)[6])
+{
+    TCan_boot_inf info;
+    std::memcpy(reinterpret_cast<uint8_t *>(&info) + 8, bytes_8_to_13, 6);
+    info.valid = 1;
+    return info;
+}
+
+// A loopback port where nobody listens.
+quint16 closed_port()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+} // namespace
+
+class tst_can_update_flow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void button_without_a_unit_does_nothing();
+    void failed_download_neither_uploads_nor_watches();
+    void cancel_ends_the_download_with_its_text();
+    void label_shows_the_information();
+    void percentages_end_the_watch_only_after_a_real_update_data();
+    void percentages_end_the_watch_only_after_a_real_update();
+
+private:
+    void use_service(quint16 port, const QStringList &stand_in_lines = {});
+    QTimer *can_info_timer() const { return window->findChild<QTimer *>("can_info_timer"); }
+
+    QTemporaryDir dir;
+    scripted_dialogs::Shared script;
+    std::unique_ptr<MainWindow> window;
+    QLabel label;
+    Program_settings original;
+    Canlog_process canlog;
+};
+
+void tst_can_update_flow::initTestCase()
+{
+    QVERIFY(QDir::setCurrent(dir.path()));
+    original = Program_settings::instance();
+    QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
+             qPrintable(canlog.error_string()));
+}
+
+void tst_can_update_flow::init()
+{
+    script = scripted_dialogs::Shared();
+    window = std::make_unique<MainWindow>();
+    window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    window->set_can_info_label(&label); // the CAN page's label (type 36 has a CAN processor)
+    QVERIFY(can_info_timer());
+}
+
+void tst_can_update_flow::cleanup()
+{
+    window.reset();
+    Program_settings::set_instance(original);
+}
+
+void tst_can_update_flow::use_service(quint16 port, const QStringList &stand_in_lines)
+{
+    Program_settings settings = original;
+    settings.canlog_address = QStringLiteral("127.0.0.1");
+    settings.canlog_port = port;
+    settings.canlog_login = QStringLiteral("tech");
+    settings.canlog_password = QStringLiteral("secret");
+    Program_settings::set_instance(settings);
+    QVERIFY(canlog.send(QStringLiteral("fault clear")));
+    for (const QString &line : stand_in_lines)
+        QVERIFY2(canlog.send(line), qPrintable(canlog.error_string()));
+}
+
+void tst_can_update_flow::button_without_a_unit_does_nothing()
+{
+    use_service(canlog.port());
+    const int before = canlog.query(QStringLiteral("count requests")).toInt();
+    const QString shown = window->statusBar()->currentMessage();
+    window->update_can_fw();
+    QTest::qWait(300); // nothing may happen, so there is nothing to wait for
+    QCOMPARE(window->statusBar()->currentMessage(), shown);
+    QCOMPARE(canlog.query(QStringLiteral("count requests")).toInt(), before);
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        QVERIFY(button->accessibleName() != QStringLiteral("Отмена"));
+}
+
+void tst_can_update_flow::failed_download_neither_uploads_nor_watches()
+{
+    use_service(closed_port());
+    window->if_Device_connected();
+    QSignalSpy uploads(window.get(), &MainWindow::update_can_firmware);
+    window->update_can_fw();
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusBar()->currentMessage(),
+                              QStringLiteral("Ошибка подключения к серверу CAN-LOG"), wait_ms);
+    QCOMPARE(uploads.count(), 0);
+    QVERIFY(!can_info_timer()->isActive());
+}
+
+void tst_can_update_flow::cancel_ends_the_download_with_its_text()
+{
+    use_service(canlog.port(), {QStringLiteral("fault drip 20")});
+    window->if_Device_connected();
+    window->show();
+    QSignalSpy uploads(window.get(), &MainWindow::update_can_firmware);
+    window->update_can_fw();
+    QPushButton *cancel = nullptr;
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        if (button->accessibleName() == QStringLiteral("Отмена"))
+            cancel = button;
+    QVERIFY(cancel);
+    QTRY_VERIFY_WITH_TIMEOUT(cancel->isVisible(), wait_ms);
+    // The window keeps running while the service drips: progress reaches the status bar.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window->statusBar()->currentMessage().startsWith(QStringLiteral("Сервер CAN-LOG")),
+        wait_ms);
+    cancel->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusBar()->currentMessage(),
+                              QStringLiteral("Обновление ПО CAN-процессора отменено"), wait_ms);
+    QVERIFY(!cancel->isVisible());
+    QCOMPARE(uploads.count(), 0);
+    QVERIFY(!can_info_timer()->isActive());
+}
+
+void tst_can_update_flow::label_shows_the_information()
+{
+    set_percentage(99.9f);
+    window->if_can_info(information_with({0x05, 0x0C, 0x11, 0x03, 0x0A, 0x1F}));
+    const QStringList lines = label.text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5); // four lines, each ending with a line feed
+    QCOMPARE(lines[0], QStringLiteral("Информация о CAN-процессоре:"));
+    QCOMPARE(lines[1], QStringLiteral("Версия процессора: X03-0a-1f"));
+    QCOMPARE(lines[2], QStringLiteral("Дата прошивки: 11.0c.05"));
+    QCOMPARE(lines[3], QStringLiteral("Процент обновления ПО CAN процессора: 99"));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Настройки загружены"));
+}
+
+void tst_can_update_flow::percentages_end_the_watch_only_after_a_real_update_data()
+{
+    QTest::addColumn<QVector<float>>("percentages");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("0, 37.4, 88, 100") << QVector<float>{0, 37.4f, 88, 100} << true;
+    QTest::newRow("0, 100: a stale 100") << QVector<float>{0, 100} << false;
+    QTest::newRow("50, 100") << QVector<float>{50, 100} << false;
+    QTest::newRow("51, 100") << QVector<float>{51, 100} << true;
+}
+
+void tst_can_update_flow::percentages_end_the_watch_only_after_a_real_update()
+{
+    QFETCH(QVector<float>, percentages);
+    QFETCH(bool, stopped);
+    can_info_timer()->start(60000);
+    for (float percent : percentages) {
+        QVERIFY(can_info_timer()->isActive());
+        set_percentage(percent);
+        window->if_can_info(information_with({1, 2, 3, 4, 5, 6}));
+    }
+    QCOMPARE(!can_info_timer()->isActive(), stopped);
+    // After the end one more read is asked for: it shows the final state.
+    QCOMPARE(window->device_worker()->can_info_pending(), stopped);
+    set_percentage(0);
+}
+
+QTEST_MAIN(tst_can_update_flow)
+#include "tst_can_update_flow.moc"

@@ -1,0 +1,199 @@
+// configurator-cli can-info and can-update end to end: a relay stand-in hosting a unit with a
+// CAN processor (type 36) and one without (type 37), and the CAN-LOG stand-in.
+#include "canlog_process.h"
+#include "simulator_process.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+constexpr int cli_timeout_ms = 60000;
+
+struct Cli_result {
+    int exit_code = -1;
+    QStringList out_lines;
+    QStringList err_lines;
+    QString last_err() const { return err_lines.isEmpty() ? QString() : err_lines.last(); }
+};
+
+} // namespace
+
+class tst_cli_can : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void can_info_prints_the_information_lines();
+    void unit_without_can_processor_is_refused_data();
+    void unit_without_can_processor_is_refused();
+    void update_uploads_the_service_file_and_follows_the_processor();
+    void list_and_version_take_the_service_list();
+    void failures_end_with_their_status_text_data();
+    void failures_end_with_their_status_text();
+
+private:
+    Cli_result run_cli(const QStringList &args);
+    QStringList unit(const QString &id) const;
+
+    QTemporaryDir dir;
+    Simulator_process relay;
+    Canlog_process canlog;
+    QString settings_path;
+};
+
+void tst_cli_can::initTestCase()
+{
+    QVERIFY2(relay.start_relay({"1:Truck:36", "2:Van:37"}), qPrintable(relay.error_string()));
+    QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
+             qPrintable(canlog.error_string()));
+    // The program settings of the example, with the CAN-LOG service of the stand-in.
+    settings_path = dir.filePath(QStringLiteral("configurator.ini"));
+    QVERIFY(QFile::copy(qEnvironmentVariable("CONFIGURATOR_SETTINGS"), settings_path));
+    QVERIFY(QFile::setPermissions(settings_path, QFile::ReadOwner | QFile::WriteOwner));
+    QSettings ini(settings_path, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("canlog/address"), QStringLiteral("127.0.0.1"));
+    ini.setValue(QStringLiteral("canlog/port"), canlog.port());
+    ini.setValue(QStringLiteral("canlog/login"), QStringLiteral("tech"));
+    ini.setValue(QStringLiteral("canlog/password"), QStringLiteral("secret"));
+}
+
+void tst_cli_can::init()
+{
+    QVERIFY(canlog.send(QStringLiteral("fault clear")));
+    QVERIFY(relay.send(QStringLiteral("fault clear")));
+}
+
+Cli_result tst_cli_can::run_cli(const QStringList &args)
+{
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CONFIGURATOR_SETTINGS"), settings_path);
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(CLI_PROGRAM), args);
+    Cli_result result;
+    if (!cli.waitForFinished(cli_timeout_ms)) {
+        cli.kill();
+        cli.waitForFinished();
+        return result;
+    }
+    result.exit_code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    result.out_lines = QString::fromLocal8Bit(cli.readAllStandardOutput())
+                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    result.err_lines = QString::fromLocal8Bit(cli.readAllStandardError())
+                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return result;
+}
+
+QStringList tst_cli_can::unit(const QString &id) const
+{
+    return {QStringLiteral("--relay"), QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()),
+            QStringLiteral("--unit"), id};
+}
+
+void tst_cli_can::can_info_prints_the_information_lines()
+{
+    QVERIFY(relay.send(QStringLiteral("@1 set-param 2999 37.5")));
+    const Cli_result result = run_cli(unit("1") << QStringLiteral("can-info"));
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.out_lines,
+             QStringList({"Информация о CAN-процессоре:", "Версия процессора: X03-0a-1f",
+                          "Дата прошивки: 14.03.24", "Процент обновления ПО CAN процессора: 37"}));
+    const Cli_result english =
+        run_cli(unit("1") << QStringLiteral("--lang") << QStringLiteral("en") << "can-info");
+    QCOMPARE(english.out_lines.value(1), QStringLiteral("Mcu version: X03-0a-1f"));
+}
+
+void tst_cli_can::unit_without_can_processor_is_refused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("can-info") << QStringLiteral("can-info");
+    QTest::newRow("can-update") << QStringLiteral("can-update");
+}
+
+void tst_cli_can::unit_without_can_processor_is_refused()
+{
+    QFETCH(QString, command);
+    const int before = canlog.query(QStringLiteral("count requests")).toInt();
+    const Cli_result result = run_cli(unit("2") << command);
+    QCOMPARE(result.exit_code, 1);
+    QCOMPARE(result.last_err(),
+             QStringLiteral("configurator-cli %1: this unit has no CAN processor").arg(command));
+    QCOMPARE(canlog.query(QStringLiteral("count requests")).toInt(), before);
+}
+
+void tst_cli_can::update_uploads_the_service_file_and_follows_the_processor()
+{
+    QVERIFY(relay.send(QStringLiteral("@1 can-step 40")));
+    const int before = canlog.query(QStringLiteral("count requests")).toInt();
+    const Cli_result result = run_cli(unit("1") << QStringLiteral("can-update"));
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.out_lines, QStringList({"40%", "80%", "100%"}));
+    QVERIFY(result.err_lines.contains(QStringLiteral("Обновление ПО CAN-процессора загружено")));
+    // The unit took the service's file, signed, as CANPRO (it refuses a bad signature).
+    QCOMPARE(relay.query(QStringLiteral("@1 can-firmware")),
+             canlog.query(QStringLiteral("firmware")));
+    const QByteArray file_request =
+        QByteArray::fromHex(canlog.query(QStringLiteral("request %1").arg(before + 5)).toLatin1());
+    QVERIFY2(file_request.startsWith("GET /getupgradefile.php?") &&
+                 file_request.contains("&soft=1F&mode=8&"),
+             file_request.constData());
+}
+
+void tst_cli_can::list_and_version_take_the_service_list()
+{
+    QVERIFY(canlog.send(QStringLiteral("list 3;10;31,3;10;32")));
+    const int before = canlog.query(QStringLiteral("count requests")).toInt();
+    const Cli_result list = run_cli(unit("1") << QStringLiteral("can-update") << "--list");
+    QCOMPARE(list.exit_code, 0);
+    QCOMPARE(list.out_lines, QStringList({"X3-10-31", "X3-10-32"}));
+    QCOMPARE(canlog.query(QStringLiteral("count requests")).toInt(), before + 4);
+
+    QVERIFY(relay.send(QStringLiteral("@1 can-step 100"))); // 100 at once: a stale-looking 100
+    const Cli_result missing = run_cli(unit("1") << QStringLiteral("can-update") << "--version"
+                                                 << "33");
+    QCOMPARE(missing.exit_code, 1);
+    QCOMPARE(missing.last_err(), QStringLiteral("configurator-cli can-update: version 33 is not "
+                                                "offered (X3-10-31, X3-10-32)"));
+
+    QVERIFY(relay.send(QStringLiteral("@1 can-step 60")));
+    const Cli_result chosen = run_cli(unit("1") << QStringLiteral("can-update") << "--version"
+                                                << "31");
+    QCOMPARE(chosen.exit_code, 0);
+    const int count = canlog.query(QStringLiteral("count requests")).toInt();
+    const QByteArray file_request =
+        QByteArray::fromHex(canlog.query(QStringLiteral("request %1").arg(count)).toLatin1());
+    QVERIFY2(file_request.contains("&soft=31&"), file_request.constData());
+    QVERIFY(canlog.send(QStringLiteral("list 3;10;32")));
+}
+
+void tst_cli_can::failures_end_with_their_status_text_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no update") << "fault empty-list"
+                               << "Для данного процессора обновления отсутствуют";
+    QTest::newRow("no session") << "fault no-session"
+                                << "Ошибка ID CAN-процессора";
+    QTest::newRow("short file") << "firmware-size 100"
+                                << "Ошибка авторизации, неправильный логин или пароль";
+}
+
+void tst_cli_can::failures_end_with_their_status_text()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+    QVERIFY(canlog.send(fault));
+    const Cli_result result = run_cli(unit("1") << QStringLiteral("can-update"));
+    QVERIFY(canlog.send(QStringLiteral("firmware-size 40000")));
+    QCOMPARE(result.exit_code, 1);
+    QCOMPARE(result.last_err(), text);
+    QVERIFY(result.out_lines.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_cli_can)
+#include "tst_cli_can.moc"
