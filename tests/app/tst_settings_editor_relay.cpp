@@ -8,6 +8,7 @@
 #include "settings_file.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
+#include "usb_handler.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -246,11 +247,21 @@ void tst_settings_editor_relay::read_settings(MainWindow &window)
     disconnect(counting);
 }
 
+// Writes the settings to the unit and waits for the worker's verdict. Its status texts are
+// collected as they come: the status bar may already show a later one.
 void tst_settings_editor_relay::write_settings(MainWindow &window)
 {
+    QStringList statuses;
+    const QMetaObject::Connection collecting = connect(
+        window.device_worker(), &usb_handler::status_message, this,
+        [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     child<QCommandLinkButton>(&window, "UploadSettings")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(),
-                              QStringLiteral("Настройки переданы"), link_wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("Настройки переданы")) ||
+                                 statuses.contains(QStringLiteral("Ошибка передачи настроек")),
+                             link_wait_ms);
+    disconnect(collecting);
+    QVERIFY2(statuses.contains(QStringLiteral("Настройки переданы")),
+             qPrintable(statuses.join(QStringLiteral(" | "))));
 }
 
 void tst_settings_editor_relay::show_settings_tab(MainWindow &window, const QString &title)
