@@ -8,6 +8,7 @@
 #include "settings_file.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
+#include "usb_handler.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -212,6 +213,7 @@ private slots:
     void untouched_settings_go_back_unchanged();
     void file_comes_back_byte_for_byte();
     void key_presented_in_acquisition_mode_lands_in_the_record();
+    void load_names_the_settings_brought_into_range();
 
 private:
     template <typename T> T *child(QWidget *parent, const char *name)
@@ -277,11 +279,21 @@ void tst_settings_editor_relay::read_settings(MainWindow &window)
     disconnect(counting);
 }
 
+// Writes the settings to the unit and waits for the worker's verdict. Its status texts are
+// collected as they come: the status bar may already show a later one.
 void tst_settings_editor_relay::write_settings(MainWindow &window)
 {
+    QStringList statuses;
+    const QMetaObject::Connection collecting = connect(
+        window.device_worker(), &usb_handler::status_message, this,
+        [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     child<QCommandLinkButton>(&window, "UploadSettings")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(),
-                              QStringLiteral("Настройки переданы"), link_wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("Настройки переданы")) ||
+                                 statuses.contains(QStringLiteral("Ошибка передачи настроек")),
+                             link_wait_ms);
+    disconnect(collecting);
+    QVERIFY2(statuses.contains(QStringLiteral("Настройки переданы")),
+             qPrintable(statuses.join(QStringLiteral(" | "))));
 }
 
 void tst_settings_editor_relay::show_settings_tab(MainWindow &window, const QString &title)
@@ -454,6 +466,38 @@ void tst_settings_editor_relay::key_presented_in_acquisition_mode_lands_in_the_r
                               key.toLatin1(), link_wait_ms);
     QTRY_VERIFY_WITH_TIMEOUT(refreshes >= 2, link_wait_ms);
     QCOMPARE(simulator.query("get 3369"), QStringLiteral("00"));
+    QVERIFY(window.stop_worker(5000));
+}
+
+void tst_settings_editor_relay::load_names_the_settings_brought_into_range()
+{
+    // A file whose geozone 3 radius lies beyond what its editor holds.
+    Device_config source;
+    source.set_unit_capabilities(41);
+    const uint32_t radius = 70000;
+    std::memcpy(source.find_setting(3301, 2).storage + 8, &radius, 4);
+    const QString loaded = dir.filePath(QStringLiteral("out_of_range.zsf"));
+    QCOMPARE(settings_file::save(loaded, source, Program_settings::instance().signing_key),
+             settings_file::Result::ok);
+
+    scripted_dialogs::Shared script;
+    MainWindow window;
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    Device_config &record = Device_config::shared();
+    const uint8_t unit_type = 41;
+    record.copy_in(record.live_storage(1), &unit_type, 1);
+    window.if_dev_type_received();
+    script.file_name = loaded;
+    child<QPushButton>(&window, "SettingsFromFile")->click();
+
+    // Other settings of this all-zero file may be named too; the radius must be.
+    const QString message = window.statusBar()->currentMessage();
+    QVERIFY2(message.startsWith(QStringLiteral(
+                 "Значения вне допустимых пределов заменены ближайшими допустимыми: ")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Геозона 3: Радиус, м.")), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("Геозона 2:")));
+    QCOMPARE(record.read_setting_value(3301, 2).mid(8).toHex(), QByteArray("ffff0000"));
     QVERIFY(window.stop_worker(5000));
 }
 
