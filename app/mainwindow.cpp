@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "can_settings_page.h"
+#include "clamp_report.h"
 #include "configurator_resources.h"
 #include "connection_page.h"
 #include "connection_window.h"
@@ -369,7 +370,7 @@ void MainWindow::add_one_wire_devices(bool keys)
                              tr("Включен режм добавления. Подключите новые датчики к устройству, "
                                 "затем нажмите ок. Датчики будут добавлены автоматически."));
     keys ? emit stop_add_dallas_keys() : emit stop_add_dallas_temp();
-    emit update_set_views();
+    refresh_settings_pages();
 }
 
 // ---- settings and LOG files
@@ -410,7 +411,7 @@ void MainWindow::on_SettingsFromFile_clicked()
         show_file_error(tr("Не удается открыть файл"));
         return;
     }
-    emit update_set_views();
+    refresh_settings_pages();
 }
 
 void MainWindow::on_SaveLOG_clicked()
@@ -516,7 +517,19 @@ void MainWindow::if_State_updated()
 
 void MainWindow::if_Settings_updated()
 {
+    refresh_settings_pages();
+}
+
+void MainWindow::refresh_settings_pages()
+{
+    // Values the pages cannot show (a period below its minimum, a radius past the largest)
+    // are replaced on the spot; the user learns which, instead of finding out on the unit.
+    Clamp_report report;
     emit update_set_views();
+    if (!report.captions().isEmpty())
+        ui->statusBar->showMessage(
+            tr("Значения вне допустимых пределов заменены ближайшими допустимыми: %1")
+                .arg(report.captions().join(QStringLiteral("; "))));
 }
 
 void MainWindow::if_log_data(QByteArray piece)

@@ -135,6 +135,8 @@ private:
     void widen_to_show_all_state_tabs();
     void build_state_side();
     void build_settings_side();
+    // Every settings widget shows the record again; says which settings had to change.
+    void refresh_settings_pages();
     void replace_settings_tab(const QStringList &titles, bool exact, bool wanted,
                               const std::function<void()> &add_page);
     uint8_t current_unit_type() const;

@@ -2,4 +2,4 @@
 add_executable(bench_app_startup ${CMAKE_CURRENT_LIST_DIR}/bench_app_startup.cpp)
 target_link_libraries(bench_app_startup PRIVATE app project_options)
 add_executable(bench_app_rebuild ${CMAKE_CURRENT_LIST_DIR}/bench_app_rebuild.cpp)
-target_link_libraries(bench_app_rebuild PRIVATE app project_options)
+target_link_libraries(bench_app_rebuild PRIVATE app editor project_options)

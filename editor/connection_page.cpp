@@ -91,6 +91,7 @@ void build_connection_pages(const Settings_page_context &ctx, QTreeView *view, Q
     table->setAutoFillBackground(true);
     area->setStyle(view_style());
     area->setWidget(table); // the area deletes the previous page set's table
+    table->show();          // an area already on screen does not show what it is given
 
     view->setColumnWidth(0, 700);
     view->expandAll(); // a technician comes here to edit them: no extra click per section

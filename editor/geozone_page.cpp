@@ -7,6 +7,7 @@
 #include "value_type.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -68,6 +69,8 @@ void build_geozone_page(const Settings_page_context &ctx, QTreeView *view)
         radius->set_accessible_caption(accessible_row + QStringLiteral(": ") + columns[3]);
 
         QList<QStandardItem *> row{title_item(row_caption, Qt::AlignLeft | Qt::AlignVCenter)};
+        // The row is as tall as its editors, so that their frames are not cut.
+        row.first()->setSizeHint(QSize(-1, latitude->sizeHint().height() + 2));
         for (int column = 1; column < 4; ++column)
             row << title_item({}, Qt::AlignCenter);
         model->appendRow(row);
@@ -77,4 +80,7 @@ void build_geozone_page(const Settings_page_context &ctx, QTreeView *view)
         view->setIndexWidget(model->index(row_number, 3), radius);
     }
     view->setColumnWidth(0, 400);
+    for (int column = 1; column < 4; ++column) // an editor and its margins fit
+        view->setColumnWidth(column, 150);
+    view->header()->setStretchLastSection(false); // the radius title stays over its editors
 }

@@ -66,5 +66,5 @@ void build_power_saving_page(const Settings_page_context &ctx, QTreeView *view)
                QT_TRANSLATE_NOOP("power_saving_page",
                                  "Если галочка установлена, то устройство проснется при наличии "
                                  "активности на CAN-шине автомобиля"));
-    page.finish(false);
+    page.finish();
 }

@@ -107,7 +107,7 @@ void ServerSettingsWidget::show_use_pin(bool use)
 {
     const QSignalBlocker quiet(use_pin); // showing the switch must not write it
     use_pin->setChecked(use);
-    pin->setEnabled(use);
+    pin->editor()->setEnabled(use);
 }
 
 bool ServerSettingsWidget::stored_use_pin() const
@@ -131,5 +131,5 @@ void ServerSettingsWidget::Set_use_pin(int use)
 {
     const uint8_t value = use ? use_pin_on : use_pin_off;
     record.copy_in(use_pin_field(), &value, 1);
-    pin->setEnabled(use != 0);
+    pin->editor()->setEnabled(use != 0); // the caption stays: it says what the box is for
 }

@@ -28,7 +28,7 @@ void single_panel_page::add_row(const QString &label, uint16_t id, int offset, u
     layout->addWidget(refreshed(ctx, new check_edit_widget(desc, *ctx.record, panel)));
 }
 
-void single_panel_page::finish(bool hide_header)
+void single_panel_page::finish()
 {
     QStandardItemModel *model = new_model(ctx, view, 2);
     auto *cell = new QStandardItem;
@@ -37,5 +37,5 @@ void single_panel_page::finish(bool hide_header)
     view->setIndexWidget(model->index(0, 0), panel);
     view->setColumnWidth(0, 700);
     view->setColumnHidden(1, true);
-    view->setHeaderHidden(hide_header);
+    view->setHeaderHidden(true);
 }

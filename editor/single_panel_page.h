@@ -22,8 +22,9 @@ public:
     // unit type does not have gets no row.
     void add_row(const QString &label, uint16_t id, int offset, uint8_t value_type, int min,
                  int max, const QString &tooltip, bool has_spin_box);
-    // Shows the panel: column 0 700 pixels wide, column 1 hidden.
-    void finish(bool hide_header);
+    // Shows the panel: column 0 700 pixels wide, column 1 and the header (which would only
+    // show the column's number) hidden.
+    void finish();
 
 private:
     const Settings_page_context &ctx;

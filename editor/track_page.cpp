@@ -65,5 +65,5 @@ void build_track_page(const Settings_page_context &ctx, QTreeView *view)
            QT_TRANSLATE_NOOP("track_page", "Если галочка установлена, то при невозможности "
                                            "решения навигационной задачи будет использоваться "
                                            "последняя валидная координата"));
-    page.finish(true);
+    page.finish();
 }

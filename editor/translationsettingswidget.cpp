@@ -5,6 +5,8 @@
 #include "state_catalogue.h"
 #include "value_type.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QTextCodec>
@@ -31,7 +33,6 @@ TranslationSettingsWidget::TranslationSettingsWidget(int ui_language, Device_con
     for (int column = 0; column < 4; ++column)
         grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(headings[column]), this), 0,
                         column);
-    grid->setAlignment(Qt::AlignTop);
 
     grid->setColumnStretch(4, 2);
     setLayout(grid);
@@ -59,6 +60,14 @@ void TranslationSettingsWidget::build_rows()
             continue;
         add_parameter_row(index, row);
     }
+    grid->setRowStretch(row, 1); // rows stay at the top of a tall window
+    // Rows added to a table already on screen: the scroll area around it must take the
+    // table's new height, which it does on a layout request of its own.
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget())
+        if (qobject_cast<QAbstractScrollArea *>(up)) {
+            QCoreApplication::postEvent(up, new QEvent(QEvent::LayoutRequest));
+            break;
+        }
 }
 
 void TranslationSettingsWidget::GetData()

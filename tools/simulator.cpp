@@ -174,6 +174,7 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("set"), &Simulator::set_raw},
         {QStringLiteral("set-param"), &Simulator::set_param},
         {QStringLiteral("get"), &Simulator::get},
+        {QStringLiteral("settings"), &Simulator::settings},
         {QStringLiteral("present-key"), &Simulator::present},
         {QStringLiteral("present-sensor"), &Simulator::present},
         {QStringLiteral("log-size"), &Simulator::set_log_size},
@@ -293,6 +294,14 @@ QString Simulator::get(Hosted_unit &unit, const QStringList &args)
     if (value.isEmpty())
         return error(QStringLiteral("the unit has no value %1/%2").arg(id).arg(subid));
     return ok(QString::fromLatin1(value.toHex()));
+}
+
+// The unit's whole settings record stream, to compare what a configurator wrote.
+QString Simulator::settings(Hosted_unit &unit, const QStringList &args)
+{
+    if (args.size() != 1)
+        return error(QStringLiteral("settings takes no arguments"));
+    return ok(QString::fromLatin1(unit.unit->settings_stream().toHex()));
 }
 
 QString Simulator::present(Hosted_unit &unit, const QStringList &args)

@@ -658,6 +658,10 @@
         <source>Введите pin-код</source>
         <translation>Enter PIN</translation>
     </message>
+    <message>
+        <source>Значения вне допустимых пределов заменены ближайшими допустимыми: %1</source>
+        <translation>Out-of-range values replaced by the nearest allowed ones: %1</translation>
+    </message>
 </context>
 <context>
     <name>NRFBeaconsStateWidget</name>

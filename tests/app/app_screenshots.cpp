@@ -86,6 +86,51 @@ void capture_pages(MainWindow &window, const QString &language)
     child<QCommandLinkButton>(&window, "SystemState")->click();
 }
 
+// Every settings tab, after reading the unit's settings.
+void capture_settings_tabs(MainWindow &window, const QString &prefix)
+{
+    child<QCommandLinkButton>(&window, "SystemSettings")->click();
+    auto *tabs = child<QTabWidget>(&window, "sysSettingsTabs");
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        save(&window, QStringLiteral("%1_%2").arg(prefix).arg(i + 1, 2, 10, QLatin1Char('0')));
+    }
+    tabs->setCurrentIndex(0);
+}
+
+// Connects to one unit of the relay, reads its settings and takes its settings tabs in
+// Russian and in English.
+void capture_unit_settings(MainWindow &window, scripted_dialogs::Shared &script,
+                           const Simulator_process &simulator, const QString &device, int unit_type)
+{
+    script.device_answer = device;
+    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+    auto *dialog = window.findChild<connection_window *>();
+    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
+    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
+    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
+    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+        qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
+    QSignalSpy refreshed(&window, &MainWindow::update_set_views);
+    QTest::qWait(500); // the unit's type arrives and the pages are rebuilt for it
+    child<QCommandLinkButton>(&window, "DownloadSettings")->click();
+    if (!refreshed.wait(20000))
+        qFatal("no settings from %s", qPrintable(device));
+
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    for (int index : {0, 1}) {
+        language->setCurrentIndex(index);
+        capture_settings_tabs(window, QStringLiteral("%1_settings_%2")
+                                          .arg(index ? QStringLiteral("en") : QStringLiteral("ru"))
+                                          .arg(unit_type));
+    }
+    language->setCurrentIndex(0);
+    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+    if (!QTest::qWaitFor([&] { return !window.device_worker()->is_connected(); }, 10000))
+        qFatal("still connected");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -101,7 +146,8 @@ int main(int argc, char *argv[])
     QDir::setCurrent(work_dir.path());
 
     Simulator_process simulator;
-    if (!simulator.start_relay({"4101:Demo unit 41:41", "4102:Loader 12:40", "4103:Bus 7:45"}))
+    if (!simulator.start_relay(
+            {"4101:Demo unit 41:41", "4102:Loader 12:40", "4103:Bus 7:45", "4104:Van 3:36"}))
         qFatal("stand-in: %s", qPrintable(simulator.error_string()));
     simulator.send(QStringLiteral("@4101 set-param 1650 1"));
     simulator.send(QStringLiteral("@4101 set-param 1651 1"));
@@ -137,6 +183,11 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitFor([&] { return !window.device_worker()->is_connected(); }, 10000))
         qFatal("still connected");
     save(&window, QStringLiteral("en_disconnected"));
+
+    capture_unit_settings(window, script, simulator, QStringLiteral("4104: Van 3"), 36);
+    capture_unit_settings(window, script, simulator, QStringLiteral("4102: Loader 12"), 40);
+    capture_unit_settings(window, script, simulator, QStringLiteral("4101: Demo unit 41"), 41);
+    capture_unit_settings(window, script, simulator, QStringLiteral("4103: Bus 7"), 45);
     window.stop_worker(5000);
     return 0;
 }
