@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -28,26 +29,42 @@ struct Figures {
     double median;
     double min;
     double max;
+    double cpu_median; // time this thread ran: what the wall time is on an idle machine
 };
+
+double thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double median_of(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 Figures measure(const std::function<void()> &build, const std::function<void()> &cleanup)
 {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu_ms;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu_start = thread_cpu_ms();
         build();
+        cpu_ms.push_back(thread_cpu_ms() - cpu_start);
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
         cleanup();
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
+    return {median_of(ms), *std::min_element(ms.begin(), ms.end()),
+            *std::max_element(ms.begin(), ms.end()), median_of(cpu_ms)};
 }
 
 void print(const char *what, const Figures &f)
 {
-    std::printf("%-58s median %6.1f ms (min %.1f, max %.1f; %d runs)\n", what, f.median, f.min,
-                f.max, runs);
+    std::printf("%-56s median %6.1f ms (min %.1f, max %.1f; %d runs), CPU %6.1f ms\n", what,
+                f.median, f.min, f.max, runs, f.cpu_median);
 }
 
 // Scenarios using both conditions, so that every list has a current entry to show.

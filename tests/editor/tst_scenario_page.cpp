@@ -1,6 +1,7 @@
 // The scenario page: its rows and action widgets per unit type, and that building and refreshing
 // it for any unit type and language leaves every scenario as the unit holds it.
 #include "device_config.h"
+#include "scenario_action_cell.h"
 #include "scenario_page.h"
 #include "scenario_set.h"
 #include "settings_page_context.h"
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,14 @@ namespace
 {
 
 const QList<int> unit_types = {36, 37, 38, 39, 40, 41, 42, 45};
+
+template <typename T> T *widget_named(const QWidget &scope, const QString &name)
+{
+    for (T *widget : scope.findChildren<T *>())
+        if (widget->accessibleName() == name)
+            return widget;
+    return nullptr;
+}
 
 // One page set as the window makes it: a container for the widgets, a holder for the models.
 struct Page {
@@ -41,16 +51,14 @@ struct Page {
     // As the window does, the widgets of the previous build are gone before the next.
     void build(int language = 0)
     {
+        QCoreApplication::processEvents(); // layouts settle first: deleting is quick then
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         build_scenario_page({&record, &container, &holder, &views, language}, &view);
     }
 
     template <typename T> T *named(const QString &name) const
     {
-        for (T *widget : view.findChildren<T *>())
-            if (widget->accessibleName() == name)
-                return widget;
-        return nullptr;
+        return widget_named<T>(view, name);
     }
 };
 
@@ -66,16 +74,47 @@ class tst_scenario_page : public QObject
     Q_OBJECT
 
 private slots:
-    void rows_and_actions_follow_the_unit_type_data();
-    void rows_and_actions_follow_the_unit_type();
+    void rows_captions_and_names();
+    void actions_follow_the_unit_type_data();
+    void actions_follow_the_unit_type();
     void sms_recipient_and_text();
+    void action_cells_keep_every_scenario_data();
+    void action_cells_keep_every_scenario();
     void showing_keeps_every_scenario_data();
     void showing_keeps_every_scenario();
     void an_action_edit_writes_only_its_byte();
     void rows_are_made_when_the_view_is_first_shown();
 };
 
-void tst_scenario_page::rows_and_actions_follow_the_unit_type_data()
+// The title row, a row per scenario, and every condition and action widget named after its
+// scenario and caption.
+void tst_scenario_page::rows_captions_and_names()
+{
+    Page page(41);
+    page.build();
+    auto *model = qobject_cast<QStandardItemModel *>(page.view.model());
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), 1 + 25);
+    const auto cell = [&](int row, int column) {
+        return page.view.indexWidget(model->index(row, column));
+    };
+    QCOMPARE(qobject_cast<QLabel *>(cell(0, 0))->text(), QStringLiteral("<b>№</b>"));
+    QCOMPARE(qobject_cast<QLabel *>(cell(0, 1))->text(), QStringLiteral("<b>Условие</b>"));
+    QCOMPARE(qobject_cast<QLabel *>(cell(0, 2))->text(), QStringLiteral("<b>Действие</b>"));
+    QCOMPARE(qobject_cast<QLabel *>(cell(25, 0))->text(), QStringLiteral("<b>25</b>"));
+    QCOMPARE(page.view.header()->sectionSize(0), 50);
+    for (int number : {1, 25}) {
+        QVERIFY(page.named<QComboBox>(scenario(number, "Датчик 1")));
+        QVERIFY(page.named<QComboBox>(scenario(number, "Датчик 1: Показания")));
+        QVERIFY(page.named<QDoubleSpinBox>(scenario(number, "Датчик 1: Значение")));
+        QVERIFY(page.named<QCheckBox>(scenario(number, "И")));
+        QVERIFY(page.named<QComboBox>(scenario(number, "Датчик 2")));
+        QVERIFY(page.named<QComboBox>(scenario(number, "Отправить СМС на номер")));
+        QVERIFY(page.named<QCheckBox>(scenario(number, "Закрыть двери")));
+    }
+}
+
+void tst_scenario_page::actions_follow_the_unit_type_data()
 {
     QTest::addColumn<int>("unit_type");
     QTest::addColumn<int>("outputs"); // the largest output a scenario may switch
@@ -101,72 +140,80 @@ void tst_scenario_page::rows_and_actions_follow_the_unit_type_data()
         << 45 << 4 << outputs + ext_outputs + can << call + sms + camera;
 }
 
-void tst_scenario_page::rows_and_actions_follow_the_unit_type()
+void tst_scenario_page::actions_follow_the_unit_type()
 {
     QFETCH(int, unit_type);
     QFETCH(int, outputs);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
-    Page page(unit_type);
-    page.build();
+    Device_config record;
+    record.set_unit_capabilities(uint8_t(unit_type));
+    const scenario_action_cell cell(2, record);
 
-    auto *model = qobject_cast<QStandardItemModel *>(page.view.model());
-    QVERIFY(model);
-    QCOMPARE(model->rowCount(), 1 + 25);
-    const auto cell = [&](int row, int column) {
-        return page.view.indexWidget(model->index(row, column));
-    };
-    QCOMPARE(qobject_cast<QLabel *>(cell(0, 0))->text(), QStringLiteral("<b>№</b>"));
-    QCOMPARE(qobject_cast<QLabel *>(cell(0, 1))->text(), QStringLiteral("<b>Условие</b>"));
-    QCOMPARE(qobject_cast<QLabel *>(cell(0, 2))->text(), QStringLiteral("<b>Действие</b>"));
-    QCOMPARE(qobject_cast<QLabel *>(cell(25, 0))->text(), QStringLiteral("<b>25</b>"));
-    QCOMPARE(page.view.header()->sectionSize(0), 50);
-
-    for (int number : {1, 25}) {
-        QVERIFY(page.named<QComboBox>(scenario(number, "Датчик 1")));
-        QVERIFY(page.named<QComboBox>(scenario(number, "Датчик 2")));
-        QVERIFY(page.named<QCheckBox>(scenario(number, "И")));
-        for (const QString &caption : present)
-            QVERIFY2(page.named<QWidget>(scenario(number, caption)), qPrintable(caption));
-        for (const QString &caption : absent)
-            QVERIFY2(!page.named<QWidget>(scenario(number, caption)), qPrintable(caption));
-    }
-    auto *output = page.named<QSpinBox>(scenario(3, "Включить цифровой выход"));
+    for (const QString &caption : present)
+        QVERIFY2(widget_named<QWidget>(cell, scenario(3, caption)), qPrintable(caption));
+    for (const QString &caption : absent)
+        QVERIFY2(!widget_named<QWidget>(cell, scenario(3, caption)), qPrintable(caption));
+    auto *output = widget_named<QSpinBox>(cell, scenario(3, "Включить цифровой выход"));
     QCOMPARE(output->minimum(), 1);
     QCOMPARE(output->maximum(), outputs);
-    QCOMPARE(page.named<QSpinBox>(scenario(3, "Включить цифровой выход: На время, с"))->maximum(),
+    QCOMPARE(widget_named<QSpinBox>(cell, scenario(3, "Включить цифровой выход: На время, с"))
+                 ->maximum(),
              255);
 }
 
 // Ten phone slots give eleven entries; the text takes 19 bytes and keeps the terminating zero.
 void tst_scenario_page::sms_recipient_and_text()
 {
-    Page page(36);
-    page.build();
-    QByteArray expected = scenario_set::stored(page.record, 4);
+    Device_config record;
+    record.set_unit_capabilities(36);
+    const scenario_action_cell cell(4, record);
+    QByteArray expected = scenario_set::stored(record, 4);
 
-    auto *recipient = page.named<QComboBox>(scenario(5, "Отправить СМС на номер"));
+    auto *recipient = widget_named<QComboBox>(cell, scenario(5, "Отправить СМС на номер"));
     QVERIFY(recipient);
     QCOMPARE(recipient->count(), 11);
     QCOMPARE(recipient->itemText(0), QStringLiteral("Не отправлять"));
     QCOMPARE(recipient->itemText(10), QStringLiteral("10"));
     recipient->setCurrentText(QStringLiteral("3"));
     expected[20] = 3;
-    QCOMPARE(scenario_set::stored(page.record, 4).toHex(' '), expected.toHex(' '));
+    QCOMPARE(scenario_set::stored(record, 4).toHex(' '), expected.toHex(' '));
 
-    auto *text = page.named<QLineEdit>(scenario(5, "Текст СМС"));
+    auto *text = widget_named<QLineEdit>(cell, scenario(5, "Текст СМС"));
     QVERIFY(text);
-    text->setText(QStringLiteral("Дверь открыта"));
+    text->insert(QStringLiteral("Дверь открыта"));
     expected.replace(21, 13, scenario_set::cp1251(QStringLiteral("Дверь открыта")));
-    QCOMPARE(scenario_set::stored(page.record, 4).toHex(' '), expected.toHex(' '));
+    QCOMPARE(scenario_set::stored(record, 4).toHex(' '), expected.toHex(' '));
+}
+
+void tst_scenario_page::action_cells_keep_every_scenario_data()
+{
+    QTest::addColumn<int>("unit_type");
+    for (int type : unit_types)
+        QTest::addRow("%d", type) << type;
+}
+
+// Every unit type's actions, shown and refreshed, leave every action byte as it is, those the
+// widgets cannot show included. (The conditions are checked the same way with the condition
+// widget, for every unit type and language; the whole page below.)
+void tst_scenario_page::action_cells_keep_every_scenario()
+{
+    QFETCH(int, unit_type);
+    Device_config record;
+    record.set_unit_capabilities(uint8_t(unit_type));
+    scenario_set::fill(record);
+    for (int n = 0; n < scenario_set::count; ++n) {
+        scenario_action_cell cell(n, record);
+        QCOMPARE(scenario_set::stored(record, n).toHex(' '), scenario_set::element(n).toHex(' '));
+        cell.Get_data();
+        QCOMPARE(scenario_set::stored(record, n).toHex(' '), scenario_set::element(n).toHex(' '));
+    }
 }
 
 void tst_scenario_page::showing_keeps_every_scenario_data()
 {
     QTest::addColumn<int>("unit_type");
     QTest::addColumn<int>("next_type"); // 0: none
-    for (int type : unit_types)
-        QTest::addRow("%d", type) << type << 0;
     QTest::addRow("41, then 37") << 41 << 37;
 }
 
@@ -206,21 +253,22 @@ void tst_scenario_page::showing_keeps_every_scenario()
 // scenario, stays as it is.
 void tst_scenario_page::an_action_edit_writes_only_its_byte()
 {
-    Page page(41);
-    scenario_set::fill(page.record);
-    page.build();
+    Device_config record;
+    record.set_unit_capabilities(41);
+    scenario_set::fill(record);
     const int n = 4; // output on 4 and off 0 of a two-output unit; no photo
+    const scenario_action_cell cell(n, record);
     QByteArray expected = scenario_set::element(n);
     QCOMPARE(int(expected[16]), 4);
     QCOMPARE(int(expected[41]), 0);
 
-    page.named<QCheckBox>(scenario(n + 1, "Сделать фото"))->setChecked(true);
+    widget_named<QCheckBox>(cell, scenario(n + 1, "Сделать фото"))->setChecked(true);
     expected[41] = 1;
-    QCOMPARE(scenario_set::stored(page.record, n).toHex(' '), expected.toHex(' '));
+    QCOMPARE(scenario_set::stored(record, n).toHex(' '), expected.toHex(' '));
 
-    page.named<QCheckBox>(scenario(n + 1, "Выключить цифровой выход"))->setChecked(true);
+    widget_named<QCheckBox>(cell, scenario(n + 1, "Выключить цифровой выход"))->setChecked(true);
     expected[18] = 1; // the spin box's smallest output
-    QCOMPARE(scenario_set::stored(page.record, n).toHex(' '), expected.toHex(' '));
+    QCOMPARE(scenario_set::stored(record, n).toHex(' '), expected.toHex(' '));
 }
 
 // Rebuilds while another tab shows make no row widgets; the last page built makes them once its
