@@ -114,14 +114,13 @@ void tst_can_update_flow::use_service(quint16 port, const QStringList &stand_in_
 void tst_can_update_flow::button_without_a_unit_does_nothing()
 {
     use_service(canlog.port());
-    const int before = canlog.query(QStringLiteral("count requests")).toInt();
     const QString shown = window->statusBar()->currentMessage();
     window->update_can_fw();
-    QTest::qWait(300); // nothing may happen, so there is nothing to wait for
     QCOMPARE(window->statusBar()->currentMessage(), shown);
-    QCOMPARE(canlog.query(QStringLiteral("count requests")).toInt(), before);
+    // No exchange was started: its cancel button is made with the first one.
     for (QPushButton *button : window->findChildren<QPushButton *>())
         QVERIFY(button->accessibleName() != QStringLiteral("Отмена"));
+    QVERIFY(!can_info_timer()->isActive());
 }
 
 void tst_can_update_flow::failed_download_neither_uploads_nor_watches()

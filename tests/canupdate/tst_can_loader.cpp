@@ -59,7 +59,7 @@ private slots:
 private:
     Canlog_service service() const;
 
-    Canlog_process canlog;
+    Canlog_process canlog{30000}; // making the largest file takes a while under the sanitizers
 };
 
 void tst_can_loader::initTestCase()
