@@ -132,6 +132,10 @@ void quiet_debug_lines(QtMsgType type, const QMessageLogContext &, const QString
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("configurator-cli %s\n", CONFIGURATOR_VERSION);
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("CONFIGURATOR_DEBUG"))
         qInstallMessageHandler(quiet_debug_lines);
     // The arguments as the bytes the shell passed: a command may need them unconverted.
