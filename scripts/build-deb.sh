@@ -21,7 +21,7 @@ deb=$(ls "$build"/configurator_*.deb)
 dpkg-deb --info "$deb"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for path in ./usr/bin/configurator ./usr/bin/configurator-cli \
-    ./usr/share/applications/configurator.desktop \
+    ./usr/share/applications/configurator.desktop ./usr/share/man/man1/configurator-cli.1 \
     ./usr/share/icons/hicolor/48x48/apps/configurator.png \
     ./usr/lib/udev/rules.d/70-configurator.rules; do
     grep -qx -- "$path" <<<"$contents" || { echo "$deb lacks $path" >&2; exit 1; }

@@ -9,7 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     zbar-tools libqrencode-dev
     xvfb
-    desktop-file-utils dpkg-dev
+    desktop-file-utils dpkg-dev groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built programs into a temporary prefix with `cmake --install` and checks the
 # tree as a desktop would see it: the files and nothing else, the icon sizes, the desktop entry
-# (desktop-file-validate), the udev rule, and both programs started from there with a clean
-# environment, away from the build folder.
+# (desktop-file-validate), the manual pages (groff warnings), the udev rule, and both programs
+# started from there with a clean environment, away from the build folder.
 # Usage: installed_tree_test.sh <build dir> <version> <udev rules checker>
 set -euo pipefail
 build=$1 version=$2 udev_checker=$3
@@ -20,6 +20,8 @@ expected=(
     lib/udev/rules.d/70-configurator.rules
     share/applications/configurator.desktop
     share/doc/configurator/configurator.example.ini
+    share/man/man1/configurator.1
+    share/man/man1/configurator-cli.1
 )
 for size in "${icon_sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/configurator.png")
@@ -54,6 +56,11 @@ exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
 [ -x "$prefix/bin/$exec_name" ] || fail "desktop entry starts \"$exec_name\", which is not installed"
 icon_name=$(sed -n 's/^Icon=//p' "$entry")
 [ "$icon_name" = configurator ] || fail "desktop entry names icon \"$icon_name\""
+
+for page in configurator configurator-cli; do
+    warnings=$(groff -man -ww -z -Kutf8 "$prefix/share/man/man1/$page.1" 2>&1) &&
+        [ -z "$warnings" ] || fail "manual page $page.1: $warnings"
+done
 
 rules=$prefix/lib/udev/rules.d/70-configurator.rules
 if command -v udevadm >/dev/null && udevadm verify --help >/dev/null 2>&1; then
