@@ -42,6 +42,7 @@ void print_usage(FILE *to)
                      "  --unit ID           the unit to choose from the relay server's list\n"
                      "  --pin PIN           the unit's four-digit PIN\n"
                      "  --lang ru|en        language of the status texts\n"
+                     "  --version           print the version and exit (as the only argument)\n"
                      "\n"
                      "'configurator-cli COMMAND --help' describes a command.\n");
 }
