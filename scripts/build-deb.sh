@@ -27,7 +27,12 @@ for path in ./usr/bin/configurator ./usr/bin/configurator-cli \
     grep -qx -- "$path" <<<"$contents" || { echo "$deb lacks $path" >&2; exit 1; }
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in libqt5widgets5 libqt5serialport5 libqt5network5 fonts-liberation; do
+needed=(libqt5widgets5 libqt5serialport5 libqt5network5 fonts-liberation)
+# Label printing links Qt PrintSupport.
+if objdump -p "$build/app/configurator" | grep -q 'NEEDED.*libQt5PrintSupport'; then
+    needed+=(libqt5printsupport5)
+fi
+for package in "${needed[@]}"; do
     grep -q "\b$package\b" <<<"$depends" || { echo "$deb does not depend on $package" >&2; exit 1; }
 done
 
