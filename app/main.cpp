@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,34 @@ namespace
 // the window never seems to hang.
 constexpr int worker_exit_wait_ms = 2000;
 
+// --help and --version print and exit here, before the window exists. Qt has already taken its
+// own options (-platform, -style, ...) out of the arguments; --help-all lists them.
+void handle_command_line(const QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Configurator for vehicle tracking units: reach a unit over USB or through a relay "
+        "server, watch its state, read and write its settings, download its LOG, upload "
+        "firmware.\n"
+        "The program settings are read from $CONFIGURATOR_SETTINGS, else configurator.ini "
+        "beside the program, else ~/.config/configurator/configurator.ini, else "
+        "/etc/xdg/configurator/configurator.ini."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     MainWindow::prepare_platform();
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(CONFIGURATOR_VERSION));
+    // Lets Wayland desktops match the window with the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("configurator"));
+    handle_command_line(app);
+
     MainWindow window;
     window.show();
     const int result = app.exec();

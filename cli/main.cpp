@@ -49,6 +49,7 @@ void print_usage(FILE *to)
                      "  --unit ID           the unit to choose from the relay server's list\n"
                      "  --pin PIN           the unit's four-digit PIN\n"
                      "  --lang ru|en        language of the status texts\n"
+                     "  --version           print the version and exit (as the only argument)\n"
                      "\n"
                      "'configurator-cli COMMAND --help' describes a command.\n");
 }
@@ -153,6 +154,10 @@ void quiet_debug_lines(QtMsgType type, const QMessageLogContext &, const QString
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("configurator-cli %s\n", CONFIGURATOR_VERSION);
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("CONFIGURATOR_DEBUG"))
         qInstallMessageHandler(quiet_debug_lines);
     // The arguments as the bytes the shell passed: a command may need them unconverted.

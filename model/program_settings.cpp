@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <memory>
 #include <mutex>
@@ -68,14 +70,29 @@ Program_settings Program_settings::load(const QString &ini_path)
     return settings;
 }
 
+QStringList Program_settings::search_paths()
+{
+    const QString dir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    QStringList paths{QDir(dir).filePath(QStringLiteral("configurator.ini"))};
+    // The user's folder ($XDG_CONFIG_HOME, ~/.config) first, then the system's ($XDG_CONFIG_DIRS,
+    // /etc/xdg): an installed program has no writable folder of its own.
+    for (const QString &config_dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        paths << QDir(config_dir).filePath(QStringLiteral("configurator/configurator.ini"));
+    return paths;
+}
+
 QString Program_settings::default_path()
 {
     const QString from_env = qEnvironmentVariable("CONFIGURATOR_SETTINGS");
     if (!from_env.isEmpty())
         return from_env;
-    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                     : QDir::currentPath();
-    return QDir(dir).filePath(QStringLiteral("configurator.ini"));
+    const QStringList paths = search_paths();
+    for (const QString &path : paths)
+        if (QFileInfo(path).isFile())
+            return path;
+    return paths.first();
 }
 
 const Program_settings &Program_settings::instance()

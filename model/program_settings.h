@@ -9,9 +9,9 @@
 
 using Signing_key = std::array<uint32_t, 4>;
 
-// The program's own settings, read once at start-up from an INI file: the path in
-// CONFIGURATOR_SETTINGS, else configurator.ini beside the executable. Secrets held here
-// (signing key, PINs, the CAN-LOG password and cookies) are never logged or shown.
+// The program's own settings, read once at start-up from an INI file (default_path() says
+// which). Secrets held here (signing key, PINs, the CAN-LOG password and cookies) are never
+// logged or shown.
 class Program_settings
 {
 public:
@@ -32,7 +32,12 @@ public:
     QStringList errors;
 
     static Program_settings load(const QString &ini_path);
+    // CONFIGURATOR_SETTINGS when set, else the first existing file of search_paths(), else the
+    // first of them (which then gives the defaults).
     static QString default_path();
+    // configurator.ini beside the executable, then configurator/configurator.ini in the user's
+    // and the system's configuration folders.
+    static QStringList search_paths();
     // The settings of this process, loaded from default_path() on first use.
     static const Program_settings &instance();
     // Replaces what instance() returns (tests, and the command-line tool's options).

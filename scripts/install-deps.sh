@@ -10,6 +10,7 @@ packages=(
     zbar-tools libqrencode-dev libqrcodegen-dev poppler-utils
     fonts-liberation2 # "Arial" on the labels: the metric-compatible Liberation Sans
     xvfb
+    desktop-file-utils dpkg-dev groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -46,11 +46,13 @@ QImage canvas(int width, int height)
     return image;
 }
 
-QImage icon(const Painting &paint)
+// The drawings use a 64-unit square; other sizes scale it.
+QImage icon(const Painting &paint, int size = icon_size)
 {
-    QImage image = canvas(icon_size, icon_size);
+    QImage image = canvas(size, size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(double(size) / icon_size, double(size) / icon_size);
     paint(p);
     return image;
 }
@@ -187,6 +189,17 @@ void draw_app_icon(QPainter &p) // the window icon: a map pin over a route
     p.drawPath(pin);
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(32, 20), 7, 7);
+}
+
+// The application icon at the sizes desktops look for in the hicolor theme, installed as
+// share/icons/hicolor/<N>x<N>/apps/configurator.png.
+bool save_desktop_icons(const QString &dir)
+{
+    QDir().mkpath(dir);
+    bool ok = true;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        ok &= save(icon(draw_app_icon, size), dir, QStringLiteral("configurator_%1.png").arg(size));
+    return ok;
 }
 
 // A wordmark: a pin mark, the brand name in capitals and a small line under it.
@@ -361,6 +374,7 @@ int main(int argc, char *argv[])
     bool ok = true;
     for (const auto &[name, paint] : icons)
         ok &= save(icon(paint), dir, QString::fromLatin1(name));
+    ok &= save_desktop_icons(QDir(dir).filePath(QStringLiteral("hicolor")));
 
     const QString cyrillic_name = QString::fromUtf8("ЗОРВ");
     const QString cyrillic_subtitle = QString::fromUtf8("КОНФИГУРАТОР");
