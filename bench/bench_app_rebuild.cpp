@@ -53,7 +53,8 @@ Figures measure(const std::function<double()> &run_once)
         const double cpu_start = thread_cpu_ms();
         const double own = run_once();
         times.push_back(own >= 0 ? own : double(clock.nsecsElapsed()) / 1e6);
-        cpu_times.push_back(thread_cpu_ms() - cpu_start);
+        // A run that times a part of itself reports that part's wall time in both columns.
+        cpu_times.push_back(own >= 0 ? own : thread_cpu_ms() - cpu_start);
         // The old pages go before the next run, as they do between two events of the program.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
