@@ -50,12 +50,19 @@ QString without_colon(QString caption)
 using Action_bytes = std::array<uint8_t, scenario_action_cell::element_size -
                                              scenario_action_cell::first_action_byte>;
 
+// The element's bytes, or none when the unit type has no such scenario.
+uint8_t *element_storage(Device_config &record, int32_t scenario_index)
+{
+    const Setting_ref element = record.find_setting(scenario_setting_id, uint16_t(scenario_index));
+    return element.size >= scenario_action_cell::element_size ? element.storage : nullptr;
+}
+
 } // namespace
 
 scenario_action_cell::scenario_action_cell(int32_t scenario_index_, Device_config &record_,
                                            QWidget *parent)
     : QFrame(parent), scenario_index(scenario_index_), record(record_),
-      element(record_.find_setting(scenario_setting_id, uint16_t(scenario_index_)).storage)
+      element(element_storage(record_, scenario_index_))
 {
     setFrameStyle(QFrame::Box | QFrame::Sunken);
     auto *layout = new QVBoxLayout(this);
