@@ -131,10 +131,6 @@
         <translation>Error</translation>
     </message>
     <message>
-        <source>Попытка передачи пустых настроек</source>
-        <translation>Settings is empty</translation>
-    </message>
-    <message>
         <source>Загрузка невозможна</source>
         <translation>Update impossible</translation>
     </message>
@@ -658,6 +654,14 @@
         <source>Введите pin-код</source>
         <translation>Enter PIN</translation>
     </message>
+    <message>
+        <source>Файл настроек</source>
+        <translation>Settings file</translation>
+    </message>
+    <message>
+        <source>Загрузить настройки из него?</source>
+        <translation>Load the settings from it?</translation>
+    </message>
 </context>
 <context>
     <name>NRFBeaconsStateWidget</name>
@@ -712,6 +716,81 @@
     <message>
         <source>батарея разряжена</source>
         <translation>battery low</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer_guard</name>
+    <message>
+        <source>Попытка передачи пустых настроек</source>
+        <translation>Settings is empty</translation>
+    </message>
+    <message>
+        <source>Настройки не переданы: %1 настроек этого типа устройства не считаны с устройства и не загружены из файла</source>
+        <translation>Settings not uploaded: %1 settings of this unit type were neither read from the unit nor loaded from a file</translation>
+    </message>
+    <message>
+        <source>Файл прошивки слишком велик: больше %1 байт</source>
+        <translation>Firmware file too large: more than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Файл прошивки пуст: %1</source>
+        <translation>Firmware file is empty: %1</translation>
+    </message>
+    <message>
+        <source>Файл не найден: %1</source>
+        <translation>File not found: %1</translation>
+    </message>
+    <message>
+        <source>%1 не является обычным файлом (папка, устройство или канал): он не используется</source>
+        <translation>%1 is not a regular file (folder, device or pipe): it is not used</translation>
+    </message>
+    <message>
+        <source>Не удается прочитать файл: %1</source>
+        <translation>Can't read file: %1</translation>
+    </message>
+    <message>
+        <source>Файл слишком велик: %1</source>
+        <translation>File too large: %1</translation>
+    </message>
+    <message>
+        <source>Папка не существует: %1</source>
+        <translation>Folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>Не удается записать файл: %1</source>
+        <translation>Can't write file: %1</translation>
+    </message>
+    <message>
+        <source>Файл настроек пуст</source>
+        <translation>Settings file is empty</translation>
+    </message>
+    <message>
+        <source>Файл настроек обрезан: в нем нет даже заголовка</source>
+        <translation>Settings file is cut short: it has no header</translation>
+    </message>
+    <message>
+        <source>Файл настроек слишком велик</source>
+        <translation>Settings file too large</translation>
+    </message>
+    <message>
+        <source>Это не файл настроек: нет заголовка SETTINGS</source>
+        <translation>Not a settings file: no SETTINGS header</translation>
+    </message>
+    <message>
+        <source>Файл настроек поврежден: запись на смещении %1 обрезана или неверной длины</source>
+        <translation>Settings file damaged: the record at offset %1 is cut short or of a wrong length</translation>
+    </message>
+    <message>
+        <source>В файле настроек нет ни одной настройки</source>
+        <translation>The settings file holds no settings</translation>
+    </message>
+    <message>
+        <source>Файл настроек поврежден или подписан другим ключом</source>
+        <translation>Settings file damaged or signed with another key</translation>
+    </message>
+    <message>
+        <source>Подпись файла настроек нельзя проверить: не задан ключ подписи (signing/key)</source>
+        <translation>The settings file's signature cannot be checked: no signature key (signing/key)</translation>
     </message>
 </context>
 <context>
@@ -847,14 +926,6 @@
         <translation>Firmware uploading error</translation>
     </message>
     <message>
-        <source>Файл не найден</source>
-        <translation>File not found</translation>
-    </message>
-    <message>
-        <source>Ошибка открытия файла</source>
-        <translation>File opening error</translation>
-    </message>
-    <message>
         <source>Загрузка LOG-файла</source>
         <translation>Downloading LOG</translation>
     </message>
@@ -957,6 +1028,54 @@
     <message>
         <source>Невозможно соединиться с сервером</source>
         <translation>Can&apos;t connect to server</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать тип устройства</source>
+        <translation>Unit type could not be read</translation>
+    </message>
+    <message>
+        <source>Неизвестный тип устройства: %1</source>
+        <translation>Unknown unit type: %1</translation>
+    </message>
+    <message>
+        <source>Устройство не найдено на USB (порт с USB-идентификаторами 0483:5740 не найден)</source>
+        <translation>No unit found on USB (no port with USB ids 0483:5740)</translation>
+    </message>
+    <message>
+        <source>Порт %1 не найден</source>
+        <translation>Port %1 not found</translation>
+    </message>
+    <message>
+        <source>Порт %1 занят другой программой</source>
+        <translation>Port %1 is busy with another program</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %1</source>
+        <translation>No access to port %1</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %1: добавьте пользователя в группу %2</source>
+        <translation>No access to port %1: add the user to the group %2</translation>
+    </message>
+    <message>
+        <source>%1 не является последовательным портом</source>
+        <translation>%1 is not a serial port</translation>
+    </message>
+    <message>
+        <source>Пин-код не задан</source>
+        <translation>No PIN given</translation>
+    </message>
+    <message>
+        <source>Сервер не прислал список устройств</source>
+        <translation>The server sent no unit list</translation>
+    </message>
+    <message>
+        <source>Файл не найден</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Ошибка открытия файла</source>
+        <translation>File opening error</translation>
     </message>
 </context>
 </TS>

@@ -14,7 +14,7 @@ class scripted_dialogs : public user_dialogs
 {
 public:
     struct Message {
-        QString kind; // "critical", "warning" or "information"
+        QString kind; // "critical", "warning", "information" or "question"
         QString title;
         QString text;
     };
@@ -27,6 +27,7 @@ public:
         QString device_answer; // empty: the user declines
         QStringList offered_devices;
         std::function<void()> while_information_open; // runs while an information box is open
+        bool question_answer = false;                 // every question's answer (No by default)
     };
 
     explicit scripted_dialogs(Shared &shared) : script(shared) {}
@@ -44,6 +45,11 @@ public:
         script.messages.append({QStringLiteral("information"), title, text});
         if (script.while_information_open)
             script.while_information_open();
+    }
+    bool question(QWidget *, const QString &title, const QString &text) override
+    {
+        script.messages.append({QStringLiteral("question"), title, text});
+        return script.question_answer;
     }
     std::optional<QString> ask_pin(QWidget *) override
     {

@@ -53,6 +53,8 @@ class tst_worker_relay : public QObject
 private slots:
     void connection_outcomes_data();
     void connection_outcomes();
+    void unit_type_must_be_known_data();
+    void unit_type_must_be_known();
     void pin_outcomes_data();
     void pin_outcomes();
     void rejected_pin_then_the_right_one();
@@ -73,8 +75,11 @@ void tst_worker_relay::connection_outcomes_data()
     QTest::newRow("not connected") << 1 << status("Ошибка подключения") << false;
     QTest::newRow("not found") << 2 << status("Устройство не найдено") << false;
     QTest::newRow("busy") << 3 << status("Устройство занято другим конфигуратором") << false;
+    // A ping is answered and the wait for the result goes on, within its bound.
     QTest::newRow("a ping instead of the result")
         << int(Scripted_relay::ANSWER_PING) << status("Ошибка подключения") << false;
+    QTest::newRow("a ping, then the result") << int(Scripted_relay::ANSWER_PING_THEN_CONNECTED)
+                                             << status("Устройство подключено") << true;
     QTest::newRow("no answer") << int(Scripted_relay::ANSWER_NOTHING)
                                << status("Ошибка подключения") << false;
 }
@@ -102,6 +107,46 @@ void tst_worker_relay::connection_outcomes()
     } else {
         QVERIFY(relay.unit.requests.isEmpty()); // no PIN was sent
     }
+}
+
+// No settings, state or page of a type the configurator does not know: the link ends with why.
+void tst_worker_relay::unit_type_must_be_known_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("final_status");
+    const QString unread = usb_handler::tr("Не удалось прочитать тип устройства");
+    QTest::newRow("wrong UUID") << "uuid" << unread;
+    QTest::newRow("bad CRC") << "crc" << unread;
+    QTest::newRow("unknown type") << "type 0"
+                                  << usb_handler::tr("Неизвестный тип устройства: %1").arg(0);
+    QTest::newRow("type 99") << "type 99"
+                             << usb_handler::tr("Неизвестный тип устройства: %1").arg(99);
+}
+
+void tst_worker_relay::unit_type_must_be_known()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, final_status);
+    Scripted_relay relay;
+    if (fault.startsWith(QLatin1String("type ")))
+        relay.unit.values[Scripted_unit::key(1)] = QByteArray(1, char(fault.mid(5).toInt()));
+    else
+        relay.unit.fault = [fault](const QByteArray &request, const QByteArray &reply) {
+            if (uint8_t(request.at(2)) != dm::TYPE_REQUEST)
+                return reply;
+            if (fault == QLatin1String("uuid"))
+                return Scripted_unit::with_byte(reply, 3, 0x55);
+            QByteArray damaged = reply;
+            damaged[damaged.size() - 1] = char(damaged.back() ^ 0xFF); // the CRC no longer fits
+            return damaged;
+        };
+    Worker_harness harness;
+    QVERIFY(!harness.connect_relay(relay.port()));
+    QCOMPARE(harness.statuses().last(), final_status);
+    QCOMPARE(harness.count("device_type_received"), 0);
+    QCOMPARE(harness.count("device_disconnected(true)"), 1);
+    QVERIFY(!harness.worker().is_connected());
+    QCOMPARE(relay.unit.read_ids(), QList<uint16_t>{1}); // nothing more was asked
 }
 
 void tst_worker_relay::pin_outcomes_data()
