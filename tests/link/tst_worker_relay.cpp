@@ -60,6 +60,7 @@ private slots:
     void rejected_pin_then_the_right_one();
     void unreachable_server();
     void disconnect_request_sends_the_notice();
+    void settings_of_another_unit_type_are_not_this_units();
     void link_closed_by_the_server();
     void relay_packets_around_a_reply_data();
     void relay_packets_around_a_reply();
@@ -237,6 +238,32 @@ void tst_worker_relay::disconnect_request_sends_the_notice()
     QTRY_COMPARE_WITH_TIMEOUT(relay.link_closed_notices, 1, 5000);
     QCOMPARE(harness.percentages().value(0, -1), 0);
     QVERIFY(!harness.worker().is_connected());
+}
+
+// Settings read from a unit of one type do not count as read from a unit of another type:
+// uploading them would send it foreign settings.
+void tst_worker_relay::settings_of_another_unit_type_are_not_this_units()
+{
+    Scripted_relay relay;
+    Worker_harness harness;
+    QVERIFY(harness.connect_relay(relay.port())); // type 41
+    Device_config &record = harness.record();
+    record.set_unit_capabilities(41);
+    record.apply_settings_stream(record.build_settings_stream()); // as read from it
+    QCOMPARE(record.unfilled_settings(), 0);
+    harness.worker().stop_connection();
+    QVERIFY(harness.wait_for("device_disconnected(false)"));
+
+    for (char type : {char(41), char(40)}) {
+        relay.unit.values[Scripted_unit::key(1)] = QByteArray(1, type);
+        harness.clear();
+        QVERIFY(harness.connect_relay(relay.port()));
+        record.set_unit_capabilities(uint8_t(type));
+        // The same type again keeps what was read; another type forgets it.
+        QCOMPARE(record.unfilled_settings() == 0, type == 41);
+        harness.worker().stop_connection();
+        QVERIFY(harness.wait_for("device_disconnected(false)"));
+    }
 }
 
 void tst_worker_relay::link_closed_by_the_server()
