@@ -1,17 +1,20 @@
 #include "log_file.h"
 
+#include "user_file.h"
+
 #include <QDebug>
-#include <QSaveFile>
 
 log_file::Result log_file::save(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    switch (User_file::write(path, text.toUtf8())) {
+    case User_file::Problem::none:
+        return Result::ok;
+    case User_file::Problem::not_regular:
+        return Result::not_regular;
+    case User_file::Problem::no_folder:
         qDebug() << "Error file opening";
         return Result::cannot_open;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    if (file.write(utf8) != utf8.size() || !file.commit())
+    default:
         return Result::cannot_write;
-    return Result::ok;
+    }
 }

@@ -23,9 +23,11 @@
 #include "settings_views.h"
 #include "state_pages.h"
 #include "track_page.h"
+#include "transfer_guard.h"
 #include "ui_mainwindow.h"
 #include "usb_handler.h"
 #include "user_dialogs.h"
+#include "user_file.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -60,7 +62,6 @@ constexpr int label_model = 8;
 constexpr uint16_t can_info_param = 2998;
 constexpr uint16_t can_percent_param = 2999;
 constexpr int can_info_interval_ms = 1000;
-constexpr uint16_t access_pin_setting = 3251;
 
 } // namespace
 
@@ -325,10 +326,9 @@ void MainWindow::on_DownloadSettings_clicked()
 
 void MainWindow::on_UploadSettings_clicked()
 {
-    // A zero first PIN byte means the settings were never read or loaded.
-    const QByteArray pin = record.read_setting_value(access_pin_setting, 0);
-    if (pin.isEmpty() || pin.at(0) == 0) {
-        dialogs->critical(this, tr("Ошибка"), tr("Попытка передачи пустых настроек"));
+    // Never read or loaded, or not all of this unit type's settings: it would blank the unit.
+    if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
+        dialogs->critical(this, tr("Ошибка"), refusal);
         return;
     }
     emit upload_settings();
@@ -344,8 +344,15 @@ void MainWindow::on_UpdateFirmware_clicked()
     }
     firmware_file_name = dialogs->open_file_name(this, tr("Выберите файл прошивки"),
                                                  tr("Файлы прошивок Zorv (*.zbf)"));
-    if (!firmware_file_name.isEmpty())
-        emit Start_firmware_update(firmware_file_name);
+    if (firmware_file_name.isEmpty())
+        return;
+    QByteArray firmware; // checked here so that the user hears why, before anything is sent
+    if (const QString refusal = Transfer_guard::read_firmware(firmware_file_name, firmware);
+        !refusal.isEmpty()) {
+        dialogs->critical(this, tr("Ошибка"), refusal);
+        return;
+    }
+    emit Start_firmware_update(firmware_file_name);
 }
 
 void MainWindow::on_GetLOG_clicked()
@@ -409,6 +416,9 @@ void MainWindow::on_SettingsToFile_clicked()
     case settings_file::Result::cannot_write:
         show_file_error(tr("Не удается записать файл"));
         break;
+    case settings_file::Result::not_regular:
+        show_file_error(Transfer_guard::file_text(User_file::Problem::not_regular, name));
+        break;
     default:
         show_file_error(tr("Не удается открыть файл"));
         break;
@@ -421,10 +431,24 @@ void MainWindow::on_SettingsFromFile_clicked()
         dialogs->open_file_name(this, tr("Выберите файл настроек"), tr("Файлы настроек (*.zsf)"));
     if (settings_file_name.isEmpty())
         return;
-    if (settings_file::load(settings_file_name, record) != settings_file::Result::ok) {
+    const Transfer_guard::Settings_file file = Transfer_guard::read_settings_file(
+        settings_file_name, Program_settings::instance().signing_key);
+    if (file.file_problem == User_file::Problem::not_found ||
+        file.file_problem == User_file::Problem::unreadable) {
+        qDebug() << "Error file opening";
         show_file_error(tr("Не удается открыть файл"));
         return;
     }
+    if (!file.refusal.isEmpty()) {
+        show_file_error(file.refusal);
+        return;
+    }
+    // Damaged, or signed with another key: the user decides, and No is the default.
+    if (!file.doubt.isEmpty() &&
+        !dialogs->question(this, tr("Файл настроек"),
+                           file.doubt + QLatin1Char('\n') + tr("Загрузить настройки из него?")))
+        return;
+    settings_file::apply(file.image, record);
     refresh_settings_pages();
 }
 
@@ -439,6 +463,9 @@ void MainWindow::on_SaveLOG_clicked()
         break;
     case log_file::Result::cannot_write:
         show_file_error(tr("Не удается записать файл"));
+        break;
+    case log_file::Result::not_regular:
+        show_file_error(Transfer_guard::file_text(User_file::Problem::not_regular, name));
         break;
     default:
         show_file_error(tr("Не удается открыть файл, возможно он открыт в другом приложении"));

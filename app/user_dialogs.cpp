@@ -25,6 +25,12 @@ void user_dialogs::information(QWidget *parent, const QString &title, const QStr
     QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
+bool user_dialogs::question(QWidget *parent, const QString &title, const QString &text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 std::optional<QString> user_dialogs::ask_pin(QWidget *parent)
 {
     bool ok = false;

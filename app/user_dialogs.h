@@ -17,6 +17,8 @@ public:
     virtual void critical(QWidget *parent, const QString &title, const QString &text);
     virtual void warning(QWidget *parent, const QString &title, const QString &text);
     virtual void information(QWidget *parent, const QString &title, const QString &text);
+    // A yes/no question whose default answer is No; true when the user chose Yes.
+    virtual bool question(QWidget *parent, const QString &title, const QString &text);
 
     // The PIN, entered hidden; nothing when the dialog was cancelled.
     virtual std::optional<QString> ask_pin(QWidget *parent);

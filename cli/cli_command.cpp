@@ -15,3 +15,8 @@ int command_failure(const cli_command &command, const QString &message)
                  message.toLocal8Bit().constData());
     return 1;
 }
+
+bool cli_command::takes_flag(const QByteArray &arg) const
+{
+    return flags && QByteArray(flags).split(' ').contains(arg);
+}

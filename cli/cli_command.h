@@ -2,6 +2,7 @@
 
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 
 // Options that come before or after the command name and apply to the device commands: how to
 // reach the unit, its PIN and the language of the status texts.
@@ -12,6 +13,7 @@ struct cli_global_options {
     QString unit_id;  // --unit ID, a unit of the relay server's list
     QString pin;      // --pin PIN, four decimal digits
     QString language; // --lang: "ru" or "en"; empty when not given
+    QStringList flags; // the command's own flags that were given ("--merge")
 
     bool reaches_a_unit() const
     {
@@ -30,6 +32,10 @@ struct cli_command {
     // Runs the command with the arguments after its name (global options taken out). Returns
     // the exit code: 0 done, 1 failed, 2 usage error.
     int (*run)(const cli_global_options &options, const QByteArrayList &args);
+    // Flags the command takes besides its arguments, separated by blanks ("--merge").
+    const char *flags = nullptr;
+
+    bool takes_flag(const QByteArray &arg) const;
 };
 
 // Exit code for a command's usage error: writes "configurator-cli NAME: MESSAGE" and the

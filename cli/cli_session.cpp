@@ -39,6 +39,22 @@ void apply_serial_override(const QString &serial_port)
     Program_settings::set_instance(settings);
 }
 
+// CONFIGURATOR_LINK_TIMEOUT_MS shortens every wait of the link to at most this many
+// milliseconds (tests of time-outs against the stand-ins; never needed in use).
+Link_timing timing_from_environment()
+{
+    Link_timing timing;
+    bool ok = false;
+    const int cap = qEnvironmentVariableIntValue("CONFIGURATOR_LINK_TIMEOUT_MS", &ok);
+    if (!ok || cap <= 0)
+        return timing;
+    for (int *wait : {&timing.reply_ms, &timing.download_reply_ms, &timing.relay_connect_ms,
+                      &timing.relay_write_ms, &timing.relay_data_ms, &timing.relay_answer_ms,
+                      &timing.close_notice_ms})
+        *wait = std::min(*wait, cap);
+    return timing;
+}
+
 QString text_of(const char *field, size_t size)
 {
     return QString::fromUtf8(field, int(strnlen(field, size)));
@@ -51,7 +67,7 @@ Cli_session::Cli_session(const cli_global_options &options) : options_(options)
     register_link_meta_types();
     apply_serial_override(options.serial_port);
     thread_ = std::make_unique<QThread>();
-    worker_ = new usb_handler;
+    worker_ = new usb_handler(Device_config::shared(), timing_from_environment());
     worker_->moveToThread(thread_.get());
     wire_signals();
     QObject::connect(thread_.get(), &QThread::started, worker_, &usb_handler::main_loop);
@@ -108,6 +124,15 @@ void Cli_session::wire_signals()
         std::lock_guard<std::mutex> guard(mutex_);
         log_.prepend(piece); // the LOG arrives from its end towards its start
     }, direct);
+    Q::connect(
+        worker_, &usb_handler::bar_percentage, worker_,
+        [this](int percent) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (show_progress_ && !quiet_ && percent > last_percent_)
+                print_line(QStringLiteral("%1%").arg(percent));
+            last_percent_ = percent;
+        },
+        direct);
     Q::connect(worker_, &usb_handler::settings_updated, worker_, [this] {
         std::lock_guard<std::mutex> guard(mutex_);
         settings_received_ = true;
@@ -154,6 +179,11 @@ bool Cli_session::fetch_unit_list(QList<TDeviceToConfigInfo> &units)
 
 bool Cli_session::connect_unit()
 {
+    if (const QString problem = pin_problem(options_); !problem.isEmpty()) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        statuses_ << QStringLiteral("configurator-cli: ") + problem;
+        return false;
+    }
     TDeviceToConnect target;
     if (!options_.relay_host.isEmpty()) {
         QList<TDeviceToConfigInfo> units;
@@ -244,6 +274,23 @@ QString Cli_session::target_problem(const cli_global_options &options)
     if (!options.relay_host.isEmpty() && options.unit_id.isEmpty())
         return QStringLiteral("--relay needs --unit ID (see the list command)");
     return QString();
+}
+
+QString Cli_session::pin_problem(const cli_global_options &options)
+{
+    if (!options.pin.isEmpty() ||
+        Program_settings::is_valid_pin(Program_settings::instance().default_pin))
+        return QString();
+    return QStringLiteral("no PIN to send: give --pin NNNN or set link/default_pin (four decimal "
+                          "digits) in %1")
+        .arg(Program_settings::default_path());
+}
+
+void Cli_session::show_progress(bool show)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    show_progress_ = show;
+    last_percent_ = 0;
 }
 
 // Caller holds mutex_.

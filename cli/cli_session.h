@@ -50,6 +50,10 @@ public:
     bool saw_status(int mark, const char *worker_text) const;
     // The command needs a unit: USB search, --serial, or --relay with --unit.
     static QString target_problem(const cli_global_options &options);
+    // Whether a PIN will be sent: --pin, or a valid link/default_pin. Empty when it will.
+    static QString pin_problem(const cli_global_options &options);
+    // Prints the progress percentage as it moves ("37%"), for long downloads.
+    void show_progress(bool show);
 
     // Ends the session on a failure: disconnects, then leaves the reason (the last status text,
     // or `message`) as the last line on standard error. Returns 1.
@@ -73,5 +77,7 @@ private:
     bool settings_received_ = false;
     QByteArray log_;
     bool quiet_ = false;
+    bool show_progress_ = false;
+    int last_percent_ = 0;
     QString last_printed_;
 };

@@ -1,6 +1,7 @@
 #include "firmware_command.h"
 
 #include "cli_session.h"
+#include "transfer_guard.h"
 #include "usb_handler.h"
 
 #include <QFileInfo>
@@ -19,9 +20,10 @@ int run_firmware(const cli_global_options &options, const QByteArrayList &args)
     if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
         return command_usage_error(firmware_command, problem);
     const QFileInfo file(QString::fromLocal8Bit(args[0]));
-    if (!file.isFile() || !file.isReadable())
-        return command_failure(firmware_command,
-                               QStringLiteral("cannot read %1").arg(file.filePath()));
+    QByteArray firmware; // read once here only to refuse a bad file before connecting
+    if (const QString refusal = Transfer_guard::read_firmware(file.filePath(), firmware);
+        !refusal.isEmpty())
+        return command_failure(firmware_command, refusal);
 
     Cli_session session(options);
     if (!session.connect_unit())

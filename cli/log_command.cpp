@@ -1,16 +1,17 @@
 #include "log_command.h"
 
 #include "cli_session.h"
+#include "transfer_guard.h"
 #include "usb_handler.h"
+#include "user_file.h"
 
-#include <QSaveFile>
 #include <QTextCodec>
 
 namespace {
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] log FILE\n"
-    "Downloads the unit's LOG and saves it as UTF-8 text.\n";
+    "Downloads the unit's LOG and saves it as UTF-8 text. FILE is a regular file or a new name.\n";
 
 int run_log(const cli_global_options &options, const QByteArrayList &args)
 {
@@ -18,11 +19,16 @@ int run_log(const cli_global_options &options, const QByteArrayList &args)
         return command_usage_error(log_command, QStringLiteral("needs FILE"));
     if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
         return command_usage_error(log_command, problem);
+    const QString path = QString::fromLocal8Bit(args[0]);
+    if (const User_file::Problem problem = User_file::check_writable(path);
+        problem != User_file::Problem::none)
+        return command_failure(log_command, Transfer_guard::file_text(problem, path));
 
     Cli_session session(options);
     if (!session.connect_unit())
         return session.fail(log_command);
     const int mark = session.status_mark();
+    session.show_progress(true);
     session.worker().on_download_log();
     session.finish_pass();
     if (!session.saw_status(mark, "LOG файл успешно загружен"))
@@ -31,10 +37,9 @@ int run_log(const cli_global_options &options, const QByteArrayList &args)
     // The unit writes its LOG in Windows-1251.
     const QByteArray text =
         QTextCodec::codecForName("Windows-1251")->toUnicode(session.log_text()).toUtf8();
-    QSaveFile file(QString::fromLocal8Bit(args[0]));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return session.fail(log_command, QStringLiteral("cannot write %1: %2")
-                                             .arg(file.fileName(), file.errorString()));
+    if (const User_file::Problem problem = User_file::write(path, text);
+        problem != User_file::Problem::none)
+        return session.fail(log_command, Transfer_guard::file_text(problem, path));
     return 0;
 }
 

@@ -97,6 +97,35 @@ bool is_global_option(const QByteArray &arg, QByteArray &name)
     return false;
 }
 
+// "HOST:PORT", "[IPv6]:PORT", or an IPv6 address whose last colon starts the port.
+bool split_host_port(const QString &value, QString &host, quint16 &port)
+{
+    const int colon = value.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const uint number = colon > 0 ? value.mid(colon + 1).toUInt(&ok) : 0;
+    if (!ok || number == 0 || number > 65535)
+        return false;
+    host = value.left(colon);
+    if (host.startsWith(QLatin1Char('[')) != host.endsWith(QLatin1Char(']')))
+        return false;
+    if (host.startsWith(QLatin1Char('[')))
+        host = host.mid(1, host.size() - 2);
+    port = quint16(number);
+    return !host.isEmpty();
+}
+
+// An option's name without its value: a mistyped "--pinn=1234" must not print the PIN.
+QString option_name(const QByteArray &arg)
+{
+    const int equals = arg.indexOf('=');
+    return QString::fromLocal8Bit(equals < 0 ? arg : arg.left(equals));
+}
+
+void print_command_usage(const cli_command &command)
+{
+    std::fputs(command.usage, stdout);
+}
+
 // Checks and stores one global option; returns an error text, empty when it is fine.
 QString take_global_option(const QByteArray &name, const QString &value, cli_global_options &o)
 {
@@ -105,14 +134,10 @@ QString take_global_option(const QByteArray &name, const QString &value, cli_glo
     if (name == "--serial") {
         o.serial_port = value;
     } else if (name == "--relay") {
-        const int colon = value.lastIndexOf(QLatin1Char(':'));
-        bool ok = false;
-        const uint port = colon > 0 ? value.mid(colon + 1).toUInt(&ok) : 0;
-        if (!ok || port == 0 || port > 65535)
-            return QStringLiteral("--relay takes HOST:PORT with a port from 1 to 65535, not \"%1\"")
+        if (!split_host_port(value, o.relay_host, o.relay_port))
+            return QStringLiteral("--relay takes HOST:PORT ([ADDRESS]:PORT for IPv6) with a port "
+                                  "from 1 to 65535, not \"%1\"")
                 .arg(value);
-        o.relay_host = value.left(colon);
-        o.relay_port = quint16(port);
     } else if (name == "--unit") {
         o.unit_id = value;
     } else if (name == "--pin") {
@@ -187,16 +212,29 @@ int main(int argc, char *argv[])
             const QString error = take_global_option(name, value, options);
             if (!error.isEmpty())
                 return usage_error(error);
-        } else if (command) {
-            if (arg == "--")
+        } else if (command && !command->uses_unit) {
+            command_args << arg; // the command reads its own options ("--" included)
+        } else if (command && !options_ended && arg.startsWith('-') && arg != "-") {
+            if (arg == "--") {
                 options_ended = true;
+            } else if (arg == "-h" || arg == "--help") {
+                print_command_usage(*command);
+                return 0;
+            } else if (command->takes_flag(arg)) {
+                options.flags << QString::fromLatin1(arg);
+            } else {
+                return command_usage_error(
+                    *command, QStringLiteral("unknown option \"%1\"").arg(option_name(arg)));
+            }
+        } else if (command) {
             command_args << arg;
-        } else if (arg == "-h" || arg == "--help" || arg == "help") {
+        } else if (!options_ended && arg == "--") {
+            options_ended = true;
+        } else if (!options_ended && (arg == "-h" || arg == "--help" || arg == "help")) {
             print_usage(stdout);
             return 0;
-        } else if (arg.startsWith('-')) {
-            return usage_error(
-                QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(arg)));
+        } else if (!options_ended && arg.startsWith('-')) {
+            return usage_error(QStringLiteral("unknown option \"%1\"").arg(option_name(arg)));
         } else {
             command = find_command(arg);
             if (!command)

@@ -4,9 +4,9 @@
 #include "device_config.h"
 #include "program_settings.h"
 #include "settings_image.h"
+#include "transfer_guard.h"
 #include "usb_handler.h"
-
-#include <QSaveFile>
+#include "user_file.h"
 
 namespace {
 
@@ -14,17 +14,7 @@ constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
     "read-settings FILE\n"
     "Downloads the unit's settings and saves them as a settings file (.zsf), signed with the\n"
-    "signing/key of the program settings.\n";
-
-bool save_image(const QString &path, const QByteArray &image, QString &error)
-{
-    QSaveFile file(path); // the old file stays whole until the new one is complete
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
-}
+    "signing/key of the program settings. FILE is a regular file or a new name.\n";
 
 int run_read_settings(const cli_global_options &options, const QByteArrayList &args)
 {
@@ -37,19 +27,24 @@ int run_read_settings(const cli_global_options &options, const QByteArrayList &a
         return command_failure(read_settings_command,
                                QStringLiteral("signing/key is not set in the program settings: "
                                               "a settings file cannot be signed"));
+    const QString path = QString::fromLocal8Bit(args[0]);
+    if (const User_file::Problem problem = User_file::check_writable(path);
+        problem != User_file::Problem::none)
+        return command_failure(read_settings_command, Transfer_guard::file_text(problem, path));
 
     Cli_session session(options);
     if (!session.connect_unit())
         return session.fail(read_settings_command);
+    session.show_progress(true);
     session.worker().on_download_settings();
     session.finish_pass();
     if (!session.settings_received())
         return session.fail(read_settings_command);
 
-    QString error;
     const QByteArray image = settings_image::build(Device_config::shared(), *key);
-    if (!save_image(QString::fromLocal8Bit(args[0]), image, error))
-        return session.fail(read_settings_command, error);
+    if (const User_file::Problem problem = User_file::write(path, image);
+        problem != User_file::Problem::none)
+        return session.fail(read_settings_command, Transfer_guard::file_text(problem, path));
     return 0;
 }
 

@@ -96,6 +96,14 @@ int run_state(const cli_global_options &options, const QByteArrayList &args)
     session.finish_pass();
     if (!session.connected())
         return session.fail(state_command);
+    // A parameter whose reply failed its check would print as a blank: the read failed.
+    if (const int failed = worker.failed_reads(); failed > 0)
+        return session.fail(state_command,
+                            QStringLiteral("%1 parameter(s) of group %2 could not be read "
+                                           "(the first: id %3)")
+                                .arg(failed)
+                                .arg(group)
+                                .arg(worker.first_failed_id()));
     print_group(group);
     return 0;
 }

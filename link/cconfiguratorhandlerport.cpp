@@ -4,7 +4,9 @@
 #include "link_log.h"
 #include "program_settings.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTcpSocket>
@@ -21,6 +23,12 @@ constexpr qint32 serial_baud_rate = 921600;
 constexpr int device_record_size = int(sizeof(TDeviceToConfigInfo));
 constexpr int list_count_offset = 3;
 constexpr int list_records_offset = 5;
+
+bool isRelayType(uint8_t type)
+{
+    return type >= device_message::TYPE_RELAY_PING &&
+           type <= device_message::TYPE_RELAY_LINK_CLOSED;
+}
 
 } // namespace
 
@@ -54,19 +62,26 @@ EZorv_connect_to_dev_res CConfiguratorHandlerPort::findDevice(TDeviceToConnect _
 EZorv_connect_to_dev_res CConfiguratorHandlerPort::findSerialDevice()
 {
     port_mode = MODE_SERIAL;
-    const QString name = serialPortName();
-    if (name.isEmpty())
+    serial_name = configuredOrFoundPort();
+    serial_problem = Serial_problem::none;
+    if (serial_name.isEmpty()) {
+        serial_problem = Serial_problem::no_usb_unit;
         return CONNECT_ERROR;
+    }
     if (serial_port->isOpen())
         serial_port->close();
-    serial_port->setPortName(name);
+    serial_port->setPortName(serial_name);
     serial_port->setBaudRate(serial_baud_rate, QSerialPort::AllDirections);
-    return serial_port->open(QIODevice::ReadWrite) ? CONNECT_OK : CONNECT_ERROR;
+    if (serial_port->open(QIODevice::ReadWrite))
+        return CONNECT_OK;
+    serial_problem = diagnoseSerialOpen();
+    qCDebug(link_log).noquote() << "Serial port not opened:" << serial_port->errorString();
+    return CONNECT_ERROR;
 }
 
 // The configured port wins (units whose driver reports no USB ids, and tests over a
 // pseudo-terminal); otherwise the last port with our USB ids.
-QString CConfiguratorHandlerPort::serialPortName() const
+QString CConfiguratorHandlerPort::configuredOrFoundPort() const
 {
     const QString configured = Program_settings::instance().serial_port;
     if (!configured.isEmpty())
@@ -77,6 +92,40 @@ QString CConfiguratorHandlerPort::serialPortName() const
             info.hasProductIdentifier() && info.productIdentifier() == usb_product_id)
             found = info.portName();
     return found;
+}
+
+// The serial library folds a busy port and a missing permission into one error; the file
+// itself tells them apart.
+CConfiguratorHandlerPort::Serial_problem CConfiguratorHandlerPort::diagnoseSerialOpen() const
+{
+    switch (serial_port->error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return Serial_problem::not_found;
+    case QSerialPort::PermissionError: {
+        const QFileInfo node(serialNode());
+        if (node.exists() && (!node.isReadable() || !node.isWritable()))
+            return Serial_problem::no_permission;
+        return Serial_problem::busy;
+    }
+    default:
+        break;
+    }
+    return QFileInfo::exists(serialNode()) ? Serial_problem::not_serial : Serial_problem::not_found;
+}
+
+// Where the port lives in the file system: a configured path as it is, a bare name in /dev.
+QString CConfiguratorHandlerPort::serialNode() const
+{
+#ifdef Q_OS_UNIX
+    if (!serial_name.startsWith(QLatin1Char('/')))
+        return QStringLiteral("/dev/") + serial_name;
+#endif
+    return serial_name;
+}
+
+QString CConfiguratorHandlerPort::serialPortGroup() const
+{
+    return QFileInfo(serialNode()).group();
 }
 
 EZorv_connect_to_dev_res CConfiguratorHandlerPort::findRelayDevice(const TDeviceToConfigInfo &unit)
@@ -91,13 +140,13 @@ EZorv_connect_to_dev_res CConfiguratorHandlerPort::findRelayDevice(const TDevice
     last_error.clear();
     // Cleared before sending: the answer may arrive while the request is being written.
     connect_result = 255;
-    const uint64_t dispatched_before = dispatched_packets;
+    relay_packets[device_message::TYPE_RELAY_CONNECT_RESULT] = 0;
     if (!connectToDevice(unit)) {
         fail(QStringLiteral(
             "[CConfiguratorHandlerPort::findDevice] Не удалось подключиться к устройству"));
         return CONNECT_ERROR;
     }
-    switch (awaitRelayPacket(dispatched_before)) {
+    switch (awaitRelayPacket(device_message::TYPE_RELAY_CONNECT_RESULT)) {
     case Relay_wait::packet:
         return connectResultCode();
     case Relay_wait::timed_out:
@@ -165,18 +214,21 @@ bool CConfiguratorHandlerPort::updateServerParameters(TServerAddress addr)
 QList<TDeviceToConfigInfo> CConfiguratorHandlerPort::getServerDeviceList()
 {
     device_list.clear();
+    device_list_received = false;
     if (tcp_socket->isOpen())
         close(true);
     startConnecting();
-    const uint64_t dispatched_before = dispatched_packets;
+    relay_packets[device_message::TYPE_RELAY_LIST] = 0;
     const QByteArray request = device_message::list_request();
     if (writeTcpData(request.constData(), uint16_t(request.size())) == 0) {
         fail(QStringLiteral("ERROR[tcpSocket-getServerDeviceList] Не удалось отправить запрос "
                             "на получение списка устройств"));
         return {};
     }
-    if (awaitRelayPacket(dispatched_before) == Relay_wait::packet)
+    if (awaitRelayPacket(device_message::TYPE_RELAY_LIST) == Relay_wait::packet) {
+        device_list_received = true;
         return device_list;
+    }
     fail(QStringLiteral("[CConfiguratorHandlerPort::findDevice] The device list is not received"));
     return {};
 }
@@ -394,6 +446,8 @@ bool CConfiguratorHandlerPort::processTcpBytes(const QByteArray &bytes)
     rx_buffer.remove(0, length);
     if (last_parse_ok)
         parseData(packet);
+    else if (!isRelayType(uint8_t(packet.at(2))))
+        rx_packet = packet; // a damaged reply: the reader fails its check at once, as over USB
     return last_parse_ok;
 }
 
@@ -425,7 +479,10 @@ uint32_t CConfiguratorHandlerPort::parseData(QByteArray _array)
     if (length < 0 || _array.size() < length)
         return 0;
     ++dispatched_packets;
-    switch (uint8_t(_array.at(2))) {
+    const uint8_t type = uint8_t(_array.at(2));
+    if (type < relay_packets.size())
+        ++relay_packets[type];
+    switch (type) {
     case device_message::TYPE_RELAY_PING: {
         qCDebug(link_log) << "PING";
         const QByteArray reply = device_message::ping_reply();
@@ -519,16 +576,19 @@ bool CConfiguratorHandlerPort::waitForRelayData(int msec)
     return tcp_socket->waitForReadyRead(msec);
 }
 
-CConfiguratorHandlerPort::Relay_wait
-CConfiguratorHandlerPort::awaitRelayPacket(uint64_t dispatched_before)
+// Waits for a packet of one relay type. Pings and other packets in between are handled and
+// the wait goes on; the whole answer is bounded, however slowly its bytes drip in.
+CConfiguratorHandlerPort::Relay_wait CConfiguratorHandlerPort::awaitRelayPacket(uint8_t wanted_type)
 {
+    const QDeadlineTimer deadline(timing_.relay_answer_ms);
     for (int wait = 0; wait < timing_.relay_max_waits; ++wait) {
-        if (dispatched_packets > dispatched_before)
+        if (relay_packets[wanted_type] > 0)
             return Relay_wait::packet;
-        if (!waitForRelayData(timing_.relay_data_ms))
+        const int remaining = int(deadline.remainingTime());
+        if (remaining <= 0 || !waitForRelayData(std::min(remaining, timing_.relay_data_ms)))
             return Relay_wait::timed_out;
         readTcpData();
-        if (dispatched_packets > dispatched_before)
+        if (relay_packets[wanted_type] > 0)
             return Relay_wait::packet;
         qCDebug(link_log)
             << "[CConfiguratorHandlerPort::findDevice] Receive partial packet. Wait for "

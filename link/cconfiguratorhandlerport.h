@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 class QSerialPort;
@@ -44,6 +45,15 @@ public:
     QList<TDeviceToConfigInfo> deviceList() const { return device_list; }
     // The device message waiting for readAll() in relay mode.
     QByteArray receivedPacket() const { return rx_packet; }
+    // Whether the last getServerDeviceList() got a list from the server (an empty one counts).
+    bool deviceListReceived() const { return device_list_received; }
+
+    // Why the last serial open failed, for a status text that names it.
+    enum class Serial_problem { none, no_usb_unit, not_found, busy, no_permission, not_serial };
+    Serial_problem serialProblem() const { return serial_problem; }
+    QString serialPortName() const { return serial_name; }
+    // The group that owns the device node (Linux: who may open it); empty when unknown.
+    QString serialPortGroup() const;
 
     // The relay receive path after the socket: appends `bytes` and dispatches at most one
     // complete packet. Returns whether a packet passed its check.
@@ -81,11 +91,13 @@ private:
     EZorv_connect_to_dev_res findRelayDevice(const TDeviceToConfigInfo &unit);
     EZorv_connect_to_dev_res findSerialDevice();
     EZorv_connect_to_dev_res connectResultCode();
-    QString serialPortName() const;
+    QString configuredOrFoundPort() const;
+    Serial_problem diagnoseSerialOpen() const;
+    QString serialNode() const;
     void startConnecting();
     uint64_t writeTcpData(const char *data, uint16_t size);
     bool waitForRelayData(int msec);
-    Relay_wait awaitRelayPacket(uint64_t dispatched_before);
+    Relay_wait awaitRelayPacket(uint8_t wanted_type);
     bool packetPending() const;
     void parseDeviceList(const QByteArray &packet);
     void parseConnectResult(const QByteArray &packet);
@@ -105,5 +117,10 @@ private:
     QByteArray rx_buffer;
     bool last_parse_ok = false;
     uint64_t dispatched_packets = 0;
+    // Packets dispatched so far, per relay packet type (device messages not counted).
+    std::array<uint64_t, 17> relay_packets{};
+    bool device_list_received = false;
+    Serial_problem serial_problem = Serial_problem::none;
+    QString serial_name;
     Link_timing timing_;
 };

@@ -9,5 +9,6 @@ struct Link_timing {
     int relay_write_ms = 5000;     // connecting before a relay write, and the write itself
     int relay_data_ms = 10000;     // each wait for relay data (device list, connect result)
     int relay_max_waits = 60000;   // waits for one device list or connect result
+    int relay_answer_ms = 30000;   // the whole device list or connect result, however it drips in
     int close_notice_ms = 5000;    // writing the link-closed notice
 };

@@ -12,9 +12,10 @@
 #include "reply_checks.h"
 #include "settings_image.h"
 #include "state_catalogue.h"
+#include "transfer_guard.h"
+#include "unit_capabilities.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QTextCodec>
 #include <QTimer>
 
@@ -159,13 +160,38 @@ void usb_handler::run_connection_sequence()
     disconnect_requested.store(false, std::memory_order_release);
     emit device_connected();
     irq_flag.store(false, std::memory_order_release);
+    record.copy_in(record.param_storage(0), "", 1); // a failed read must not leave a type behind
     read_parameter_group(unit_type_group);
     if (!is_connected()) {
         status(tr("Устройство не отвечает"));
         return;
     }
+    if (!accept_unit_type())
+        return;
     emit device_type_received();
     status(tr("Устройство подключено"));
+}
+
+// Nothing is read or written for a unit whose type is not known: the settings and pages of
+// another type would be used. The link ends with the reason.
+bool usb_handler::accept_unit_type()
+{
+    uint8_t unit_type = 0;
+    record.copy_out(record.param_storage(0), &unit_type, 1);
+    Unit_capabilities probe;
+    if (failed_reads() > 0) {
+        status(tr("Не удалось прочитать тип устройства"));
+    } else if (!Unit_capabilities::for_unit_type(unit_type, probe)) {
+        status(tr("Неизвестный тип устройства: %1").arg(unit_type));
+    } else {
+        // Settings taken from a unit of another type are not this unit's.
+        if (last_unit_type != 0 && last_unit_type != unit_type)
+            record.forget_filled_settings();
+        last_unit_type = unit_type;
+        return true;
+    }
+    disconnect_tail(true);
+    return false;
 }
 
 bool usb_handler::report_find_result(uint8_t result)
@@ -181,9 +207,42 @@ bool usb_handler::report_find_result(uint8_t result)
         break;
     default:
         status(tr("Ошибка подключения"));
+        if (!via_server)
+            report_serial_problem();
         break;
     }
     return false;
+}
+
+void usb_handler::report_serial_problem()
+{
+    using P = CConfiguratorHandlerPort::Serial_problem;
+    const QString name = port->serialPortName();
+    switch (port->serialProblem()) {
+    case P::none:
+        break;
+    case P::no_usb_unit:
+        status(
+            tr("Устройство не найдено на USB (порт с USB-идентификаторами 0483:5740 не найден)"));
+        break;
+    case P::not_found:
+        status(tr("Порт %1 не найден").arg(name));
+        break;
+    case P::busy:
+        status(tr("Порт %1 занят другой программой").arg(name));
+        break;
+    case P::no_permission: {
+        const QString group = port->serialPortGroup();
+        status(
+            group.isEmpty() || group == QLatin1String("root")
+                ? tr("Нет доступа к порту %1").arg(name)
+                : tr("Нет доступа к порту %1: добавьте пользователя в группу %2").arg(name, group));
+        break;
+    }
+    case P::not_serial:
+        status(tr("%1 не является последовательным портом").arg(name));
+        break;
+    }
 }
 
 bool usb_handler::authorise_pin()
@@ -192,6 +251,13 @@ bool usb_handler::authorise_pin()
     {
         std::lock_guard<std::mutex> guard(handoff_mutex);
         pin_text = pin;
+    }
+    if (!Program_settings::is_valid_pin(pin_text)) {
+        // An empty or malformed PIN is never sent: the unit would count it as a wrong one.
+        port->close(true);
+        status(tr("Пин-код не задан"));
+        emit pin_request();
+        return false;
     }
     const Device_exchange::Reply reply =
         exchange->transact(device_message::pin(pin_text), timing.reply_ms);
@@ -301,7 +367,9 @@ void usb_handler::serve_settings_upload()
         return;
     status(tr("Передача настроек"));
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
-    if (!key) {
+    if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
+        status(refusal); // nothing that would blank the unit leaves
+    } else if (!key) {
         status(tr("Не задан ключ подписи (signing/key): настройки не переданы"));
     } else {
         switch (upload_file("SETTINGS", settings_image::build(record, *key))) {
@@ -384,19 +452,22 @@ bool usb_handler::read_firmware_file(QByteArray &bytes)
         std::lock_guard<std::mutex> guard(handoff_mutex);
         name = firmware_file;
     }
-    QFile file(name);
-    if (!file.exists()) {
+    User_file::Problem problem = User_file::Problem::none;
+    const QString refusal = Transfer_guard::read_firmware(name, bytes, &problem);
+    if (refusal.isEmpty())
+        return true;
+    // Nothing is sent: an empty upload would be reported as a firmware update.
+    if (problem == User_file::Problem::not_found) {
         qCDebug(link_log) << "File not found";
         status(tr("Файл не найден"));
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
+    } else if (problem == User_file::Problem::unreadable) {
         qCDebug(link_log) << "Error file opening";
         status(tr("Ошибка открытия файла"));
-        return false;
+    } else {
+        qCDebug(link_log) << "Error file opening";
+        status(refusal);
     }
-    bytes = file.readAll();
-    return true;
+    return false;
 }
 
 void usb_handler::serve_log()
@@ -591,9 +662,16 @@ QString usb_handler::parameter_name(int index) const
     return cp1251->toUnicode(entry.name_ru.c_str());
 }
 
+void usb_handler::note_failed_read(uint16_t id)
+{
+    if (failed_reads_.fetch_add(1, std::memory_order_acq_rel) == 0)
+        first_failed_id_.store(id, std::memory_order_release);
+}
+
 void usb_handler::read_parameter_group(int g)
 {
     const Parameter_group_range range = parameter_group_range(g);
+    failed_reads_.store(0, std::memory_order_release);
     for (int i = range.first; i <= range.last; ++i) {
         const State_param_entry &entry = catalogue_entry(i);
         qCDebug(link_log) << "Read parameter" << entry.id;
@@ -612,13 +690,16 @@ void usb_handler::read_parameter_group(int g)
             lose_link();
             break;
         }
-        if (reply.status != Device_exchange::REPLY_OK ||
-            !reply_checks::common(reply.frame, uint32_t(i)))
+        const std::optional<QByteArray> value =
+            reply.status == Device_exchange::REPLY_OK &&
+                    reply_checks::common(reply.frame, uint32_t(i))
+                ? reply_checks::read_value(reply.frame, entry.id, entry.size,
+                                           reply_checks::Value_kind::parameter)
+                : std::nullopt;
+        if (!value) {
+            note_failed_read(entry.id);
             continue;
-        const std::optional<QByteArray> value = reply_checks::read_value(
-            reply.frame, entry.id, entry.size, reply_checks::Value_kind::parameter);
-        if (!value)
-            continue;
+        }
         record.copy_in(record.param_storage(i), value->constData(), size_t(entry.size));
         qCDebug(link_log) << "Parameter sucessfuly received" << entry.id;
         if (via_server)
@@ -706,10 +787,15 @@ void usb_handler::start_connection(TDeviceToConnect _dev)
 
 void usb_handler::update_server_param(TServerAddress addr)
 {
-    if (port->updateServerParameters(addr))
-        emit device_list(port->getServerDeviceList());
-    else
+    if (!port->updateServerParameters(addr)) {
         status(tr("Невозможно соединиться с сервером"));
+        return;
+    }
+    const QList<TDeviceToConfigInfo> units = port->getServerDeviceList();
+    if (port->deviceListReceived())
+        emit device_list(units);
+    else
+        status(tr("Сервер не прислал список устройств"));
 }
 
 void usb_handler::on_device_pin(QString new_pin)

@@ -58,6 +58,9 @@ public:
     bool irq_pending() const { return irq_flag.load(std::memory_order_acquire); }
     bool can_info_pending() const { return can_info_requested.load(std::memory_order_acquire); }
     bool disconnect_pending() const { return disconnect_requested.load(std::memory_order_acquire); }
+    // Parameters of the last group read whose reply failed a check, and the first one's id.
+    int failed_reads() const { return failed_reads_.load(std::memory_order_acquire); }
+    uint16_t first_failed_id() const { return first_failed_id_.load(std::memory_order_acquire); }
 
 public slots:
     void main_loop();
@@ -162,6 +165,9 @@ private:
     void serve_disconnect();
     void run_connection_sequence();
     bool report_find_result(uint8_t result);
+    void report_serial_problem();
+    bool accept_unit_type();
+    void note_failed_read(uint16_t id);
     void serve_connected_requests();
     void serve_state_tick();
     void serve_settings_download();
@@ -219,6 +225,8 @@ private:
     std::atomic<uint8_t> ext_output_reset{0};
     std::atomic<uint8_t> language{0};
     std::atomic<int32_t> state_group{0};
+    std::atomic<int> failed_reads_{0};
+    std::atomic<uint16_t> first_failed_id_{0};
 
     // Data handed over with a flag; guarded by handoff_mutex.
     mutable std::mutex handoff_mutex;
@@ -235,5 +243,6 @@ private:
     std::unique_ptr<Device_exchange> exchange;
     File_transfer *transfer = nullptr;
     bool via_server = false; // the open link goes through the relay server
+    uint8_t last_unit_type = 0; // of the unit connected last; 0 before the first
     bool in_pass = false;
 };

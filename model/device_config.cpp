@@ -375,13 +375,43 @@ QVector<Rejected_record> Device_config::apply_settings_stream(const QByteArray &
         const uint16_t length = read_u16(bytes + p + 4);
         const Setting_ref target = find_setting(id, subid);
         const bool complete = total - p - header_size >= length;
-        if (target.size != 0 && target.size == length && complete)
+        if (target.size != 0 && target.size == length && complete) {
             std::memcpy(target.storage, bytes + p + header_size, length);
-        else
+            if (uint8_t *mark = filled_mark(target.storage))
+                *mark = 1;
+        } else
             rejected.append({id, subid, length, target.size, !complete});
         p += header_size + length;
     }
     return rejected;
+}
+
+uint8_t *Device_config::filled_mark(const uint8_t *storage)
+{
+    if (storage < settings_ || storage >= settings_ + settings_bytes)
+        return nullptr; // live values are not settings
+    return filled_ + (storage - settings_);
+}
+
+int Device_config::unfilled_settings()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    int unfilled = 0;
+    for (uint16_t index = 0; index < max_setting_index; ++index) {
+        const Indexed_setting setting = setting_by_index(index);
+        if (setting.result == 0)
+            break;
+        const uint8_t *mark = setting.result > 0 ? filled_mark(setting.storage) : nullptr;
+        if (mark && *mark == 0)
+            ++unfilled;
+    }
+    return unfilled;
+}
+
+void Device_config::forget_filled_settings()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::memset(filled_, 0, sizeof filled_);
 }
 
 void Device_config::copy_out(const uint8_t *storage, void *out, size_t size) const

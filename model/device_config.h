@@ -74,7 +74,14 @@ public:
 
     QByteArray build_settings_stream();
     // Applies every record it can, in stream order; never reads past the end of `stream`.
+    // Each setting applied counts as filled (see unfilled_settings).
     QVector<Rejected_record> apply_settings_stream(const QByteArray &stream);
+
+    // Settings of the unit type that hold no value from a unit or a settings file, only the
+    // zeros (or edits) of a fresh record: uploading them would blank the unit.
+    int unfilled_settings();
+    // The values no longer count as the unit's (another unit type was connected).
+    void forget_filled_settings();
 
     // Live-state storage of catalogue entry `index` (0..365).
     uint8_t *param_storage(int index);
@@ -94,12 +101,15 @@ private:
     Setting_ref find_fixed_row(uint16_t id, uint16_t subid);
     Indexed_setting fixed_row_by_index(uint16_t row);
     Indexed_setting array_element_by_position(uint16_t position);
+    uint8_t *filled_mark(const uint8_t *storage);
 
     mutable std::recursive_mutex mutex_;
     Unit_capabilities caps_;
     uint8_t always_valid_ = 1;
     // Settings: the 74 fixed rows, then every counted array at its largest capacity.
     uint8_t settings_[settings_bytes] = {};
+    // 1 at the first byte of every setting last applied from a settings stream.
+    uint8_t filled_[settings_bytes] = {};
     // Live-state area, then the built-in outputs 3..19 that the catalogue does not list.
     uint8_t live_[live_bytes] = {};
 };

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -18,10 +19,38 @@ std::unique_ptr<Program_settings> current;
 
 } // namespace
 
+namespace
+{
+
+const QStringList known_sections = {QStringLiteral("link"), QStringLiteral("relay"),
+                                    QStringLiteral("signing"), QStringLiteral("canlog")};
+
+// A file named on purpose must exist and hold settings of ours; QSettings itself would take a
+// missing or foreign file silently as an empty one.
+QStringList named_file_problems(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return {QStringLiteral("the file does not exist (CONFIGURATOR_SETTINGS)")};
+    if (!file.isFile() || !file.isReadable())
+        return {QStringLiteral("the file cannot be read (CONFIGURATOR_SETTINGS)")};
+    return {};
+}
+
+} // namespace
+
 Program_settings Program_settings::load(const QString &ini_path)
 {
     Program_settings settings;
     const QSettings ini(ini_path, QSettings::IniFormat);
+    const QStringList sections = ini.childGroups();
+    const bool has_section = std::any_of(sections.cbegin(), sections.cend(), [](const QString &s) {
+        return known_sections.contains(s);
+    });
+    if (ini.status() != QSettings::NoError || (!has_section && QFileInfo(ini_path).size() > 0))
+        settings.errors << QStringLiteral(
+            "not a settings file of this program: no [link], [relay], [signing] or [canlog] "
+            "section");
 
     const QString pin = ini.value(QStringLiteral("link/default_pin")).toString().trimmed();
     if (is_valid_pin(pin) || pin.isEmpty())
@@ -100,7 +129,12 @@ const Program_settings &Program_settings::instance()
     std::lock_guard<std::mutex> guard(instance_mutex);
     if (!current) {
         const QString path = default_path();
-        current = std::make_unique<Program_settings>(load(path));
+        const QStringList problems = qEnvironmentVariableIsEmpty("CONFIGURATOR_SETTINGS")
+                                         ? QStringList()
+                                         : named_file_problems(path);
+        current = std::make_unique<Program_settings>(problems.isEmpty() ? load(path)
+                                                                        : Program_settings());
+        current->errors = problems + current->errors;
         for (const QString &error : current->errors)
             qWarning("%s: %s", qPrintable(path), qPrintable(error));
     }

@@ -20,7 +20,9 @@ void Answer_writer::send(const Wire_answer &answer)
 {
     if (answer.segments.isEmpty())
         return;
-    Job job{clock.elapsed() + answer.delay_ms, {}};
+    Job job{clock.elapsed() + answer.delay_ms,
+            {},
+            answer.pause_ms > 0 ? answer.pause_ms : pause_between_pieces_ms};
     for (const QByteArray &segment : answer.segments) {
         const int piece = answer.piece_size > 0 ? answer.piece_size : segment.size();
         for (int at = 0; at < segment.size(); at += piece)
@@ -57,7 +59,7 @@ void Answer_writer::pump()
         if (job.pieces.empty())
             jobs.pop_front();
         else
-            job.due_ms = now + pause_between_pieces_ms;
+            job.due_ms = now + job.pause_ms;
         sink(piece); // last: the sink may cancel everything
     }
 }

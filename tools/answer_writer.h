@@ -28,6 +28,7 @@ private:
     struct Job {
         qint64 due_ms;
         std::deque<QByteArray> pieces;
+        int pause_ms;
     };
 
     void pump();

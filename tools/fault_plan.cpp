@@ -41,6 +41,7 @@ const std::map<QString, Fault_syntax> &fault_names()
         {QStringLiteral("download"), {Fault::download, Value_need::required, 0}},
         {QStringLiteral("reject-pin"), {Fault::reject_pin, Value_need::none, 0}},
         {QStringLiteral("connect"), {Fault::connect, Value_need::required, 0}},
+        {QStringLiteral("drip"), {Fault::drip, Value_need::required, 0}},
     };
     return names;
 }
@@ -106,6 +107,9 @@ bool parse_value(Fault fault, const QString &token, int *value)
     switch (fault) {
     case Fault::delay:
         ok = number <= longest_delay_ms;
+        break;
+    case Fault::drip:
+        ok = number >= 1 && number <= longest_delay_ms;
         break;
     case Fault::split:
         ok = number >= 1;
@@ -263,6 +267,10 @@ Wire_answer Fault_plan::shape(Answer_kind kind, QByteArray frame)
         frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0xFF);
     answer.delay_ms = take(Fault::delay, kind).value_or(0);
     answer.piece_size = take(Fault::split, kind).value_or(0);
+    if (const auto pause = take(Fault::drip, kind)) { // a peer that never quite stops sending
+        answer.piece_size = 1;
+        answer.pause_ms = *pause;
+    }
     if (take(Fault::ping, kind))
         answer.segments.append(ping_packet());
     if (const auto order = take(Fault::coalesce, kind))

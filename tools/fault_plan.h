@@ -35,6 +35,7 @@ enum class Fault {
     download,   // value: result byte of a download reply
     reject_pin, // a right PIN is refused
     connect,    // value: connect result of the relay; -1: a ping instead of any result
+    drip,       // value: the answer goes out one byte every this many milliseconds
 };
 
 struct Fault_rule {
@@ -50,6 +51,7 @@ struct Wire_answer {
     QList<QByteArray> segments; // each written on its own, in order; none: nothing is sent
     int delay_ms = 0;           // before the first segment
     int piece_size = 0;         // > 0: every segment is written in pieces of this many bytes
+    int pause_ms = 0;           // between two pieces; 0: the writer's shortest pause
 };
 
 // Misbehaviour armed from a test: a list of rules consulted as answers go out, and a count of

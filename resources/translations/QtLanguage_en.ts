@@ -105,20 +105,20 @@ Made in Russia</translation>
         <translation>IMEI: %1</translation>
     </message>
     <message>
-        <source>Текст &quot;%1&quot; не удаётся закодировать в QR-код, этикетка не напечатана</source>
-        <translation>The text &quot;%1&quot; cannot be encoded as a QR code; no label was printed</translation>
+        <source>Текст "%1" не удаётся закодировать в QR-код, этикетка не напечатана</source>
+        <translation>The text "%1" cannot be encoded as a QR code; no label was printed</translation>
     </message>
     <message>
-        <source>Принтер &quot;%1&quot; недоступен, этикетка не напечатана</source>
-        <translation>Printer &quot;%1&quot; is not available; no label was printed</translation>
+        <source>Принтер "%1" недоступен, этикетка не напечатана</source>
+        <translation>Printer "%1" is not available; no label was printed</translation>
     </message>
     <message>
-        <source>Не удалось записать PDF-файл &quot;%1&quot;</source>
-        <translation>Cannot write the PDF file &quot;%1&quot;</translation>
+        <source>Не удалось записать PDF-файл "%1"</source>
+        <translation>Cannot write the PDF file "%1"</translation>
     </message>
     <message>
-        <source>Принтер &quot;%1&quot; не принял задание, этикетка не напечатана</source>
-        <translation>Printer &quot;%1&quot; did not accept the job; no label was printed</translation>
+        <source>Принтер "%1" не принял задание, этикетка не напечатана</source>
+        <translation>Printer "%1" did not accept the job; no label was printed</translation>
     </message>
 </context>
 <context>
@@ -184,7 +184,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Для данного процессора обновления отсутствуют</source>
-        <translation>It&apos;s no updates for this mcu on server</translation>
+        <translation>It's no updates for this mcu on server</translation>
     </message>
     <message>
         <source>Ошибка памяти во время обновления</source>
@@ -383,11 +383,11 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Не удается записать файл</source>
-        <translation>Can&apos;t write file</translation>
+        <translation>Can't write file</translation>
     </message>
     <message>
         <source>Не удается открыть файл</source>
-        <translation>Can&apos;t open file</translation>
+        <translation>Can't open file</translation>
     </message>
     <message>
         <source>Выберите файл настроек</source>
@@ -399,7 +399,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Не удается открыть файл, возможно он открыт в другом приложении</source>
-        <translation>Can&apos;t open file, may be it busy</translation>
+        <translation>Can't open file, may be it busy</translation>
     </message>
     <message>
         <source>Отключиться</source>
@@ -555,7 +555,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Открыть дверь водителя</source>
-        <translation>Open driver&apos;s door</translation>
+        <translation>Open driver's door</translation>
     </message>
     <message>
         <source>Широта:</source>
@@ -859,7 +859,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Данные с CAN-шины автомобиля будут выдаваться с этим интервалом</source>
-        <translation>Data from the vehicle&apos;s CAN bus will be sent at this interval</translation>
+        <translation>Data from the vehicle's CAN bus will be sent at this interval</translation>
     </message>
     <message>
         <source>Обновить ПО CAN-процессора</source>
@@ -988,8 +988,8 @@ Made in Russia</translation>
         <translation>RS-485 bus address:</translation>
     </message>
     <message>
-        <source>Настройка используется только для варианта датчика &quot;RS-485&quot;</source>
-        <translation>Used only for the &quot;RS-485&quot; sensor type</translation>
+        <source>Настройка используется только для варианта датчика "RS-485"</source>
+        <translation>Used only for the "RS-485" sensor type</translation>
     </message>
     <message>
         <source>Внешние датчики температуры</source>
@@ -1013,7 +1013,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Использовать для этого датчика показания CAN-шины автомобиля:</source>
-        <translation>Use the vehicle&apos;s CAN bus data for this sensor:</translation>
+        <translation>Use the vehicle's CAN bus data for this sensor:</translation>
     </message>
     <message>
         <source>Если галочка установлена, для определения подключенного зажигания будут
@@ -1169,6 +1169,14 @@ Made in Russia</translation>
         <source>Значения вне допустимых пределов заменены ближайшими допустимыми: %1</source>
         <translation>Out-of-range values replaced by the nearest allowed ones: %1</translation>
     </message>
+<message>
+        <source>Файл настроек</source>
+        <translation>Settings file</translation>
+    </message>
+    <message>
+        <source>Загрузить настройки из него?</source>
+        <translation>Load the settings from it?</translation>
+    </message>
 </context>
 <context>
     <name>NRFBeaconsSettingsWidget</name>
@@ -1187,8 +1195,8 @@ Made in Russia</translation>
         <translation>No printer settings for printing large labels</translation>
     </message>
     <message>
-        <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
-        <translation>Label sent to printer &quot;%1&quot;</translation>
+        <source>Этикетка отправлена на принтер "%1"</source>
+        <translation>Label sent to printer "%1"</translation>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
@@ -1878,43 +1886,43 @@ is reset when a stop is detected</translation>
         <translation>Factory reset command sent, device disconnected</translation>
     </message>
     <message>
-        <source>Отправлена команда &quot;Сделать фото&quot;</source>
+        <source>Отправлена команда "Сделать фото"</source>
         <translation>Make photo command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды &quot;Сделать фото&quot;</source>
+        <source>Ошибка выполнения команды "Сделать фото"</source>
         <translation>Make photo command error</translation>
     </message>
     <message>
-        <source>Отправлена команда &quot;Моргнуть габаритами&quot;</source>
+        <source>Отправлена команда "Моргнуть габаритами"</source>
         <translation>Blinker flash command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды &quot;Моргнуть габаритами&quot;</source>
+        <source>Ошибка выполнения команды "Моргнуть габаритами"</source>
         <translation>Blinker flash command error</translation>
     </message>
     <message>
-        <source>Отправлена команда &quot;Открыть двери&quot;</source>
+        <source>Отправлена команда "Открыть двери"</source>
         <translation>Open doors command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды &quot;Открыть двери&quot;</source>
+        <source>Ошибка выполнения команды "Открыть двери"</source>
         <translation>Open doors command error</translation>
     </message>
     <message>
-        <source>Отправлена команда &quot;Закрыть двери&quot;</source>
+        <source>Отправлена команда "Закрыть двери"</source>
         <translation>Close doors command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды &quot;Закрыть двери&quot;</source>
+        <source>Ошибка выполнения команды "Закрыть двери"</source>
         <translation>Close door command error</translation>
     </message>
     <message>
-        <source>Отправлена команда &quot;Открыть дверь водителя&quot;</source>
+        <source>Отправлена команда "Открыть дверь водителя"</source>
         <translation>Open drivers door command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды &quot;Открыть дверь водителя&quot;</source>
+        <source>Ошибка выполнения команды "Открыть дверь водителя"</source>
         <translation>Open drivers door command error</translation>
     </message>
     <message>
@@ -1951,7 +1959,122 @@ is reset when a stop is detected</translation>
     </message>
     <message>
         <source>Невозможно соединиться с сервером</source>
-        <translation>Can&apos;t connect to server</translation>
+        <translation>Can't connect to server</translation>
+    </message>
+<message>
+        <source>Не удалось прочитать тип устройства</source>
+        <translation>Unit type could not be read</translation>
+    </message>
+    <message>
+        <source>Неизвестный тип устройства: %1</source>
+        <translation>Unknown unit type: %1</translation>
+    </message>
+    <message>
+        <source>Устройство не найдено на USB (порт с USB-идентификаторами 0483:5740 не найден)</source>
+        <translation>No unit found on USB (no port with USB ids 0483:5740)</translation>
+    </message>
+    <message>
+        <source>Порт %1 не найден</source>
+        <translation>Port %1 not found</translation>
+    </message>
+    <message>
+        <source>Порт %1 занят другой программой</source>
+        <translation>Port %1 is busy with another program</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %1</source>
+        <translation>No access to port %1</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %1: добавьте пользователя в группу %2</source>
+        <translation>No access to port %1: add the user to the group %2</translation>
+    </message>
+    <message>
+        <source>%1 не является последовательным портом</source>
+        <translation>%1 is not a serial port</translation>
+    </message>
+    <message>
+        <source>Пин-код не задан</source>
+        <translation>No PIN given</translation>
+    </message>
+    <message>
+        <source>Сервер не прислал список устройств</source>
+        <translation>The server sent no unit list</translation>
+    </message>
+    </context>
+<context>
+    <name>Transfer_guard</name>
+    <message>
+        <source>Попытка передачи пустых настроек</source>
+        <translation>Settings is empty</translation>
+    </message>
+    <message>
+        <source>Настройки не переданы: %1 настроек этого типа устройства не считаны с устройства и не загружены из файла</source>
+        <translation>Settings not uploaded: %1 settings of this unit type were neither read from the unit nor loaded from a file</translation>
+    </message>
+    <message>
+        <source>Файл прошивки слишком велик: больше %1 байт</source>
+        <translation>Firmware file too large: more than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Файл прошивки пуст: %1</source>
+        <translation>Firmware file is empty: %1</translation>
+    </message>
+    <message>
+        <source>Файл не найден: %1</source>
+        <translation>File not found: %1</translation>
+    </message>
+    <message>
+        <source>%1 не является обычным файлом (папка, устройство или канал): он не используется</source>
+        <translation>%1 is not a regular file (folder, device or pipe): it is not used</translation>
+    </message>
+    <message>
+        <source>Не удается прочитать файл: %1</source>
+        <translation>Can't read file: %1</translation>
+    </message>
+    <message>
+        <source>Файл слишком велик: %1</source>
+        <translation>File too large: %1</translation>
+    </message>
+    <message>
+        <source>Папка не существует: %1</source>
+        <translation>Folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>Не удается записать файл: %1</source>
+        <translation>Can't write file: %1</translation>
+    </message>
+    <message>
+        <source>Файл настроек пуст</source>
+        <translation>Settings file is empty</translation>
+    </message>
+    <message>
+        <source>Файл настроек обрезан: в нем нет даже заголовка</source>
+        <translation>Settings file is cut short: it has no header</translation>
+    </message>
+    <message>
+        <source>Файл настроек слишком велик</source>
+        <translation>Settings file too large</translation>
+    </message>
+    <message>
+        <source>Это не файл настроек: нет заголовка SETTINGS</source>
+        <translation>Not a settings file: no SETTINGS header</translation>
+    </message>
+    <message>
+        <source>Файл настроек поврежден: запись на смещении %1 обрезана или неверной длины</source>
+        <translation>Settings file damaged: the record at offset %1 is cut short or of a wrong length</translation>
+    </message>
+    <message>
+        <source>В файле настроек нет ни одной настройки</source>
+        <translation>The settings file holds no settings</translation>
+    </message>
+    <message>
+        <source>Файл настроек поврежден или подписан другим ключом</source>
+        <translation>Settings file damaged or signed with another key</translation>
+    </message>
+    <message>
+        <source>Подпись файла настроек нельзя проверить: не задан ключ подписи (signing/key)</source>
+        <translation>The settings file's signature cannot be checked: no signature key (signing/key)</translation>
     </message>
 </context>
 </TS>

@@ -14,7 +14,7 @@ class scripted_dialogs : public user_dialogs
 {
 public:
     struct Message {
-        QString kind; // "critical", "warning" or "information"
+        QString kind; // "critical", "warning", "information" or "question"
         QString title;
         QString text;
     };
@@ -29,6 +29,7 @@ public:
         std::function<void()> while_information_open; // runs while an information box is open
         std::optional<QString> printer_answer; // the printer chosen; nothing: the dialog is cancelled
         int printer_dialogs = 0;
+        bool question_answer = false;                 // every question's answer (No by default)
     };
 
     explicit scripted_dialogs(Shared &shared) : script(shared) {}
@@ -46,6 +47,11 @@ public:
         script.messages.append({QStringLiteral("information"), title, text});
         if (script.while_information_open)
             script.while_information_open();
+    }
+    bool question(QWidget *, const QString &title, const QString &text) override
+    {
+        script.messages.append({QStringLiteral("question"), title, text});
+        return script.question_answer;
     }
     std::optional<QString> ask_pin(QWidget *) override
     {

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextCodec>
 #include <QTreeView>
 #include <QtTest>
@@ -392,11 +393,20 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
     QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
     QCOMPARE(script.messages[0].text, QStringLiteral("Попытка передачи пустых настроек"));
 
+    // A PIN typed in, but nothing read from the unit or loaded from a file: still refused.
     set_access_pin_first_byte('1');
+    child<QCommandLinkButton>("UploadSettings")->click();
+    QCOMPARE(uploads.count(), 0);
+    QCOMPARE(script.messages.size(), 2);
+    QVERIFY(script.messages[1].text.startsWith(QStringLiteral("Настройки не переданы: ")));
+
+    Device_config &record = Device_config::shared();
+    record.apply_settings_stream(record.build_settings_stream()); // as a read from the unit
     window->device_worker()->reset_irq();
     child<QCommandLinkButton>("UploadSettings")->click();
     QCOMPARE(uploads.count(), 1);
     QVERIFY(window->device_worker()->irq_pending());
+    record.forget_filled_settings();
     set_access_pin_first_byte(0);
 }
 
@@ -418,10 +428,20 @@ void tst_mainwindow::firmware_update_needs_a_unit_and_a_file()
     QCOMPARE(script.file_captions, QStringList{"Выберите файл прошивки"});
     QCOMPARE(script.file_filters, QStringList{"Файлы прошивок Zorv (*.zbf)"});
 
-    script.file_name = QStringLiteral("/tmp/unit.zbf");
+    // An empty file is refused with the reason before anything reaches the worker.
+    QTemporaryFile firmware;
+    QVERIFY(firmware.open());
+    script.file_name = firmware.fileName();
+    window->on_UpdateFirmware_clicked();
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(script.messages.size(), 2);
+    QCOMPARE(script.messages[1].text,
+             QStringLiteral("Файл прошивки пуст: %1").arg(firmware.fileName()));
+
+    QVERIFY(firmware.write("firmware") > 0 && firmware.flush());
     window->on_UpdateFirmware_clicked();
     QCOMPARE(updates.count(), 1);
-    QCOMPARE(updates.at(0).at(0).toString(), QStringLiteral("/tmp/unit.zbf"));
+    QCOMPARE(updates.at(0).at(0).toString(), firmware.fileName());
 }
 
 void tst_mainwindow::one_wire_adding_mode_spans_the_message_box_data()

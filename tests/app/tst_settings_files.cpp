@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -71,9 +73,12 @@ private slots:
     void saved_file_is_the_signed_image_and_loads_back();
     void saving_again_leaves_no_old_tail();
     void a_file_from_another_unit_type_applies_what_fits();
-    void leading_bytes_are_not_examined();
-    void a_24_byte_file_loads_nothing_and_still_refreshes();
-    void a_cut_file_applies_every_complete_record();
+    void damaged_files_are_refused_data();
+    void damaged_files_are_refused();
+    void a_foreign_signature_is_the_users_choice_data();
+    void a_foreign_signature_is_the_users_choice();
+    void special_files_are_left_alone_data();
+    void special_files_are_left_alone();
     void without_a_signing_key_nothing_is_saved();
     void unopenable_files_are_reported();
     void unopenable_files_are_reported_data();
@@ -194,40 +199,109 @@ void tst_settings_files::a_file_from_another_unit_type_applies_what_fits()
         QVERIFY2(line.startsWith(QStringLiteral("Error setting size, ID = ")), qPrintable(line));
 }
 
-void tst_settings_files::leading_bytes_are_not_examined()
+// A file is checked whole before anything of it is applied: nothing of a damaged one lands.
+void tst_settings_files::damaged_files_are_refused_data()
 {
-    set_setting(3251, 0, '0');
-    write_file(path("odd.zsf"), QByteArray(24, '\xA5') + record_bytes(3251, 0, "98765"));
-    load_from(path("odd.zsf"));
-    QCOMPARE(setting(3251, 0), QByteArray("98765"));
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QByteArray pin_record = record_bytes(3251, 0, "98765");
+    const QByteArray header = settings_image::header("SETTINGS");
+    QTest::newRow("empty") << QByteArray() << "Файл настроек пуст";
+    QTest::newRow("shorter than the header")
+        << QByteArray(20, '\0') << "Файл настроек обрезан: в нем нет даже заголовка";
+    QTest::newRow("signature and header only")
+        << settings_image::sign(header, key) << "В файле настроек нет ни одной настройки";
+    QTest::newRow("another header")
+        << QByteArray(24, '\xA5') + pin_record << "Это не файл настроек: нет заголовка SETTINGS";
+    QTest::newRow("cut short")
+        << settings_image::sign(header + pin_record + record_bytes(3201, 0, "222222222"), key)
+               .chopped(3)
+        << "Файл настроек поврежден: запись на смещении 35 обрезана или неверной длины";
+    QTest::newRow("broken record length")
+        << settings_image::sign(header + record_bytes(3251, 0, "9876"), key)
+        << "Файл настроек поврежден: запись на смещении 24 обрезана или неверной длины";
 }
 
-void tst_settings_files::a_24_byte_file_loads_nothing_and_still_refreshes()
+void tst_settings_files::damaged_files_are_refused()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
     set_setting(3251, 0, '3');
-    write_file(path("empty.zsf"), QByteArray(24, '\0'));
+    write_file(path("damaged.zsf"), bytes);
     QSignalSpy views(window.get(), &MainWindow::update_set_views);
-    start_capture();
-    load_from(path("empty.zsf"));
-    stop_capture();
-    QCOMPARE(views.count(), 1);
+    load_from(path("damaged.zsf"));
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
+    QCOMPARE(script.messages[0].text, text);
     QCOMPARE(setting(3251, 0), QByteArray(5, '3'));
-    QVERIFY(captured_debug.isEmpty());
-    QVERIFY(script.messages.isEmpty());
+    QCOMPARE(views.count(), 0);
 }
 
-void tst_settings_files::a_cut_file_applies_every_complete_record()
+// Well formed but signed with another key (or damaged where the records still parse): the user
+// is asked, No being the default.
+void tst_settings_files::a_foreign_signature_is_the_users_choice_data()
 {
-    set_setting(3251, 0, '0');
-    set_setting(3201, 0, '0');
-    const QByteArray whole =
-        QByteArray(24, '\0') + record_bytes(3251, 0, "11111") + record_bytes(3201, 0, "222222222");
-    write_file(path("cut.zsf"), whole.left(whole.size() - 3));
+    QTest::addColumn<bool>("load_anyway");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+void tst_settings_files::a_foreign_signature_is_the_users_choice()
+{
+    QFETCH(bool, load_anyway);
+    set_setting(3251, 0, '3');
+    const Signing_key other{1, 2, 3, 4};
+    write_file(path("foreign.zsf"),
+               settings_image::sign(
+                   settings_image::header("SETTINGS") + record_bytes(3251, 0, "98765"), other));
+    script.question_answer = load_anyway;
     QSignalSpy views(window.get(), &MainWindow::update_set_views);
-    load_from(path("cut.zsf"));
-    QCOMPARE(setting(3251, 0), QByteArray("11111"));
-    QCOMPARE(setting(3201, 0), QByteArray(9, '0'));
-    QCOMPARE(views.count(), 1);
+    load_from(path("foreign.zsf"));
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("question"));
+    QVERIFY(script.messages[0].text.startsWith(
+        QStringLiteral("Файл настроек поврежден или подписан другим ключом")));
+    QCOMPARE(setting(3251, 0), load_anyway ? QByteArray("98765") : QByteArray(5, '3'));
+    QCOMPARE(views.count(), load_anyway ? 1 : 0);
+}
+
+// A FIFO, device or folder named as a file is refused with a clear text and left as it is;
+// reading one must not block.
+void tst_settings_files::special_files_are_left_alone_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("fifo");
+    for (const char *action : {"save", "load", "log"}) {
+        QTest::addRow("%s: FIFO", action) << action << true;
+        QTest::addRow("%s: folder", action) << action << false;
+    }
+}
+
+void tst_settings_files::special_files_are_left_alone()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, fifo);
+    const QString name = path(fifo ? "pipe" : "folder");
+    if (!QFileInfo::exists(name))
+        QVERIFY(fifo ? ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0
+                     : QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    script.file_name = name;
+    if (action == "save")
+        window->on_SettingsToFile_clicked();
+    else if (action == "load")
+        window->on_SettingsFromFile_clicked();
+    else
+        window->on_SaveLOG_clicked();
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
+    QCOMPARE(script.messages[0].text,
+             QStringLiteral("%1 не является обычным файлом (папка, устройство или канал): он не "
+                            "используется")
+                 .arg(name));
+    const QFileInfo after(name);
+    QVERIFY(fifo ? !after.isFile() && !after.isDir() : after.isDir());
+    QCOMPARE(views.count(), 0);
 }
 
 void tst_settings_files::without_a_signing_key_nothing_is_saved()

@@ -35,6 +35,8 @@ bool Relay_fixture::connect()
     if (!harness.connect_relay(relay.port()))
         return false;
     harness.record().set_unit_capabilities(41);
+    // The record holds the unit's settings, as after a read: only such a record is uploaded.
+    harness.record().apply_settings_stream(relay.unit.files["BASE"]);
     harness.clear();
     return true;
 }

@@ -61,8 +61,10 @@ void Scripted_relay::handle_packet(QTcpSocket &client, const QByteArray &packet)
     }
     case dm::TYPE_RELAY_CONNECT:
         ++connect_requests;
-        if (connect_result == ANSWER_PING)
+        if (connect_result == ANSWER_PING || connect_result == ANSWER_PING_THEN_CONNECTED)
             client.write(dm::build(dm::TYPE_RELAY_PING, {}));
+        if (connect_result == ANSWER_PING_THEN_CONNECTED)
+            client.write(dm::build(dm::TYPE_RELAY_CONNECT_RESULT, QByteArray(1, '\0')));
         else if (connect_result >= 0)
             client.write(
                 dm::build(dm::TYPE_RELAY_CONNECT_RESULT, QByteArray(1, char(connect_result))));

@@ -18,7 +18,7 @@ class Scripted_relay : public QObject
 {
     Q_OBJECT
 public:
-    enum Connect_answer { ANSWER_PING = -1, ANSWER_NOTHING = -2 };
+    enum Connect_answer { ANSWER_PING = -1, ANSWER_NOTHING = -2, ANSWER_PING_THEN_CONNECTED = -3 };
 
     explicit Scripted_relay(QObject *parent = nullptr);
 

@@ -17,8 +17,13 @@ QByteArray type1_reply(uint32_t uuid, uint8_t result, const QByteArray &data = {
     return dm::build(dm::TYPE_REPLY, payload + data);
 }
 
+constexpr uint16_t unit_type_param = 1;
+constexpr char default_unit_type = 41; // a known type: the worker refuses others
+
 QByteArray catalogue_default(uint16_t id)
 {
+    if (id == unit_type_param)
+        return QByteArray(1, default_unit_type);
     const int index = catalogue_index_of(id);
     if (index < 0)
         return {};

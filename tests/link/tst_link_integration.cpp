@@ -327,7 +327,7 @@ void tst_link_integration::firmware_upload_data()
 {
     QTest::addColumn<int>("transport");
     QTest::addColumn<int>("size");
-    for (int size : {0, 485, 1000})
+    for (int size : {485, 1000}) // an empty file is refused: see the worker's transfer tests
         QTest::addRow("relay, %d bytes", size) << int(RELAY) << size;
     QTest::newRow("pty, 1000 bytes") << int(PTY) << 1000;
 }
@@ -346,14 +346,9 @@ void tst_link_integration::firmware_upload()
         firmware.append(char(i * 7 + 3));
     file.write(firmware);
     file.flush();
-    const int requests_before = link.requests();
     link.worker().update_firmware(file.fileName());
     QVERIFY(link.harness->wait_for(status("Прошивка успешно загружена - устройство отключено")));
     QVERIFY(link.harness->wait_for("device_disconnected(false)"));
-    if (size == 0) {
-        QCOMPARE(link.requests(), requests_before); // nothing to send
-        return;
-    }
     const uint32_t crc =
         crc32(reinterpret_cast<const uint8_t *>(firmware.constData()), size_t(size));
     QCOMPARE(link.sim.query("firmware"),
@@ -512,6 +507,11 @@ void tst_link_integration::faults()
         return;
     }
     QVERIFY(link.connect());
+    if (action == "on_upload_settings") { // only settings read from the unit are uploaded
+        link.worker().on_download_settings();
+        QVERIFY(link.harness->wait_for(status("Настройки загружены")));
+        link.harness->clear();
+    }
     const QString track_before = link.sim.query("get 3101 0");
     link.record().write_setting_value(3101, 0, QByteArray::fromHex("0a000a000a")); // a local edit
     const QByteArray settings_before = link.record().build_settings_stream();

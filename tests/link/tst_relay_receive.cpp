@@ -110,6 +110,10 @@ void tst_relay_receive::packet_with_bad_crc_is_dropped()
     // The bad packet no longer blocks the one behind it.
     QVERIFY(port.processTcpBytes({}));
     QCOMPARE(port.receivedPacket(), good);
+    // A damaged device message is handed on as it came, so that the reader fails its check at
+    // once (as over USB) instead of waiting for a reply that will not come.
+    QCOMPARE(port.processTcpBytes(with_bad_crc(good)), false);
+    QCOMPARE(port.receivedPacket(), with_bad_crc(good));
 }
 
 void tst_relay_receive::device_list_data()

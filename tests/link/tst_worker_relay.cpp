@@ -53,11 +53,14 @@ class tst_worker_relay : public QObject
 private slots:
     void connection_outcomes_data();
     void connection_outcomes();
+    void unit_type_must_be_known_data();
+    void unit_type_must_be_known();
     void pin_outcomes_data();
     void pin_outcomes();
     void rejected_pin_then_the_right_one();
     void unreachable_server();
     void disconnect_request_sends_the_notice();
+    void settings_of_another_unit_type_are_not_this_units();
     void link_closed_by_the_server();
     void relay_packets_around_a_reply_data();
     void relay_packets_around_a_reply();
@@ -73,8 +76,11 @@ void tst_worker_relay::connection_outcomes_data()
     QTest::newRow("not connected") << 1 << status("Ошибка подключения") << false;
     QTest::newRow("not found") << 2 << status("Устройство не найдено") << false;
     QTest::newRow("busy") << 3 << status("Устройство занято другим конфигуратором") << false;
+    // A ping is answered and the wait for the result goes on, within its bound.
     QTest::newRow("a ping instead of the result")
         << int(Scripted_relay::ANSWER_PING) << status("Ошибка подключения") << false;
+    QTest::newRow("a ping, then the result") << int(Scripted_relay::ANSWER_PING_THEN_CONNECTED)
+                                             << status("Устройство подключено") << true;
     QTest::newRow("no answer") << int(Scripted_relay::ANSWER_NOTHING)
                                << status("Ошибка подключения") << false;
 }
@@ -102,6 +108,46 @@ void tst_worker_relay::connection_outcomes()
     } else {
         QVERIFY(relay.unit.requests.isEmpty()); // no PIN was sent
     }
+}
+
+// No settings, state or page of a type the configurator does not know: the link ends with why.
+void tst_worker_relay::unit_type_must_be_known_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("final_status");
+    const QString unread = usb_handler::tr("Не удалось прочитать тип устройства");
+    QTest::newRow("wrong UUID") << "uuid" << unread;
+    QTest::newRow("bad CRC") << "crc" << unread;
+    QTest::newRow("unknown type") << "type 0"
+                                  << usb_handler::tr("Неизвестный тип устройства: %1").arg(0);
+    QTest::newRow("type 99") << "type 99"
+                             << usb_handler::tr("Неизвестный тип устройства: %1").arg(99);
+}
+
+void tst_worker_relay::unit_type_must_be_known()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, final_status);
+    Scripted_relay relay;
+    if (fault.startsWith(QLatin1String("type ")))
+        relay.unit.values[Scripted_unit::key(1)] = QByteArray(1, char(fault.mid(5).toInt()));
+    else
+        relay.unit.fault = [fault](const QByteArray &request, const QByteArray &reply) {
+            if (uint8_t(request.at(2)) != dm::TYPE_REQUEST)
+                return reply;
+            if (fault == QLatin1String("uuid"))
+                return Scripted_unit::with_byte(reply, 3, 0x55);
+            QByteArray damaged = reply;
+            damaged[damaged.size() - 1] = char(damaged.back() ^ 0xFF); // the CRC no longer fits
+            return damaged;
+        };
+    Worker_harness harness;
+    QVERIFY(!harness.connect_relay(relay.port()));
+    QCOMPARE(harness.statuses().last(), final_status);
+    QCOMPARE(harness.count("device_type_received"), 0);
+    QCOMPARE(harness.count("device_disconnected(true)"), 1);
+    QVERIFY(!harness.worker().is_connected());
+    QCOMPARE(relay.unit.read_ids(), QList<uint16_t>{1}); // nothing more was asked
 }
 
 void tst_worker_relay::pin_outcomes_data()
@@ -192,6 +238,32 @@ void tst_worker_relay::disconnect_request_sends_the_notice()
     QTRY_COMPARE_WITH_TIMEOUT(relay.link_closed_notices, 1, 5000);
     QCOMPARE(harness.percentages().value(0, -1), 0);
     QVERIFY(!harness.worker().is_connected());
+}
+
+// Settings read from a unit of one type do not count as read from a unit of another type:
+// uploading them would send it foreign settings.
+void tst_worker_relay::settings_of_another_unit_type_are_not_this_units()
+{
+    Scripted_relay relay;
+    Worker_harness harness;
+    QVERIFY(harness.connect_relay(relay.port())); // type 41
+    Device_config &record = harness.record();
+    record.set_unit_capabilities(41);
+    record.apply_settings_stream(record.build_settings_stream()); // as read from it
+    QCOMPARE(record.unfilled_settings(), 0);
+    harness.worker().stop_connection();
+    QVERIFY(harness.wait_for("device_disconnected(false)"));
+
+    for (char type : {char(41), char(40)}) {
+        relay.unit.values[Scripted_unit::key(1)] = QByteArray(1, type);
+        harness.clear();
+        QVERIFY(harness.connect_relay(relay.port()));
+        record.set_unit_capabilities(uint8_t(type));
+        // The same type again keeps what was read; another type forgets it.
+        QCOMPARE(record.unfilled_settings() == 0, type == 41);
+        harness.worker().stop_connection();
+        QVERIFY(harness.wait_for("device_disconnected(false)"));
+    }
 }
 
 void tst_worker_relay::link_closed_by_the_server()

@@ -8,6 +8,8 @@
 #include "usb_handler.h"
 #include "worker_harness.h"
 
+#include <QDir>
+#include <QSerialPort>
 #include <QTimer>
 #include <QtTest>
 
@@ -36,7 +38,9 @@ class tst_worker_serial : public QObject
 private slots:
     void init();
     void connects_through_the_configured_port();
-    void no_usb_unit_found();
+    void port_not_opened_data();
+    void port_not_opened();
+    void busy_port_is_named();
     void replies_split_at_every_byte();
     void corrupted_replies_data();
     void corrupted_replies();
@@ -64,16 +68,45 @@ void tst_worker_serial::connects_through_the_configured_port()
                                                   QString::fromUtf8("Тип устройства"),
                                               usb_handler::tr("Устройство подключено")}));
     QCOMPARE(pty_->unit.requests.first(), dm::pin(QStringLiteral("1234")));
-    QCOMPARE(harness.record().param_storage(0)[0], uint8_t(1)); // the unit type, as answered
+    QCOMPARE(harness.record().param_storage(0)[0], uint8_t(41)); // the unit type, as answered
     QCOMPARE(harness.percentages(), QList<int>({0, 0}));
 }
 
-void tst_worker_serial::no_usb_unit_found()
+// A port that cannot be opened is named with the reason, after the usual text.
+void tst_worker_serial::port_not_opened_data()
 {
-    use_serial_port(QString()); // search by USB id: there is no such unit on a test machine
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no USB unit") << QString()
+                                 << usb_handler::tr("Устройство не найдено на USB (порт с "
+                                                    "USB-идентификаторами 0483:5740 не найден)");
+    const QString missing = QDir::temp().filePath(QStringLiteral("no-such-tty-here"));
+    QTest::newRow("missing port") << missing << usb_handler::tr("Порт %1 не найден").arg(missing);
+    const QString plain = QStringLiteral(TEST_DATA_DIR "/link-vectors.md");
+    QTest::newRow("not a serial port")
+        << plain << usb_handler::tr("%1 не является последовательным портом").arg(plain);
+}
+
+void tst_worker_serial::port_not_opened()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, reason);
+    use_serial_port(port); // empty: search by USB id, and there is no such unit on a test machine
     Worker_harness harness;
     QVERIFY(!harness.connect_usb());
-    QCOMPARE(harness.statuses().last(), usb_handler::tr("Ошибка подключения"));
+    QCOMPARE(harness.statuses().mid(harness.statuses().size() - 2),
+             QStringList({usb_handler::tr("Ошибка подключения"), reason}));
+}
+
+// A port held by another program is told apart from a missing permission.
+void tst_worker_serial::busy_port_is_named()
+{
+    QSerialPort holder(pty_->slave_path());
+    QVERIFY(holder.open(QIODevice::ReadWrite)); // takes the port's lock
+    Worker_harness harness;
+    QVERIFY(!harness.connect_usb());
+    QCOMPARE(harness.statuses().last(),
+             usb_handler::tr("Порт %1 занят другой программой").arg(pty_->slave_path()));
 }
 
 // Each reply comes in two pieces, split at a different byte each time, the second piece

@@ -7,6 +7,7 @@
 #include "program_settings.h"
 #include "relay_fixture.h"
 #include "settings_image.h"
+#include "transfer_guard.h"
 #include "usb_handler.h"
 
 #include <QtTest>
@@ -89,6 +90,10 @@ private slots:
     void download_runs_from_the_end();
     void upload_chunks_data();
     void upload_chunks();
+    void firmware_file_refused_data();
+    void firmware_file_refused();
+    void blank_settings_are_not_sent_data();
+    void blank_settings_are_not_sent();
     void settings_upload_is_signed();
     void signing_needs_a_key();
     void can_firmware_upload_data();
@@ -150,7 +155,6 @@ void tst_worker_transfers::upload_chunks_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QList<Chunk>>("chunks");
-    QTest::newRow("empty: nothing to send") << 0 << QList<Chunk>{};
     QTest::newRow("485: one chunk, count 2") << 485 << QList<Chunk>{{1, 2, 485}};
     QTest::newRow("970: two chunks, count 3") << 970 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}};
     QTest::newRow("1000") << 1000 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}, {3, 3, 30}};
@@ -171,6 +175,66 @@ void tst_worker_transfers::upload_chunks()
         QCOMPARE(fixture.relay.unit.uploads.value("FIRMWARE"), QByteArray(size, 'f'));
     QCOMPARE(fixture.harness.percentages().last(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(fixture.relay.link_closed_notices, 1, Worker_harness::scaled(5000));
+}
+
+// A firmware file that cannot be what the unit needs is refused before anything is sent.
+void tst_worker_transfers::firmware_file_refused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << QString() // the fixture's file, left empty
+                           << QStringLiteral("Файл прошивки пуст: %1");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/fw.zbf")
+                             << QStringLiteral("Файл не найден");
+    QTest::newRow("directory") << QStringLiteral("/tmp")
+                               << QStringLiteral("%1 не является обычным файлом (папка, "
+                                                 "устройство или канал): он не используется");
+}
+
+void tst_worker_transfers::firmware_file_refused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    Relay_fixture fixture;
+    QVERIFY(fixture.connect());
+    QVERIFY(fixture.firmware.open());
+    const QString name = path.isEmpty() ? fixture.firmware.fileName() : path;
+    fixture.harness.worker().update_firmware(name);
+    const QString text = reason.contains(QLatin1String("%1")) ? reason.arg(name) : reason;
+    QVERIFY(fixture.harness.wait_for(QStringLiteral("status:") + text));
+    QVERIFY(fixture.relay.unit.requests_of_type(dm::TYPE_UPLOAD_CHUNK).isEmpty());
+    QVERIFY(fixture.harness.worker().is_connected());
+}
+
+// A record that was never filled from this unit or a complete file would blank the unit.
+void tst_worker_transfers::blank_settings_are_not_sent_data()
+{
+    QTest::addColumn<bool>("pin_typed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nothing read") << false
+                                  << Transfer_guard::tr("Попытка передачи пустых настроек");
+    const QString unfilled = Transfer_guard::tr(
+        "Настройки не переданы: %1 настроек этого типа устройства не считаны с устройства и не "
+        "загружены из файла");
+    Device_config type41;
+    type41.set_unit_capabilities(41);
+    // Only the access PIN typed in: every other setting of the type is missing.
+    QTest::newRow("only the PIN typed in") << true << unfilled.arg(type41.unfilled_settings());
+}
+
+void tst_worker_transfers::blank_settings_are_not_sent()
+{
+    QFETCH(bool, pin_typed);
+    QFETCH(QString, reason);
+    Relay_fixture fixture;
+    QVERIFY(fixture.connect());
+    Device_config &record = fixture.harness.record();
+    record.forget_filled_settings(); // as in a record never filled from a unit or a file
+    record.write_setting_value(3251, 0, pin_typed ? QByteArray("5678", 5) : QByteArray(5, '\0'));
+    fixture.harness.worker().on_upload_settings();
+    QVERIFY(fixture.harness.wait_for(QStringLiteral("status:") + reason));
+    QVERIFY(fixture.relay.unit.requests_of_type(dm::TYPE_UPLOAD_CHUNK).isEmpty());
+    QVERIFY(fixture.harness.worker().is_connected());
 }
 
 void tst_worker_transfers::settings_upload_is_signed()
@@ -316,9 +380,9 @@ void tst_worker_transfers::base_records_that_do_not_fit()
     QVERIFY(fixture.harness.wait_for(status("Настройки загружены")));
     Device_config &record = fixture.harness.record();
     QCOMPARE(record.read_setting_value(3102, 0), QByteArray(1, 7));
-    QCOMPARE(record.read_setting_value(3101, 0), QByteArray(5, 0));
+    QCOMPARE(record.read_setting_value(3101, 0), QByteArray(5, '@')); // as the earlier read left it
     QCOMPARE(record.read_setting_value(3104, 0), QByteArray(1, 5));
-    QCOMPARE(record.read_setting_value(3105, 0), QByteArray(1, 0));
+    QCOMPARE(record.read_setting_value(3105, 0), QByteArray(1, 'D'));
     QVERIFY(
         debug.contains(QStringLiteral("Error setting 3101 recv size: 4, while real_size is: 5")));
     QVERIFY(debug.contains(QStringLiteral("Setting id=9999, subid=2 not found")));

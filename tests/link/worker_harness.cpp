@@ -76,6 +76,7 @@ Link_timing Worker_harness::fast_timing()
     timing.relay_connect_ms = scaled(3000);
     timing.relay_write_ms = scaled(3000);
     timing.relay_data_ms = scaled(700);
+    timing.relay_answer_ms = scaled(1500);
     timing.close_notice_ms = scaled(1000);
     return timing;
 }
@@ -308,6 +309,7 @@ bool Worker_harness::wait_for_connected()
                                   status_event("Ошибка подключения"),
                                   status_event("Устройство не найдено"),
                                   status_event("Устройство занято другим конфигуратором"),
-                                  status_event("Устройство не отвечает")};
+                                  status_event("Устройство не отвечает"),
+                                  QStringLiteral("device_disconnected(true)")};
     return wait_for_any(outcomes) == outcomes.first();
 }

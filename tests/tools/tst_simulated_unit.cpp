@@ -502,6 +502,7 @@ void Tst_simulated_unit::faults_change_the_answer_data()
     QTest::newRow("delay") << "delay 300" << right.toHex() << 300 << 0;
     QTest::newRow("split") << "split" << right.toHex() << 0 << 1;
     QTest::newRow("split 5") << "split 5" << right.toHex() << 0 << 5;
+    QTest::newRow("drip") << "drip 2000" << right.toHex() << 0 << 1; // 2000 ms between bytes
     QTest::newRow("type") << "type" << reply(5, 1, 1, type_36, 7).toHex() << 0 << 0;
     QTest::newRow("uuid") << "uuid" << reply(6, 1, 1, type_36).toHex() << 0 << 0;
     QTest::newRow("result") << "result 0" << reply(5, 0, 1, type_36).toHex() << 0 << 0;
@@ -532,6 +533,7 @@ void Tst_simulated_unit::faults_change_the_answer()
     QCOMPARE(sent.toHex(), expected_hex);
     QCOMPARE(wire.delay_ms, delay_ms);
     QCOMPARE(wire.piece_size, piece_size);
+    QCOMPARE(wire.pause_ms, fault.startsWith(QLatin1String("drip")) ? 2000 : 0);
     QCOMPARE(wire.segments.size(), fault == QLatin1String("ping") ? 2
                                    : expected_hex.isEmpty()       ? 0
                                                                   : 1);

@@ -1,0 +1,116 @@
+#include "transfer_guard.h"
+
+#include "device_config.h"
+
+#include <QDir>
+
+namespace
+{
+
+constexpr uint16_t access_pin_setting = 3251;
+
+} // namespace
+
+Transfer_guard::Settings_file
+Transfer_guard::read_settings_file(const QString &path, const std::optional<Signing_key> &key)
+{
+    Settings_file file;
+    file.file_problem = User_file::read(path, settings_image::max_image_size, file.image);
+    if (file.file_problem != User_file::Problem::none) {
+        file.refusal = file_text(file.file_problem, path);
+        return file;
+    }
+    const settings_image::Check check = settings_image::check(file.image, key);
+    file.records = check.records;
+    switch (check.verdict) {
+    case settings_image::Verdict::ok:
+        break;
+    case settings_image::Verdict::bad_signature:
+    case settings_image::Verdict::no_key:
+        file.doubt = image_text(check);
+        break;
+    default:
+        file.refusal = image_text(check);
+        break;
+    }
+    return file;
+}
+
+QString Transfer_guard::upload_refusal(Device_config &record)
+{
+    const QByteArray pin = record.read_setting_value(access_pin_setting, 0);
+    if (pin.isEmpty() || pin.at(0) == 0)
+        return tr("Попытка передачи пустых настроек");
+    if (const int unfilled = record.unfilled_settings(); unfilled > 0)
+        return tr("Настройки не переданы: %1 настроек этого типа устройства не считаны с "
+                  "устройства и не загружены из файла")
+            .arg(unfilled);
+    return QString();
+}
+
+QString Transfer_guard::read_firmware(const QString &path, QByteArray &bytes,
+                                      User_file::Problem *file_problem)
+{
+    const User_file::Problem problem = User_file::read(path, max_firmware_size, bytes);
+    if (file_problem)
+        *file_problem = problem;
+    if (problem == User_file::Problem::too_large)
+        return tr("Файл прошивки слишком велик: больше %1 байт").arg(max_firmware_size);
+    if (problem != User_file::Problem::none)
+        return file_text(problem, path);
+    if (bytes.isEmpty())
+        return tr("Файл прошивки пуст: %1").arg(QDir::toNativeSeparators(path));
+    return QString();
+}
+
+QString Transfer_guard::file_text(User_file::Problem problem, const QString &path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    switch (problem) {
+    case User_file::Problem::none:
+        break;
+    case User_file::Problem::not_found:
+        return tr("Файл не найден: %1").arg(name);
+    case User_file::Problem::not_regular:
+        return tr("%1 не является обычным файлом (папка, устройство или канал): он не "
+                  "используется")
+            .arg(name);
+    case User_file::Problem::unreadable:
+        return tr("Не удается прочитать файл: %1").arg(name);
+    case User_file::Problem::too_large:
+        return tr("Файл слишком велик: %1").arg(name);
+    case User_file::Problem::no_folder:
+        return tr("Папка не существует: %1").arg(name);
+    case User_file::Problem::cannot_write:
+        return tr("Не удается записать файл: %1").arg(name);
+    }
+    return QString();
+}
+
+QString Transfer_guard::image_text(const settings_image::Check &check)
+{
+    using settings_image::Verdict;
+    switch (check.verdict) {
+    case Verdict::ok:
+        break;
+    case Verdict::empty:
+        return tr("Файл настроек пуст");
+    case Verdict::too_short:
+        return tr("Файл настроек обрезан: в нем нет даже заголовка");
+    case Verdict::too_large:
+        return tr("Файл настроек слишком велик");
+    case Verdict::bad_header:
+        return tr("Это не файл настроек: нет заголовка SETTINGS");
+    case Verdict::bad_record:
+        return tr("Файл настроек поврежден: запись на смещении %1 обрезана или неверной длины")
+            .arg(check.bad_record_offset);
+    case Verdict::no_records:
+        return tr("В файле настроек нет ни одной настройки");
+    case Verdict::bad_signature:
+        return tr("Файл настроек поврежден или подписан другим ключом");
+    case Verdict::no_key:
+        return tr("Подпись файла настроек нельзя проверить: не задан ключ подписи "
+                  "(signing/key)");
+    }
+    return QString();
+}
