@@ -50,8 +50,9 @@ bool parse_arguments(const QByteArrayList &args, Update_options &update, QString
             }
             update.version = version;
         } else {
-            problem =
-                QStringLiteral("unknown argument \"%1\"").arg(QString::fromLocal8Bit(args[i]));
+            // Named without any value: a mistyped option must not echo what was typed after it.
+            const QByteArray name = args[i].split('=').constFirst();
+            problem = QStringLiteral("unknown argument \"%1\"").arg(QString::fromLocal8Bit(name));
             return false;
         }
     }
@@ -190,5 +191,6 @@ int run_can_update(const cli_global_options &options, const QByteArrayList &args
 const cli_command can_update_command = {
     "can-update",   "update the CAN processor's firmware from the CAN-LOG service",
     usage_text,     true,
-    run_can_update,
+    run_can_update, nullptr,
+    true,
 };

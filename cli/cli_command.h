@@ -34,6 +34,9 @@ struct cli_command {
     int (*run)(const cli_global_options &options, const QByteArrayList &args);
     // Flags the command takes besides its arguments, separated by blanks ("--merge").
     const char *flags = nullptr;
+    // The command parses its own options, values included ("--out FILE"): every argument after
+    // its name that is not a global option reaches it unchanged.
+    bool reads_own_options = false;
 
     bool takes_flag(const QByteArray &arg) const;
 };

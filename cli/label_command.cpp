@@ -281,5 +281,5 @@ int run_label(const cli_global_options &options, const QByteArrayList &args)
 
 const cli_command label_command = {
     "label",   "compose a unit's product label as a PNG picture or a PDF page", usage_text, true,
-    run_label,
+    run_label, nullptr, true,
 };

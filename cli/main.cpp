@@ -212,7 +212,11 @@ int main(int argc, char *argv[])
             const QString error = take_global_option(name, value, options);
             if (!error.isEmpty())
                 return usage_error(error);
-        } else if (command && !command->uses_unit) {
+        } else if (command && command->reads_own_options && !options_ended &&
+                   (arg == "-h" || arg == "--help")) {
+            print_command_usage(*command);
+            return 0;
+        } else if (command && (!command->uses_unit || command->reads_own_options)) {
             command_args << arg; // the command reads its own options ("--" included)
         } else if (command && !options_ended && arg.startsWith('-') && arg != "-") {
             if (arg == "--") {

@@ -2,6 +2,7 @@
 
 #include "clamp_report.h"
 #include "device_config.h"
+#include "field_integer.h"
 #include "value_type.h"
 
 #include <QCheckBox>
@@ -74,32 +75,7 @@ bool check_edit_widget::writable() const
 
 int64_t check_edit_widget::field_value() const
 {
-    switch (desc.value_type) {
-    case TYPE_U8:
-    case TYPE_BIT: {
-        uint8_t value = 0;
-        record.copy_out(desc.value, &value, sizeof value);
-        return value;
-    }
-    case TYPE_U16: {
-        uint16_t value = 0;
-        record.copy_out(desc.value, &value, sizeof value);
-        return value;
-    }
-    case TYPE_U32: {
-        uint32_t value = 0;
-        record.copy_out(desc.value, &value, sizeof value);
-        return value;
-    }
-    case TYPE_FLOAT: {
-        float value = 0;
-        record.copy_out(desc.value, &value, sizeof value);
-        if (!std::isfinite(value))
-            return 0;
-        return int64_t(std::trunc(std::clamp(value, -2.0e9f, 4.3e9f)));
-    }
-    }
-    return 0;
+    return read_field_integer(record, desc.value, desc.value_type).value_or(0);
 }
 
 void check_edit_widget::write_field(int64_t val)

@@ -1,6 +1,7 @@
 #include "combo_widget.h"
 
 #include "device_config.h"
+#include "field_integer.h"
 #include "value_type.h"
 
 #include <QComboBox>
@@ -41,30 +42,7 @@ void combo_widget::set_accessible_caption(const QString &text)
 
 int64_t combo_widget::field_value() const
 {
-    switch (desc.value_type) {
-    case TYPE_U8:
-    case TYPE_BIT: {
-        uint8_t value = 0;
-        record.copy_out(desc.value, &value, sizeof value);
-        return value;
-    }
-    case TYPE_U16: {
-        uint16_t value = 0;
-        record.copy_out(desc.value, &value, sizeof value);
-        return value;
-    }
-    case TYPE_U32: {
-        uint32_t value = 0;
-        record.copy_out(desc.value, &value, sizeof value);
-        return value;
-    }
-    case TYPE_FLOAT: {
-        float value = 0;
-        record.copy_out(desc.value, &value, sizeof value);
-        return std::isfinite(value) ? int64_t(std::trunc(value)) : -1;
-    }
-    }
-    return 0;
+    return read_field_integer(record, desc.value, desc.value_type).value_or(-1);
 }
 
 void combo_widget::Get_data()

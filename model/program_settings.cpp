@@ -23,7 +23,8 @@ namespace
 {
 
 const QStringList known_sections = {QStringLiteral("link"), QStringLiteral("relay"),
-                                    QStringLiteral("signing"), QStringLiteral("canlog")};
+                                    QStringLiteral("signing"), QStringLiteral("canlog"),
+                                    QStringLiteral("labels")};
 
 // A file named on purpose must exist and hold settings of ours; QSettings itself would take a
 // missing or foreign file silently as an empty one.
@@ -49,8 +50,8 @@ Program_settings Program_settings::load(const QString &ini_path)
     });
     if (ini.status() != QSettings::NoError || (!has_section && QFileInfo(ini_path).size() > 0))
         settings.errors << QStringLiteral(
-            "not a settings file of this program: no [link], [relay], [signing] or [canlog] "
-            "section");
+            "not a settings file of this program: no [link], [relay], [signing], [canlog] or "
+            "[labels] section");
 
     const QString pin = ini.value(QStringLiteral("link/default_pin")).toString().trimmed();
     if (is_valid_pin(pin) || pin.isEmpty())

@@ -13,6 +13,88 @@
     </message>
 </context>
 <context>
+    <name>Can_info_text</name>
+    <message>
+        <source>Информация о CAN-процессоре:
+</source>
+        <translation>CAN mcu info:
+</translation>
+    </message>
+    <message>
+        <source>Версия процессора: X0%1-%2-%3
+</source>
+        <translation>Mcu version: X0%1-%2-%3
+</translation>
+    </message>
+    <message>
+        <source>Дата прошивки: %1.%2.%3
+</source>
+        <translation>Firmware date: %1.%2.%3
+</translation>
+    </message>
+    <message>
+        <source>Процент обновления ПО CAN процессора: %1
+</source>
+        <translation>CAN mcu firmware update percent: %1
+</translation>
+    </message>
+</context>
+<context>
+    <name>Can_update_flow</name>
+    <message>
+        <source>Логин или пароль CAN-LOG (canlog/login, canlog/password) слишком длинный</source>
+        <translation>CAN-LOG login or password (canlog/login, canlog/password) is too long</translation>
+    </message>
+    <message>
+        <source>Файл ПО CAN-процессора больше, чем может принять устройство</source>
+        <translation>CAN mcu firmware file is larger than the unit can take</translation>
+    </message>
+    <message>
+        <source>Сервер CAN-LOG не завершил обмен за отведённое время</source>
+        <translation>CAN-LOG server did not finish the exchange in the time allowed</translation>
+    </message>
+    <message>
+        <source>Не заданы адрес или логин сервера CAN-LOG (canlog/address, canlog/login)</source>
+        <translation>CAN-LOG server address or login not set (canlog/address, canlog/login)</translation>
+    </message>
+    <message>
+        <source>Обновление ПО CAN-процессора загружено</source>
+        <translation>CAN mcu firmware downloaded</translation>
+    </message>
+    <message>
+        <source>Ошибка авторизации, неправильный логин или пароль</source>
+        <translation>Authorization error, login/password uncorrect</translation>
+    </message>
+    <message>
+        <source>Ошибка ID CAN-процессора</source>
+        <translation>CAN mcu ID error</translation>
+    </message>
+    <message>
+        <source>Ошибка подключения к серверу CAN-LOG</source>
+        <translation>CAN-LOG server connection error</translation>
+    </message>
+    <message>
+        <source>Для данного процессора обновления отсутствуют</source>
+        <translation>It&apos;s no updates for this mcu on server</translation>
+    </message>
+    <message>
+        <source>Ошибка памяти во время обновления</source>
+        <translation>Memory error </translation>
+    </message>
+    <message>
+        <source>Обновление ПО CAN-процессора отменено</source>
+        <translation>CAN mcu firmware update cancelled</translation>
+    </message>
+    <message>
+        <source>Сервер CAN-LOG: запрос %1 из %2</source>
+        <translation>CAN-LOG server: request %1 of %2</translation>
+    </message>
+    <message>
+        <source>Загрузка ПО CAN-процессора с сервера CAN-LOG: %1 байт</source>
+        <translation>Downloading CAN mcu firmware from CAN-LOG server: %1 bytes</translation>
+    </message>
+</context>
+<context>
     <name>LabelPrinter</name>
     <message>
         <source>:/labels/RG-24.png</source>
@@ -105,102 +187,20 @@ Made in Russia</translation>
         <translation>IMEI: %1</translation>
     </message>
     <message>
-        <source>Текст "%1" не удаётся закодировать в QR-код, этикетка не напечатана</source>
-        <translation>The text "%1" cannot be encoded as a QR code; no label was printed</translation>
+        <source>Текст &quot;%1&quot; не удаётся закодировать в QR-код, этикетка не напечатана</source>
+        <translation>The text &quot;%1&quot; cannot be encoded as a QR code; no label was printed</translation>
     </message>
     <message>
-        <source>Принтер "%1" недоступен, этикетка не напечатана</source>
-        <translation>Printer "%1" is not available; no label was printed</translation>
+        <source>Принтер &quot;%1&quot; недоступен, этикетка не напечатана</source>
+        <translation>Printer &quot;%1&quot; is not available; no label was printed</translation>
     </message>
     <message>
-        <source>Не удалось записать PDF-файл "%1"</source>
-        <translation>Cannot write the PDF file "%1"</translation>
+        <source>Не удалось записать PDF-файл &quot;%1&quot;</source>
+        <translation>Cannot write the PDF file &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>Принтер "%1" не принял задание, этикетка не напечатана</source>
-        <translation>Printer "%1" did not accept the job; no label was printed</translation>
-    </message>
-</context>
-<context>
-    <name>Can_info_text</name>
-    <message>
-        <source>Информация о CAN-процессоре:
-</source>
-        <translation>CAN mcu info:
-</translation>
-    </message>
-    <message>
-        <source>Версия процессора: X0%1-%2-%3
-</source>
-        <translation>Mcu version: X0%1-%2-%3
-</translation>
-    </message>
-    <message>
-        <source>Дата прошивки: %1.%2.%3
-</source>
-        <translation>Firmware date: %1.%2.%3
-</translation>
-    </message>
-    <message>
-        <source>Процент обновления ПО CAN процессора: %1
-</source>
-        <translation>CAN mcu firmware update percent: %1
-</translation>
-    </message>
-</context>
-<context>
-    <name>Can_update_flow</name>
-    <message>
-        <source>Логин или пароль CAN-LOG (canlog/login, canlog/password) слишком длинный</source>
-        <translation>CAN-LOG login or password (canlog/login, canlog/password) is too long</translation>
-    </message>
-    <message>
-        <source>Файл ПО CAN-процессора больше, чем может принять устройство</source>
-        <translation>CAN mcu firmware file is larger than the unit can take</translation>
-    </message>
-    <message>
-        <source>Сервер CAN-LOG не завершил обмен за отведённое время</source>
-        <translation>CAN-LOG server did not finish the exchange in the time allowed</translation>
-    </message>
-    <message>
-        <source>Не заданы адрес или логин сервера CAN-LOG (canlog/address, canlog/login)</source>
-        <translation>CAN-LOG server address or login not set (canlog/address, canlog/login)</translation>
-    </message>
-    <message>
-        <source>Обновление ПО CAN-процессора загружено</source>
-        <translation>CAN mcu firmware downloaded</translation>
-    </message>
-    <message>
-        <source>Ошибка авторизации, неправильный логин или пароль</source>
-        <translation>Authorization error, login/password uncorrect</translation>
-    </message>
-    <message>
-        <source>Ошибка ID CAN-процессора</source>
-        <translation>CAN mcu ID error</translation>
-    </message>
-    <message>
-        <source>Ошибка подключения к серверу CAN-LOG</source>
-        <translation>CAN-LOG server connection error</translation>
-    </message>
-    <message>
-        <source>Для данного процессора обновления отсутствуют</source>
-        <translation>It's no updates for this mcu on server</translation>
-    </message>
-    <message>
-        <source>Ошибка памяти во время обновления</source>
-        <translation>Memory error </translation>
-    </message>
-    <message>
-        <source>Обновление ПО CAN-процессора отменено</source>
-        <translation>CAN mcu firmware update cancelled</translation>
-    </message>
-    <message>
-        <source>Сервер CAN-LOG: запрос %1 из %2</source>
-        <translation>CAN-LOG server: request %1 of %2</translation>
-    </message>
-    <message>
-        <source>Загрузка ПО CAN-процессора с сервера CAN-LOG: %1 байт</source>
-        <translation>Downloading CAN mcu firmware from CAN-LOG server: %1 bytes</translation>
+        <source>Принтер &quot;%1&quot; не принял задание, этикетка не напечатана</source>
+        <translation>Printer &quot;%1&quot; did not accept the job; no label was printed</translation>
     </message>
 </context>
 <context>
@@ -322,10 +322,6 @@ Made in Russia</translation>
         <translation>Error</translation>
     </message>
     <message>
-        <source>Попытка передачи пустых настроек</source>
-        <translation>Settings is empty</translation>
-    </message>
-    <message>
         <source>Загрузка невозможна</source>
         <translation>Update impossible</translation>
     </message>
@@ -383,11 +379,11 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Не удается записать файл</source>
-        <translation>Can't write file</translation>
+        <translation>Can&apos;t write file</translation>
     </message>
     <message>
         <source>Не удается открыть файл</source>
-        <translation>Can't open file</translation>
+        <translation>Can&apos;t open file</translation>
     </message>
     <message>
         <source>Выберите файл настроек</source>
@@ -399,7 +395,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Не удается открыть файл, возможно он открыт в другом приложении</source>
-        <translation>Can't open file, may be it busy</translation>
+        <translation>Can&apos;t open file, may be it busy</translation>
     </message>
     <message>
         <source>Отключиться</source>
@@ -555,7 +551,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Открыть дверь водителя</source>
-        <translation>Open driver's door</translation>
+        <translation>Open driver&apos;s door</translation>
     </message>
     <message>
         <source>Широта:</source>
@@ -859,7 +855,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Данные с CAN-шины автомобиля будут выдаваться с этим интервалом</source>
-        <translation>Data from the vehicle's CAN bus will be sent at this interval</translation>
+        <translation>Data from the vehicle&apos;s CAN bus will be sent at this interval</translation>
     </message>
     <message>
         <source>Обновить ПО CAN-процессора</source>
@@ -988,8 +984,8 @@ Made in Russia</translation>
         <translation>RS-485 bus address:</translation>
     </message>
     <message>
-        <source>Настройка используется только для варианта датчика "RS-485"</source>
-        <translation>Used only for the "RS-485" sensor type</translation>
+        <source>Настройка используется только для варианта датчика &quot;RS-485&quot;</source>
+        <translation>Used only for the &quot;RS-485&quot; sensor type</translation>
     </message>
     <message>
         <source>Внешние датчики температуры</source>
@@ -1013,7 +1009,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Использовать для этого датчика показания CAN-шины автомобиля:</source>
-        <translation>Use the vehicle's CAN bus data for this sensor:</translation>
+        <translation>Use the vehicle&apos;s CAN bus data for this sensor:</translation>
     </message>
     <message>
         <source>Если галочка установлена, для определения подключенного зажигания будут
@@ -1169,13 +1165,33 @@ Made in Russia</translation>
         <source>Значения вне допустимых пределов заменены ближайшими допустимыми: %1</source>
         <translation>Out-of-range values replaced by the nearest allowed ones: %1</translation>
     </message>
-<message>
+    <message>
         <source>Файл настроек</source>
         <translation>Settings file</translation>
     </message>
     <message>
         <source>Загрузить настройки из него?</source>
         <translation>Load the settings from it?</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Отменить загрузку ПО CAN-процессора</source>
+        <translation>Cancel the CAN mcu firmware download</translation>
+    </message>
+    <message>
+        <source>Настройки загружены</source>
+        <translation>Settings downloaded</translation>
+    </message>
+    <message>
+        <source>Не заданы настройки принтера для печати больших этикеток</source>
+        <translation>No printer settings for printing large labels</translation>
+    </message>
+    <message>
+        <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
+        <translation>Label sent to printer &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -1191,22 +1207,6 @@ Made in Russia</translation>
     <message>
         <source>Радиометка %1</source>
         <translation>NRF beacon %1</translation>
-        <source>Не заданы настройки принтера для печати больших этикеток</source>
-        <translation>No printer settings for printing large labels</translation>
-    </message>
-    <message>
-        <source>Этикетка отправлена на принтер "%1"</source>
-        <translation>Label sent to printer "%1"</translation>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Отменить загрузку ПО CAN-процессора</source>
-        <translation>Cancel the CAN mcu firmware download</translation>
-    </message>
-    <message>
-        <source>Настройки загружены</source>
-        <translation>Settings downloaded</translation>
     </message>
 </context>
 <context>
@@ -1315,6 +1315,81 @@ the connection is kept permanently</translation>
     <message>
         <source>Настройки сервера %1</source>
         <translation>Server %1 settings</translation>
+    </message>
+</context>
+<context>
+    <name>Transfer_guard</name>
+    <message>
+        <source>Попытка передачи пустых настроек</source>
+        <translation>Settings is empty</translation>
+    </message>
+    <message>
+        <source>Настройки не переданы: %1 настроек этого типа устройства не считаны с устройства и не загружены из файла</source>
+        <translation>Settings not uploaded: %1 settings of this unit type were neither read from the unit nor loaded from a file</translation>
+    </message>
+    <message>
+        <source>Файл прошивки слишком велик: больше %1 байт</source>
+        <translation>Firmware file too large: more than %1 bytes</translation>
+    </message>
+    <message>
+        <source>Файл прошивки пуст: %1</source>
+        <translation>Firmware file is empty: %1</translation>
+    </message>
+    <message>
+        <source>Файл не найден: %1</source>
+        <translation>File not found: %1</translation>
+    </message>
+    <message>
+        <source>%1 не является обычным файлом (папка, устройство или канал): он не используется</source>
+        <translation>%1 is not a regular file (folder, device or pipe): it is not used</translation>
+    </message>
+    <message>
+        <source>Не удается прочитать файл: %1</source>
+        <translation>Can&apos;t read file: %1</translation>
+    </message>
+    <message>
+        <source>Файл слишком велик: %1</source>
+        <translation>File too large: %1</translation>
+    </message>
+    <message>
+        <source>Папка не существует: %1</source>
+        <translation>Folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>Не удается записать файл: %1</source>
+        <translation>Can&apos;t write file: %1</translation>
+    </message>
+    <message>
+        <source>Файл настроек пуст</source>
+        <translation>Settings file is empty</translation>
+    </message>
+    <message>
+        <source>Файл настроек обрезан: в нем нет даже заголовка</source>
+        <translation>Settings file is cut short: it has no header</translation>
+    </message>
+    <message>
+        <source>Файл настроек слишком велик</source>
+        <translation>Settings file too large</translation>
+    </message>
+    <message>
+        <source>Это не файл настроек: нет заголовка SETTINGS</source>
+        <translation>Not a settings file: no SETTINGS header</translation>
+    </message>
+    <message>
+        <source>Файл настроек поврежден: запись на смещении %1 обрезана или неверной длины</source>
+        <translation>Settings file damaged: the record at offset %1 is cut short or of a wrong length</translation>
+    </message>
+    <message>
+        <source>В файле настроек нет ни одной настройки</source>
+        <translation>The settings file holds no settings</translation>
+    </message>
+    <message>
+        <source>Файл настроек поврежден или подписан другим ключом</source>
+        <translation>Settings file damaged or signed with another key</translation>
+    </message>
+    <message>
+        <source>Подпись файла настроек нельзя проверить: не задан ключ подписи (signing/key)</source>
+        <translation>The settings file&apos;s signature cannot be checked: no signature key (signing/key)</translation>
     </message>
 </context>
 <context>
@@ -1886,43 +1961,43 @@ is reset when a stop is detected</translation>
         <translation>Factory reset command sent, device disconnected</translation>
     </message>
     <message>
-        <source>Отправлена команда "Сделать фото"</source>
+        <source>Отправлена команда &quot;Сделать фото&quot;</source>
         <translation>Make photo command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Сделать фото"</source>
+        <source>Ошибка выполнения команды &quot;Сделать фото&quot;</source>
         <translation>Make photo command error</translation>
     </message>
     <message>
-        <source>Отправлена команда "Моргнуть габаритами"</source>
+        <source>Отправлена команда &quot;Моргнуть габаритами&quot;</source>
         <translation>Blinker flash command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Моргнуть габаритами"</source>
+        <source>Ошибка выполнения команды &quot;Моргнуть габаритами&quot;</source>
         <translation>Blinker flash command error</translation>
     </message>
     <message>
-        <source>Отправлена команда "Открыть двери"</source>
+        <source>Отправлена команда &quot;Открыть двери&quot;</source>
         <translation>Open doors command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Открыть двери"</source>
+        <source>Ошибка выполнения команды &quot;Открыть двери&quot;</source>
         <translation>Open doors command error</translation>
     </message>
     <message>
-        <source>Отправлена команда "Закрыть двери"</source>
+        <source>Отправлена команда &quot;Закрыть двери&quot;</source>
         <translation>Close doors command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Закрыть двери"</source>
+        <source>Ошибка выполнения команды &quot;Закрыть двери&quot;</source>
         <translation>Close door command error</translation>
     </message>
     <message>
-        <source>Отправлена команда "Открыть дверь водителя"</source>
+        <source>Отправлена команда &quot;Открыть дверь водителя&quot;</source>
         <translation>Open drivers door command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Открыть дверь водителя"</source>
+        <source>Ошибка выполнения команды &quot;Открыть дверь водителя&quot;</source>
         <translation>Open drivers door command error</translation>
     </message>
     <message>
@@ -1959,9 +2034,9 @@ is reset when a stop is detected</translation>
     </message>
     <message>
         <source>Невозможно соединиться с сервером</source>
-        <translation>Can't connect to server</translation>
+        <translation>Can&apos;t connect to server</translation>
     </message>
-<message>
+    <message>
         <source>Не удалось прочитать тип устройства</source>
         <translation>Unit type could not be read</translation>
     </message>
@@ -2000,81 +2075,6 @@ is reset when a stop is detected</translation>
     <message>
         <source>Сервер не прислал список устройств</source>
         <translation>The server sent no unit list</translation>
-    </message>
-    </context>
-<context>
-    <name>Transfer_guard</name>
-    <message>
-        <source>Попытка передачи пустых настроек</source>
-        <translation>Settings is empty</translation>
-    </message>
-    <message>
-        <source>Настройки не переданы: %1 настроек этого типа устройства не считаны с устройства и не загружены из файла</source>
-        <translation>Settings not uploaded: %1 settings of this unit type were neither read from the unit nor loaded from a file</translation>
-    </message>
-    <message>
-        <source>Файл прошивки слишком велик: больше %1 байт</source>
-        <translation>Firmware file too large: more than %1 bytes</translation>
-    </message>
-    <message>
-        <source>Файл прошивки пуст: %1</source>
-        <translation>Firmware file is empty: %1</translation>
-    </message>
-    <message>
-        <source>Файл не найден: %1</source>
-        <translation>File not found: %1</translation>
-    </message>
-    <message>
-        <source>%1 не является обычным файлом (папка, устройство или канал): он не используется</source>
-        <translation>%1 is not a regular file (folder, device or pipe): it is not used</translation>
-    </message>
-    <message>
-        <source>Не удается прочитать файл: %1</source>
-        <translation>Can't read file: %1</translation>
-    </message>
-    <message>
-        <source>Файл слишком велик: %1</source>
-        <translation>File too large: %1</translation>
-    </message>
-    <message>
-        <source>Папка не существует: %1</source>
-        <translation>Folder does not exist: %1</translation>
-    </message>
-    <message>
-        <source>Не удается записать файл: %1</source>
-        <translation>Can't write file: %1</translation>
-    </message>
-    <message>
-        <source>Файл настроек пуст</source>
-        <translation>Settings file is empty</translation>
-    </message>
-    <message>
-        <source>Файл настроек обрезан: в нем нет даже заголовка</source>
-        <translation>Settings file is cut short: it has no header</translation>
-    </message>
-    <message>
-        <source>Файл настроек слишком велик</source>
-        <translation>Settings file too large</translation>
-    </message>
-    <message>
-        <source>Это не файл настроек: нет заголовка SETTINGS</source>
-        <translation>Not a settings file: no SETTINGS header</translation>
-    </message>
-    <message>
-        <source>Файл настроек поврежден: запись на смещении %1 обрезана или неверной длины</source>
-        <translation>Settings file damaged: the record at offset %1 is cut short or of a wrong length</translation>
-    </message>
-    <message>
-        <source>В файле настроек нет ни одной настройки</source>
-        <translation>The settings file holds no settings</translation>
-    </message>
-    <message>
-        <source>Файл настроек поврежден или подписан другим ключом</source>
-        <translation>Settings file damaged or signed with another key</translation>
-    </message>
-    <message>
-        <source>Подпись файла настроек нельзя проверить: не задан ключ подписи (signing/key)</source>
-        <translation>The settings file's signature cannot be checked: no signature key (signing/key)</translation>
     </message>
 </context>
 </TS>

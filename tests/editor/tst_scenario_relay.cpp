@@ -111,6 +111,12 @@ void tst_scenario_relay::connect_to_unit(MainWindow &window, Simulator_process &
     script.device_answer = unit_id + QStringLiteral(": Truck");
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
+    // "Устройство подключено" follows the unit type's signal, so once it is seen the pages
+    // have been rebuilt for the unit's type.
+    QStringList shown;
+    const QMetaObject::Connection recording =
+        connect(window.statusBar(), &QStatusBar::messageChanged, this,
+                [&](const QString &message) { shown << message; });
     child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
     auto *dialog = window.findChild<connection_window *>();
     QVERIFY(dialog);
@@ -126,8 +132,9 @@ void tst_scenario_relay::connect_to_unit(MainWindow &window, Simulator_process &
                 uint8_t type = 0;
                 record.copy_out(record.live_storage(1), &type, 1);
                 return type == 41;
-            }(),
+            }() && shown.contains(QStringLiteral("Устройство подключено")),
         link_wait_ms);
+    disconnect(recording);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -159,7 +166,13 @@ void tst_scenario_relay::click_and_wait(MainWindow &window, const char *button,
 
 void tst_scenario_relay::read_settings(MainWindow &window)
 {
+    // The pages are refreshed after the status text: wait for the refresh itself.
+    int refreshes = 0;
+    const QMetaObject::Connection counting =
+        connect(&window, &MainWindow::update_set_views, this, [&] { ++refreshes; });
     click_and_wait(window, "DownloadSettings", QStringLiteral("Настройки загружены"));
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes > 0, link_wait_ms);
+    disconnect(counting);
 }
 
 void tst_scenario_relay::write_settings(MainWindow &window)

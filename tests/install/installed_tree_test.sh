@@ -95,13 +95,14 @@ for option in --help --help-all --version; do
     grep -q -- "$option" <<<"$out" || fail "configurator --help does not list $option"
 done
 
-# A port that does not exist fails at once; its last status text shows the translation.
+# A port that does not exist fails at once; its last status text, naming the port, shows the
+# translation.
 status=0
-run "$prefix/bin/configurator-cli" --lang en --serial "$prefix/no-such-port" state 1 \
+run "$prefix/bin/configurator-cli" --lang en --serial "$prefix/no-such-port" --pin 1234 state 1 \
     >/dev/null 2>"$prefix/cli.err" || status=$?
 last=$(tail -n 1 "$prefix/cli.err")
 [ "$status" = 1 ] || fail "configurator-cli on a missing port exits with $status"
-[ "$last" = "Connection error" ] || fail "configurator-cli --lang en ends with \"$last\""
+[ "$last" = "Port $prefix/no-such-port not found" ] || fail "configurator-cli --lang en ends with \"$last\""
 
 [ "$failures" -eq 0 ] && echo "installed tree: ${#expected[@]} files, programs and translation checked"
 exit "$failures"

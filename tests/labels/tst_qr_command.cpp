@@ -335,7 +335,7 @@ void tst_qr_command::usage_errors_exit_2_data()
         << QByteArray("configurator-cli: --serial and --relay exclude each other") << top;
     QTest::newRow("relay without port")
         << QStringList{"--relay", "localhost", "qr", "1"}
-        << QByteArray("configurator-cli: --relay takes HOST:PORT with a port from 1 to 65535, not "
+        << QByteArray("configurator-cli: --relay takes HOST:PORT ([ADDRESS]:PORT for IPv6) with a port from 1 to 65535, not "
                       "\"localhost\"")
         << top;
     QTest::newRow("five-digit pin")
