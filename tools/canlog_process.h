@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QProcess>
+#include "control_channel.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +12,6 @@ class Canlog_process
 {
 public:
     explicit Canlog_process(int wait_ms = 5000);
-    ~Canlog_process();
     Canlog_process(const Canlog_process &) = delete;
     Canlog_process &operator=(const Canlog_process &) = delete;
 
@@ -22,16 +21,11 @@ public:
 
     // Sends one control line ("fault no-session", "request 2", ...): true on "ok"; what follows
     // "ok" goes to *value. On "error ..." or no answer, error_string() says why.
-    bool send(const QString &line, QString *value = nullptr);
-    QString query(const QString &line);
-    QString error_string() const { return last_error; }
+    bool send(const QString &line, QString *value = nullptr) { return channel.send(line, value); }
+    QString query(const QString &line) { return channel.query(line); }
+    QString error_string() const { return channel.error(); }
 
 private:
-    bool read_line(QString *line);
-
-    QProcess process;
-    QByteArray buffer;
+    Control_channel channel;
     quint16 listen_port = 0;
-    QString last_error;
-    int wait_ms;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QProcess>
+#include "control_channel.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +12,6 @@ class Simulator_process
 {
 public:
     explicit Simulator_process(int wait_ms = 5000);
-    ~Simulator_process();
     Simulator_process(const Simulator_process &) = delete;
     Simulator_process &operator=(const Simulator_process &) = delete;
 
@@ -31,18 +30,13 @@ public:
 
     // Sends one control line ("fault drop", "@1002 busy", ...) and waits for its answer: true on
     // "ok"; what follows "ok" goes to *value. On "error ..." or no answer, error_string() says why.
-    bool send(const QString &line, QString *value = nullptr);
+    bool send(const QString &line, QString *value = nullptr) { return channel.send(line, value); }
     // The value a query answers with ("get 5", "count pong"), or an empty text on error.
-    QString query(const QString &line);
-    QString error_string() const { return last_error; }
+    QString query(const QString &line) { return channel.query(line); }
+    QString error_string() const { return channel.error(); }
 
 private:
-    bool read_line(QString *line);
-
-    QProcess process;
-    QByteArray buffer;
+    Control_channel channel;
     QString slave_path;
     quint16 port = 0;
-    QString last_error;
-    int wait_ms;
 };
