@@ -1,12 +1,13 @@
 #include "mainwindow.h"
 
-#include "can_settings_page.h"
-#include "clamp_report.h"
 #include "can_info_text.h"
+#include "can_settings_page.h"
 #include "can_update_flow.h"
+#include "clamp_report.h"
 #include "configurator_resources.h"
 #include "connection_page.h"
 #include "connection_window.h"
+#include "date_time_delegate.h"
 #include "device_config.h"
 #include "geozone_page.h"
 #include "inputs_outputs_page.h"
@@ -32,8 +33,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -79,6 +83,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect_dialogs_and_tabs();
 
     connected = false;
+    pin_handed_over = Program_settings::instance().default_pin; // the worker starts with it
     ui->statusBar->showMessage(tr("Соединение не установлено"));
     rebuild_page_set(start_unit_type);
     widen_to_show_all_state_tabs();
@@ -113,6 +118,12 @@ void MainWindow::set_up_frame()
     ui->LanguageCombo->addItem(QStringLiteral("Russian"), 0);
     ui->LanguageCombo->addItem(QStringLiteral("English"), 1);
     translator.load(QStringLiteral(":/QtLanguage_en.qm")); // the Russian texts stay if it fails
+    // Qt's own dialogs and buttons speak Russian with the rest (English when it is missing).
+    qt_translator.load(QStringLiteral("qtbase_ru"),
+                       QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    date_delegate = new Date_time_delegate(this);
+    ui->StateSysView->setItemDelegate(date_delegate); // the unit's clock
+    apply_language_to_qt_and_dates();
 
     ui->LabelButton->hide();
     ui->PrinterSettingsBtn->hide();
@@ -276,11 +287,50 @@ QString MainWindow::window_title() const
     return tr("Конфигуратор ") + QLatin1String(version_text);
 }
 
+// Without a unit nothing may be asked of one: a request would wait for the next connection,
+// which could be another unit.
 void MainWindow::set_unit_buttons_visible(bool visible)
 {
-    ui->DownloadSettings->setVisible(visible);
-    ui->UploadSettings->setVisible(visible);
-    ui->UpdateFirmware->setVisible(visible);
+    for (QWidget *button :
+         {static_cast<QWidget *>(ui->DownloadSettings), static_cast<QWidget *>(ui->UploadSettings),
+          static_cast<QWidget *>(ui->UpdateFirmware)}) {
+        button->setVisible(visible);
+        button->setEnabled(visible);
+    }
+    ui->GetLOG->setEnabled(visible);
+}
+
+void MainWindow::refresh_window_title()
+{
+    QString title = window_title();
+    if (connected && !server_device_name.isEmpty()) {
+        title += QStringLiteral(" - ") + server_device_name;
+    } else if (connected) {
+        const QString imei = imei_text();
+        const uint8_t unit_type = current_unit_type(); // read before the IMEI
+        if (!imei.isEmpty())
+            title += QStringLiteral(" - ") +
+                     (unit_type ? tr("USB, тип %1, IMEI %2").arg(unit_type).arg(imei)
+                                : tr("USB, IMEI %1").arg(imei));
+    }
+    setWindowTitle(title);
+}
+
+QString MainWindow::unit_designation() const
+{
+    if (!server_device_name.isEmpty())
+        return server_device_name;
+    const QString imei = imei_text();
+    return imei.isEmpty() ? tr("подключенное по USB (IMEI еще не считан)")
+                          : QStringLiteral("IMEI ") + imei;
+}
+
+bool MainWindow::confirm_unit_action(const QString &action)
+{
+    const bool yes = dialogs->question(
+        this, tr("Подтверждение"),
+        tr("%1?\n\nУстройство: %2\nЭто действие нельзя отменить.").arg(action, unit_designation()));
+    return yes && connected; // the unit may have gone while the question was open
 }
 
 // ---- page buttons
@@ -320,6 +370,8 @@ void MainWindow::on_ConnectToDevice_clicked()
 
 void MainWindow::on_DownloadSettings_clicked()
 {
+    if (!connected)
+        return;
     emit download_settings();
     worker->on_irq();
 }
@@ -331,6 +383,8 @@ void MainWindow::on_UploadSettings_clicked()
         dialogs->critical(this, tr("Ошибка"), refusal);
         return;
     }
+    if (!connected)
+        return;
     emit upload_settings();
     worker->on_irq();
 }
@@ -352,11 +406,18 @@ void MainWindow::on_UpdateFirmware_clicked()
         dialogs->critical(this, tr("Ошибка"), refusal);
         return;
     }
+    const QString action = tr("Загрузить прошивку %1 (%2 байт)")
+                               .arg(QFileInfo(firmware_file_name).fileName())
+                               .arg(firmware.size());
+    if (!confirm_unit_action(action))
+        return;
     emit Start_firmware_update(firmware_file_name);
 }
 
 void MainWindow::on_GetLOG_clicked()
 {
+    if (!connected)
+        return;
     log_insert_position = ui->LOGOutput->document()->characterCount() - 1;
     log_head_starts_with_lf = false;
     emit download_log();
@@ -406,12 +467,19 @@ void MainWindow::on_SettingsToFile_clicked()
             tr("Не задан ключ подписи настроек (signing/key в настройках программы)"));
         return;
     }
-    const QString name =
-        dialogs->save_file_name(this, tr("Укажите место сохранения"), tr("Файлы настроек (*.zsf)"));
+    // Nothing read or loaded (or only part of it): such a file would later blank a unit.
+    if (const QString refusal = Transfer_guard::save_refusal(record); !refusal.isEmpty()) {
+        dialogs->critical(this, tr("Ошибка"), refusal);
+        return;
+    }
+    const QString name = settings_file_target(dialogs->save_file_name(
+        this, tr("Укажите место сохранения"), tr("Файлы настроек (*.zsf)")));
     if (name.isEmpty())
         return;
     switch (settings_file::save(name, record, key)) {
     case settings_file::Result::ok:
+        ui->statusBar->showMessage(
+            tr("Настройки сохранены в файл %1").arg(QDir::toNativeSeparators(name)));
         break;
     case settings_file::Result::cannot_write:
         show_file_error(tr("Не удается записать файл"));
@@ -423,6 +491,20 @@ void MainWindow::on_SettingsToFile_clicked()
         show_file_error(tr("Не удается открыть файл"));
         break;
     }
+}
+
+QString MainWindow::settings_file_target(const QString &typed)
+{
+    if (typed.isEmpty() ||
+        QFileInfo(typed).suffix().compare(QLatin1String("zsf"), Qt::CaseInsensitive) == 0)
+        return typed; // the save dialog has asked about replacing this name itself
+    const QString name = typed + QStringLiteral(".zsf");
+    if (QFileInfo::exists(name) &&
+        !dialogs->question(
+            this, tr("Файл настроек"),
+            tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name))))
+        return QString();
+    return name;
 }
 
 void MainWindow::on_SettingsFromFile_clicked()
@@ -493,8 +575,7 @@ void MainWindow::if_Device_connected()
     ui->ConnectToDevice->setText(tr("Отключиться"));
     connected = true;
     set_command_buttons_enabled(true);
-    if (!server_device_name.isEmpty())
-        setWindowTitle(window_title() + QStringLiteral(" - ") + server_device_name);
+    refresh_window_title();
     worker->on_get_imei_command();
 }
 
@@ -510,22 +591,28 @@ void MainWindow::if_Device_disconnected(bool lost)
     ui->statusBar->showMessage(tr("Устройство отключено"));
     connected = false;
     set_command_buttons_enabled(false);
-    emit device_pin(Program_settings::instance().default_pin);
+    pin_handed_over = Program_settings::instance().default_pin;
+    emit device_pin(pin_handed_over);
     server_device_name.clear();
-    setWindowTitle(window_title());
     can_info_timer->stop();
     if (can_update)
         can_update->cancel(); // the firmware was meant for the unit just gone
     // No label may carry the previous unit's IMEI.
     const uint8_t empty = 0;
     record.copy_in(record.live_storage(imei_param), &empty, 1);
+    refresh_window_title();
 }
 
 void MainWindow::if_pin_request()
 {
-    const std::optional<QString> pin = dialogs->ask_pin(this);
+    // Asked after a well-formed PIN: the unit refused it. Otherwise there was none to send.
+    const QString notice = Program_settings::is_valid_pin(pin_handed_over)
+                               ? tr("Устройство отклонило пин-код. Введите верный пин-код.")
+                               : QString();
+    const std::optional<QString> pin = dialogs->ask_pin(this, notice);
     if (!pin || pin->size() != 4)
         return;
+    pin_handed_over = *pin;
     emit device_pin(*pin);
     TDeviceToConnect target{};
     if (server_target_stored) {
@@ -556,6 +643,7 @@ void MainWindow::if_State_updated()
         view->header()->resizeSections(QHeaderView::ResizeToContents);
     if (extension_view)
         extension_view->header()->resizeSections(QHeaderView::ResizeToContents);
+    refresh_window_title(); // the IMEI may just have been read
 }
 
 void MainWindow::if_Settings_updated()
@@ -597,6 +685,7 @@ void MainWindow::if_dev_type_received()
 {
     discard_page_set();
     rebuild_page_set(current_unit_type());
+    refresh_window_title();
     if (record.caps().has_can)
         worker->download_can_info();
 }
@@ -752,20 +841,46 @@ void MainWindow::on_CurrentTabChanged(int tab_index)
 void MainWindow::change_language()
 {
     discard_page_set();
+    // The window's own idle texts, as the old language shows them, to be shown in the new one.
+    const QStringList status_texts = {tr("Соединение не установлено"), tr("Устройство отключено")};
     language = uint8_t(ui->LanguageCombo->currentData().toUInt());
     if (language == 1)
         QApplication::installTranslator(&translator);
     else
         QApplication::removeTranslator(&translator);
+    apply_language_to_qt_and_dates();
 
     ui->retranslateUi(this);
     connection_dialog->retranslate(language);
-    setWindowTitle(window_title());
+    refresh_window_title();
+    retranslate_window_status(status_texts);
     ui->ZorvLogo->setPixmap(QPixmap(tr(":/icons/Zorv_logo.png")));
     rebuild_page_set(current_unit_type());
     widen_to_show_all_state_tabs();
     ui->ConnectToDevice->setText(connected ? tr("Отключиться") : tr("Соединиться"));
     worker->set_current_language(language);
+}
+
+void MainWindow::apply_language_to_qt_and_dates()
+{
+    if (language == 1)
+        QApplication::removeTranslator(&qt_translator);
+    else if (!qt_translator.isEmpty())
+        QApplication::installTranslator(&qt_translator);
+    date_delegate->set_language_locale(language == 1
+                                           ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                           : QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+// Texts the worker sent were translated when they were made and stay as they are; the window's
+// own idle texts follow the language.
+void MainWindow::retranslate_window_status(const QStringList &previous_texts)
+{
+    const QString shown = ui->statusBar->currentMessage();
+    if (shown == previous_texts.value(0))
+        ui->statusBar->showMessage(tr("Соединение не установлено"));
+    else if (shown == previous_texts.value(1))
+        ui->statusBar->showMessage(tr("Устройство отключено"));
 }
 
 // ---- page set
@@ -822,6 +937,7 @@ void MainWindow::build_state_side()
     views.network = ui->StateNetView;
     state_pages pages(views, {page_holder, page_container}, worker, record,
                       reinterpret_cast<const uint8_t *>(&connected), view_style, language);
+    pages.set_confirmation([this](const QString &action) { return confirm_unit_action(action); });
     pages.build_system_page();
     pages.build_navigation_page();
     pages.build_inputs_page();

@@ -28,6 +28,7 @@ class MainWindow;
 
 class Can_update_flow;
 class connection_window;
+class Date_time_delegate;
 class Device_config;
 class NRFBeaconsStateWidget;
 class QAbstractButton;
@@ -136,7 +137,15 @@ private:
     void connect_dialogs_and_tabs();
 
     QString window_title() const;
+    // The title names the unit: its relay list text, or over USB its type and IMEI once read.
+    void refresh_window_title();
+    // Asks before a request that cannot be undone, naming the unit; true only on Yes while the
+    // unit is still there.
+    bool confirm_unit_action(const QString &action);
+    QString unit_designation() const;
     void set_unit_buttons_visible(bool visible);
+    void apply_language_to_qt_and_dates();
+    void retranslate_window_status(const QStringList &previous_texts);
     void add_one_wire_devices(bool keys);
     void discard_page_set();
     void widen_to_show_all_state_tabs();
@@ -148,6 +157,9 @@ private:
                               const std::function<void()> &add_page);
     uint8_t current_unit_type() const;
     void show_file_error(const QString &text);
+    // The name with ".zsf" added when typed without it; empty when the user declined to
+    // replace an existing file of the completed name.
+    QString settings_file_target(const QString &typed);
     void set_command_buttons_enabled(bool enabled);
     QString imei_text() const;
     void set_up_can_update();
@@ -172,7 +184,11 @@ private:
     bool server_target_stored = false;
     TDeviceToConnect last_target{};
     QTranslator translator;
+    QTranslator qt_translator; // Qt's own Russian texts (standard buttons, file dialogs)
     uint8_t language = 0;
+    Date_time_delegate *date_delegate = nullptr; // unit clock readings in the chosen language
+    // The PIN last handed to the worker: a PIN request after a valid one means it was refused.
+    QString pin_handed_over;
     label_page printer_page; // the label printer chosen in the printer dialog
 
     QThread *worker_thread = nullptr;

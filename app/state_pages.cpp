@@ -114,9 +114,12 @@ void state_pages::build_system_page()
                              on_off(uint16_t(16 + n), tr("на связи"), tr("нет соединения"))));
 
     QStandardItem *unit = section(model, tr("Управление блоком:"));
-    add_button_row(unit, tr("Рестарт блока"), &usb_handler::on_reset_device);
-    add_button_row(unit, tr("Очистка черного ящика"), &usb_handler::on_clean_bb);
-    add_button_row(unit, tr("Сброс к заводским настройкам"), &usb_handler::on_tofactory);
+    add_button_row(unit, tr("Рестарт блока"), &usb_handler::on_reset_device,
+                   tr("Перезагрузить устройство"));
+    add_button_row(unit, tr("Очистка черного ящика"), &usb_handler::on_clean_bb,
+                   tr("Очистить черный ящик"));
+    add_button_row(unit, tr("Сброс к заводским настройкам"), &usb_handler::on_tofactory,
+                   tr("Сбросить настройки устройства к заводским"));
     QStandardItem *camera = section(model, tr("Управление фотокамерой:"));
     add_button_row(camera, tr("Сделать фото"), &usb_handler::on_take_photo);
     QStandardItem *can = section(model, tr("Управление по CAN-шине:"));
@@ -149,13 +152,15 @@ void state_pages::build_navigation_page()
     Row odometer = row(tr("Одометр GPS:"), number(113, TYPE_FLOAT), tr("км."));
     odometer.append(label(QString()));
     pending_widgets.append(
-        {odometer.last(), command_button(tr("Сбросить"), &usb_handler::on_reset_odo)});
+        {odometer.last(),
+         command_button(tr("Сбросить"), &usb_handler::on_reset_odo, tr("Сбросить одометр GPS"))});
     model->appendRow(odometer);
     model->appendRow(row(tr("Датчик движения GPS:"), on_off(114, tr("движение"), tr("стоянка"))));
     Row trips = row(tr("Счетчик поездок:"), number(115, TYPE_U32), tr("шт."));
     trips.append(label(QString()));
     pending_widgets.append(
-        {trips.last(), command_button(tr("Сбросить"), &usb_handler::on_reset_tripcounter)});
+        {trips.last(), command_button(tr("Сбросить"), &usb_handler::on_reset_tripcounter,
+                                      tr("Сбросить счетчик поездок"))});
     model->appendRow(trips);
     model->appendRow(row(tr("Датчик глушения GPS:"), on_off(116, tr("глушение"), tr("норма"))));
 
@@ -237,7 +242,8 @@ void state_pages::build_inputs_page()
         Row hours = row(tr("Моточасы:"), number(1258, TYPE_FLOAT), tr("ч"));
         hours.append(label(QString()));
         pending_widgets.append(
-            {hours.last(), command_button(tr("Сбросить"), &usb_handler::on_reset_motohours)});
+            {hours.last(), command_button(tr("Сбросить"), &usb_handler::on_reset_motohours,
+                                          tr("Сбросить моточасы"))});
         model->appendRow(hours);
     }
 
@@ -260,7 +266,8 @@ void state_pages::build_network_page()
                                live_value(uint16_t(2007 + n), DISPLAY_NUMBER, TYPE_U32), tr("кБ")));
         traffic->appendRow(row(tr("Принято:"),
                                live_value(uint16_t(2011 + n), DISPLAY_NUMBER, TYPE_U32), tr("кБ")));
-        QAbstractButton *reset = command_button(tr("Сбросить"), traffic_reset[size_t(n - 1)]);
+        QAbstractButton *reset = command_button(tr("Сбросить"), traffic_reset[size_t(n - 1)],
+                                                tr("Сбросить трафик сервера %1").arg(n));
         reset->setAutoFillBackground(true);
         const Row cells{label(QString()), label(QString()), label(QString())};
         traffic->appendRow(cells);
@@ -464,7 +471,8 @@ QStandardItem *state_pages::section(QStandardItemModel *model, const QString &ti
 
 // ---- buttons
 
-QAbstractButton *state_pages::command_button(const QString &text, Worker_slot slot)
+QAbstractButton *state_pages::command_button(const QString &text, Worker_slot slot,
+                                             const QString &irreversible)
 {
     auto *button = new QPushButton(text, page_set.container);
     if (!slot) {
@@ -473,6 +481,18 @@ QAbstractButton *state_pages::command_button(const QString &text, Worker_slot sl
         return button;
     }
     commands.append(button);
+    if (!irreversible.isEmpty() && confirm) {
+        // Nothing reaches the worker unless the user says yes.
+        usb_handler *target = worker;
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [target, slot, ask = confirm, irreversible] {
+                             if (!ask(irreversible))
+                                 return;
+                             (target->*slot)();
+                             target->on_irq();
+                         });
+        return button;
+    }
     QObject::connect(button, &QAbstractButton::clicked, worker, slot, Qt::DirectConnection);
     QObject::connect(button, &QAbstractButton::clicked, worker, &usb_handler::on_irq,
                      Qt::DirectConnection);
@@ -490,11 +510,12 @@ QWidget *state_pages::output_buttons(Worker_slot set_slot, Worker_slot reset_slo
     return panel;
 }
 
-void state_pages::add_button_row(QStandardItem *parent, const QString &text, Worker_slot slot)
+void state_pages::add_button_row(QStandardItem *parent, const QString &text, Worker_slot slot,
+                                 const QString &irreversible)
 {
     const Row cells{label(QString()), label(QString()), label(QString())};
     parent->appendRow(cells);
-    pending_widgets.append({cells.first(), command_button(text, slot)});
+    pending_widgets.append({cells.first(), command_button(text, slot, irreversible)});
 }
 
 // ---- views

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 class Device_config;
@@ -42,6 +43,8 @@ public:
     };
 
     enum Can_group { can_numeric = 1, can_instruments = 2, can_security = 3, can_special = 4 };
+    // Asked before a request that cannot be undone, with what it does; true lets it go.
+    using Confirmation = std::function<bool(const QString &action)>;
 
     state_pages(const Views &views, const Page_set &page_set, usb_handler *worker,
                 Device_config &record, const uint8_t *connected_flag, QStyle *view_style,
@@ -57,6 +60,9 @@ public:
 
     // Every button built so far that sends a request to the unit.
     const QList<QAbstractButton *> &command_buttons() const { return commands; }
+    // Buttons built after this ask before an irreversible request (restart, factory reset,
+    // black box, counter resets); without it they act at once.
+    void set_confirmation(Confirmation ask) { confirm = std::move(ask); }
 
 private:
     using Row = QList<QStandardItem *>;
@@ -78,9 +84,12 @@ private:
     static QString numbered(const QString &base, int n);
     static QStandardItem *section(QStandardItemModel *model, const QString &title);
 
-    QAbstractButton *command_button(const QString &text, Worker_slot slot);
+    // `irreversible`: what the request does, asked about first; empty for harmless requests.
+    QAbstractButton *command_button(const QString &text, Worker_slot slot,
+                                    const QString &irreversible = QString());
     QWidget *output_buttons(Worker_slot set_slot, Worker_slot reset_slot);
-    void add_button_row(QStandardItem *parent, const QString &text, Worker_slot slot);
+    void add_button_row(QStandardItem *parent, const QString &text, Worker_slot slot,
+                        const QString &irreversible = QString());
     void add_counted_rows(QStandardItemModel *model, int count, const QString &base,
                           uint16_t first_param, const State_item_desc &prototype,
                           const QString &unit = {});
@@ -99,4 +108,5 @@ private:
     uint8_t language;
     QList<Cell_widget> pending_widgets;
     QList<QAbstractButton *> commands;
+    Confirmation confirm;
 };

@@ -1,11 +1,10 @@
 #include "user_dialogs.h"
 
+#include "pin_dialog.h"
 #include "select_device_dialog.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -31,16 +30,12 @@ bool user_dialogs::question(QWidget *parent, const QString &title, const QString
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-std::optional<QString> user_dialogs::ask_pin(QWidget *parent)
+std::optional<QString> user_dialogs::ask_pin(QWidget *parent, const QString &notice)
 {
-    bool ok = false;
-    const QString pin =
-        QInputDialog::getText(parent, QCoreApplication::translate("MainWindow", "Введите pin-код"),
-                              QStringLiteral("PIN:"), QLineEdit::Password, QString(), &ok,
-                              Qt::WindowFlags(), Qt::ImhPreferNumbers);
-    if (!ok)
+    pin_dialog dialog(notice, parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return pin;
+    return dialog.pin();
 }
 
 QString user_dialogs::open_file_name(QWidget *parent, const QString &caption, const QString &filter)

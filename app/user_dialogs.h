@@ -20,8 +20,9 @@ public:
     // A yes/no question whose default answer is No; true when the user chose Yes.
     virtual bool question(QWidget *parent, const QString &title, const QString &text);
 
-    // The PIN, entered hidden; nothing when the dialog was cancelled.
-    virtual std::optional<QString> ask_pin(QWidget *parent);
+    // The PIN, entered hidden; nothing when the dialog was cancelled. `notice` says why it is
+    // asked (empty: no reason to give).
+    virtual std::optional<QString> ask_pin(QWidget *parent, const QString &notice);
     // Empty when cancelled.
     virtual QString open_file_name(QWidget *parent, const QString &caption, const QString &filter);
     virtual QString save_file_name(QWidget *parent, const QString &caption, const QString &filter);

@@ -41,6 +41,11 @@ int run_read_settings(const cli_global_options &options, const QByteArrayList &a
     if (!session.settings_received())
         return session.fail(read_settings_command);
 
+    // A unit that sent no PIN or only part of its settings gives no file: it would later
+    // upload blanks as if they were the unit's settings.
+    if (const QString refusal = Transfer_guard::save_refusal(Device_config::shared());
+        !refusal.isEmpty())
+        return session.fail(read_settings_command, refusal);
     const QByteArray image = settings_image::build(Device_config::shared(), *key);
     if (const User_file::Problem problem = User_file::write(path, image);
         problem != User_file::Problem::none)

@@ -9,6 +9,13 @@ namespace
 
 constexpr uint16_t access_pin_setting = 3251;
 
+// Never read from a unit nor loaded from a file: the access PIN is still empty.
+bool never_filled(Device_config &record)
+{
+    const QByteArray pin = record.read_setting_value(access_pin_setting, 0);
+    return pin.isEmpty() || pin.at(0) == 0;
+}
+
 } // namespace
 
 Transfer_guard::Settings_file
@@ -38,11 +45,21 @@ Transfer_guard::read_settings_file(const QString &path, const std::optional<Sign
 
 QString Transfer_guard::upload_refusal(Device_config &record)
 {
-    const QByteArray pin = record.read_setting_value(access_pin_setting, 0);
-    if (pin.isEmpty() || pin.at(0) == 0)
+    if (never_filled(record))
         return tr("Попытка передачи пустых настроек");
     if (const int unfilled = record.unfilled_settings(); unfilled > 0)
         return tr("Настройки не переданы: %1 настроек этого типа устройства не считаны с "
+                  "устройства и не загружены из файла")
+            .arg(unfilled);
+    return QString();
+}
+
+QString Transfer_guard::save_refusal(Device_config &record)
+{
+    if (never_filled(record))
+        return tr("Попытка сохранения пустых настроек");
+    if (const int unfilled = record.unfilled_settings(); unfilled > 0)
+        return tr("Настройки не сохранены: %1 настроек этого типа устройства не считаны с "
                   "устройства и не загружены из файла")
             .arg(unfilled);
     return QString();

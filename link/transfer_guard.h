@@ -38,6 +38,9 @@ public:
     // Why the record must not be uploaded: never read or loaded (the access PIN is empty), or
     // settings of the unit type that came neither from the unit nor from a settings file.
     static QString upload_refusal(Device_config &record);
+    // Why the record must not be saved as a settings file, for the same reasons: such a file
+    // would later upload blanks or zeros as if they were the unit's settings.
+    static QString save_refusal(Device_config &record);
 
     // Reads a firmware file: a regular, readable, non-empty file the upload can describe.
     // `problem`, when given, receives what was wrong with the file itself.

@@ -117,6 +117,7 @@ void usb_handler::status(const QString &text)
 
 void usb_handler::serve_disconnect()
 {
+    drop_unit_requests();
     port->close(true);
     emit device_disconnected(false);
     connected.store(false, std::memory_order_release);
@@ -132,16 +133,53 @@ void usb_handler::lose_link()
 
 void usb_handler::disconnect_tail(bool lost)
 {
+    drop_unit_requests();
     if (port->isOpen())
         port->close(true);
     if (connected.exchange(false, std::memory_order_acq_rel) || !lost)
         emit device_disconnected(lost);
 }
 
+// A request meant for the unit that just went away is never carried out on the next one:
+// it could be another unit, minutes later, with no sign that anything was still queued.
+void usb_handler::drop_unit_requests()
+{
+    for (Flag usb_handler::*request : {&usb_handler::download_settings_requested,
+                                       &usb_handler::upload_settings_requested,
+                                       &usb_handler::add_keys_start_requested,
+                                       &usb_handler::add_keys_stop_requested,
+                                       &usb_handler::add_temp_start_requested,
+                                       &usb_handler::add_temp_stop_requested,
+                                       &usb_handler::firmware_requested,
+                                       &usb_handler::download_log_requested,
+                                       &usb_handler::reset_odo_requested,
+                                       &usb_handler::reset_trip_requested,
+                                       &usb_handler::reset_motohours_requested,
+                                       &usb_handler::can_fw_upload_requested,
+                                       &usb_handler::can_info_requested,
+                                       &usb_handler::restart_requested,
+                                       &usb_handler::factory_reset_requested,
+                                       &usb_handler::clean_bb_requested,
+                                       &usb_handler::photo_requested,
+                                       &usb_handler::blinker_requested,
+                                       &usb_handler::open_doors_requested,
+                                       &usb_handler::close_doors_requested,
+                                       &usb_handler::open_driver_door_requested,
+                                       &usb_handler::imei_requested})
+        (this->*request).store(false, std::memory_order_release);
+    for (Flag &request : reset_traffic_requested)
+        request.store(false, std::memory_order_release);
+    for (std::atomic<uint8_t> *output :
+         {&output_set, &output_reset, &ext_output_set, &ext_output_reset})
+        output->store(0, std::memory_order_release);
+}
+
 void usb_handler::run_connection_sequence()
 {
     if (!take(connect_requested))
         return;
+    // Also what was raised after the last link ended but before the window heard of it.
+    drop_unit_requests();
     status(tr("Поиск устройства"));
     TDeviceToConnect chosen;
     {
@@ -214,35 +252,44 @@ bool usb_handler::report_find_result(uint8_t result)
     return false;
 }
 
+// Over USB the last word names what was searched for, or which port failed and why.
 void usb_handler::report_serial_problem()
+{
+    const QString text = serial_problem_text();
+    if (!text.isEmpty())
+        status(text);
+}
+
+QString usb_handler::serial_problem_text() const
 {
     using P = CConfiguratorHandlerPort::Serial_problem;
     const QString name = port->serialPortName();
+    // A port named in the program settings is said to come from there.
+    const QString origin = Program_settings::instance().serial_port.isEmpty()
+                               ? QString()
+                               : tr(" (порт задан настройкой link/serial_port)");
     switch (port->serialProblem()) {
     case P::none:
         break;
     case P::no_usb_unit:
-        status(
-            tr("Устройство не найдено на USB (порт с USB-идентификаторами 0483:5740 не найден)"));
-        break;
+        return tr("Устройство не найдено на USB: нет порта с USB-идентификаторами 0483:5740 "
+                  "(другой порт можно задать настройкой link/serial_port)");
     case P::not_found:
-        status(tr("Порт %1 не найден").arg(name));
-        break;
+        return tr("Порт %1 не найден").arg(name) + origin;
     case P::busy:
-        status(tr("Порт %1 занят другой программой").arg(name));
-        break;
+        return tr("Порт %1 занят другой программой").arg(name) + origin;
     case P::no_permission: {
         const QString group = port->serialPortGroup();
-        status(
-            group.isEmpty() || group == QLatin1String("root")
-                ? tr("Нет доступа к порту %1").arg(name)
-                : tr("Нет доступа к порту %1: добавьте пользователя в группу %2").arg(name, group));
-        break;
+        return (group.isEmpty() || group == QLatin1String("root")
+                    ? tr("Нет доступа к порту %1").arg(name)
+                    : tr("Нет доступа к порту %1: добавьте пользователя в группу %2")
+                          .arg(name, group)) +
+               origin;
     }
     case P::not_serial:
-        status(tr("%1 не является последовательным портом").arg(name));
-        break;
+        return tr("%1 не является последовательным портом").arg(name) + origin;
     }
+    return QString();
 }
 
 bool usb_handler::authorise_pin()
@@ -306,8 +353,17 @@ void usb_handler::serve_connected_requests()
     if (!link_usable())
         return;
     serve_outputs();
-    if (link_usable() && take(imei_requested))
-        read_parameter_group(imei_group);
+    if (link_usable())
+        serve_imei_request();
+}
+
+// The window names the unit by its IMEI as soon as it is read, on whatever page it shows.
+void usb_handler::serve_imei_request()
+{
+    if (!take(imei_requested))
+        return;
+    read_parameter_group(imei_group);
+    emit state_updated();
 }
 
 void usb_handler::serve_state_tick()
@@ -824,6 +880,7 @@ void usb_handler::upload_can_fw_to_device(QByteArray filedata)
 
 void usb_handler::on_device_lost()
 {
+    drop_unit_requests();
     if (connected.exchange(false, std::memory_order_acq_rel))
         emit device_disconnected(true);
 }

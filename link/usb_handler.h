@@ -163,12 +163,15 @@ private:
     void status(const QString &text);
 
     void serve_disconnect();
+    void drop_unit_requests();
     void run_connection_sequence();
     bool report_find_result(uint8_t result);
     void report_serial_problem();
+    QString serial_problem_text() const;
     bool accept_unit_type();
     void note_failed_read(uint16_t id);
     void serve_connected_requests();
+    void serve_imei_request();
     void serve_state_tick();
     void serve_settings_download();
     void serve_settings_upload();

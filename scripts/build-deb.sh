@@ -27,7 +27,7 @@ for path in ./usr/bin/configurator ./usr/bin/configurator-cli \
     grep -qx -- "$path" <<<"$contents" || { echo "$deb lacks $path" >&2; exit 1; }
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-needed=(libqt5widgets5 libqt5serialport5 libqt5network5 fonts-liberation)
+needed=(libqt5widgets5 libqt5serialport5 libqt5network5 fonts-liberation qttranslations5-l10n)
 # Label printing links Qt PrintSupport.
 if objdump -p "$build/app/configurator" | grep -q 'NEEDED.*libQt5PrintSupport'; then
     needed+=(libqt5printsupport5)

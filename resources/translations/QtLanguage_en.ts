@@ -1193,6 +1193,84 @@ Made in Russia</translation>
         <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
         <translation>Label sent to printer &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>USB, тип %1, IMEI %2</source>
+        <translation>USB, type %1, IMEI %2</translation>
+    </message>
+    <message>
+        <source>USB, IMEI %1</source>
+        <translation>USB, IMEI %1</translation>
+    </message>
+    <message>
+        <source>подключенное по USB (IMEI еще не считан)</source>
+        <translation>connected through USB (IMEI not read yet)</translation>
+    </message>
+    <message>
+        <source>Подтверждение</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>%1?
+
+Устройство: %2
+Это действие нельзя отменить.</source>
+        <translation>%1?
+
+Device: %2
+This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>Загрузить прошивку %1 (%2 байт)</source>
+        <translation>Upload the firmware %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>Настройки сохранены в файл %1</source>
+        <translation>Settings saved to %1</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>The file %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Устройство отклонило пин-код. Введите верный пин-код.</source>
+        <translation>The device refused the PIN. Enter the right PIN.</translation>
+    </message>
+    <message>
+        <source>Сообщение</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Пин-код состоит из четырех цифр</source>
+        <translation>The PIN has four digits</translation>
+    </message>
+    <message>
+        <source>Перезагрузить устройство</source>
+        <translation>Restart the device</translation>
+    </message>
+    <message>
+        <source>Очистить черный ящик</source>
+        <translation>Clear the black box</translation>
+    </message>
+    <message>
+        <source>Сбросить настройки устройства к заводским</source>
+        <translation>Reset the device to factory settings</translation>
+    </message>
+    <message>
+        <source>Сбросить одометр GPS</source>
+        <translation>Reset the GPS odometer</translation>
+    </message>
+    <message>
+        <source>Сбросить счетчик поездок</source>
+        <translation>Reset the trip counter</translation>
+    </message>
+    <message>
+        <source>Сбросить моточасы</source>
+        <translation>Reset the engine hours</translation>
+    </message>
+    <message>
+        <source>Сбросить трафик сервера %1</source>
+        <translation>Reset the traffic of server %1</translation>
+    </message>
 </context>
 <context>
     <name>NRFBeaconsSettingsWidget</name>
@@ -1390,6 +1468,14 @@ the connection is kept permanently</translation>
     <message>
         <source>Подпись файла настроек нельзя проверить: не задан ключ подписи (signing/key)</source>
         <translation>The settings file&apos;s signature cannot be checked: no signature key (signing/key)</translation>
+    </message>
+    <message>
+        <source>Попытка сохранения пустых настроек</source>
+        <translation>Settings is empty: nothing to save</translation>
+    </message>
+    <message>
+        <source>Настройки не сохранены: %1 настроек этого типа устройства не считаны с устройства и не загружены из файла</source>
+        <translation>Settings not saved: %1 settings of this device type were neither read from the device nor loaded from a file</translation>
     </message>
 </context>
 <context>
@@ -2045,10 +2131,6 @@ is reset when a stop is detected</translation>
         <translation>Unknown unit type: %1</translation>
     </message>
     <message>
-        <source>Устройство не найдено на USB (порт с USB-идентификаторами 0483:5740 не найден)</source>
-        <translation>No unit found on USB (no port with USB ids 0483:5740)</translation>
-    </message>
-    <message>
         <source>Порт %1 не найден</source>
         <translation>Port %1 not found</translation>
     </message>
@@ -2075,6 +2157,14 @@ is reset when a stop is detected</translation>
     <message>
         <source>Сервер не прислал список устройств</source>
         <translation>The server sent no unit list</translation>
+    </message>
+    <message>
+        <source> (порт задан настройкой link/serial_port)</source>
+        <translation> (port set by link/serial_port)</translation>
+    </message>
+    <message>
+        <source>Устройство не найдено на USB: нет порта с USB-идентификаторами 0483:5740 (другой порт можно задать настройкой link/serial_port)</source>
+        <translation>No unit found on USB: no port with USB ids 0483:5740 (another port can be set with link/serial_port)</translation>
     </message>
 </context>
 </TS>

@@ -21,6 +21,7 @@ public:
     struct Shared {
         QList<Message> messages;
         QList<std::optional<QString>> pin_answers; // taken in order; nothing left: cancel
+        QStringList pin_notices;                   // what each PIN dialog said first
         QString file_name;                         // every file dialog's answer
         QStringList file_captions;
         QStringList file_filters;
@@ -53,8 +54,9 @@ public:
         script.messages.append({QStringLiteral("question"), title, text});
         return script.question_answer;
     }
-    std::optional<QString> ask_pin(QWidget *) override
+    std::optional<QString> ask_pin(QWidget *, const QString &notice) override
     {
+        script.pin_notices << notice;
         if (script.pin_answers.isEmpty())
             return std::nullopt;
         return script.pin_answers.takeFirst();

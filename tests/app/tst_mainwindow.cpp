@@ -1,6 +1,7 @@
 #include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "program_settings.h"
 #include "scripted_dialogs.h"
 #include "usb_handler.h"
 
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -80,6 +82,14 @@ private slots:
     void log_pieces_are_assembled_in_file_order();
     void language_switch_and_back();
     void state_updates_refresh_the_views();
+    void pin_dialog_says_why_it_is_asked_again();
+    void title_names_the_unit_in_either_language();
+    void title_names_the_unit_in_either_language_data();
+    void idle_status_and_dates_follow_the_language();
+    void unit_requests_need_a_unit();
+    void irreversible_commands_ask_first();
+    void irreversible_commands_ask_first_data();
+    void firmware_upload_asks_with_the_file();
 
 private:
     template <typename T> T *child(const char *name)
@@ -90,6 +100,8 @@ private:
         return widget;
     }
     void set_access_pin_first_byte(uint8_t value);
+    void set_unit(uint8_t unit_type, const char *imei);
+    QAbstractButton *state_button(const char *view, const QString &row_caption);
 
     QTemporaryDir dir;
     scripted_dialogs::Shared script;
@@ -113,6 +125,41 @@ void tst_mainwindow::init()
 void tst_mainwindow::cleanup()
 {
     window.reset();
+    set_unit(0, "");
+}
+
+// What the worker reads from a unit: its type, then its IMEI.
+void tst_mainwindow::set_unit(uint8_t unit_type, const char *imei)
+{
+    Device_config &record = Device_config::shared();
+    char text[16] = {};
+    std::strncpy(text, imei, sizeof text - 1);
+    record.copy_in(record.live_storage(1), &unit_type, 1);
+    record.copy_in(record.live_storage(5), text, sizeof text);
+}
+
+// The command button placed in the row captioned `row_caption` (or, for a row of buttons only,
+// the button with that caption), searched through the whole tree.
+QAbstractButton *tst_mainwindow::state_button(const char *view_name, const QString &row_caption)
+{
+    auto *view = child<QTreeView>(view_name);
+    QList<QModelIndex> pending = {QModelIndex()};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeFirst();
+        const QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex first = model->index(row, 0, parent);
+            pending << first;
+            for (int column = 0; column < model->columnCount(parent); ++column) {
+                auto *button = qobject_cast<QAbstractButton *>(
+                    view->indexWidget(model->index(row, column, parent)));
+                if (button &&
+                    (button->text() == row_caption || first.data().toString() == row_caption))
+                    return button;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void tst_mainwindow::set_access_pin_first_byte(uint8_t value)
@@ -254,14 +301,15 @@ void tst_mainwindow::empty_or_declined_relay_list_stops_the_worker()
 void tst_mainwindow::connect_and_disconnect_change_the_window()
 {
     Device_config &record = Device_config::shared();
-    record.copy_in(record.live_storage(5), "861234567890123", 16);
+    set_unit(41, "861234567890123");
 
     emit window->device_worker()->device_connected(); // through the queued wiring
     QTRY_VERIFY_WITH_TIMEOUT(!child<QWidget>("UploadSettings")->isHidden(), 5000);
     QVERIFY(!child<QWidget>("DownloadSettings")->isHidden());
     QVERIFY(!child<QWidget>("UpdateFirmware")->isHidden());
     QCOMPARE(child<QCommandLinkButton>("ConnectToDevice")->text(), QStringLiteral("Отключиться"));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19")); // USB: no unit name
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("Конфигуратор 1.19 - USB, тип 41, IMEI 861234567890123"));
 
     QSignalSpy pins(window.get(), &MainWindow::device_pin);
     emit window->device_worker()->device_disconnected(true);
@@ -281,6 +329,7 @@ void tst_mainwindow::connect_and_disconnect_change_the_window()
     record.copy_out(record.live_storage(5), imei, sizeof imei);
     QCOMPARE(imei[0], '\0');
 
+    QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19"));
     window->if_Device_disconnected(false); // on request: no message
     QCOMPARE(script.messages.size(), 1);
 }
@@ -325,6 +374,7 @@ void tst_mainwindow::page_buttons_switch_polling_and_interrupt()
     QFETCH(bool, irq);
     QFETCH(bool, polling);
     usb_handler *worker = window->device_worker();
+    window->if_Device_connected(); // the LOG can only be asked of a unit
     child<QCommandLinkButton>("SystemDiag")->click();
     irq ? worker->reset_irq() : worker->on_irq();
     QSignalSpy starts(window.get(), &MainWindow::start_update_state);
@@ -386,6 +436,7 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
 {
     QSignalSpy uploads(window.get(), &MainWindow::upload_settings);
     set_access_pin_first_byte(0);
+    window->if_Device_connected();
     child<QCommandLinkButton>("UploadSettings")->click();
     QCOMPARE(uploads.count(), 0);
     QCOMPARE(script.messages.size(), 1);
@@ -422,6 +473,7 @@ void tst_mainwindow::firmware_update_needs_a_unit_and_a_file()
     QVERIFY(script.file_captions.isEmpty());
 
     window->if_Device_connected();
+    script.question_answer = true;
     script.file_name.clear(); // dialog cancelled
     window->on_UpdateFirmware_clicked();
     QCOMPARE(updates.count(), 0);
@@ -500,6 +552,7 @@ void tst_mainwindow::log_pieces_are_assembled_in_file_order()
     QSignalSpy requests(window.get(), &MainWindow::download_log);
 
     // The unit sends the last part first; a "\r\n" may be split between two parts.
+    window->if_Device_connected();
     child<QPushButton>("GetLOG")->click();
     QCOMPARE(requests.count(), 1);
     emit window->device_worker()->log_data(piece("\nGPS ок\r\nконец"));
@@ -571,6 +624,199 @@ void tst_mainwindow::state_updates_refresh_the_views()
     QVERIFY(!refreshes.at(0).at(0).value<QModelIndex>().isValid());
     QVERIFY(!refreshes.at(0).at(1).value<QModelIndex>().isValid());
     QVERIFY(refreshes.at(0).at(2).value<QVector<int>>().isEmpty());
+}
+
+void tst_mainwindow::pin_dialog_says_why_it_is_asked_again()
+{
+    const QString refused = QStringLiteral("Устройство отклонило пин-код. Введите верный пин-код.");
+    // The demo settings give a default PIN: asked at all, the unit has refused it.
+    window->if_pin_request();
+    QCOMPARE(script.pin_notices, QStringList{refused});
+
+    // Without a default PIN nothing was sent: the first question gives no reason, the next one
+    // (after the PIN typed in) does.
+    const Program_settings original = Program_settings::instance();
+    Program_settings no_pin = original;
+    no_pin.default_pin.clear();
+    Program_settings::set_instance(no_pin);
+    window = std::make_unique<MainWindow>();
+    window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    Program_settings::set_instance(original);
+    script.pin_notices.clear();
+    script.pin_answers = {QStringLiteral("4321")};
+    window->if_pin_request();
+    window->if_pin_request();
+    QCOMPARE(script.pin_notices, QStringList({QString(), refused}));
+}
+
+void tst_mainwindow::title_names_the_unit_in_either_language_data()
+{
+    QTest::addColumn<bool>("relay");
+    QTest::addColumn<QString>("russian");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("relay list name") << true << "Конфигуратор 1.19 - 861002: Bus"
+                                     << "Configurator 1.19 - 861002: Bus";
+    QTest::newRow("USB: type and IMEI")
+        << false << "Конфигуратор 1.19 - USB, тип 41, IMEI 861234567890123"
+        << "Configurator 1.19 - USB, type 41, IMEI 861234567890123";
+}
+
+void tst_mainwindow::title_names_the_unit_in_either_language()
+{
+    QFETCH(bool, relay);
+    QFETCH(QString, russian);
+    QFETCH(QString, english);
+    set_unit(41, "");
+    if (relay) {
+        script.device_answer = QStringLiteral("861002: Bus");
+        window->if_Devlist_received({relay_unit("861002", "Bus", 1)});
+    }
+    window->if_Device_connected();
+    if (!relay) { // named once the IMEI has been read
+        QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19"));
+        set_unit(41, "861234567890123");
+        window->if_State_updated();
+    }
+    QCOMPARE(window->windowTitle(), russian);
+    auto *languages = child<QComboBox>("LanguageCombo");
+    languages->setCurrentIndex(1);
+    QCOMPARE(window->windowTitle(), english);
+    languages->setCurrentIndex(0);
+    QCOMPARE(window->windowTitle(), russian);
+}
+
+void tst_mainwindow::idle_status_and_dates_follow_the_language()
+{
+    auto *languages = child<QComboBox>("LanguageCombo");
+    auto *dates =
+        qobject_cast<QStyledItemDelegate *>(child<QTreeView>("StateSysView")->itemDelegate());
+    QVERIFY(dates);
+    const QDateTime clock(QDate(2026, 12, 15), QTime(14, 30, 5));
+    QCOMPARE(dates->displayText(clock, QLocale::c()), QStringLiteral("15 дек. 2026 14:30:05"));
+    // Qt's own texts (standard buttons, file dialogs) are Russian with the rest.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+
+    languages->setCurrentIndex(1);
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("No connection"));
+    QCOMPARE(dates->displayText(clock, QLocale::c()), QStringLiteral("15 Dec 2026 14:30:05"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+
+    window->if_Device_disconnected(false);
+    languages->setCurrentIndex(0);
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Устройство отключено"));
+    // A text the worker sent stays as it was made.
+    window->if_status_bar_message(QStringLiteral("Настройки загружены"));
+    languages->setCurrentIndex(1);
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Настройки загружены"));
+    languages->setCurrentIndex(0);
+}
+
+void tst_mainwindow::unit_requests_need_a_unit()
+{
+    const QList<QAbstractButton *> buttons = {
+        child<QAbstractButton>("GetLOG"),
+        child<QAbstractButton>("DownloadSettings"),
+        child<QAbstractButton>("UploadSettings"),
+        child<QAbstractButton>("UpdateFirmware"),
+        state_button("StateSysView", QStringLiteral("Сделать фото")),
+        state_button("StateSysView", QStringLiteral("Сброс к заводским настройкам")),
+        state_button("StateNavView", QStringLiteral("Одометр GPS:")),
+        state_button("StateNetView", QStringLiteral("Сбросить")),
+    };
+    const auto all_enabled = [&buttons](bool enabled) {
+        for (QAbstractButton *button : buttons)
+            if (!button || button->isEnabled() != enabled)
+                return false;
+        return true;
+    };
+    QVERIFY(all_enabled(false));
+    QSignalSpy logs(window.get(), &MainWindow::download_log);
+    QSignalSpy downloads(window.get(), &MainWindow::download_settings);
+    window->on_GetLOG_clicked(); // even called directly, nothing waits for a unit
+    window->on_DownloadSettings_clicked();
+    QCOMPARE(logs.count(), 0);
+    QCOMPARE(downloads.count(), 0);
+
+    window->if_Device_connected();
+    QVERIFY(all_enabled(true));
+    window->if_Device_disconnected(false);
+    QVERIFY(all_enabled(false));
+}
+
+void tst_mainwindow::irreversible_commands_ask_first_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("restart") << "StateSysView"
+                             << "Рестарт блока"
+                             << "Перезагрузить устройство";
+    QTest::newRow("black box") << "StateSysView"
+                               << "Очистка черного ящика"
+                               << "Очистить черный ящик";
+    QTest::newRow("factory settings") << "StateSysView"
+                                      << "Сброс к заводским настройкам"
+                                      << "Сбросить настройки устройства к заводским";
+    QTest::newRow("odometer") << "StateNavView"
+                              << "Одометр GPS:"
+                              << "Сбросить одометр GPS";
+    QTest::newRow("trips") << "StateNavView"
+                           << "Счетчик поездок:"
+                           << "Сбросить счетчик поездок";
+    QTest::newRow("traffic") << "StateNetView"
+                             << "Сбросить"
+                             << "Сбросить трафик сервера 1";
+}
+
+void tst_mainwindow::irreversible_commands_ask_first()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, caption);
+    QFETCH(QString, action);
+    set_unit(41, "861234567890123");
+    window->if_Device_connected();
+    QAbstractButton *button = state_button(view.toLatin1().constData(), caption);
+    QVERIFY(button);
+    usb_handler *worker = window->device_worker();
+    worker->reset_irq();
+
+    button->click(); // answered No, the default
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("question"));
+    QCOMPARE(script.messages[0].title, QStringLiteral("Подтверждение"));
+    QCOMPARE(script.messages[0].text,
+             action + QStringLiteral("?\n\nУстройство: IMEI 861234567890123\n"
+                                     "Это действие нельзя отменить."));
+    QVERIFY(!worker->irq_pending()); // nothing was raised
+
+    script.question_answer = true;
+    button->click();
+    QCOMPARE(script.messages.size(), 2);
+    QVERIFY(worker->irq_pending());
+}
+
+void tst_mainwindow::firmware_upload_asks_with_the_file()
+{
+    set_unit(41, "861234567890123");
+    window->if_Device_connected();
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("new.zbf"));
+    QFile firmware(path);
+    QVERIFY(firmware.open(QIODevice::WriteOnly) && firmware.write(QByteArray(1000, 'f')) == 1000);
+    firmware.close();
+    script.file_name = path;
+    QSignalSpy updates(window.get(), &MainWindow::Start_firmware_update);
+
+    window->on_UpdateFirmware_clicked();
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("question"));
+    QCOMPARE(script.messages[0].text,
+             QStringLiteral("Загрузить прошивку new.zbf (1000 байт)?\n\nУстройство: IMEI "
+                            "861234567890123\nЭто действие нельзя отменить."));
+
+    script.question_answer = true;
+    window->on_UpdateFirmware_clicked();
+    QCOMPARE(updates.count(), 1);
 }
 
 QTEST_MAIN(tst_mainwindow)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,10 +85,15 @@ private slots:
     void unopenable_files_are_reported_data();
     void cancelled_dialogs_do_nothing();
     void log_is_saved_as_utf8();
+    void blank_or_partial_settings_are_not_saved();
+    void a_typed_name_gets_the_suffix_data();
+    void a_typed_name_gets_the_suffix();
 
 private:
     QString path(const char *name) const { return QDir(dir.path()).filePath(name); }
     void set_setting(uint16_t id, uint16_t subid, char fill);
+    // Every setting counts as read from a unit, as after a settings download.
+    static void fill_record();
     QByteArray setting(uint16_t id, uint16_t subid)
     {
         return Device_config::shared().read_setting_value(id, subid);
@@ -121,12 +127,26 @@ void tst_settings_files::init()
     script = scripted_dialogs::Shared();
     window = std::make_unique<MainWindow>();
     window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    fill_record();
 }
 
 void tst_settings_files::cleanup()
 {
     window.reset();
-    Device_config::shared().set_unit_capabilities(36);
+    Device_config &record = Device_config::shared();
+    record.set_unit_capabilities(41);
+    record.forget_filled_settings();
+    QVERIFY(record.write_setting_value(3251, 0, QByteArray(5, '\0')));
+    record.set_unit_capabilities(36);
+}
+
+void tst_settings_files::fill_record()
+{
+    Device_config &record = Device_config::shared();
+    record.set_unit_capabilities(41); // the largest set: every other type's settings are in it
+    QVERIFY(record.write_setting_value(3251, 0, QByteArray(5, '1')));
+    record.apply_settings_stream(record.build_settings_stream());
+    record.set_unit_capabilities(36);
 }
 
 void tst_settings_files::set_setting(uint16_t id, uint16_t subid, char fill)
@@ -281,10 +301,10 @@ void tst_settings_files::special_files_are_left_alone()
 {
     QFETCH(QString, action);
     QFETCH(bool, fifo);
-    const QString name = path(fifo ? "pipe" : "folder");
+    const QString name = path(fifo ? "pipe.zsf" : "folder.zsf");
     if (!QFileInfo::exists(name))
         QVERIFY(fifo ? ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0
-                     : QDir(dir.path()).mkdir(QStringLiteral("folder")));
+                     : QDir(dir.path()).mkdir(QStringLiteral("folder.zsf")));
     QSignalSpy views(window.get(), &MainWindow::update_set_views);
     script.file_name = name;
     if (action == "save")
@@ -338,7 +358,7 @@ void tst_settings_files::unopenable_files_are_reported()
     QFETCH(QString, action);
     QFETCH(QString, text);
     QSignalSpy views(window.get(), &MainWindow::update_set_views);
-    script.file_name = path("no such folder/file");
+    script.file_name = path("no such folder/file.zsf");
     QTest::ignoreMessage(QtDebugMsg, "Error file opening");
     if (action == "save")
         window->on_SettingsToFile_clicked();
@@ -379,6 +399,66 @@ void tst_settings_files::log_is_saved_as_utf8()
     QCOMPARE(read_file(path("unit.log")),
              QByteArray("\xD0\xA1\xD1\x82\xD0\xB0\xD1\x80\xD1\x82\nGPS: 3D "
                         "\xD1\x84\xD0\xB8\xD0\xBA\xD1\x81"));
+}
+
+void tst_settings_files::blank_or_partial_settings_are_not_saved()
+{
+    Device_config &record = Device_config::shared();
+    record.set_unit_capabilities(41);
+    record.forget_filled_settings();
+    QVERIFY(record.write_setting_value(3251, 0, QByteArray(5, '\0'))); // nothing read or loaded
+    save_as(path("blank.zsf"));
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
+    QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
+    QCOMPARE(script.messages[0].text, QStringLiteral("Попытка сохранения пустых настроек"));
+
+    set_setting(3251, 0, '5'); // a PIN typed in, the rest never read
+    save_as(path("blank.zsf"));
+    QCOMPARE(script.messages.size(), 2);
+    QVERIFY(script.messages[1].text.startsWith(QStringLiteral("Настройки не сохранены: ")));
+    QVERIFY(script.file_captions.isEmpty()); // refused before asking for a name
+    QVERIFY(!QFile::exists(path("blank.zsf")));
+}
+
+void tst_settings_files::a_typed_name_gets_the_suffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("replace"); // the answer when the completed name exists
+    QTest::newRow("no suffix") << "unit"
+                               << "unit.zsf" << false;
+    QTest::newRow("upper-case suffix kept") << "UNIT.ZSF"
+                                            << "UNIT.ZSF" << false;
+    QTest::newRow("another suffix") << "unit.txt"
+                                    << "unit.txt.zsf" << false;
+    QTest::newRow("completed name exists, kept") << "old"
+                                                 << "" << false;
+    QTest::newRow("completed name exists, replaced") << "old"
+                                                     << "old.zsf" << true;
+}
+
+void tst_settings_files::a_typed_name_gets_the_suffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QFETCH(bool, replace);
+    QTemporaryDir folder;
+    const QString old_file = folder.filePath(QStringLiteral("old.zsf"));
+    write_file(old_file, QByteArray("older"));
+    script.question_answer = replace;
+    script.file_name = folder.filePath(typed);
+    window->on_SettingsToFile_clicked();
+    QVERIFY(script.messages.size() <= 1); // at most the question about replacing
+    if (saved.isEmpty()) {
+        QCOMPARE(read_file(old_file), QByteArray("older"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"old.zsf"});
+        return;
+    }
+    const QString target = folder.filePath(saved);
+    QVERIFY(read_file(target).mid(8, 8) == QByteArray("SETTINGS"));
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("Настройки сохранены в файл %1").arg(target));
 }
 
 QTEST_MAIN(tst_settings_files)

@@ -45,7 +45,7 @@ private slots:
     void corrupted_replies_data();
     void corrupted_replies();
     void late_reply_is_not_taken_for_the_next_one();
-    void disconnect_request_closes_the_port();
+    void disconnect_closes_the_port_and_drops_requests();
 
 private:
     std::unique_ptr<Scripted_pty> pty_;
@@ -77,14 +77,17 @@ void tst_worker_serial::port_not_opened_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no USB unit") << QString()
-                                 << usb_handler::tr("Устройство не найдено на USB (порт с "
-                                                    "USB-идентификаторами 0483:5740 не найден)");
+    QTest::newRow("no USB unit")
+        << QString()
+        << usb_handler::tr("Устройство не найдено на USB: нет порта с USB-идентификаторами "
+                           "0483:5740 (другой порт можно задать настройкой link/serial_port)");
+    const QString origin = usb_handler::tr(" (порт задан настройкой link/serial_port)");
     const QString missing = QDir::temp().filePath(QStringLiteral("no-such-tty-here"));
-    QTest::newRow("missing port") << missing << usb_handler::tr("Порт %1 не найден").arg(missing);
+    QTest::newRow("missing port") << missing
+                                  << usb_handler::tr("Порт %1 не найден").arg(missing) + origin;
     const QString plain = QStringLiteral(TEST_DATA_DIR "/link-vectors.md");
     QTest::newRow("not a serial port")
-        << plain << usb_handler::tr("%1 не является последовательным портом").arg(plain);
+        << plain << usb_handler::tr("%1 не является последовательным портом").arg(plain) + origin;
 }
 
 void tst_worker_serial::port_not_opened()
@@ -106,7 +109,8 @@ void tst_worker_serial::busy_port_is_named()
     Worker_harness harness;
     QVERIFY(!harness.connect_usb());
     QCOMPARE(harness.statuses().last(),
-             usb_handler::tr("Порт %1 занят другой программой").arg(pty_->slave_path()));
+             usb_handler::tr("Порт %1 занят другой программой").arg(pty_->slave_path()) +
+                 usb_handler::tr(" (порт задан настройкой link/serial_port)"));
 }
 
 // Each reply comes in two pieces, split at a different byte each time, the second piece
@@ -194,18 +198,32 @@ void tst_worker_serial::late_reply_is_not_taken_for_the_next_one()
     QVERIFY(harness.wait_for(status("Отправлена команда \"Сделать фото\"")));
 }
 
-void tst_worker_serial::disconnect_request_closes_the_port()
+void tst_worker_serial::disconnect_closes_the_port_and_drops_requests()
 {
     Worker_harness harness;
     QVERIFY(harness.connect_usb());
     harness.worker().stop_connection();
     QVERIFY(harness.wait_for("device_disconnected(false)"));
     QVERIFY(harness.wait_for(status("Устройство отключено")));
-    // Requests raised after the disconnect wait for the next connection.
+    // Requests raised without a unit are never carried out on the next one.
     harness.worker().on_take_photo();
+    harness.worker().on_tofactory();
+    harness.worker().on_reset_odo();
+    harness.worker().on_download_log();
+    harness.worker().on_download_settings();
     harness.clear();
+    pty_->unit.requests.clear();
     QVERIFY(harness.connect_usb());
-    QVERIFY(harness.wait_for(status("Отправлена команда \"Сделать фото\"")));
+    harness.worker().on_blinker_flash(); // served after anything still pending
+    QVERIFY(harness.wait_for(status("Отправлена команда \"Моргнуть габаритами\"")));
+    QVERIFY(harness.statuses().filter(QStringLiteral("Сделать фото")).isEmpty());
+    QVERIFY(pty_->unit.requests_of_type(dm::TYPE_DOWNLOAD_REQUEST).isEmpty());
+    // Besides the flash: only the connection's own reads (unit type, IMEI, state).
+    for (const QByteArray &request : pty_->unit.requests_of_type(dm::TYPE_REQUEST)) {
+        const uint8_t command = uint8_t(request.at(7));
+        QVERIFY2(command == dm::CMD_READ || command == dm::CMD_FLASH_LIGHTS,
+                 qPrintable(QString::number(command)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_worker_serial)
