@@ -1318,6 +1318,32 @@ the connection is kept permanently</translation>
     </message>
 </context>
 <context>
+    <name>Status_history_view</name>
+    <message>
+        <source>Последние сообщения</source>
+        <translation>Recent messages</translation>
+    </message>
+</context>
+<context>
+    <name>Status_line</name>
+    <message>
+        <source>Последние сообщения:</source>
+        <translation>Recent messages:</translation>
+    </message>
+    <message>
+        <source>Ход передачи</source>
+        <translation>Transfer progress</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>%1 %, осталось %2</source>
+        <translation>%1 %, %2 left</translation>
+    </message>
+</context>
+<context>
     <name>Transfer_guard</name>
     <message>
         <source>Попытка передачи пустых настроек</source>
@@ -2075,6 +2101,14 @@ is reset when a stop is detected</translation>
     <message>
         <source>Сервер не прислал список устройств</source>
         <translation>The server sent no unit list</translation>
+    </message>
+    <message>
+        <source>Передача фрагмента </source>
+        <translation>Uploading chunk </translation>
+    </message>
+    <message>
+        <source> из </source>
+        <translation> from </translation>
     </message>
 </context>
 </TS>
