@@ -141,6 +141,7 @@ void measure(const char *what, Worker_run &run, int seconds)
     QObject::connect(&state_timer, &QTimer::timeout, run.worker, &usb_handler::on_regular_timer,
                      Qt::DirectConnection);
     state_timer.start(state_tick_ms);
+    const int passes_before = run.worker->pass_count();
     const qint64 cpu_before = run.worker_cpu_nanoseconds();
     QElapsedTimer clock;
     clock.start();
@@ -148,8 +149,10 @@ void measure(const char *what, Worker_run &run, int seconds)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     const qint64 cpu = run.worker_cpu_nanoseconds() - cpu_before;
     const qint64 elapsed = clock.nsecsElapsed();
-    std::printf("  %-44s worker thread CPU %8.3f ms in %5.1f s = %6.3f %% of one core\n", what,
-                cpu / 1e6, elapsed / 1e9, 100.0 * double(cpu) / double(elapsed));
+    std::printf("  %-44s worker thread CPU %8.3f ms in %5.1f s = %6.3f %% of one core, "
+                "%d passes\n",
+                what, cpu / 1e6, elapsed / 1e9, 100.0 * double(cpu) / double(elapsed),
+                run.worker->pass_count() - passes_before);
 }
 
 } // namespace
