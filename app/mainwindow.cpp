@@ -23,6 +23,8 @@
 #include "settings_file.h"
 #include "settings_views.h"
 #include "state_pages.h"
+#include "status_history_view.h"
+#include "status_line.h"
 #include "track_page.h"
 #include "transfer_guard.h"
 #include "ui_mainwindow.h"
@@ -48,6 +50,7 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +88,7 @@ MainWindow::MainWindow(QWidget *parent)
     connected = false;
     pin_handed_over = Program_settings::instance().default_pin; // the worker starts with it
     ui->statusBar->showMessage(tr("Соединение не установлено"));
+    set_up_status_line();
     rebuild_page_set(start_unit_type);
     widen_to_show_all_state_tabs();
 
@@ -588,7 +592,8 @@ void MainWindow::if_Device_disconnected(bool lost)
         dialogs->critical(this, tr("Ошибка"),
                           tr("Потеряно соединение с устройством, проверьте подключение"));
     ui->ConnectToDevice->setText(tr("Соединиться"));
-    ui->statusBar->showMessage(tr("Устройство отключено"));
+    // The worker has said why; a firmware update's success must stay readable.
+    status_bar_line->routine(tr("Устройство отключено"));
     connected = false;
     set_command_buttons_enabled(false);
     pin_handed_over = Program_settings::instance().default_pin;
@@ -622,14 +627,35 @@ void MainWindow::if_pin_request()
     emit Start_device_connection(target);
 }
 
-void MainWindow::if_status_bar_message(QString text)
+void MainWindow::if_status_bar_message(QString text, Status_kind kind)
 {
-    ui->statusBar->showMessage(text);
+    status_bar_line->show(text, kind);
 }
 
-void MainWindow::if_bar_percentage(int percent)
+// Routine polling fills no progress bar: only files moving do.
+void MainWindow::if_bar_percentage(int percent, Progress_kind kind)
 {
-    progress_bar->setValue(percent);
+    if (kind == Progress_kind::transfer)
+        status_bar_line->progress(percent);
+}
+
+// The status bar keeps outcomes readable; the diagnostics page lists the last ones again,
+// under the LOG view.
+void MainWindow::set_up_status_line()
+{
+    auto *progress_label = new QLabel(this);
+    progress_label->setObjectName(QStringLiteral("TransferProgress"));
+    ui->statusBar->insertPermanentWidget(0, progress_label);
+    status_bar_line = new Status_line(ui->statusBar, progress_bar, progress_label, this);
+
+    auto *history = new Status_history_view(ui->sysDiagPage);
+    ui->diagPageLayout->removeWidget(ui->LOGOutput);
+    auto *log_column = new QVBoxLayout;
+    log_column->addWidget(ui->LOGOutput, 3);
+    log_column->addWidget(history, 1);
+    ui->diagPageLayout->insertLayout(0, log_column);
+    connect(status_bar_line, &Status_line::history_changed, history,
+            [this, history] { history->show_history(status_bar_line->history()); });
 }
 
 void MainWindow::if_State_updated()
@@ -769,16 +795,16 @@ void MainWindow::set_up_can_update()
 
 void MainWindow::can_download_progress(const QString &text, int percent)
 {
-    ui->statusBar->showMessage(text);
-    progress_bar->setValue(percent);
+    status_bar_line->routine(text);
+    status_bar_line->progress(percent);
 }
 
 void MainWindow::can_download_finished(int result, const QByteArray &firmware,
                                        const QString &text)
 {
     can_cancel_button->hide();
-    progress_bar->setValue(0);
-    ui->statusBar->showMessage(text);
+    status_bar_line->progress(0);
+    status_bar_line->outcome(text);
     if (result != Can_loader::DOWNLOADED || !connected)
         return;
     can_firmware = firmware;
@@ -797,7 +823,8 @@ void MainWindow::if_can_info(TCan_boot_inf bootinf)
         can_info_label->clear();
         can_info_label->setText(Can_info_text::label(bootinf, percent));
     }
-    ui->statusBar->showMessage(tr("Настройки загружены"));
+    // Read again every second while the CAN processor updates: the outcome came before.
+    status_bar_line->routine(tr("Настройки загружены"));
     if (Can_info_text::update_finished(percent, last_can_percent)) {
         can_info_timer->stop();
         worker->download_can_info(); // one more read shows the final state

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "label_page.h"
+#include "status_kind.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -41,6 +42,7 @@ class QThread;
 class QTimer;
 class QTreeView;
 class Settings_views;
+class Status_line;
 class usb_handler;
 class user_dialogs;
 
@@ -71,6 +73,8 @@ public:
     void rebuild_page_set(uint8_t unit_type);
     // The label that shows the CAN processor information (the CAN settings page's).
     void set_can_info_label(QLabel *label);
+    // The status bar's text, its outcomes' history and the transfer progress.
+    Status_line *status_line() const { return status_bar_line; }
 
     // The parameter group a state tab polls, found by the (translated) names its title
     // contains, a later name winning; nothing when the title contains none of them.
@@ -119,8 +123,8 @@ public slots:
     void if_Device_connected();
     void if_Device_disconnected(bool lost);
     void if_pin_request();
-    void if_status_bar_message(QString text);
-    void if_bar_percentage(int percent);
+    void if_status_bar_message(QString text, Status_kind kind = Status_kind::outcome);
+    void if_bar_percentage(int percent, Progress_kind kind = Progress_kind::transfer);
     void if_State_updated();
     void if_Settings_updated();
     void if_log_data(QByteArray data);
@@ -132,6 +136,7 @@ public slots:
 
 private:
     void set_up_frame();
+    void set_up_status_line();
     void create_worker();
     void connect_worker();
     void connect_dialogs_and_tabs();
@@ -171,6 +176,7 @@ private:
     // Also the validity byte of every live value: while it reads 0 the state pages show "---".
     bool connected = false;
     QProgressBar *progress_bar = nullptr;
+    Status_line *status_bar_line = nullptr;
     usb_handler *worker = nullptr;
     QTextCodec *cp1251_codec = nullptr;
     connection_window *connection_dialog = nullptr;

@@ -337,7 +337,12 @@ QByteArray CConfiguratorHandlerPort::readAll()
 void CConfiguratorHandlerPort::discardInput()
 {
     if (port_mode == MODE_SERIAL && serial_port->isOpen()) {
+        // Also what the system holds but the port has not taken in yet: a reply that came
+        // late may be there although no event has announced it. Bounded, so that a peer
+        // that never stops sending cannot hold the worker here.
         serial_port->readAll();
+        for (int round = 0; round < 64 && serial_port->waitForReadyRead(0); ++round)
+            serial_port->readAll();
         return;
     }
     if (port_mode != MODE_RELAY || !tcp_socket->isOpen())

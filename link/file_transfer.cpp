@@ -80,8 +80,10 @@ int File_transfer::upload_chunk(const QByteArray &name, uint16_t number, uint16_
                                 const QByteArray &data)
 {
     qCDebug(link_log) << "Send chunk" << number;
-    emit status_message(usb_handler_tr("Передача фрагмента ") + QString::number(number) +
-                        usb_handler_tr(" из ") + QString::number(count));
+    emit status_message(usb_handler_tr(QT_TRANSLATE_NOOP("usb_handler", "Передача фрагмента ")) +
+                        QString::number(number) +
+                        usb_handler_tr(QT_TRANSLATE_NOOP("usb_handler", " из ")) +
+                        QString::number(count));
     const Device_exchange::Reply reply = exchange_.transact(
         device_message::upload_chunk(name, number, count, data), timing_.reply_ms);
     if (reply.status != Device_exchange::REPLY_OK || !reply_checks::upload_accepted(reply.frame))

@@ -1,5 +1,6 @@
 #include "link_meta_types.h"
 
+#include "status_kind.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -11,4 +12,6 @@ void register_link_meta_types()
     qRegisterMetaType<TDeviceToConnect>("TDeviceToConnect");
     qRegisterMetaType<TServerAddress>("TServerAddress");
     qRegisterMetaType<TCan_boot_inf>("TCan_boot_inf");
+    qRegisterMetaType<Status_kind>("Status_kind");
+    qRegisterMetaType<Progress_kind>("Progress_kind");
 }

@@ -11,4 +11,5 @@ struct Link_timing {
     int relay_max_waits = 60000;   // waits for one device list or connect result
     int relay_answer_ms = 30000;   // the whole device list or connect result, however it drips in
     int close_notice_ms = 5000;    // writing the link-closed notice
+    int idle_pass_ms = 1000;       // the worker's next pass when no request wakes it earlier
 };

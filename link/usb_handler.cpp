@@ -24,7 +24,7 @@
 namespace
 {
 
-constexpr int loop_interval_ms = 5;
+constexpr int follow_up_pass_ms = 5; // a pass that left servable requests behind
 constexpr uint16_t key_acquisition_setting = 3369;
 constexpr uint16_t temp_acquisition_setting = 3368;
 constexpr uint16_t key_list_setting = 3254;
@@ -77,30 +77,68 @@ usb_handler::usb_handler(Device_config &config, const Link_timing &link_timing, 
     connect(port, &CConfiguratorHandlerPort::device_lost, this, &usb_handler::on_device_lost);
     exchange = std::make_unique<Device_exchange>(*port);
     transfer = new File_transfer(*exchange, timing, disconnect_requested, irq_flag, this);
-    connect(transfer, &File_transfer::bar_percentage, this, &usb_handler::bar_percentage);
-    connect(transfer, &File_transfer::status_message, this, &usb_handler::status_message);
+    connect(transfer, &File_transfer::bar_percentage, this,
+            [this](int percent) { emit bar_percentage(percent, Progress_kind::transfer); });
+    connect(transfer, &File_transfer::status_message, this,
+            [this](const QString &text) { status(text, Status_kind::routine); });
     connect(transfer, &File_transfer::log_data, this, &usb_handler::log_data);
     loop_timer = new QTimer(this);
+    loop_timer->setSingleShot(true);
     connect(loop_timer, &QTimer::timeout, this, &usb_handler::main_loop);
-    loop_timer->start(loop_interval_ms);
+    loop_timer->start(timing.idle_pass_ms);
 }
 
 usb_handler::~usb_handler() = default;
 
 // ---- the request loop
 
+// Runs when a request wakes the worker, shortly after a pass that left servable requests
+// behind, and at the latest after the idle bound: a worker with nothing to do sleeps.
 void usb_handler::main_loop()
 {
-    if (in_pass)
-        return; // a wait inside a pass never runs another pass
+    if (in_pass) {
+        pass_again = true; // a wait inside a pass never runs another pass; one follows it
+        return;
+    }
     in_pass = true;
+    pass_again = false;
+    // From here on a raised request posts a new wake-up, so none is lost during the pass.
+    wake_posted.store(false, std::memory_order_release);
+    passes_.fetch_add(1, std::memory_order_acq_rel);
+    const bool was_connected = is_connected();
     if (take(disconnect_requested))
         serve_disconnect();
-    else if (!is_connected())
+    else if (!was_connected)
         run_connection_sequence();
     else
         serve_connected_requests();
     in_pass = false;
+    // Requests raised before a connection are served from the pass after it.
+    schedule_next_pass(pass_again || is_connected() != was_connected);
+}
+
+void usb_handler::schedule_next_pass(bool soon)
+{
+    loop_timer->start(soon ? follow_up_pass_ms : timing.idle_pass_ms);
+}
+
+// Any thread: a posted call, so the pass runs on the worker thread after the current one.
+void usb_handler::wake()
+{
+    if (!wake_posted.exchange(true, std::memory_order_acq_rel))
+        QMetaObject::invokeMethod(this, &usb_handler::main_loop, Qt::QueuedConnection);
+}
+
+void usb_handler::request(std::atomic<bool> &flag)
+{
+    raise(flag);
+    wake();
+}
+
+void usb_handler::request(std::atomic<uint8_t> &number, uint8_t value)
+{
+    number.store(value, std::memory_order_release);
+    wake();
 }
 
 bool usb_handler::link_usable() const
@@ -110,9 +148,9 @@ bool usb_handler::link_usable() const
     return is_connected() && !is_set(disconnect_requested);
 }
 
-void usb_handler::status(const QString &text)
+void usb_handler::status(const QString &text, Status_kind kind)
 {
-    emit status_message(text);
+    emit status_message(text, kind);
 }
 
 void usb_handler::serve_disconnect()
@@ -122,7 +160,7 @@ void usb_handler::serve_disconnect()
     emit device_disconnected(false);
     connected.store(false, std::memory_order_release);
     status(tr("Устройство отключено"));
-    emit bar_percentage(0);
+    emit bar_percentage(0, Progress_kind::polling);
 }
 
 // The link is considered broken: close it and say so once.
@@ -180,7 +218,7 @@ void usb_handler::run_connection_sequence()
         return;
     // Also what was raised after the last link ended but before the window heard of it.
     drop_unit_requests();
-    status(tr("Поиск устройства"));
+    status(tr("Поиск устройства"), Status_kind::routine);
     TDeviceToConnect chosen;
     {
         std::lock_guard<std::mutex> guard(handoff_mutex);
@@ -189,7 +227,7 @@ void usb_handler::run_connection_sequence()
     via_server = chosen.via_server == 1;
     if (!report_find_result(port->findDevice(chosen)))
         return;
-    status(tr("Устройство найдено, авторизация"));
+    status(tr("Устройство найдено, авторизация"), Status_kind::routine);
     if (!authorise_pin()) {
         status(tr("Ошибка авторизации"));
         return;
@@ -348,8 +386,10 @@ void usb_handler::serve_connected_requests()
         return;
     // A failed CAN firmware upload drops the CAN information request; an invalid CAN
     // information read postpones the rest of the pass.
-    if (serve_can_firmware() && link_usable() && !serve_can_info())
+    if (serve_can_firmware() && link_usable() && !serve_can_info()) {
+        pass_again = true;
         return;
+    }
     if (!link_usable())
         return;
     serve_outputs();
@@ -372,19 +412,22 @@ void usb_handler::serve_state_tick()
         return;
     read_parameter_group(state_group.load(std::memory_order_acquire));
     emit state_updated();
-    status(is_connected() ? tr("Устройство подключено") : tr("Устройство не отвечает"));
+    if (is_connected())
+        status(tr("Устройство подключено"), Status_kind::routine);
+    else
+        status(tr("Устройство не отвечает"));
 }
 
 void usb_handler::serve_settings_download()
 {
     if (!is_set(download_settings_requested))
         return;
-    status(tr("Загрузка настроек"));
+    status(tr("Загрузка настроек"), Status_kind::routine);
     QByteArray data;
     switch (download_file("BASE", data)) {
     case File_transfer::TRANSFER_OK:
         report_rejected_records(data);
-        emit bar_percentage(0);
+        emit bar_percentage(0, Progress_kind::transfer);
         status(tr("Настройки загружены"));
         emit settings_updated();
         break;
@@ -421,7 +464,7 @@ void usb_handler::serve_settings_upload()
 {
     if (!is_set(upload_settings_requested))
         return;
-    status(tr("Передача настроек"));
+    status(tr("Передача настроек"), Status_kind::routine);
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
     if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
         status(refusal); // nothing that would blank the unit leaves
@@ -531,7 +574,7 @@ void usb_handler::serve_log()
     if (!take(download_log_requested))
         return;
     irq_flag.store(false, std::memory_order_release);
-    status(tr("Загрузка LOG-файла"));
+    status(tr("Загрузка LOG-файла"), Status_kind::routine);
     QByteArray buffer; // the GUI gets the text through log_data
     switch (download_file("LOG", buffer)) {
     case File_transfer::TRANSFER_OK:
@@ -737,9 +780,10 @@ void usb_handler::read_parameter_group(int g)
         }
         if (entry.id == proto_ver_param_id)
             continue;
-        status(tr("Чтение параметра ") + parameter_name(i));
+        status(tr("Чтение параметра ") + parameter_name(i), Status_kind::exchange);
         emit bar_percentage(
-            range.last == range.first ? 0 : 100 * (i - range.first) / (range.last - range.first));
+            range.last == range.first ? 0 : 100 * (i - range.first) / (range.last - range.first),
+            Progress_kind::polling);
         const Device_exchange::Reply reply = exchange->transact(
             device_message::read_request(uint32_t(i), entry.id, 0), timing.reply_ms);
         if (reply.status == Device_exchange::NO_REPLY) {
@@ -761,14 +805,14 @@ void usb_handler::read_parameter_group(int g)
         if (via_server)
             emit state_updated(); // a slow remote read shows progress parameter by parameter
     }
-    emit bar_percentage(0);
+    emit bar_percentage(0, Progress_kind::polling);
 }
 
 int usb_handler::read_setting(uint16_t id, uint16_t subid, uint16_t uuid)
 {
     const uint16_t size = record.find_setting(id, subid).size;
     qCDebug(link_log) << "Read parameter" << id;
-    status(tr("Чтение параметра ") + QString::number(id));
+    status(tr("Чтение параметра ") + QString::number(id), Status_kind::exchange);
     const Device_exchange::Reply reply =
         exchange->transact(device_message::read_request(uuid, id, subid), timing.reply_ms);
     if (reply.status == Device_exchange::NO_REPLY)
@@ -793,7 +837,7 @@ int usb_handler::write_setting(uint16_t id, uint16_t subid, uint16_t uuid)
         return CHECK_FAILED;
     }
     qCDebug(link_log) << "Send parameter" << id;
-    status(tr("Передача параметра ") + QString::number(id));
+    status(tr("Передача параметра ") + QString::number(id), Status_kind::exchange);
     const Device_exchange::Reply reply =
         exchange->transact(device_message::write_request(uuid, id, subid, value), timing.reply_ms);
     if (reply.status == Device_exchange::NO_REPLY)
@@ -807,7 +851,7 @@ int usb_handler::write_setting(uint16_t id, uint16_t subid, uint16_t uuid)
 int usb_handler::send_command(uint8_t code, const uint8_t *data, uint8_t D)
 {
     qCDebug(link_log) << "Send command";
-    status(tr("Отправка команды"));
+    status(tr("Отправка команды"), Status_kind::exchange);
     const QByteArray command_data(reinterpret_cast<const char *>(data), data ? D : 0);
     const Device_exchange::Reply reply = exchange->transact(
         device_message::request(device_message::command_uuid, code, command_data), timing.reply_ms);
@@ -838,7 +882,7 @@ void usb_handler::start_connection(TDeviceToConnect _dev)
         std::lock_guard<std::mutex> guard(handoff_mutex);
         target = _dev;
     }
-    raise(connect_requested);
+    request(connect_requested);
 }
 
 void usb_handler::update_server_param(TServerAddress addr)
@@ -866,7 +910,7 @@ void usb_handler::update_firmware(QString selected_filename)
         std::lock_guard<std::mutex> guard(handoff_mutex);
         firmware_file = selected_filename;
     }
-    raise(firmware_requested);
+    request(firmware_requested);
 }
 
 void usb_handler::upload_can_fw_to_device(QByteArray filedata)
@@ -875,7 +919,7 @@ void usb_handler::upload_can_fw_to_device(QByteArray filedata)
         std::lock_guard<std::mutex> guard(handoff_mutex);
         can_firmware = filedata;
     }
-    raise(can_fw_upload_requested);
+    request(can_fw_upload_requested);
 }
 
 void usb_handler::on_device_lost()
@@ -899,115 +943,118 @@ void usb_handler::on_current_state_tab_changed(int index)
 
 void usb_handler::stop_connection()
 {
-    raise(disconnect_requested);
+    request(disconnect_requested);
 }
 void usb_handler::on_start_update_state()
 {
-    raise(update_state_enabled);
+    request(update_state_enabled);
 }
 void usb_handler::on_stop_update_state()
 {
     update_state_enabled.store(false, std::memory_order_release);
 }
+// Once a second from the window: wakes the worker only when a state read will follow.
 void usb_handler::on_regular_timer()
 {
     raise(state_tick);
+    if (is_set(update_state_enabled) && is_connected())
+        wake();
 }
 void usb_handler::on_download_settings()
 {
-    raise(download_settings_requested);
+    request(download_settings_requested);
 }
 void usb_handler::on_upload_settings()
 {
-    raise(upload_settings_requested);
+    request(upload_settings_requested);
 }
 void usb_handler::on_download_log()
 {
-    raise(download_log_requested);
+    request(download_log_requested);
 }
 void usb_handler::on_start_add_keys()
 {
-    raise(add_keys_start_requested);
+    request(add_keys_start_requested);
 }
 void usb_handler::on_stop_add_keys()
 {
-    raise(add_keys_stop_requested);
+    request(add_keys_stop_requested);
 }
 void usb_handler::on_start_add_temp()
 {
-    raise(add_temp_start_requested);
+    request(add_temp_start_requested);
 }
 void usb_handler::on_stop_add_temp()
 {
-    raise(add_temp_stop_requested);
+    request(add_temp_stop_requested);
 }
 void usb_handler::on_reset_odo()
 {
-    raise(reset_odo_requested);
+    request(reset_odo_requested);
 }
 void usb_handler::on_reset_tripcounter()
 {
-    raise(reset_trip_requested);
+    request(reset_trip_requested);
 }
 void usb_handler::on_reset_traffic1()
 {
-    raise(reset_traffic_requested[0]);
+    request(reset_traffic_requested[0]);
 }
 void usb_handler::on_reset_traffic2()
 {
-    raise(reset_traffic_requested[1]);
+    request(reset_traffic_requested[1]);
 }
 void usb_handler::on_reset_traffic3()
 {
-    raise(reset_traffic_requested[2]);
+    request(reset_traffic_requested[2]);
 }
 void usb_handler::on_reset_traffic4()
 {
-    raise(reset_traffic_requested[3]);
+    request(reset_traffic_requested[3]);
 }
 void usb_handler::on_reset_motohours()
 {
-    raise(reset_motohours_requested);
+    request(reset_motohours_requested);
 }
 void usb_handler::download_can_info()
 {
-    raise(can_info_requested);
+    request(can_info_requested);
 }
 void usb_handler::on_reset_device()
 {
-    raise(restart_requested);
+    request(restart_requested);
 }
 void usb_handler::on_tofactory()
 {
-    raise(factory_reset_requested);
+    request(factory_reset_requested);
 }
 void usb_handler::on_clean_bb()
 {
-    raise(clean_bb_requested);
+    request(clean_bb_requested);
 }
 void usb_handler::on_take_photo()
 {
-    raise(photo_requested);
+    request(photo_requested);
 }
 void usb_handler::on_blinker_flash()
 {
-    raise(blinker_requested);
+    request(blinker_requested);
 }
 void usb_handler::on_open_doors()
 {
-    raise(open_doors_requested);
+    request(open_doors_requested);
 }
 void usb_handler::on_close_doors()
 {
-    raise(close_doors_requested);
+    request(close_doors_requested);
 }
 void usb_handler::on_open_driverdoor()
 {
-    raise(open_driver_door_requested);
+    request(open_driver_door_requested);
 }
 void usb_handler::on_irq()
 {
-    raise(irq_flag);
+    raise(irq_flag); // read by a running pass; nothing to serve on its own
 }
 void usb_handler::reset_irq()
 {
@@ -1015,34 +1062,34 @@ void usb_handler::reset_irq()
 }
 void usb_handler::on_get_imei_command()
 {
-    raise(imei_requested);
+    request(imei_requested);
 }
 
 void usb_handler::on_set_digital_output_1()
 {
-    output_set.store(1);
+    request(output_set, 1);
 }
 void usb_handler::on_set_digital_output_2()
 {
-    output_set.store(2);
+    request(output_set, 2);
 }
 void usb_handler::on_reset_digital_output_1()
 {
-    output_reset.store(1);
+    request(output_reset, 1);
 }
 void usb_handler::on_reset_digital_output_2()
 {
-    output_reset.store(2);
+    request(output_reset, 2);
 }
 
 #define EXT_OUTPUT_SLOTS(n)                                                                        \
     void usb_handler::on_set_ext_digital_output_##n()                                              \
     {                                                                                              \
-        ext_output_set.store(n);                                                                   \
+        request(ext_output_set, n);                                                                \
     }                                                                                              \
     void usb_handler::on_reset_ext_digital_output_##n()                                            \
     {                                                                                              \
-        ext_output_reset.store(n);                                                                 \
+        request(ext_output_reset, n);                                                              \
     }
 EXT_OUTPUT_SLOTS(1)
 EXT_OUTPUT_SLOTS(2)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link_timing.h"
+#include "status_kind.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -25,7 +26,10 @@ class QTimer;
 
 // The worker: the only object that drives the device link. It lives on its own thread and
 // serves the requests raised on it one pass of main_loop() at a time, in a fixed order; every
-// service is a blocking transaction or chunked transfer with bounded waits.
+// service is a blocking transaction or chunked transfer with bounded waits. A pass runs when a
+// request is raised (the setter posts a wake-up to the worker thread), soon after a pass that
+// left requests it can serve next, and otherwise after an idle bound: with nothing to do the
+// thread sleeps in its event loop, where the port's own notifications are still handled.
 //
 // Threads: main_loop(), the transactions and update_server_param run on the worker thread.
 // Every other slot may run on any thread (the GUI calls the flag setters directly so that a
@@ -61,6 +65,8 @@ public:
     // Parameters of the last group read whose reply failed a check, and the first one's id.
     int failed_reads() const { return failed_reads_.load(std::memory_order_acquire); }
     uint16_t first_failed_id() const { return first_failed_id_.load(std::memory_order_acquire); }
+    // Passes of main_loop() run so far (a test's measure of idle wake-ups).
+    int pass_count() const { return passes_.load(std::memory_order_acquire); }
 
 public slots:
     void main_loop();
@@ -143,8 +149,8 @@ public slots:
 signals:
     void device_connected();
     void device_disconnected(bool lost);
-    void status_message(QString message);
-    void bar_percentage(int percent);
+    void status_message(QString message, Status_kind kind);
+    void bar_percentage(int percent, Progress_kind kind);
     void pin_request();
     void state_updated();
     void settings_updated();
@@ -160,7 +166,11 @@ private:
     bool link_usable() const;
     void lose_link();
     void disconnect_tail(bool lost);
-    void status(const QString &text);
+    void status(const QString &text, Status_kind kind = Status_kind::outcome);
+    void request(std::atomic<bool> &flag);
+    void request(std::atomic<uint8_t> &number, uint8_t value);
+    void wake();
+    void schedule_next_pass(bool soon);
 
     void serve_disconnect();
     void drop_unit_requests();
@@ -242,10 +252,15 @@ private:
     Device_config &record;
     Link_timing timing;
     CConfiguratorHandlerPort *port = nullptr;
-    QTimer *loop_timer = nullptr;
+    QTimer *loop_timer = nullptr; // the next pass when no request wakes the worker earlier
     std::unique_ptr<Device_exchange> exchange;
     File_transfer *transfer = nullptr;
-    bool via_server = false; // the open link goes through the relay server
+    bool via_server = false;    // the open link goes through the relay server
     uint8_t last_unit_type = 0; // of the unit connected last; 0 before the first
     bool in_pass = false;
+    bool pass_again = false; // a pass was due during this one, or this one left work behind
+
+    // Set while a wake-up is posted to the worker thread and its pass has not begun.
+    std::atomic<bool> wake_posted{false};
+    std::atomic<int> passes_{0};
 };

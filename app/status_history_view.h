@@ -1,0 +1,26 @@
+#pragma once
+
+#include "status_line.h"
+
+#include <QGroupBox>
+
+class QListWidget;
+
+// The last outcomes of the status bar, each with its time, newest at the bottom: a technician
+// can read again what flashed by while they looked elsewhere.
+class Status_history_view : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit Status_history_view(QWidget *parent = nullptr);
+
+    void show_history(const QList<Status_line::Entry> &history);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+
+    QListWidget *list_;
+};

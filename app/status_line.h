@@ -1,0 +1,89 @@
+#pragma once
+
+#include "status_kind.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+
+// The status bar's text and the transfer progress beside it.
+//
+// Outcomes (success, failure, refusal) stay readable: a routine text never replaces an outcome
+// younger than the hold time (it is shown once the hold ends), only the next outcome does. The
+// last outcomes are kept with their times, for the status bar's tooltip and the diagnostics
+// page. A single exchange with the unit is named only once it has taken long. The progress bar
+// shows only while a file moves, with its percentage and, for a long transfer, the time left.
+//
+// Texts shown on the status bar by anyone else count as outcomes. GUI thread only.
+class Status_line : public QObject
+{
+    Q_OBJECT
+public:
+    struct Timing {
+        int hold_ms = 5000;           // an outcome stays at least this long
+        int slow_exchange_ms = 500;   // an exchange is named once it has taken this long
+        int estimate_after_ms = 2000; // a transfer running this long shows its time left
+    };
+    struct Entry {
+        QDateTime time;
+        QString text;
+    };
+    static constexpr int history_size = 20;
+
+    Status_line(QStatusBar *bar, QProgressBar *progress_bar, QLabel *progress_label,
+                QObject *parent = nullptr);
+
+    void set_timing(const Timing &timing) { timing_ = timing; }
+    // Milliseconds of a monotonic clock; tests replace it to make transfers look long.
+    void set_clock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+
+    void show(const QString &text, Status_kind kind);
+    void outcome(const QString &text);
+    void routine(const QString &text);
+    void exchange(const QString &text);
+    // Percentage of the transfer under way; 0 ends it.
+    void progress(int percent);
+
+    // The last outcomes, oldest first.
+    QList<Entry> history() const { return history_; }
+    // One line per outcome, oldest first, each with its time of day.
+    static QString history_line(const Entry &entry);
+
+signals:
+    void history_changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void display(const QString &text);
+    void note_outcome(const QString &text);
+    void adopt(const QString &message);
+    void hold_ended();
+    void exchange_is_slow();
+    void update_tooltip();
+    void retranslate();
+    void update_progress_label(int percent);
+
+    QStatusBar *bar_;
+    QProgressBar *progress_bar_;
+    QLabel *progress_label_;
+    Timing timing_;
+    std::function<qint64()> clock_;
+    QTimer *hold_timer_;
+    QTimer *exchange_timer_;
+    QString pending_routine_;  // arrived while an outcome was held
+    QString pending_exchange_; // named once exchange_timer_ fires
+    QList<Entry> history_;
+    bool displaying_ = false;       // our own text is being put on the bar
+    qint64 transfer_start_ms_ = -1; // clock at the transfer's first percentage; -1: none
+    int transfer_start_percent_ = 0;
+};
