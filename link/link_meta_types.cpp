@@ -1,5 +1,6 @@
 #include "link_meta_types.h"
 
+#include "settings_verification.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -11,4 +12,5 @@ void register_link_meta_types()
     qRegisterMetaType<TDeviceToConnect>("TDeviceToConnect");
     qRegisterMetaType<TServerAddress>("TServerAddress");
     qRegisterMetaType<TCan_boot_inf>("TCan_boot_inf");
+    qRegisterMetaType<Settings_verification>("Settings_verification");
 }

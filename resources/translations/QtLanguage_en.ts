@@ -1318,6 +1318,17 @@ the connection is kept permanently</translation>
     </message>
 </context>
 <context>
+    <name>Settings_verification</name>
+    <message>
+        <source>нет</source>
+        <translation>nothing</translation>
+    </message>
+    <message>
+        <source>%1: передано %2, в устройстве %3</source>
+        <translation>%1: sent %2, on the unit %3</translation>
+    </message>
+</context>
+<context>
     <name>Transfer_guard</name>
     <message>
         <source>Попытка передачи пустых настроек</source>
@@ -2075,6 +2086,26 @@ is reset when a stop is detected</translation>
     <message>
         <source>Сервер не прислал список устройств</source>
         <translation>The server sent no unit list</translation>
+    </message>
+    <message>
+        <source>Проверка настроек</source>
+        <translation>Verifying settings</translation>
+    </message>
+    <message>
+        <source>Настройки переданы и проверены</source>
+        <translation>Settings written and verified</translation>
+    </message>
+    <message>
+        <source>Устройство приняло не все настройки (не принято: %1)</source>
+        <translation>The unit did not take every setting (not taken: %1)</translation>
+    </message>
+    <message>
+        <source>Проверка настроек отменена</source>
+        <translation>Settings verification cancelled</translation>
+    </message>
+    <message>
+        <source>Настройки переданы, но не проверены: ошибка чтения настроек</source>
+        <translation>Settings uploaded but not verified: settings reading error</translation>
     </message>
 </context>
 </TS>
