@@ -1,6 +1,7 @@
 #pragma once
 
 #include "label_page.h"
+#include "settings_verification.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -127,6 +128,7 @@ public slots:
     void if_can_upd_fail();
     void if_Devlist_received(QList<TDeviceToConfigInfo> devlist);
     void if_can_info(TCan_boot_inf bootinf);
+    void if_settings_verified(Settings_verification result);
     void update_can_fw();
 
 private:

@@ -1193,6 +1193,14 @@ Made in Russia</translation>
         <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
         <translation>Label sent to printer &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>Проверка настроек</source>
+        <translation>Settings verification</translation>
+    </message>
+    <message>
+        <source>Устройство не приняло эти настройки (передано и хранится в устройстве):</source>
+        <translation>The unit did not take these settings (sent, and what it holds):</translation>
+    </message>
 </context>
 <context>
     <name>NRFBeaconsSettingsWidget</name>
@@ -1262,6 +1270,13 @@ Made in Russia</translation>
     <message>
         <source>батарея разряжена</source>
         <translation>battery low</translation>
+    </message>
+</context>
+<context>
+    <name>Report_dialog</name>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
     </message>
 </context>
 <context>
