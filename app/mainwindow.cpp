@@ -231,6 +231,8 @@ void MainWindow::connect_worker()
     connect(worker, &usb_handler::device_type_received, this, &MainWindow::if_dev_type_received,
             queued);
     connect(worker, &usb_handler::can_info, this, &MainWindow::if_can_info, queued);
+    connect(worker, &usb_handler::settings_verified, this, &MainWindow::if_settings_verified,
+            queued);
 }
 
 void MainWindow::connect_dialogs_and_tabs()
@@ -675,6 +677,17 @@ void MainWindow::if_State_updated()
 void MainWindow::if_Settings_updated()
 {
     refresh_settings_pages();
+}
+
+// The status bar already says how the read-back after a write ended; the settings the unit did
+// not take are listed where the user can copy them. The pages keep the user's values.
+void MainWindow::if_settings_verified(Settings_verification result)
+{
+    if (result.verified())
+        return;
+    dialogs->report(this, tr("Проверка настроек"),
+                    tr("Устройство не приняло эти настройки (передано и хранится в устройстве):"),
+                    result.describe().join(QLatin1Char('\n')));
 }
 
 void MainWindow::refresh_settings_pages()

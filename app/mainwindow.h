@@ -2,6 +2,7 @@
 
 #include "label_page.h"
 #include "status_kind.h"
+#include "settings_verification.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -132,6 +133,7 @@ public slots:
     void if_can_upd_fail();
     void if_Devlist_received(QList<TDeviceToConfigInfo> devlist);
     void if_can_info(TCan_boot_inf bootinf);
+    void if_settings_verified(Settings_verification result);
     void update_can_fw();
 
 private:

@@ -1,6 +1,7 @@
 #include "user_dialogs.h"
 
 #include "pin_dialog.h"
+#include "report_dialog.h"
 #include "select_device_dialog.h"
 
 #include <QCoreApplication>
@@ -63,4 +64,11 @@ std::optional<QString> user_dialogs::choose_printer(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return printer.printerName();
+}
+
+void user_dialogs::report(QWidget *parent, const QString &title, const QString &text,
+                          const QString &details)
+{
+    Report_dialog dialog(title, text, details, parent);
+    dialog.exec();
 }

@@ -31,4 +31,7 @@ public:
     // The print dialog on a screen-resolution printer: the chosen printer's name, nothing when
     // the dialog was cancelled.
     virtual std::optional<QString> choose_printer(QWidget *parent);
+    // A message with a list the user can select and copy (`details`, one entry per line).
+    virtual void report(QWidget *parent, const QString &title, const QString &text,
+                        const QString &details);
 };

@@ -137,6 +137,13 @@ void Cli_session::wire_signals()
         std::lock_guard<std::mutex> guard(mutex_);
         settings_received_ = true;
     }, direct);
+    Q::connect(
+        worker_, &usb_handler::settings_verified, worker_,
+        [this](const Settings_verification &result) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            verification_ = result;
+        },
+        direct);
 }
 
 // Runs `work` on the worker thread between two passes and waits for it. The hand-over goes
@@ -261,6 +268,12 @@ bool Cli_session::settings_received() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return settings_received_;
+}
+
+std::optional<Settings_verification> Cli_session::verification() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return verification_;
 }
 
 bool Cli_session::saw_status(int mark, const char *worker_text) const

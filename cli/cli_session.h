@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli_command.h"
+#include "settings_verification.h"
 #include "tdevicetoconfiginfo.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QThread;
 class QTranslator;
@@ -46,6 +48,8 @@ public:
     bool lost() const;          // the worker reported a broken link
     QByteArray log_text() const; // LOG pieces, in file order
     bool settings_received() const;
+    // What the read-back after the last settings upload found; nothing when none was compared.
+    std::optional<Settings_verification> verification() const;
     // Whether the worker showed this status text (its Russian source) since `mark`.
     bool saw_status(int mark, const char *worker_text) const;
     // The command needs a unit: USB search, --serial, or --relay with --unit.
@@ -75,6 +79,7 @@ private:
     bool unit_list_received_ = false;
     bool lost_ = false;
     bool settings_received_ = false;
+    std::optional<Settings_verification> verification_;
     QByteArray log_;
     bool quiet_ = false;
     bool show_progress_ = false;

@@ -1,6 +1,7 @@
 #include "link_meta_types.h"
 
 #include "status_kind.h"
+#include "settings_verification.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -14,4 +15,5 @@ void register_link_meta_types()
     qRegisterMetaType<TCan_boot_inf>("TCan_boot_inf");
     qRegisterMetaType<Status_kind>("Status_kind");
     qRegisterMetaType<Progress_kind>("Progress_kind");
+    qRegisterMetaType<Settings_verification>("Settings_verification");
 }

@@ -125,6 +125,15 @@ QByteArray header(const char *name)
     return bytes;
 }
 
+bool is_known_setting(uint16_t id, std::optional<uint16_t> subid)
+{
+    const QMultiHash<uint32_t, uint16_t> &known = known_settings();
+    if (subid)
+        return known.contains(uint32_t(id) << 16 | *subid);
+    const QList<uint32_t> keys = known.uniqueKeys();
+    return std::any_of(keys.cbegin(), keys.cend(), [id](uint32_t key) { return key >> 16 == id; });
+}
+
 QByteArray build(Device_config &record, const Signing_key &key)
 {
     return sign(header("SETTINGS") + record.build_settings_stream(), key);

@@ -52,6 +52,9 @@ Check check(const QByteArray &image, const std::optional<Signing_key> &key);
 // Whether the signature in front of `image` is the one `key` gives.
 bool signature_matches(const QByteArray &image, const Signing_key &key);
 
+// Whether some unit type has the setting id/subid; without a subid, any setting of that id.
+bool is_known_setting(uint16_t id, std::optional<uint16_t> subid = std::nullopt);
+
 QByteArray build(Device_config &record, const Signing_key &key);
 // Applies the records after the first 24 bytes, which are not examined.
 QVector<Rejected_record> apply(Device_config &record, const QByteArray &image);

@@ -16,6 +16,7 @@
 #include "unit_capabilities.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QTextCodec>
 #include <QTimer>
 
@@ -71,6 +72,7 @@ usb_handler::usb_handler(Device_config &config, const Link_timing &link_timing, 
     : QObject(parent), pin(Program_settings::instance().default_pin), record(config),
       timing(link_timing)
 {
+    verify_after_write.store(Program_settings::instance().verify_after_write);
     register_link_meta_types();
     port = new CConfiguratorHandlerPort(this);
     port->set_timing(timing);
@@ -471,9 +473,14 @@ void usb_handler::serve_settings_upload()
     } else if (!key) {
         status(tr("Не задан ключ подписи (signing/key): настройки не переданы"));
     } else {
-        switch (upload_file("SETTINGS", settings_image::build(record, *key))) {
+        const QByteArray image = settings_image::build(record, *key);
+        QElapsedTimer clock;
+        clock.start();
+        switch (upload_file("SETTINGS", image)) {
         case File_transfer::TRANSFER_OK:
             status(tr("Настройки переданы"));
+            if (is_set(verify_after_write) && link_usable())
+                verify_upload(image.mid(settings_image::stream_offset), clock.elapsed());
             break;
         case File_transfer::TRANSFER_CANCELLED:
             status(tr("Передача настроек отменена"));
@@ -485,6 +492,37 @@ void usb_handler::serve_settings_upload()
         }
     }
     upload_settings_requested.store(false, std::memory_order_release);
+}
+
+// Reads the unit's settings back and compares them with what was sent. The record keeps the
+// user's values: the outcome names what the unit did not take, and the user decides.
+void usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_ms)
+{
+    status(tr("Проверка настроек"));
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray unit_stream;
+    switch (download_file("BASE", unit_stream)) {
+    case File_transfer::TRANSFER_OK: {
+        Settings_verification result;
+        result.mismatches = Settings_verification::compare(sent_stream, unit_stream);
+        result.write_ms = write_ms;
+        result.verify_ms = clock.elapsed();
+        status(result.verified() ? tr("Настройки переданы и проверены")
+                                 : tr("Устройство приняло не все настройки (не принято: %1)")
+                                       .arg(result.mismatches.size()));
+        emit settings_verified(result);
+        break;
+    }
+    case File_transfer::TRANSFER_CANCELLED:
+        status(tr("Проверка настроек отменена"));
+        break;
+    default:
+        qCDebug(link_log) << "Error downloading settings";
+        status(tr("Настройки переданы, но не проверены: ошибка чтения настроек"));
+        lose_link();
+        break;
+    }
 }
 
 void usb_handler::serve_acquisition_modes()
@@ -937,6 +975,11 @@ void usb_handler::set_current_language(uint8_t lang)
 void usb_handler::on_current_state_tab_changed(int index)
 {
     state_group.store(index, std::memory_order_release);
+}
+
+void usb_handler::set_verify_after_write(bool on)
+{
+    verify_after_write.store(on, std::memory_order_release);
 }
 
 // ---- flag setters

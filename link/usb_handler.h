@@ -2,6 +2,7 @@
 
 #include "link_timing.h"
 #include "status_kind.h"
+#include "settings_verification.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -80,6 +81,8 @@ public slots:
     void on_device_lost();
     void set_current_language(uint8_t lang);
     void on_current_state_tab_changed(int index);
+    // Whether a settings upload is read back and compared (initially the program setting).
+    void set_verify_after_write(bool on);
 
     void on_start_update_state();
     void on_stop_update_state();
@@ -159,6 +162,8 @@ signals:
     void can_info(TCan_boot_inf info);
     void can_upd_fail();
     void device_type_received();
+    // A settings upload was read back and compared with what was sent.
+    void settings_verified(Settings_verification result);
 
 private:
     using Flag = std::atomic<bool>;
@@ -185,6 +190,7 @@ private:
     void serve_state_tick();
     void serve_settings_download();
     void serve_settings_upload();
+    void verify_upload(const QByteArray &sent_stream, qint64 write_ms);
     void serve_acquisition_modes();
     void switch_acquisition(uint16_t mode_setting, uint8_t value);
     void read_acquired_list(uint16_t list_setting, uint8_t count);
@@ -232,6 +238,7 @@ private:
     Flag open_driver_door_requested{false};
     Flag irq_flag{false};
     Flag imei_requested{false};
+    Flag verify_after_write{true};
     std::atomic<uint8_t> output_set{0};
     std::atomic<uint8_t> output_reset{0};
     std::atomic<uint8_t> ext_output_set{0};

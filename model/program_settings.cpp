@@ -24,7 +24,7 @@ namespace
 
 const QStringList known_sections = {QStringLiteral("link"), QStringLiteral("relay"),
                                     QStringLiteral("signing"), QStringLiteral("canlog"),
-                                    QStringLiteral("labels")};
+                                    QStringLiteral("labels"), QStringLiteral("settings")};
 
 // A file named on purpose must exist and hold settings of ours; QSettings itself would take a
 // missing or foreign file silently as an empty one.
@@ -36,6 +36,19 @@ QStringList named_file_problems(const QString &path)
     if (!file.isFile() || !file.isReadable())
         return {QStringLiteral("the file cannot be read (CONFIGURATOR_SETTINGS)")};
     return {};
+}
+
+// A true/false key ("true", "1", "false", "0"); a malformed value leaves the default.
+bool read_switch(const QSettings &ini, const QString &key, bool fallback, QStringList &errors)
+{
+    const QString value = ini.value(key).toString().trimmed();
+    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1"))
+        return true;
+    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || value == QLatin1String("0"))
+        return false;
+    if (!value.isEmpty())
+        errors << key + QStringLiteral(": expected true or false");
+    return fallback;
 }
 
 } // namespace
@@ -50,8 +63,8 @@ Program_settings Program_settings::load(const QString &ini_path)
     });
     if (ini.status() != QSettings::NoError || (!has_section && QFileInfo(ini_path).size() > 0))
         settings.errors << QStringLiteral(
-            "not a settings file of this program: no [link], [relay], [signing], [canlog] or "
-            "[labels] section");
+            "not a settings file of this program: no [link], [relay], [signing], [canlog], "
+            "[labels] or [settings] section");
 
     const QString pin = ini.value(QStringLiteral("link/default_pin")).toString().trimmed();
     if (is_valid_pin(pin) || pin.isEmpty())
@@ -91,12 +104,10 @@ Program_settings Program_settings::load(const QString &ini_path)
     settings.canlog_cookie_phpsessid =
         ini.value(QStringLiteral("canlog/cookie_phpsessid")).toString();
 
-    const QString show = ini.value(QStringLiteral("labels/show_buttons")).toString().trimmed();
-    if (show.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || show == QLatin1String("1"))
-        settings.labels_show_buttons = true;
-    else if (!show.isEmpty() && show.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 &&
-             show != QLatin1String("0"))
-        settings.errors << QStringLiteral("labels/show_buttons: expected true or false");
+    settings.labels_show_buttons = read_switch(ini, QStringLiteral("labels/show_buttons"),
+                                               settings.labels_show_buttons, settings.errors);
+    settings.verify_after_write = read_switch(ini, QStringLiteral("settings/verify_after_write"),
+                                              settings.verify_after_write, settings.errors);
     return settings;
 }
 

@@ -27,6 +27,7 @@ public:
     QString canlog_cookie_mailplan;
     QString canlog_cookie_phpsessid;
     bool labels_show_buttons = false; // the printer and label buttons, for a production line
+    bool verify_after_write = true;   // read the settings back after an upload and compare
 
     // Problems found while reading, each naming its key (never its value).
     QStringList errors;

@@ -349,10 +349,19 @@ void Simulated_unit::apply_settings_file(const QByteArray &file)
         if (at + 6 + length > stream.size())
             break;
         const auto it = settings.find({id, subid});
-        if (it != settings.end() && it->second.size() == length)
+        if (it != settings.end() && it->second.size() == length &&
+            !dropped_settings.count({id, subid}))
             store_setting(id, subid, stream.mid(at + 6, length));
         at += 6 + length;
     }
+}
+
+bool Simulated_unit::ignore_setting(uint16_t id, uint16_t subid)
+{
+    if (!settings.count({id, subid}))
+        return false;
+    dropped_settings.insert({id, subid});
+    return true;
 }
 
 Unit_answer Simulated_unit::download_reply(const QByteArray &payload, Fault_plan &faults)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 struct Unit_options {
@@ -62,6 +63,10 @@ public:
     bool present_sensor(const QByteArray &rom_id, QString *why);
     void set_log_size(int bytes) { log_size = bytes; }
     void set_can_step(double percent) { can_step = percent; }
+    // A SETTINGS upload leaves this setting as it was, and still reports success (a unit that
+    // silently drops a setting). false: the unit has no such setting.
+    bool ignore_setting(uint16_t id, uint16_t subid);
+    void take_every_setting() { dropped_settings.clear(); }
     int command_count(int code) const;
     int request_count() const { return requests; }
     QByteArray last_request() const { return last_frame; }
@@ -107,6 +112,7 @@ private:
     bool is_authorised = false;
     std::map<uint16_t, QByteArray> live;
     std::map<std::pair<uint16_t, uint16_t>, QByteArray> settings;
+    std::set<std::pair<uint16_t, uint16_t>> dropped_settings;
     Upload upload;
     QByteArray last_firmware;
     QByteArray last_can_firmware;

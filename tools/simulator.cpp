@@ -175,6 +175,7 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("set-param"), &Simulator::set_param},
         {QStringLiteral("get"), &Simulator::get},
         {QStringLiteral("settings"), &Simulator::settings},
+        {QStringLiteral("ignore-setting"), &Simulator::ignore_setting},
         {QStringLiteral("present-key"), &Simulator::present},
         {QStringLiteral("present-sensor"), &Simulator::present},
         {QStringLiteral("log-size"), &Simulator::set_log_size},
@@ -302,6 +303,22 @@ QString Simulator::settings(Hosted_unit &unit, const QStringList &args)
     if (args.size() != 1)
         return error(QStringLiteral("settings takes no arguments"));
     return ok(QString::fromLatin1(unit.unit->settings_stream().toHex()));
+}
+
+// "ignore-setting ID SUBID": SETTINGS uploads leave it as it is; "ignore-setting clear": they
+// take every setting again.
+QString Simulator::ignore_setting(Hosted_unit &unit, const QStringList &args)
+{
+    if (args.size() == 2 && args.at(1) == QLatin1String("clear")) {
+        unit.unit->take_every_setting();
+        return ok();
+    }
+    uint16_t id = 0, subid = 0;
+    if (args.size() != 3 || !parse_u16(args.at(1), &id) || !parse_u16(args.at(2), &subid))
+        return error(QStringLiteral("ignore-setting takes ID SUBID, or clear"));
+    if (!unit.unit->ignore_setting(id, subid))
+        return error(QStringLiteral("the unit has no setting %1/%2").arg(id).arg(subid));
+    return ok();
 }
 
 QString Simulator::present(Hosted_unit &unit, const QStringList &args)

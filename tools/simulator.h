@@ -41,6 +41,7 @@ private:
     QString set_param(Hosted_unit &unit, const QStringList &args);
     QString get(Hosted_unit &unit, const QStringList &args);
     QString settings(Hosted_unit &unit, const QStringList &args);
+    QString ignore_setting(Hosted_unit &unit, const QStringList &args);
     QString present(Hosted_unit &unit, const QStringList &args);
     QString set_log_size(Hosted_unit &unit, const QStringList &args);
     QString set_can_step(Hosted_unit &unit, const QStringList &args);

@@ -1271,6 +1271,14 @@ This cannot be undone.</translation>
         <source>Сбросить трафик сервера %1</source>
         <translation>Reset the traffic of server %1</translation>
     </message>
+<message>
+        <source>Проверка настроек</source>
+        <translation>Settings verification</translation>
+    </message>
+    <message>
+        <source>Устройство не приняло эти настройки (передано и хранится в устройстве):</source>
+        <translation>The unit did not take these settings (sent, and what it holds):</translation>
+    </message>
 </context>
 <context>
     <name>NRFBeaconsSettingsWidget</name>
@@ -2178,6 +2186,26 @@ is reset when a stop is detected</translation>
         <source> из </source>
         <translation> from </translation>
     </message>
+<message>
+        <source>Проверка настроек</source>
+        <translation>Verifying settings</translation>
+    </message>
+    <message>
+        <source>Настройки переданы и проверены</source>
+        <translation>Settings written and verified</translation>
+    </message>
+    <message>
+        <source>Устройство приняло не все настройки (не принято: %1)</source>
+        <translation>The unit did not take every setting (not taken: %1)</translation>
+    </message>
+    <message>
+        <source>Проверка настроек отменена</source>
+        <translation>Settings verification cancelled</translation>
+    </message>
+    <message>
+        <source>Настройки переданы, но не проверены: ошибка чтения настроек</source>
+        <translation>Settings uploaded but not verified: settings reading error</translation>
+    </message>
 </context>
 <context>
     <name>Status_history_view</name>
@@ -2203,6 +2231,24 @@ is reset when a stop is detected</translation>
     <message>
         <source>%1 %, осталось %2</source>
         <translation>%1 %, %2 left</translation>
+    </message>
+</context>
+<context>
+    <name>Report_dialog</name>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
+    <name>Settings_verification</name>
+    <message>
+        <source>нет</source>
+        <translation>nothing</translation>
+    </message>
+    <message>
+        <source>%1: передано %2, в устройстве %3</source>
+        <translation>%1: sent %2, on the unit %3</translation>
     </message>
 </context>
 </TS>

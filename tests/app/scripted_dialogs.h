@@ -14,7 +14,7 @@ class scripted_dialogs : public user_dialogs
 {
 public:
     struct Message {
-        QString kind; // "critical", "warning", "information" or "question"
+        QString kind; // "critical", "warning", "information", "question" or "report"
         QString title;
         QString text;
     };
@@ -81,6 +81,13 @@ public:
     {
         ++script.printer_dialogs;
         return script.printer_answer;
+    }
+    // A report's list follows its text after a line break.
+    void report(QWidget *, const QString &title, const QString &text,
+                const QString &details) override
+    {
+        script.messages.append(
+            {QStringLiteral("report"), title, text + QLatin1Char('\n') + details});
     }
 
 private:

@@ -91,9 +91,31 @@ QByteArray Scripted_unit::answer_upload(const QByteArray &request)
     const bool may_be_last = number == count || (number + 1 == count && length == 485);
     if (may_be_last)
         uploads[name] = partial_uploads_.value(name);
+    if (may_be_last && name == "SETTINGS")
+        take_settings(uploads[name]);
     QByteArray payload = header;
     payload[12] = 0; // accepted
     return dm::build(dm::TYPE_UPLOAD_REPLY, payload);
+}
+
+// The records of the image (behind its 24-byte tag and header) replace those of the BASE file
+// with the same id, subid and length.
+void Scripted_unit::take_settings(const QByteArray &image)
+{
+    QMap<uint32_t, QByteArray> sent;
+    const QByteArray stream = image.mid(24);
+    for (int at = 0; at + 6 <= stream.size(); at += 6 + dm::read_u16(stream.constData() + at + 4))
+        sent[key(dm::read_u16(stream.constData() + at),
+                 dm::read_u16(stream.constData() + at + 2))] =
+            stream.mid(at + 6, dm::read_u16(stream.constData() + at + 4));
+    QByteArray &base = files["BASE"];
+    for (int at = 0; at + 6 <= base.size(); at += 6 + dm::read_u16(base.constData() + at + 4)) {
+        const uint32_t k =
+            key(dm::read_u16(base.constData() + at), dm::read_u16(base.constData() + at + 2));
+        const int length = dm::read_u16(base.constData() + at + 4);
+        if (sent.contains(k) && sent[k].size() == length && !dropped_settings.contains(k))
+            base.replace(at + 6, length, sent[k]);
+    }
 }
 
 QByteArray Scripted_unit::answer_download(const QByteArray &request)

@@ -11,7 +11,8 @@
 // A tracking unit reduced to tables, for worker tests that need exact control over every reply
 // byte: parameters and settings answer from `values` (parameters the table lacks answer with
 // their catalogue size), files are served from `files`, uploads collect in `uploads` and are
-// only committed once complete. `fault` may rewrite or drop (return empty) any reply.
+// only committed once complete; a complete SETTINGS upload becomes the BASE file, but for the
+// settings in `dropped_settings`. `fault` may rewrite or drop (return empty) any reply.
 class Scripted_unit
 {
 public:
@@ -19,7 +20,8 @@ public:
     QMap<uint32_t, QByteArray> values; // key: id << 16 | subid
     QMap<QByteArray, QByteArray> files;
     QMap<QByteArray, QByteArray> uploads;
-    QList<QByteArray> requests; // every frame received, in order
+    QList<QByteArray> requests;       // every frame received, in order
+    QList<uint32_t> dropped_settings; // key(): a SETTINGS upload leaves them as they were
     std::function<QByteArray(const QByteArray &request, const QByteArray &reply)> fault;
 
     static uint32_t key(uint16_t id, uint16_t subid = 0) { return uint32_t(id) << 16 | subid; }
@@ -39,6 +41,7 @@ private:
     QByteArray answer_request(const QByteArray &request);
     QByteArray answer_upload(const QByteArray &request);
     QByteArray answer_download(const QByteArray &request);
+    void take_settings(const QByteArray &image);
 
     QMap<QByteArray, QByteArray> partial_uploads_;
 };

@@ -95,6 +95,8 @@ private slots:
     void blank_settings_are_not_sent_data();
     void blank_settings_are_not_sent();
     void settings_upload_is_signed();
+    void upload_is_read_back_data();
+    void upload_is_read_back();
     void signing_needs_a_key();
     void can_firmware_upload_data();
     void can_firmware_upload();
@@ -251,6 +253,65 @@ void tst_worker_transfers::settings_upload_is_signed()
     QCOMPARE(image.mid(24), record.build_settings_stream());
     QCOMPARE(image, settings_image::sign(image.mid(8), key));
     QVERIFY(fixture.harness.worker().is_connected());
+}
+
+// After an upload the worker reads the settings back and compares; the record keeps what the
+// user sent whatever the unit holds.
+void tst_worker_transfers::upload_is_read_back_data()
+{
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<bool>("unit_drops_3101");
+    QTest::addColumn<bool>("read_back_fails");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("mismatches");
+    QTest::newRow("taken") << true << false << false
+                           << usb_handler::tr("Настройки переданы и проверены") << 0;
+    QTest::newRow("one setting dropped")
+        << true << true << false
+        << usb_handler::tr("Устройство приняло не все настройки (не принято: %1)").arg(1) << 1;
+    QTest::newRow("read-back fails")
+        << true << false << true
+        << usb_handler::tr("Настройки переданы, но не проверены: ошибка чтения настроек") << -1;
+    QTest::newRow("verify off") << false << true << false << usb_handler::tr("Настройки переданы")
+                                << -1;
+}
+
+void tst_worker_transfers::upload_is_read_back()
+{
+    QFETCH(bool, verify);
+    QFETCH(bool, unit_drops_3101);
+    QFETCH(bool, read_back_fails);
+    QFETCH(QString, outcome);
+    QFETCH(int, mismatches);
+    Relay_fixture fixture;
+    QVERIFY(fixture.connect());
+    const QByteArray unit_track = fixture.harness.record().read_setting_value(3101, 0);
+    const QByteArray edited_track = QByteArray::fromHex("0a000a000a");
+    fixture.harness.record().write_setting_value(3101, 0, edited_track);
+    if (unit_drops_3101)
+        fixture.relay.unit.dropped_settings << Scripted_unit::key(3101);
+    if (read_back_fails)
+        fixture.relay.unit.fault = [](const QByteArray &request, const QByteArray &reply) {
+            return uint8_t(request.at(2)) == dm::TYPE_DOWNLOAD_REQUEST ? QByteArray() : reply;
+        };
+    fixture.harness.worker().set_verify_after_write(verify);
+    fixture.start(SETTINGS);
+
+    QVERIFY(fixture.harness.wait_for(QStringLiteral("status:") + outcome));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.harness.worker().is_connected(), !read_back_fails,
+                              Worker_harness::scaled(3000));
+    QCOMPARE(fixture.harness.statuses().last(), outcome);
+    QCOMPARE(download_requests(fixture.relay.unit).isEmpty(), !verify);
+    QCOMPARE(fixture.harness.count(QStringLiteral("settings_verified")), mismatches < 0 ? 0 : 1);
+    if (mismatches > 0) {
+        const Settings_verification result = *fixture.harness.verification();
+        QCOMPARE(result.mismatches.size(), 1);
+        QCOMPARE(result.mismatches[0], (Setting_mismatch{3101, 0, edited_track, unit_track}));
+        QCOMPARE(result.describe(),
+                 QStringList{QStringLiteral("3101/0: передано 0a 00 0a 00 0a, в устройстве %1")
+                                 .arg(QString::fromLatin1(unit_track.toHex(' ')))});
+    }
+    QCOMPARE(fixture.harness.record().read_setting_value(3101, 0), edited_track);
 }
 
 void tst_worker_transfers::signing_needs_a_key()

@@ -177,6 +177,21 @@ void Worker_harness::wire_signals()
             record_event("can_info");
         },
         direct);
+    connect(
+        worker_, &usb_handler::settings_verified, this,
+        [this](const Settings_verification &result) {
+            Settings_verification copy = result;
+            for (Setting_mismatch &m : copy.mismatches) {
+                m.sent = deep_copy(m.sent);
+                m.unit = deep_copy(m.unit);
+            }
+            {
+                std::lock_guard<std::mutex> guard(mutex_);
+                verification_ = copy;
+            }
+            record_event("settings_verified");
+        },
+        direct);
 }
 
 void Worker_harness::record_event(const QString &event)
@@ -239,6 +254,12 @@ std::optional<TCan_boot_inf> Worker_harness::can_info() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return can_info_;
+}
+
+std::optional<Settings_verification> Worker_harness::verification() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return verification_;
 }
 
 void Worker_harness::clear()

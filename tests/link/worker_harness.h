@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link_timing.h"
+#include "settings_verification.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 
@@ -58,7 +59,8 @@ public:
 
     // Events: "device_connected", "device_disconnected(true|false)", "pin_request",
     // "state_updated", "settings_updated", "device_type_received", "device_list",
-    // "log_data", "can_info", "can_upd_fail", and "status:<text>" for each status text.
+    // "log_data", "can_info", "can_upd_fail", "settings_verified", and "status:<text>" for each
+    // status text.
     QStringList events() const;
     int count(const QString &event) const;
     bool wait_for(const QString &event, int times = 1, int timeout_ms = 15000);
@@ -67,6 +69,8 @@ public:
     QList<QByteArray> log_chunks() const;
     QList<TDeviceToConfigInfo> device_list() const;
     std::optional<TCan_boot_inf> can_info() const;
+    // The last settings_verified report ("settings_verified" in events()).
+    std::optional<Settings_verification> verification() const;
     void clear();
 
     // Runs `work` on the worker thread between two passes and waits for it.
@@ -98,4 +102,5 @@ private:
     std::vector<QByteArray> log_chunks_;
     std::vector<TDeviceToConfigInfo> device_list_;
     std::optional<TCan_boot_inf> can_info_;
+    std::optional<Settings_verification> verification_;
 };

@@ -27,6 +27,8 @@ private slots:
     void absent_file_gives_defaults();
     void label_buttons_switch_data();
     void label_buttons_switch();
+    void verify_after_write_switch_data();
+    void verify_after_write_switch();
 };
 
 void tst_program_settings::example_file_loads_cleanly()
@@ -52,6 +54,7 @@ void tst_program_settings::malformed_values_are_refused_by_key_data()
     QTest::newRow("pin too long") << QByteArray("[link]\ndefault_pin=12345\n") << "link/default_pin";
     QTest::newRow("port") << QByteArray("[canlog]\nport=99999\n") << "canlog/port";
     QTest::newRow("label buttons: yes") << QByteArray("[labels]\nshow_buttons=yes\n") << "labels/show_buttons";
+    QTest::newRow("verify: off") << QByteArray("[settings]\nverify_after_write=off\n") << "settings/verify_after_write";
 }
 
 void tst_program_settings::malformed_values_are_refused_by_key()
@@ -97,6 +100,26 @@ void tst_program_settings::label_buttons_switch()
     QFETCH(bool, shown);
     QTemporaryDir dir;
     QCOMPARE(Program_settings::load(write_ini(dir, ini)).labels_show_buttons, shown);
+}
+
+void tst_program_settings::verify_after_write_switch_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("absent: on") << QByteArray("[link]\n") << true;
+    QTest::newRow("false") << QByteArray("[settings]\nverify_after_write=false\n") << false;
+    QTest::newRow("0") << QByteArray("[settings]\nverify_after_write=0\n") << false;
+    QTest::newRow("true") << QByteArray("[settings]\nverify_after_write=true\n") << true;
+    QTest::newRow("malformed keeps it on") << QByteArray("[settings]\nverify_after_write=no\n") << true;
+}
+
+void tst_program_settings::verify_after_write_switch()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, verify);
+    QTemporaryDir dir;
+    const Program_settings s = Program_settings::load(write_ini(dir, ini));
+    QCOMPARE(s.verify_after_write, verify);
 }
 
 QTEST_APPLESS_MAIN(tst_program_settings)

@@ -1,0 +1,155 @@
+// The window after a settings write against the relay stand-in: the read-back's verdict on the
+// status bar, the settings the unit did not take in a report the user can copy, and the program
+// setting that turns the read-back off.
+#include "connection_window.h"
+#include "device_config.h"
+#include "mainwindow.h"
+#include "program_settings.h"
+#include "report_dialog.h"
+#include "scripted_dialogs.h"
+#include "simulator_process.h"
+#include "usb_handler.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCommandLinkButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace
+{
+
+constexpr int link_wait_ms = 20000;
+
+template <typename T> T *child(QObject *parent, const char *name)
+{
+    T *widget = parent->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// Connects the window to the relay's only unit and waits until the pages are built for it.
+bool connect_window(MainWindow &window, Simulator_process &simulator)
+{
+    window.show();
+    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+    auto *dialog = window.findChild<connection_window *>();
+    if (!dialog)
+        return false;
+    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
+    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
+    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
+    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    Device_config &record = Device_config::shared();
+    return QTest::qWaitFor(
+        [&] {
+            return child<QCommandLinkButton>(&window, "ConnectToDevice")->text() ==
+                       QStringLiteral("Отключиться") &&
+                   record.caps().sim_count != 0;
+        },
+        link_wait_ms);
+}
+
+} // namespace
+
+class tst_verify_after_write : public QObject
+{
+    Q_OBJECT
+private slots:
+    void outcome_of_a_write_data();
+    void outcome_of_a_write();
+    void report_is_selectable_and_copied_whole();
+};
+
+void tst_verify_after_write::outcome_of_a_write_data()
+{
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<bool>("unit_drops_3201");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("taken") << true << false << "Настройки переданы и проверены" << QString();
+    QTest::newRow("one setting dropped")
+        << true << true << "Устройство приняло не все настройки (не принято: 1)"
+        << "Устройство не приняло эти настройки (передано и хранится в устройстве):\n"
+           "3201/0: передано %1, в устройстве 01 02 03 04 05 06 07 08 09";
+    QTest::newRow("verification turned off") << false << true << "Настройки переданы" << QString();
+}
+
+void tst_verify_after_write::outcome_of_a_write()
+{
+    QFETCH(bool, verify);
+    QFETCH(bool, unit_drops_3201);
+    QFETCH(QString, outcome);
+    QFETCH(QString, report);
+    const Program_settings saved = Program_settings::instance();
+    Program_settings settings = saved;
+    settings.verify_after_write = verify;
+    Program_settings::set_instance(settings);
+    Simulator_process simulator;
+    QVERIFY2(simulator.start_relay({"3002:Truck 41:41"}), qPrintable(simulator.error_string()));
+
+    scripted_dialogs::Shared script;
+    script.device_answer = QStringLiteral("3002: Truck 41");
+    MainWindow window;
+    Program_settings::set_instance(saved);
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    QVERIFY(connect_window(window, simulator));
+    QStringList statuses;
+    connect(
+        window.device_worker(), &usb_handler::status_message, this,
+        [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
+    child<QCommandLinkButton>(&window, "DownloadSettings")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("Настройки загружены")),
+                             link_wait_ms);
+    const QByteArray read_3201 = Device_config::shared().read_setting_value(3201, 0);
+
+    // The unit's value changes behind the window's back; an upload that it drops leaves it.
+    QVERIFY(simulator.send(QStringLiteral("set 3201 0 010203040506070809")));
+    if (unit_drops_3201)
+        QVERIFY(simulator.send(QStringLiteral("ignore-setting 3201 0")));
+    statuses.clear();
+    child<QCommandLinkButton>(&window, "UploadSettings")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(outcome), link_wait_ms);
+    QCOMPARE(statuses.contains(QStringLiteral("Проверка настроек")), verify);
+    if (report.isEmpty()) {
+        QTest::qWait(50); // a report would follow the status at once
+        QVERIFY(script.messages.isEmpty());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(script.messages.size(), 1, link_wait_ms);
+        QCOMPARE(script.messages[0].kind, QStringLiteral("report"));
+        QCOMPARE(script.messages[0].title, QStringLiteral("Проверка настроек"));
+        QCOMPARE(script.messages[0].text, report.arg(QString::fromLatin1(read_3201.toHex(' '))));
+    }
+    // The window keeps what the user sent, whatever the unit holds.
+    QCOMPARE(Device_config::shared().read_setting_value(3201, 0), read_3201);
+}
+
+void tst_verify_after_write::report_is_selectable_and_copied_whole()
+{
+    const QString lines =
+        QStringLiteral("3201/0: передано 01, в устройстве 02\n3005/1: передано 03, "
+                       "в устройстве нет");
+    Report_dialog dialog(QStringLiteral("Проверка настроек"), QStringLiteral("Не приняты:"), lines);
+    auto *view = dialog.findChild<QPlainTextEdit *>();
+    QVERIFY(view);
+    QVERIFY(view->isReadOnly());
+    QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QCOMPARE(view->accessibleName(), QStringLiteral("Не приняты:"));
+    QCOMPARE(view->toPlainText(), lines);
+    QPushButton *copy = nullptr;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Копировать"))
+            copy = button;
+    QVERIFY(copy);
+    QApplication::clipboard()->clear();
+    copy->click();
+    QCOMPARE(QApplication::clipboard()->text(), lines);
+}
+
+QTEST_MAIN(tst_verify_after_write)
+#include "tst_verify_after_write.moc"
