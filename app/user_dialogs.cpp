@@ -69,3 +69,11 @@ std::optional<QString> user_dialogs::choose_printer(QWidget *parent)
         return std::nullopt;
     return printer.printerName();
 }
+
+Settings_review_answer user_dialogs::review_settings(QWidget *parent,
+                                                     const QVector<Settings_difference> &rows)
+{
+    Settings_compare_dialog dialog(rows, parent);
+    dialog.exec();
+    return {dialog.choice(), dialog.chosen_rows()};
+}

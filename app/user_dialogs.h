@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_compare_dialog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,4 +32,7 @@ public:
     // The print dialog on a screen-resolution printer: the chosen printer's name, nothing when
     // the dialog was cancelled.
     virtual std::optional<QString> choose_printer(QWidget *parent);
+    // The comparison of a settings file with the unit: which rows to write, if any.
+    virtual Settings_review_answer review_settings(QWidget *parent,
+                                                   const QVector<Settings_difference> &rows);
 };
