@@ -72,6 +72,7 @@ int run_diff(const cli_global_options &options, const QByteArrayList &args)
     const QVector<Settings_difference> rows = settings_diff::compare(
         record.build_settings_stream(), file.image.mid(settings_image::stream_offset), unit_type,
         options.language == QLatin1String("en") ? 1 : 0, Settings_catalogue::embedded());
+    session.disconnect_unit(); // its status lines come before the rows and the verdict
     print_rows(rows);
     std::fflush(stdout);
     std::fprintf(stderr, "configurator-cli diff: %d settings differ\n", int(rows.size()));
