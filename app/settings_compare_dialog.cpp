@@ -1,14 +1,23 @@
 #include "settings_compare_dialog.h"
 
+#include "field_value_text.h"
+#include "state_catalogue.h"
+
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QTextCodec>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace
 {
@@ -19,6 +28,58 @@ QStandardItem *cell(const QString &text)
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setToolTip(text);
     return item;
+}
+
+// English while the English translation is installed: the program's one language switch.
+int current_language()
+{
+    return Settings_compare_dialog::tr("Страница") == QStringLiteral("Страница") ? 0 : 1;
+}
+
+QString condition_text(const QString &param, const QString &condition, const QString &value,
+                       int language)
+{
+    bool ok = false;
+    const Param_lookup found = find_param(uint16_t(param.toUInt(&ok)), uint8_t(language));
+    const QString name = !ok || !found.size ? param
+                         : language
+                             ? QString::fromLatin1(found.name)
+                             : QTextCodec::codecForName("Windows-1251")->toUnicode(found.name);
+    static const QHash<QString, const char *> conditions{{QStringLiteral("<"), "Стали меньше"},
+                                                         {QStringLiteral(">"), "Стали больше"},
+                                                         {QStringLiteral("changed"), "Изменились"},
+                                                         {QStringLiteral("="), "Стали равны"}};
+    const QString verb =
+        QCoreApplication::translate("scenario_widget", conditions.value(condition));
+    return condition == QLatin1String("changed")
+               ? QStringLiteral("%1: %2").arg(name, verb)
+               : QStringLiteral("%1: %2 %3").arg(name, verb, value);
+}
+
+// A value as the editor shows it: switches as words, texts without their quotes, scenario
+// conditions with the parameters' names.
+QString shown(const QString &value, int language)
+{
+    if (value == QLatin1String("on"))
+        return Settings_compare_dialog::tr("Вкл.");
+    if (value == QLatin1String("off"))
+        return Settings_compare_dialog::tr("Выкл.");
+    if (value == QLatin1String("none"))
+        return Settings_compare_dialog::tr("Нет условия");
+    int end = 0;
+    if (const std::optional<QString> text = field_value_text::unquoted(value, 0, end);
+        text && end == value.size())
+        return *text;
+    static const QRegularExpression scenario(
+        QStringLiteral("^(\\d+) (<|>|changed|=) (\\S+)(?: and (\\d+) (<|>|changed|=) (\\S+))?$"));
+    const QRegularExpressionMatch m = scenario.match(value);
+    if (!m.hasMatch())
+        return value;
+    QString text = condition_text(m.captured(1), m.captured(2), m.captured(3), language);
+    if (m.lastCapturedIndex() > 3)
+        text += Settings_compare_dialog::tr("; и ") +
+                condition_text(m.captured(4), m.captured(5), m.captured(6), language);
+    return text;
 }
 
 } // namespace
@@ -42,9 +103,9 @@ Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_differen
     view->setAlternatingRowColors(true);
     view->setAccessibleName(tr("Различия настроек"));
     view->header()->setSectionResizeMode(QHeaderView::Interactive);
-    view->setColumnWidth(0, 160);
-    view->setColumnWidth(1, 340);
-    view->setColumnWidth(2, 170);
+    view->setColumnWidth(0, 150);
+    view->setColumnWidth(1, 470);
+    view->setColumnWidth(2, 230);
     layout->addWidget(view, 1);
 
     select_all->setAccessibleName(select_all->text());
@@ -68,12 +129,13 @@ Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_differen
     connect(load, &QPushButton::clicked, this, [this] { finish(Choice::load_file); });
     connect(cancel, &QPushButton::clicked, this, [this] { finish(Choice::cancel); });
     layout->addWidget(buttons);
-    resize(960, 540);
+    resize(1140, 560);
 }
 
 QStandardItemModel *Settings_compare_dialog::new_model(const QVector<Settings_difference> &rows,
                                                        QObject *parent)
 {
+    const int language = current_language();
     auto *model = new QStandardItemModel(0, 4, parent);
     model->setHorizontalHeaderLabels(
         {tr("Страница"), tr("Настройка"), tr("В устройстве"), tr("В файле")});
@@ -82,7 +144,8 @@ QStandardItemModel *Settings_compare_dialog::new_model(const QVector<Settings_di
         page->setFlags(page->flags() | Qt::ItemIsUserCheckable);
         page->setCheckState(Qt::Checked);
         const QString caption = row.caption + QStringLiteral(" (%1/%2)").arg(row.id).arg(row.subid);
-        model->appendRow({page, cell(caption), cell(row.unit_value), cell(row.file_value)});
+        model->appendRow({page, cell(caption), cell(shown(row.unit_value, language)),
+                          cell(shown(row.file_value, language))});
     }
     return model;
 }

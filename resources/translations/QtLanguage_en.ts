@@ -1367,6 +1367,22 @@ the connection is kept permanently</translation>
         <source>Нет на страницах</source>
         <translation>Not on any page</translation>
     </message>
+    <message>
+        <source>Вкл.</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>Выкл.</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Нет условия</source>
+        <translation>No condition</translation>
+    </message>
+    <message>
+        <source>; и </source>
+        <translation>; and </translation>
+    </message>
 </context>
 <context>
     <name>Settings_review</name>
