@@ -21,6 +21,7 @@
 #include "scenario_page.h"
 #include "security_page.h"
 #include "settings_file.h"
+#include "settings_review.h"
 #include "settings_views.h"
 #include "state_pages.h"
 #include "status_history_view.h"
@@ -84,6 +85,9 @@ MainWindow::MainWindow(QWidget *parent)
     create_worker();
     connect_worker();
     connect_dialogs_and_tabs();
+    review = new Settings_review(this, record, worker,
+                                 [this]() -> user_dialogs & { return *dialogs; });
+    connect(review, &Settings_review::file_wanted, this, &MainWindow::on_SettingsFromFile_clicked);
 
     connected = false;
     pin_handed_over = Program_settings::instance().default_pin; // the worker starts with it
@@ -536,6 +540,16 @@ void MainWindow::on_SettingsFromFile_clicked()
         !dialogs->question(this, tr("Файл настроек"),
                            file.doubt + QLatin1Char('\n') + tr("Загрузить настройки из него?")))
         return;
+    // With the unit's settings at hand the user first sees what the file would change there.
+    if (connected && review->unit_settings_known()) {
+        const Settings_compare_dialog::Choice choice = review->review_file(file.image);
+        if (choice == Settings_compare_dialog::Choice::write_chosen) {
+            refresh_settings_pages();
+            on_UploadSettings_clicked();
+        }
+        if (choice != Settings_compare_dialog::Choice::load_file)
+            return;
+    }
     settings_file::apply(file.image, record);
     refresh_settings_pages();
 }

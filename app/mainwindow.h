@@ -42,6 +42,7 @@ class QTextCodec;
 class QThread;
 class QTimer;
 class QTreeView;
+class Settings_review;
 class Settings_views;
 class Status_line;
 class usb_handler;
@@ -220,6 +221,7 @@ private:
     QPointer<NRFBeaconsStateWidget> radio_tag_state_widget;
     QPointer<QLabel> can_info_label;          // created by the CAN settings page
     Settings_views *settings_views = nullptr; // outlives every page set
+    Settings_review *review = nullptr;        // a file against the unit, and text export
     // Offered only while a unit is connected: the worker keeps a request raised without a
     // unit until the next connection, which could be another unit.
     QList<QPointer<QAbstractButton>> command_buttons;

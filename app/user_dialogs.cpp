@@ -72,3 +72,11 @@ void user_dialogs::report(QWidget *parent, const QString &title, const QString &
     Report_dialog dialog(title, text, details, parent);
     dialog.exec();
 }
+
+Settings_review_answer user_dialogs::review_settings(QWidget *parent,
+                                                     const QVector<Settings_difference> &rows)
+{
+    Settings_compare_dialog dialog(rows, parent);
+    dialog.exec();
+    return {dialog.choice(), dialog.chosen_rows()};
+}

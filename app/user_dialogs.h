@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_compare_dialog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,4 +36,7 @@ public:
     // A message with a list the user can select and copy (`details`, one entry per line).
     virtual void report(QWidget *parent, const QString &title, const QString &text,
                         const QString &details);
+    // The comparison of a settings file with the unit: which rows to write, if any.
+    virtual Settings_review_answer review_settings(QWidget *parent,
+                                                   const QVector<Settings_difference> &rows);
 };

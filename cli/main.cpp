@@ -4,12 +4,15 @@
 #include "can_info_command.h"
 #include "can_update_command.h"
 #include "cli_command.h"
+#include "diff_command.h"
 #include "firmware_command.h"
 #include "label_command.h"
 #include "list_command.h"
 #include "log_command.h"
 #include "qr_command.h"
 #include "read_settings_command.h"
+#include "settings_image_command.h"
+#include "settings_text_command.h"
 #include "state_command.h"
 #include "unit_command.h"
 #include "write_settings_command.h"
@@ -30,6 +33,7 @@ const cli_command *const commands[] = {
     &list_command,         &state_command, &read_settings_command, &write_settings_command,
     &log_command,          &firmware_command, &unit_command,        &qr_command,
     &label_command,
+    &settings_text_command, &settings_image_command, &diff_command,
     &can_info_command,     &can_update_command,
 };
 

@@ -24,6 +24,9 @@ public:
     void set_accessible_caption(const QString &caption);
     QCheckBox *check_box() const { return check; }
     QSpinBox *spin_box() const { return spin; }
+    const check_edit_descriptor &descriptor() const { return desc; }
+    // The caption a screen reader announces for the widget.
+    QString accessible_caption() const;
 
 public slots:
     void Get_data();
@@ -35,7 +38,6 @@ private:
     bool writable() const;
     void write_field(int64_t val);
     int64_t value_in_range(int64_t stored) const;
-    QString accessible_caption() const;
 
     check_edit_descriptor desc;
     Device_config &record;

@@ -21,6 +21,7 @@ public:
 
     void set_accessible_caption(const QString &caption);
     QComboBox *list() const { return box; }
+    const combo_descriptor &descriptor() const { return desc; }
 
 public slots:
     void Get_data();

@@ -22,6 +22,8 @@ public:
     // For an editor without a caption of its own ("Геозона 3: Широта").
     void set_accessible_caption(const QString &caption);
     QLineEdit *editor() const { return edit; }
+    // What the widget edits, as its page described it (size as the widget uses it).
+    const line_edit_descriptor &descriptor() const { return desc; }
 
 public slots:
     void Get_data();

@@ -35,6 +35,10 @@ public:
     static QStandardItemModel *new_sensor_list(Device_config &record, int language,
                                                QObject *parent);
 
+    int32_t index() const { return scenario_index; }
+    // "Сценарий 3: Условие": names the condition part as a whole.
+    QString condition_caption() const { return accessible(tr("Условие")); }
+
 public slots:
     void Get_data();
     void Update_setting();

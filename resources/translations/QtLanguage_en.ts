@@ -1404,6 +1404,108 @@ the connection is kept permanently</translation>
     </message>
 </context>
 <context>
+    <name>Settings_compare_dialog</name>
+    <message>
+        <source>Выбрать все</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Сравнение с устройством</source>
+        <translation>Comparison with the unit</translation>
+    </message>
+    <message>
+        <source>Файл изменит в устройстве настроек: %1. Отметьте те, которые нужно записать.</source>
+        <translation>The file would change %1 settings of the unit. Tick the ones to write.</translation>
+    </message>
+    <message>
+        <source>Различия настроек</source>
+        <translation>Settings differences</translation>
+    </message>
+    <message>
+        <source>Записать выбранные</source>
+        <translation>Write selected</translation>
+    </message>
+    <message>
+        <source>Загрузить файл в редактор</source>
+        <translation>Load the file into the editor</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Страница</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>Настройка</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>В устройстве</source>
+        <translation>On the unit</translation>
+    </message>
+    <message>
+        <source>В файле</source>
+        <translation>In the file</translation>
+    </message>
+    <message>
+        <source>Нет на страницах</source>
+        <translation>Not on any page</translation>
+    </message>
+    <message>
+        <source>Вкл.</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>Выкл.</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Нет условия</source>
+        <translation>No condition</translation>
+    </message>
+    <message>
+        <source>; и </source>
+        <translation>; and </translation>
+    </message>
+</context>
+<context>
+    <name>Settings_review</name>
+    <message>
+        <source>Сравнить с устройством</source>
+        <translation>Compare with unit</translation>
+    </message>
+    <message>
+        <source>Экспорт в текст</source>
+        <translation>Export as text</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Подключите устройство и считайте его настройки: сравнивать файл не с чем</source>
+        <translation>Connect a unit and read its settings: there is nothing to compare the file with</translation>
+    </message>
+    <message>
+        <source>Сравнение с устройством</source>
+        <translation>Comparison with the unit</translation>
+    </message>
+    <message>
+        <source>Файл не изменит ни одной настройки устройства</source>
+        <translation>The file would not change any setting of the unit</translation>
+    </message>
+    <message>
+        <source>Экспорт настроек в текст</source>
+        <translation>Export settings as text</translation>
+    </message>
+    <message>
+        <source>Текстовые файлы (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+</context>
+<context>
     <name>Transfer_guard</name>
     <message>
         <source>Попытка передачи пустых настроек</source>
@@ -1824,6 +1926,10 @@ minutes after going to sleep, even without movement and with the ignition off</t
     <message>
         <source>Условие %1</source>
         <translation>Condition %1</translation>
+    </message>
+    <message>
+        <source>Условие</source>
+        <translation>Condition</translation>
     </message>
 </context>
 <context>

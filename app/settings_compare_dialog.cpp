@@ -1,0 +1,196 @@
+#include "settings_compare_dialog.h"
+
+#include "field_value_text.h"
+#include "state_catalogue.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTextCodec>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace
+{
+
+QStandardItem *cell(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setToolTip(text);
+    return item;
+}
+
+// English while the English translation is installed: the program's one language switch.
+int current_language()
+{
+    return Settings_compare_dialog::tr("Страница") == QStringLiteral("Страница") ? 0 : 1;
+}
+
+QString condition_text(const QString &param, const QString &condition, const QString &value,
+                       int language)
+{
+    bool ok = false;
+    const Param_lookup found = find_param(uint16_t(param.toUInt(&ok)), uint8_t(language));
+    const QString name = !ok || !found.size ? param
+                         : language
+                             ? QString::fromLatin1(found.name)
+                             : QTextCodec::codecForName("Windows-1251")->toUnicode(found.name);
+    static const QHash<QString, const char *> conditions{{QStringLiteral("<"), "Стали меньше"},
+                                                         {QStringLiteral(">"), "Стали больше"},
+                                                         {QStringLiteral("changed"), "Изменились"},
+                                                         {QStringLiteral("="), "Стали равны"}};
+    const QString verb =
+        QCoreApplication::translate("scenario_widget", conditions.value(condition));
+    return condition == QLatin1String("changed")
+               ? QStringLiteral("%1: %2").arg(name, verb)
+               : QStringLiteral("%1: %2 %3").arg(name, verb, value);
+}
+
+// A value as the editor shows it: switches as words, texts without their quotes, scenario
+// conditions with the parameters' names.
+QString shown(const QString &value, int language)
+{
+    if (value == QLatin1String("on"))
+        return Settings_compare_dialog::tr("Вкл.");
+    if (value == QLatin1String("off"))
+        return Settings_compare_dialog::tr("Выкл.");
+    if (value == QLatin1String("none"))
+        return Settings_compare_dialog::tr("Нет условия");
+    int end = 0;
+    if (const std::optional<QString> text = field_value_text::unquoted(value, 0, end);
+        text && end == value.size())
+        return *text;
+    static const QRegularExpression scenario(
+        QStringLiteral("^(\\d+) (<|>|changed|=) (\\S+)(?: and (\\d+) (<|>|changed|=) (\\S+))?$"));
+    const QRegularExpressionMatch m = scenario.match(value);
+    if (!m.hasMatch())
+        return value;
+    QString text = condition_text(m.captured(1), m.captured(2), m.captured(3), language);
+    if (m.lastCapturedIndex() > 3)
+        text += Settings_compare_dialog::tr("; и ") +
+                condition_text(m.captured(4), m.captured(5), m.captured(6), language);
+    return text;
+}
+
+} // namespace
+
+Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_difference> &differences,
+                                                 QWidget *parent)
+    : QDialog(parent), rows(differences), rows_model(new_model(differences, this)),
+      view(new QTreeView(this)), select_all(new QCheckBox(tr("Выбрать все"), this))
+{
+    setWindowTitle(tr("Сравнение с устройством"));
+    auto *layout = new QVBoxLayout(this);
+    auto *summary = new QLabel(tr("Файл изменит в устройстве настроек: %1. Отметьте те, которые "
+                                  "нужно записать.")
+                                   .arg(differences.size()),
+                               this);
+    summary->setWordWrap(true);
+    layout->addWidget(summary);
+
+    view->setModel(rows_model);
+    view->setRootIsDecorated(false);
+    view->setAlternatingRowColors(true);
+    view->setAccessibleName(tr("Различия настроек"));
+    view->header()->setSectionResizeMode(QHeaderView::Interactive);
+    view->setColumnWidth(0, 150);
+    view->setColumnWidth(1, 470);
+    view->setColumnWidth(2, 230);
+    layout->addWidget(view, 1);
+
+    select_all->setAccessibleName(select_all->text());
+    select_all->setChecked(true);
+    connect(select_all, &QCheckBox::clicked, this, &Settings_compare_dialog::set_all_checked);
+    connect(rows_model, &QStandardItemModel::itemChanged, this,
+            &Settings_compare_dialog::follow_row_checks);
+    layout->addWidget(select_all);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *write = buttons->addButton(tr("Записать выбранные"), QDialogButtonBox::AcceptRole);
+    QPushButton *load =
+        buttons->addButton(tr("Загрузить файл в редактор"), QDialogButtonBox::ActionRole);
+    QPushButton *cancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
+    for (QPushButton *button : {write, load, cancel})
+        button->setAccessibleName(button->text());
+    write->setObjectName(QStringLiteral("WriteChosen"));
+    load->setObjectName(QStringLiteral("LoadWholeFile"));
+    cancel->setDefault(true); // writing to the unit takes a deliberate click
+    connect(write, &QPushButton::clicked, this, [this] { finish(Choice::write_chosen); });
+    connect(load, &QPushButton::clicked, this, [this] { finish(Choice::load_file); });
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(Choice::cancel); });
+    layout->addWidget(buttons);
+    resize(1140, 560);
+}
+
+QStandardItemModel *Settings_compare_dialog::new_model(const QVector<Settings_difference> &rows,
+                                                       QObject *parent)
+{
+    const int language = current_language();
+    auto *model = new QStandardItemModel(0, 4, parent);
+    model->setHorizontalHeaderLabels(
+        {tr("Страница"), tr("Настройка"), tr("В устройстве"), tr("В файле")});
+    for (const Settings_difference &row : rows) {
+        QStandardItem *page = cell(row.page.isEmpty() ? tr("Нет на страницах") : row.page);
+        page->setFlags(page->flags() | Qt::ItemIsUserCheckable);
+        page->setCheckState(Qt::Checked);
+        const QString caption = row.caption + QStringLiteral(" (%1/%2)").arg(row.id).arg(row.subid);
+        model->appendRow({page, cell(caption), cell(shown(row.unit_value, language)),
+                          cell(shown(row.file_value, language))});
+    }
+    return model;
+}
+
+QVector<Settings_difference> Settings_compare_dialog::chosen_rows() const
+{
+    QVector<Settings_difference> chosen;
+    for (int row = 0; row < rows.size(); ++row)
+        if (rows_model->item(row, 0)->checkState() == Qt::Checked)
+            chosen.append(rows[row]);
+    return chosen;
+}
+
+void Settings_compare_dialog::set_row_checked(int row, bool checked)
+{
+    rows_model->item(row, 0)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void Settings_compare_dialog::set_all_checked(bool checked)
+{
+    {
+        const QSignalBlocker quiet(rows_model);
+        for (int row = 0; row < rows.size(); ++row)
+            rows_model->item(row, 0)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    view->viewport()->update();
+    follow_row_checks();
+}
+
+// "Select all" shows whether all, none or some rows are ticked.
+void Settings_compare_dialog::follow_row_checks()
+{
+    const int chosen = chosen_rows().size();
+    const QSignalBlocker quiet(select_all);
+    select_all->setTristate(chosen != 0 && chosen != rows.size());
+    select_all->setCheckState(chosen == 0             ? Qt::Unchecked
+                              : chosen == rows.size() ? Qt::Checked
+                                                      : Qt::PartiallyChecked);
+}
+
+void Settings_compare_dialog::finish(Choice choice)
+{
+    chosen_action = choice;
+    if (choice == Choice::cancel)
+        reject();
+    else
+        accept();
+}

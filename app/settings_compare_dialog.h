@@ -1,0 +1,51 @@
+#pragma once
+
+#include "settings_diff.h"
+
+#include <QDialog>
+#include <QVector>
+
+class QCheckBox;
+class QStandardItemModel;
+class QTreeView;
+
+// Shows what a settings file would change on the connected unit, one row per setting with
+// both values as the pages show them, and lets the user tick the rows to write.
+class Settings_compare_dialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Choice {
+        cancel,
+        write_chosen, // the ticked rows on top of the unit's own settings, then upload
+        load_file,    // the whole file into the editor, as without a unit
+    };
+
+    Settings_compare_dialog(const QVector<Settings_difference> &rows, QWidget *parent = nullptr);
+
+    // The rows as a model: page, caption, the unit's value, the file's value; the first
+    // column carries the check box. Every row starts ticked.
+    static QStandardItemModel *new_model(const QVector<Settings_difference> &rows, QObject *parent);
+
+    Choice choice() const { return chosen_action; }
+    QVector<Settings_difference> chosen_rows() const;
+    void set_row_checked(int row, bool checked);
+    void set_all_checked(bool checked);
+    QStandardItemModel *model() const { return rows_model; }
+
+private:
+    void follow_row_checks();
+    void finish(Choice choice);
+
+    QVector<Settings_difference> rows;
+    QStandardItemModel *rows_model;
+    QTreeView *view;
+    QCheckBox *select_all;
+    Choice chosen_action = Choice::cancel;
+};
+
+// What the user chose in the comparison.
+struct Settings_review_answer {
+    Settings_compare_dialog::Choice choice = Settings_compare_dialog::Choice::cancel;
+    QVector<Settings_difference> rows; // write_chosen: the ticked rows
+};

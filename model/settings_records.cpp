@@ -1,0 +1,129 @@
+#include "settings_records.h"
+
+#include "device_config.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace settings_records
+{
+
+namespace
+{
+
+constexpr int header_size = 6;
+
+uint16_t u16_at(const QByteArray &bytes, int at)
+{
+    return uint16_t(uint8_t(bytes.at(at)) | uint8_t(bytes.at(at + 1)) << 8);
+}
+
+void append_u16(QByteArray &out, uint16_t value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char(value >> 8));
+}
+
+// A record of its own per unit type, so that asking never changes the program's record.
+struct Type_registry {
+    std::mutex mutex;
+    std::map<uint8_t, std::unique_ptr<Device_config>> records;
+
+    Device_config &of(uint8_t unit_type)
+    {
+        std::unique_ptr<Device_config> &record = records[unit_type];
+        if (!record) {
+            record = std::make_unique<Device_config>();
+            record->set_unit_capabilities(unit_type);
+        }
+        return *record;
+    }
+};
+
+Type_registry &registries()
+{
+    static Type_registry registry;
+    return registry;
+}
+
+bool enumeration_matches(uint8_t unit_type, const QVector<Stream_record> &records)
+{
+    std::lock_guard<std::mutex> hold(registries().mutex);
+    Device_config &record = registries().of(unit_type);
+    int next = 0;
+    for (uint16_t index = 0; index < Device_config::max_setting_index; ++index) {
+        const Indexed_setting s = record.setting_by_index(index);
+        if (s.result == 0)
+            break;
+        if (s.result < 0)
+            continue;
+        if (next >= records.size() || records[next].id != s.id || records[next].subid != s.subid ||
+            records[next].value.size() != s.result)
+            return false;
+        ++next;
+    }
+    return next == records.size();
+}
+
+} // namespace
+
+std::optional<QVector<Stream_record>> parse(const QByteArray &stream)
+{
+    QVector<Stream_record> records;
+    for (int at = 0; at < stream.size();) {
+        if (stream.size() - at < header_size)
+            return std::nullopt;
+        const uint16_t length = u16_at(stream, at + 4);
+        if (stream.size() - at - header_size < length)
+            return std::nullopt;
+        records.append(
+            {u16_at(stream, at), u16_at(stream, at + 2), stream.mid(at + header_size, length)});
+        at += header_size + length;
+    }
+    return records;
+}
+
+QByteArray build(const QVector<Stream_record> &records)
+{
+    QByteArray out;
+    for (const Stream_record &r : records) {
+        append_u16(out, r.id);
+        append_u16(out, r.subid);
+        append_u16(out, uint16_t(r.value.size()));
+        out += r.value;
+    }
+    return out;
+}
+
+uint16_t registry_size(uint8_t unit_type, uint16_t id, uint16_t subid)
+{
+    std::lock_guard<std::mutex> hold(registries().mutex);
+    return registries().of(unit_type).find_setting(id, subid).size;
+}
+
+uint8_t infer_unit_type(const QVector<Stream_record> &records, const QVector<uint8_t> &candidates,
+                        bool *exact)
+{
+    if (exact)
+        *exact = false;
+    uint8_t best = candidates.isEmpty() ? 0 : candidates.first();
+    int best_known = -1;
+    for (const uint8_t type : candidates) {
+        if (enumeration_matches(type, records)) {
+            if (exact)
+                *exact = true;
+            return type;
+        }
+        int known = 0;
+        for (const Stream_record &r : records)
+            known += registry_size(type, r.id, r.subid) == r.value.size() ? 1 : 0;
+        if (known > best_known) {
+            best_known = known;
+            best = type;
+        }
+    }
+    return best;
+}
+
+} // namespace settings_records

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVector>
+
+#include <cstdint>
+#include <optional>
+
+// One record of a settings record stream.
+struct Stream_record {
+    uint16_t id = 0;
+    uint16_t subid = 0;
+    QByteArray value;
+};
+
+// Settings record streams as lists of records, and what the registry says of them per unit
+// type, without touching the program's own record.
+namespace settings_records
+{
+
+// The records of a stream; nothing when a record is cut short.
+std::optional<QVector<Stream_record>> parse(const QByteArray &stream);
+QByteArray build(const QVector<Stream_record> &records);
+
+// The size the registry gives (id, subid) on a unit type; 0 when the type has no such setting.
+uint16_t registry_size(uint8_t unit_type, uint16_t id, uint16_t subid);
+
+// The unit type among `candidates` whose settings are exactly these records, in this order;
+// else the one that knows most of them (`exact` false). 0 when there are no candidates.
+uint8_t infer_unit_type(const QVector<Stream_record> &records, const QVector<uint8_t> &candidates,
+                        bool *exact = nullptr);
+
+} // namespace settings_records

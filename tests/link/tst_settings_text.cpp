@@ -1,0 +1,440 @@
+#include "device_config.h"
+#include "field_value_text.h"
+#include "settings_catalogue.h"
+#include "settings_diff.h"
+#include "settings_image.h"
+#include "settings_pattern.h"
+#include "settings_text.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+const Signing_key test_key{0x01234567u, 0x89ABCDEFu, 0xFEDCBA98u, 0x76543210u};
+
+Catalogue_field field(Field_kind kind, uint16_t size, uint8_t value_type = 0, int64_t min = 0,
+                      int64_t max = 0)
+{
+    Catalogue_field f;
+    f.kind = kind;
+    f.size = size;
+    f.value_type = value_type;
+    f.min = min;
+    f.max = max;
+    return f;
+}
+
+Catalogue_field list_field(uint8_t value_type, uint16_t size, const QStringList &ru,
+                           const QStringList &en)
+{
+    Catalogue_field f = field(Field_kind::list, size, value_type);
+    f.items[0] = ru;
+    f.items[1] = en;
+    return f;
+}
+
+QByteArray cp1251(const QString &text, int size)
+{
+    QByteArray bytes = QTextCodec::codecForName("Windows-1251")->fromUnicode(text);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+QByteArray scenario_bytes(uint16_t p1, float v1, uint8_t c1, uint8_t both, uint16_t p2, float v2,
+                          uint8_t c2)
+{
+    QByteArray b(15, '\0');
+    const auto put16 = [&](int at, uint16_t v) {
+        b[at] = char(v & 0xFF);
+        b[at + 1] = char(v >> 8);
+    };
+    const auto putf = [&](int at, float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char(bits >> (8 * i) & 0xFF);
+    };
+    put16(0, p1);
+    putf(2, v1);
+    b[6] = char(c1);
+    b[7] = char(both);
+    put16(8, p2);
+    putf(10, v2);
+    b[14] = char(c2);
+    return b;
+}
+
+// A type's settings as a stream, every setting filled by `fill`.
+QByteArray stream_of(uint8_t unit_type, const std::function<void(Device_config &)> &fill)
+{
+    auto record = std::make_unique<Device_config>();
+    record->set_unit_capabilities(unit_type);
+    fill(*record);
+    return record->build_settings_stream();
+}
+
+// Another value the editor would take for the field, different from `bytes`.
+QByteArray other_value(const Catalogue_field &f, const QByteArray &bytes)
+{
+    QString error;
+    switch (f.kind) {
+    case Field_kind::check:
+        return *field_value_text::parse(
+            f, bytes.at(0) ? QStringLiteral("off") : QStringLiteral("on"), error);
+    case Field_kind::spin:
+    case Field_kind::check_spin:
+        return *field_value_text::parse(f, QString::number(f.max), error);
+    case Field_kind::list:
+        return *field_value_text::parse(f, field_value_text::quoted(f.items[0].last()), error);
+    case Field_kind::scenario:
+        return scenario_bytes(103, 60, 1, 0, 0, 0, 0);
+    case Field_kind::text:
+        return *field_value_text::parse(f, QStringLiteral("\"1\""), error);
+    default: {
+        QByteArray changed = bytes;
+        changed[0] = char(changed[0] ^ 0x40);
+        return changed;
+    }
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Catalogue_field)
+
+// Settings as text: every kind of field both ways, the refusals with their line numbers, round
+// trips of every unit type's settings, and the differences a file would make on a unit.
+class tst_settings_text : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void field_values_data();
+    void field_values();
+    void bytes_the_editor_shows_differently_have_no_text_data();
+    void bytes_the_editor_shows_differently_have_no_text();
+    void values_the_editor_refuses_data();
+    void values_the_editor_refuses();
+    void catalogue_covers_every_unit_type();
+    void round_trips_every_unit_type_data();
+    void round_trips_every_unit_type();
+    void text_refusals_name_the_line_data();
+    void text_refusals_name_the_line();
+    void edited_text_changes_only_that_field();
+    void diff_lists_one_row_per_changed_page();
+    void diff_skips_what_the_unit_would_not_take();
+};
+
+void tst_settings_text::field_values_data()
+{
+    QTest::addColumn<Catalogue_field>("field");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("text") << field(Field_kind::text, 12) << cp1251("+79001234567", 12)
+                          << "\"+79001234567\"";
+    QTest::newRow("text escapes") << field(Field_kind::text, 6) << cp1251("a\"b\\", 6)
+                                  << "\"a\\\"b\\\\\"";
+    QTest::newRow("text cyrillic") << field(Field_kind::text, 8) << cp1251("Ключ", 8) << "\"Ключ\"";
+    QTest::newRow("text empty") << field(Field_kind::text, 4) << QByteArray(4, '\0') << "\"\"";
+    QTest::newRow("decimal") << field(Field_kind::decimal, 4) << QByteArray::fromHex("00005f42")
+                             << "55.75";
+    QTest::newRow("decimal shortest")
+        << field(Field_kind::decimal, 4) << QByteArray::fromHex("cdcccc3d") << "0.1";
+    QTest::newRow("hex bytes") << field(Field_kind::hex, 8)
+                               << QByteArray::fromHex("0102030405060708") << "0807060504030201";
+    Catalogue_field upper = field(Field_kind::hex, 4);
+    upper.upper_case = true;
+    QTest::newRow("hex bytes upper") << upper << QByteArray::fromHex("0d0c0b0a") << "0A0B0C0D";
+    QTest::newRow("hex 32") << field(Field_kind::hex32, 4) << QByteArray::fromHex("78563412")
+                            << "12345678";
+    QTest::newRow("check off") << field(Field_kind::check, 1, TYPE_U8, 0, 1)
+                               << QByteArray::fromHex("00") << "off";
+    QTest::newRow("check on") << field(Field_kind::check, 1, TYPE_BIT, 0, 1)
+                              << QByteArray::fromHex("01") << "on";
+    QTest::newRow("spin u16") << field(Field_kind::spin, 2, TYPE_U16, 10, 65535)
+                              << QByteArray::fromHex("3c00") << "60";
+    QTest::newRow("spin u32") << field(Field_kind::spin, 4, TYPE_U32, 0, 2000000000)
+                              << QByteArray::fromHex("00943577") << "2000000000";
+    QTest::newRow("check and spin off") << field(Field_kind::check_spin, 2, TYPE_U16, 1, 65535)
+                                        << QByteArray::fromHex("0000") << "off";
+    QTest::newRow("check and spin on")
+        << field(Field_kind::check_spin, 1, TYPE_U8, 1, 255) << QByteArray::fromHex("1e") << "30";
+    const QStringList ru{QStringLiteral("Выключен"), QStringLiteral("RS-232"),
+                         QStringLiteral("RS-485")};
+    const QStringList en{QStringLiteral("Off"), QStringLiteral("RS-232"), QStringLiteral("RS-485")};
+    QTest::newRow("list") << list_field(TYPE_U8, 1, ru, en) << QByteArray::fromHex("00")
+                          << "\"Выключен\"";
+    QTest::newRow("list u16") << list_field(TYPE_U16, 2, ru, en) << QByteArray::fromHex("0200")
+                              << "\"RS-485\"";
+    QTest::newRow("scenario none")
+        << field(Field_kind::scenario, 15) << QByteArray(15, '\0') << "none";
+    QTest::newRow("scenario one") << field(Field_kind::scenario, 15)
+                                  << scenario_bytes(103, 12.5f, 1, 0, 0, 0, 0) << "103 > 12.5";
+    QTest::newRow("scenario two") << field(Field_kind::scenario, 15)
+                                  << scenario_bytes(103, 12.5f, 0, 1, 5, 0, 2)
+                                  << "103 < 12.5 and 5 changed 0";
+}
+
+void tst_settings_text::field_values()
+{
+    QFETCH(Catalogue_field, field);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(field_value_text::format(field, bytes, 0), std::optional<QString>(text));
+    QString error;
+    QCOMPARE(field_value_text::parse(field, text, error), std::optional<QByteArray>(bytes));
+    QVERIFY(error.isEmpty());
+}
+
+void tst_settings_text::bytes_the_editor_shows_differently_have_no_text_data()
+{
+    QTest::addColumn<Catalogue_field>("field");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("letters after a zero") << field(Field_kind::text, 5) << QByteArray("AB\0CD", 5);
+    QTest::newRow("switch holding 5")
+        << field(Field_kind::check, 1, TYPE_U8, 0, 1) << QByteArray::fromHex("05");
+    QTest::newRow("below the spin minimum")
+        << field(Field_kind::spin, 2, TYPE_U16, 10, 65535) << QByteArray::fromHex("0500");
+    QTest::newRow("past the last entry")
+        << list_field(TYPE_U8, 1, {QStringLiteral("a")}, {QStringLiteral("a")})
+        << QByteArray::fromHex("03");
+    QTest::newRow("not a number") << field(Field_kind::decimal, 4)
+                                  << QByteArray::fromHex("0000c07f");
+    QTest::newRow("unknown condition")
+        << field(Field_kind::scenario, 15) << scenario_bytes(103, 1, 7, 0, 0, 0, 0);
+    QTest::newRow("unused second condition")
+        << field(Field_kind::scenario, 15) << scenario_bytes(103, 1, 1, 0, 103, 0, 0);
+    QTest::newRow("unknown parameter")
+        << field(Field_kind::scenario, 15) << scenario_bytes(21, 1, 1, 0, 0, 0, 0);
+}
+
+void tst_settings_text::bytes_the_editor_shows_differently_have_no_text()
+{
+    QFETCH(Catalogue_field, field);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(field_value_text::format(field, bytes, 0), std::nullopt);
+}
+
+void tst_settings_text::values_the_editor_refuses_data()
+{
+    QTest::addColumn<Catalogue_field>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    Catalogue_field pin = field(Field_kind::text, 4);
+    pin.validator = QStringLiteral("[0-9]{1,4}");
+    QTest::newRow("text too long") << field(Field_kind::text, 3) << "\"abcd\""
+                                   << "the text is longer than 3 characters";
+    QTest::newRow("text unquoted") << field(Field_kind::text, 3) << "abc"
+                                   << "a text is written in double quotes";
+    QTest::newRow("text outside the code page") << field(Field_kind::text, 8) << "\"☺\""
+                                                << "the text has characters the unit cannot store";
+    QTest::newRow("validator") << pin << "\"12a\""
+                               << "the editor does not take \"12a\"";
+    QTest::newRow("hex digits") << field(Field_kind::hex, 8) << "0807"
+                                << "needs 16 hexadecimal digits";
+    QTest::newRow("hex letters") << field(Field_kind::hex32, 4) << "1234567g"
+                                 << "needs 8 hexadecimal digits";
+    QTest::newRow("decimal") << field(Field_kind::decimal, 4) << "5,5"
+                             << "\"5,5\" is not a decimal number";
+    QTest::newRow("switch") << field(Field_kind::check, 1, TYPE_U8, 0, 1) << "yes"
+                            << "a switch is \"on\" or \"off\"";
+    QTest::newRow("spin below") << field(Field_kind::spin, 2, TYPE_U16, 10, 65535) << "9"
+                                << "needs a whole number from 10 to 65535";
+    QTest::newRow("spin above") << field(Field_kind::check_spin, 1, TYPE_U8, 1, 255) << "256"
+                                << "needs a whole number from 1 to 255 or \"off\"";
+    QTest::newRow("list") << list_field(TYPE_U8, 1, {QStringLiteral("a")}, {QStringLiteral("b")})
+                          << "\"c\""
+                          << "not an entry of the list: \"c\"";
+    QTest::newRow("scenario parameter") << field(Field_kind::scenario, 15) << "21 > 1"
+                                        << "no state parameter 21";
+    QTest::newRow("scenario text parameter") << field(Field_kind::scenario, 15) << "5 > 1"
+                                             << "parameter 5 is a text: only \"changed\" applies";
+    QTest::newRow("scenario range") << field(Field_kind::scenario, 15) << "1041 = 2"
+                                    << "2 is out of range for parameter 1041";
+    QTest::newRow("scenario condition") << field(Field_kind::scenario, 15) << "103 >= 1"
+                                        << "condition \">=\" is none of <, >, changed, =";
+}
+
+void tst_settings_text::values_the_editor_refuses()
+{
+    QFETCH(Catalogue_field, field);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QString said;
+    QCOMPARE(field_value_text::parse(field, text, said), std::nullopt);
+    QCOMPARE(said, error);
+}
+
+void tst_settings_text::catalogue_covers_every_unit_type()
+{
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    Unit_capabilities probe;
+    for (int type = 0; type <= 255; ++type)
+        QCOMPARE(catalogue.has_unit_type(uint8_t(type)),
+                 Unit_capabilities::for_unit_type(uint8_t(type), probe));
+    // Every kind of editor is on some page.
+    QSet<int> kinds;
+    for (const Catalogue_field &f : catalogue.fields(41))
+        kinds.insert(int(f.kind));
+    QCOMPARE(kinds.size(), 9);
+    Settings_catalogue again;
+    QVERIFY(again.parse(Settings_catalogue::embedded_data()));
+    QCOMPARE(again.serialize(), Settings_catalogue::embedded_data());
+}
+
+void tst_settings_text::round_trips_every_unit_type_data()
+{
+    QTest::addColumn<int>("unit_type");
+    QTest::addColumn<bool>("pattern");
+    for (const uint8_t type : Settings_catalogue::embedded().unit_types()) {
+        QTest::addRow("%d zeros", type) << int(type) << false;
+        QTest::addRow("%d pattern", type) << int(type) << true;
+    }
+}
+
+void tst_settings_text::round_trips_every_unit_type()
+{
+    QFETCH(int, unit_type);
+    QFETCH(bool, pattern);
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    const QByteArray stream = stream_of(uint8_t(unit_type), [&](Device_config &record) {
+        if (pattern)
+            fill_settings_pattern(record, uint8_t(unit_type));
+    });
+    const QByteArray image =
+        settings_image::sign(settings_image::header("SETTINGS") + stream, test_key);
+    for (int language = 0; language < 2; ++language) {
+        const std::optional<QString> text = settings_text::from_stream(stream, language, catalogue);
+        QVERIFY(text);
+        QVERIFY(text->contains(QStringLiteral("\nunit-type %1\n").arg(unit_type)));
+        QString error;
+        const QByteArray again = settings_text::to_image(*text, test_key, catalogue, error);
+        QCOMPARE(error, QString());
+        QCOMPARE(again, image);
+        QCOMPARE(settings_text::from_stream(again.mid(settings_image::stream_offset), language,
+                                            catalogue),
+                 text);
+    }
+}
+
+void tst_settings_text::text_refusals_name_the_line_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown setting") << "9999/0 = hex:00"
+                                     << "unit type 41 has no setting 9999/0";
+    QTest::newRow("element past the count") << "3002/2 = hex:00"
+                                            << "unit type 41 has no setting 3002/2";
+    QTest::newRow("wrong length") << "3102/0 = hex:0000"
+                                  << "wrong length: 2 bytes where the setting has 1";
+    QTest::newRow("past the end") << "3101/0+4 = hex:0000"
+                                  << "wrong length: setting 3101/0 has 5 bytes";
+    QTest::newRow("no editor there") << "3101/0+1 = 5"
+                                     << "no editor of setting 3101/0 starts at byte 1";
+    QTest::newRow("refused value") << "3359/0 = 5"
+                                   << "needs a whole number from 10 to 65535";
+    QTest::newRow("given twice") << "3102/0 = on"
+                                 << "byte 0 of setting 3102/0 is given twice";
+    QTest::newRow("not a setting line") << "3102 = on"
+                                        << "not a setting line: 3102 = on";
+}
+
+void tst_settings_text::text_refusals_name_the_line()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, error);
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    QString text = *settings_text::from_stream(stream_of(41, [](Device_config &) {}), 0, catalogue);
+    const int number = text.count(QLatin1Char('\n')) + 1;
+    text += line + QStringLiteral("  # added\n");
+    const settings_text::Parsed parsed = settings_text::to_stream(text, catalogue);
+    QCOMPARE(parsed.error, error);
+    QCOMPARE(parsed.error_line, number);
+    QVERIFY(parsed.stream.isEmpty());
+
+    QString said;
+    QVERIFY(settings_text::to_image(text, test_key, catalogue, said).isEmpty());
+    QCOMPARE(said, QStringLiteral("line %1: %2").arg(number).arg(error));
+
+    const settings_text::Parsed headless =
+        settings_text::to_stream(QStringLiteral("# no type\n3102/0 = on\n"), catalogue);
+    QCOMPARE(headless.error_line, 2);
+}
+
+void tst_settings_text::edited_text_changes_only_that_field()
+{
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    const QByteArray stream = stream_of(41, [](Device_config &) {});
+    QString text = *settings_text::from_stream(stream, 0, catalogue);
+    const QRegularExpression server_address(QStringLiteral("^3001/1 = \"\"(.*)$"),
+                                            QRegularExpression::MultilineOption);
+    QVERIFY(text.contains(server_address));
+    text.replace(server_address, QStringLiteral("3001/1 = \"example.org:20332\" \\1"));
+    const settings_text::Parsed parsed = settings_text::to_stream(text, catalogue);
+    QCOMPARE(parsed.error, QString());
+    QCOMPARE(parsed.stream.size(), stream.size());
+
+    const QVector<Settings_difference> rows =
+        settings_diff::compare(stream, parsed.stream, 41, 0, catalogue);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].id, uint16_t(3001));
+    QCOMPARE(rows[0].subid, uint16_t(1));
+    QCOMPARE(rows[0].unit_value, QStringLiteral("\"\""));
+    QCOMPARE(rows[0].file_value, QStringLiteral("\"example.org:20332\""));
+}
+
+void tst_settings_text::diff_lists_one_row_per_changed_page()
+{
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    const QByteArray unit = stream_of(41, [](Device_config &) {});
+    // The file changes the first field of every page the type has.
+    auto file_record = std::make_unique<Device_config>();
+    file_record->set_unit_capabilities(41);
+    QMap<QString, const Catalogue_field *> first_of_page;
+    for (const Catalogue_field &f : catalogue.fields(41))
+        if (!first_of_page.contains(f.page[0]))
+            first_of_page.insert(f.page[0], &f);
+    QVERIFY(first_of_page.size() >= 8);
+    QMap<QString, QPair<QString, QString>> expected; // page -> unit's and file's value
+    for (const Catalogue_field *f : qAsConst(first_of_page)) {
+        uint8_t *at = file_record->find_setting(f->id, f->subid).storage + f->offset;
+        const QByteArray before(reinterpret_cast<const char *>(at), f->size);
+        const QByteArray after = other_value(*f, before);
+        std::memcpy(at, after.constData(), size_t(after.size()));
+        expected.insert(f->page[1], {*field_value_text::format(*f, before, 1),
+                                     *field_value_text::format(*f, after, 1)});
+    }
+    const QVector<Settings_difference> rows =
+        settings_diff::compare(unit, file_record->build_settings_stream(), 41, 1, catalogue);
+    QCOMPARE(rows.size(), expected.size());
+    for (const Settings_difference &row : rows) {
+        QVERIFY2(expected.contains(row.page), qPrintable(row.page));
+        QCOMPARE(row.unit_value, expected[row.page].first);
+        QCOMPARE(row.file_value, expected[row.page].second);
+        QVERIFY(!row.caption.isEmpty());
+    }
+}
+
+void tst_settings_text::diff_skips_what_the_unit_would_not_take()
+{
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    // A type 41 file against a type 40 unit: the second SIM card and the keys are not there.
+    const QByteArray file = stream_of(41, [](Device_config &r) { fill_settings_pattern(r, 3); });
+    const QByteArray unit = stream_of(40, [](Device_config &r) { fill_settings_pattern(r, 3); });
+    for (const Settings_difference &row : settings_diff::compare(unit, file, 40, 0, catalogue)) {
+        QVERIFY(!(row.id == 3002 && row.subid == 1));
+        QVERIFY(row.id != 3254);
+    }
+    QVERIFY(settings_diff::compare(unit, unit, 40, 0, catalogue).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_settings_text)
+#include "tst_settings_text.moc"
