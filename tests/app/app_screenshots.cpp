@@ -8,6 +8,7 @@
 #include "simulator_process.h"
 #include "usb_handler.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLinkButton>
@@ -21,8 +22,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 #include <cstdio>
+#include <functional>
 
 namespace
 {
@@ -84,6 +88,74 @@ void capture_pages(MainWindow &window, const QString &language)
     chooser.show();
     save(&chooser, language + QStringLiteral("_select_device"));
     child<QCommandLinkButton>(&window, "SystemState")->click();
+}
+
+// Scripted answers, except that questions and the PIN dialog are the real ones, so that they
+// can be pictured.
+class real_questions : public scripted_dialogs
+{
+public:
+    using scripted_dialogs::scripted_dialogs;
+    bool question(QWidget *parent, const QString &title, const QString &text) override
+    {
+        return user_dialogs::question(parent, title, text);
+    }
+    std::optional<QString> ask_pin(QWidget *parent, const QString &notice) override
+    {
+        return user_dialogs::ask_pin(parent, notice);
+    }
+};
+
+// Pictures the next modal dialog once it is shown, lets `act` work on it, then closes it
+// without accepting (No, Cancel).
+void capture_next_modal(const QString &name, const std::function<void(QWidget *)> &act = {})
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, name, act] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        save(modal, name);
+        if (act) {
+            act(modal);
+            save(modal, name + QStringLiteral("_after"));
+        }
+        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+    });
+    poll->start(50);
+}
+
+// The questions before irreversible actions and the PIN dialog, each answered No or Cancel.
+void capture_questions(MainWindow &window, scripted_dialogs::Shared &script,
+                       const QString &language)
+{
+    window.set_user_dialogs(std::make_unique<real_questions>(script));
+    capture_next_modal(language + QStringLiteral("_confirm_factory_reset"));
+    auto *system = child<QTreeView>(&window, "StateSysView");
+    for (QAbstractButton *button : system->findChildren<QAbstractButton *>())
+        if (button->text() == MainWindow::tr("Сброс к заводским настройкам"))
+            button->click();
+
+    QTemporaryDir folder;
+    QFile firmware(folder.filePath(QStringLiteral("zorv_41_v3.1.zbf")));
+    if (!firmware.open(QIODevice::WriteOnly) || firmware.write(QByteArray(123456, 'f')) != 123456)
+        qFatal("cannot write the firmware file");
+    firmware.close();
+    script.file_name = firmware.fileName();
+    capture_next_modal(language + QStringLiteral("_confirm_firmware"));
+    window.on_UpdateFirmware_clicked();
+
+    capture_next_modal(language + QStringLiteral("_pin_refused"), [](QWidget *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>();
+        QTest::keyClicks(edit, QStringLiteral("12ab"));
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->isDefault())
+                button->click();
+    });
+    window.if_pin_request();
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
 }
 
 // Every settings tab, after reading the unit's settings.
@@ -173,11 +245,13 @@ int main(int argc, char *argv[])
     wait_for_state(window);
 
     capture_pages(window, QStringLiteral("ru"));
+    capture_questions(window, script, QStringLiteral("ru"));
     child<QComboBox>(&window, "LanguageCombo")->setCurrentIndex(1);
     dialog->show();
     save(dialog, QStringLiteral("en_connection_window"));
     dialog->hide();
     capture_pages(window, QStringLiteral("en"));
+    capture_questions(window, script, QStringLiteral("en"));
 
     child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
     if (!QTest::qWaitFor([&] { return !window.device_worker()->is_connected(); }, 10000))

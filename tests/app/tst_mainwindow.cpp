@@ -90,6 +90,7 @@ private slots:
     void irreversible_commands_ask_first();
     void irreversible_commands_ask_first_data();
     void firmware_upload_asks_with_the_file();
+    void usb_without_a_unit_says_what_was_searched();
 
 private:
     template <typename T> T *child(const char *name)
@@ -817,6 +818,21 @@ void tst_mainwindow::firmware_upload_asks_with_the_file()
     script.question_answer = true;
     window->on_UpdateFirmware_clicked();
     QCOMPARE(updates.count(), 1);
+}
+
+void tst_mainwindow::usb_without_a_unit_says_what_was_searched()
+{
+    const Program_settings original = Program_settings::instance();
+    Program_settings by_usb_id = original;
+    by_usb_id.serial_port.clear(); // search by USB id: a test machine has no such unit
+    Program_settings::set_instance(by_usb_id);
+    emit window->Start_device_connection(TDeviceToConnect{});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        window->statusBar()->currentMessage(),
+        QStringLiteral("Устройство не найдено на USB: нет порта с USB-идентификаторами 0483:5740 "
+                       "(другой порт можно задать настройкой link/serial_port)"),
+        10000);
+    Program_settings::set_instance(original);
 }
 
 QTEST_MAIN(tst_mainwindow)

@@ -49,6 +49,7 @@ private slots:
     void state_prints_id_name_and_value();
     void state_over_a_serial_port();
     void settings_file_round_trip();
+    void blank_settings_are_not_saved();
     void log_is_saved_as_utf8();
     void firmware_reaches_the_unit();
     void commands_reach_the_unit_data();
@@ -133,6 +134,21 @@ void tst_cli_device_commands::settings_file_round_trip()
     QCOMPARE(r.exit_code, 0);
     QVERIFY(r.err_lines.contains(QStringLiteral("Настройки переданы")));
     QCOMPARE(relay.query(QStringLiteral("@7 get 3201 0")), original);
+}
+
+// A unit whose settings carry no access PIN gives no file: it would later upload blanks.
+void tst_cli_device_commands::blank_settings_are_not_saved()
+{
+    const QString file = dir.filePath(QStringLiteral("blank8.zsf"));
+    const QString pin = relay.query(QStringLiteral("@8 get 3251 0"));
+    QVERIFY(relay.send(QStringLiteral("@8 set 3251 0 %1").arg(QString(pin.size(), '0'))));
+    const Cli_result r =
+        run_cli(relay_unit(QStringLiteral("8")) << QStringLiteral("read-settings") << file);
+    QVERIFY(relay.send(QStringLiteral("@8 set 3251 0 %1").arg(pin)));
+    QCOMPARE(r.exit_code, 1);
+    QCOMPARE(r.last_err(),
+             QStringLiteral("configurator-cli read-settings: Попытка сохранения пустых настроек"));
+    QVERIFY(!QFile::exists(file));
 }
 
 void tst_cli_device_commands::log_is_saved_as_utf8()
