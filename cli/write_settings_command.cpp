@@ -160,9 +160,9 @@ int upload(Cli_session &session, bool verify)
             QStringLiteral("the unit did not take %1 of the settings written:\n  %2")
                 .arg(result->mismatches.size())
                 .arg(result->describe().join(QStringLiteral("\n  "))));
-    std::fprintf(
-        stderr, "configurator-cli write-settings: written in %lld ms, verified in %lld ms\n",
-        static_cast<long long>(result->write_ms), static_cast<long long>(result->verify_ms));
+    std::fprintf(stderr,
+                 "configurator-cli write-settings: written in %.1f ms, verified in %.1f ms\n",
+                 double(result->write_us) / 1000.0, double(result->verify_us) / 1000.0);
     return 0;
 }
 

@@ -30,8 +30,8 @@ class Settings_verification
 
 public:
     QVector<Setting_mismatch> mismatches;
-    qint64 write_ms = 0;  // the upload
-    qint64 verify_ms = 0; // the read-back and the comparison
+    qint64 write_us = 0;  // the upload, in microseconds
+    qint64 verify_us = 0; // the read-back and the comparison
 
     bool verified() const { return mismatches.isEmpty(); }
 
