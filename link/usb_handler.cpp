@@ -408,6 +408,7 @@ void usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_us)
     case File_transfer::TRANSFER_OK: {
         Settings_verification result;
         result.mismatches = Settings_verification::compare(sent_stream, unit_stream);
+        result.unit_type = last_unit_type;
         result.write_us = write_us;
         result.verify_us = clock.nsecsElapsed() / 1000;
         status(result.verified() ? tr("Настройки переданы и проверены")
