@@ -128,7 +128,15 @@ int take_chosen_records(Cli_session &session, const Record_selection::Picked &ch
         return session.fail(write_settings_command);
     QStringList refused;
     for (const Rejected_record &r : Device_config::shared().apply_settings_stream(chosen.stream))
-        refused << QStringLiteral("%1/%2 (not a setting of this unit type)").arg(r.id).arg(r.subid);
+        refused << (r.registry_size == 0
+                        ? QStringLiteral("%1/%2 (not a setting of this unit type)")
+                              .arg(r.id)
+                              .arg(r.subid)
+                        : QStringLiteral("%1/%2 (%3 bytes in the file, %4 on this unit type)")
+                              .arg(r.id)
+                              .arg(r.subid)
+                              .arg(r.length)
+                              .arg(r.registry_size));
     if (!refused.isEmpty())
         return session.fail(write_settings_command,
                             QStringLiteral("--only refused, nothing was uploaded: %1")
@@ -160,9 +168,9 @@ int upload(Cli_session &session, bool verify)
             QStringLiteral("the unit did not take %1 of the settings written:\n  %2")
                 .arg(result->mismatches.size())
                 .arg(result->describe().join(QStringLiteral("\n  "))));
-    std::fprintf(
-        stderr, "configurator-cli write-settings: written in %lld ms, verified in %lld ms\n",
-        static_cast<long long>(result->write_ms), static_cast<long long>(result->verify_ms));
+    std::fprintf(stderr,
+                 "configurator-cli write-settings: written in %.1f ms, verified in %.1f ms\n",
+                 double(result->write_us) / 1000.0, double(result->verify_us) / 1000.0);
     return 0;
 }
 

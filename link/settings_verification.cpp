@@ -30,8 +30,9 @@ template <typename Take> void for_each_record(const QByteArray &stream, Take tak
     }
 }
 
-// A caption for the setting, from the catalogue of settings captions; empty until one is known.
-QString caption_of(uint16_t /*id*/, uint16_t /*subid*/)
+// The page and caption the settings editor shows the setting under; empty until the catalogue
+// of settings captions is at hand.
+QString caption_of(uint8_t /*unit_type*/, uint16_t /*id*/, uint16_t /*subid*/)
 {
     return QString();
 }
@@ -60,10 +61,10 @@ QVector<Setting_mismatch> Settings_verification::compare(const QByteArray &sent_
     return mismatches;
 }
 
-QString Settings_verification::setting_name(uint16_t id, uint16_t subid)
+QString Settings_verification::setting_name(uint8_t unit_type, uint16_t id, uint16_t subid)
 {
     const QString number = QStringLiteral("%1/%2").arg(id).arg(subid);
-    const QString caption = caption_of(id, subid);
+    const QString caption = caption_of(unit_type, id, subid);
     return caption.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(caption, number);
 }
 
@@ -72,6 +73,7 @@ QStringList Settings_verification::describe() const
     QStringList lines;
     for (const Setting_mismatch &m : mismatches)
         lines << tr("%1: передано %2, в устройстве %3")
-                     .arg(setting_name(m.id, m.subid), hex_or_none(m.sent), hex_or_none(m.unit));
+                     .arg(setting_name(unit_type, m.id, m.subid), hex_or_none(m.sent),
+                          hex_or_none(m.unit));
     return lines;
 }

@@ -30,8 +30,9 @@ class Settings_verification
 
 public:
     QVector<Setting_mismatch> mismatches;
-    qint64 write_ms = 0;  // the upload
-    qint64 verify_ms = 0; // the read-back and the comparison
+    uint8_t unit_type = 0; // of the unit written, for the settings' captions
+    qint64 write_us = 0;   // the upload, in microseconds
+    qint64 verify_us = 0;  // the read-back and the comparison
 
     bool verified() const { return mismatches.isEmpty(); }
 
@@ -41,8 +42,9 @@ public:
     static QVector<Setting_mismatch> compare(const QByteArray &sent_stream,
                                              const QByteArray &unit_stream);
 
-    // How a setting is named to the user: its caption where one is known, and its id/subid.
-    static QString setting_name(uint16_t id, uint16_t subid);
+    // How a setting is named to the user: its caption on the unit type's pages where one is
+    // known, and its id/subid.
+    static QString setting_name(uint8_t unit_type, uint16_t id, uint16_t subid);
     // One line per mismatch: the setting's name, the bytes sent and the bytes the unit holds.
     QStringList describe() const;
 };

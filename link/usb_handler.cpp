@@ -480,7 +480,8 @@ void usb_handler::serve_settings_upload()
         case File_transfer::TRANSFER_OK:
             status(tr("Настройки переданы"));
             if (is_set(verify_after_write) && link_usable())
-                verify_upload(image.mid(settings_image::stream_offset), clock.elapsed());
+                verify_upload(image.mid(settings_image::stream_offset),
+                              clock.nsecsElapsed() / 1000);
             break;
         case File_transfer::TRANSFER_CANCELLED:
             status(tr("Передача настроек отменена"));
@@ -496,7 +497,7 @@ void usb_handler::serve_settings_upload()
 
 // Reads the unit's settings back and compares them with what was sent. The record keeps the
 // user's values: the outcome names what the unit did not take, and the user decides.
-void usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_ms)
+void usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_us)
 {
     status(tr("Проверка настроек"));
     QElapsedTimer clock;
@@ -506,8 +507,9 @@ void usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_ms)
     case File_transfer::TRANSFER_OK: {
         Settings_verification result;
         result.mismatches = Settings_verification::compare(sent_stream, unit_stream);
-        result.write_ms = write_ms;
-        result.verify_ms = clock.elapsed();
+        result.unit_type = last_unit_type;
+        result.write_us = write_us;
+        result.verify_us = clock.nsecsElapsed() / 1000;
         status(result.verified() ? tr("Настройки переданы и проверены")
                                  : tr("Устройство приняло не все настройки (не принято: %1)")
                                        .arg(result.mismatches.size()));

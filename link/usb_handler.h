@@ -190,7 +190,7 @@ private:
     void serve_state_tick();
     void serve_settings_download();
     void serve_settings_upload();
-    void verify_upload(const QByteArray &sent_stream, qint64 write_ms);
+    void verify_upload(const QByteArray &sent_stream, qint64 write_us);
     void serve_acquisition_modes();
     void switch_acquisition(uint16_t mode_setting, uint8_t value);
     void read_acquired_list(uint16_t list_setting, uint8_t count);

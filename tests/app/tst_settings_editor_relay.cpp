@@ -280,12 +280,15 @@ void tst_settings_editor_relay::read_settings(MainWindow &window)
 }
 
 // Writes the settings to the unit and waits for the worker's verdict. Its status texts are
-// collected as they come: the status bar may already show a later one.
+// collected as they come: the status bar may already show a later one. The worker goes on
+// (reading the settings back) after the verdict: texts it has posted meanwhile die with
+// `collector`, before the list they would be added to.
 void tst_settings_editor_relay::write_settings(MainWindow &window)
 {
     QStringList statuses;
+    QObject collector;
     const QMetaObject::Connection collecting = connect(
-        window.device_worker(), &usb_handler::status_message, this,
+        window.device_worker(), &usb_handler::status_message, &collector,
         [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     child<QCommandLinkButton>(&window, "UploadSettings")->click();
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("Настройки переданы")) ||

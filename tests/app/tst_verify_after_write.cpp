@@ -100,8 +100,9 @@ void tst_verify_after_write::outcome_of_a_write()
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     QVERIFY(connect_window(window, simulator));
     QStringList statuses;
+    QObject collector; // texts still posted when the test ends die with it, before the list
     connect(
-        window.device_worker(), &usb_handler::status_message, this,
+        window.device_worker(), &usb_handler::status_message, &collector,
         [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     child<QCommandLinkButton>(&window, "DownloadSettings")->click();
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("Настройки загружены")),
