@@ -21,6 +21,8 @@
 #include "security_page.h"
 #include "settings_file.h"
 #include "settings_views.h"
+#include "state_freshness_label.h"
+#include "state_page_refresher.h"
 #include "state_pages.h"
 #include "track_page.h"
 #include "transfer_guard.h"
@@ -77,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent)
     create_worker();
     connect_worker();
     connect_dialogs_and_tabs();
+    set_up_live_state();
 
     connected = false;
     ui->statusBar->showMessage(tr("Соединение не установлено"));
@@ -242,6 +245,27 @@ void MainWindow::connect_dialogs_and_tabs()
             &MainWindow::add_temp_sensor);
     connect(settings_views, &Settings_views::can_update_requested, this,
             &MainWindow::update_can_fw);
+}
+
+// Values reach the shown state page one by one as the worker reads them; the page says how
+// fresh it is when its group is slow to read.
+void MainWindow::set_up_live_state()
+{
+    page_refresher = new State_page_refresher(record, this);
+    connect(worker, &usb_handler::parameter_received, page_refresher,
+            &State_page_refresher::value_received, Qt::QueuedConnection);
+    freshness = new State_freshness_label(ui->sysStateTabs);
+    ui->sysStateTabs->setCornerWidget(freshness, Qt::TopRightCorner);
+    connect(worker, &usb_handler::state_group_refreshed, this,
+            &MainWindow::note_state_group_refreshed, Qt::QueuedConnection);
+}
+
+// Only the group of the shown tab counts: the read cut short by a tab change is another page's.
+void MainWindow::note_state_group_refreshed(int group)
+{
+    const QString title = ui->sysStateTabs->tabText(ui->sysStateTabs->currentIndex());
+    if (connected && state_group_for_tab(title, record.caps().has_radio_tags != 0) == group)
+        freshness->refresh_completed();
 }
 
 bool MainWindow::stop_worker(int wait_ms)
@@ -493,6 +517,8 @@ void MainWindow::if_Device_connected()
     ui->ConnectToDevice->setText(tr("Отключиться"));
     connected = true;
     set_command_buttons_enabled(true);
+    page_refresher->refresh_all();
+    freshness->restart();
     if (!server_device_name.isEmpty())
         setWindowTitle(window_title() + QStringLiteral(" - ") + server_device_name);
     worker->on_get_imei_command();
@@ -510,6 +536,9 @@ void MainWindow::if_Device_disconnected(bool lost)
     ui->statusBar->showMessage(tr("Устройство отключено"));
     connected = false;
     set_command_buttons_enabled(false);
+    // Nothing of the unit just gone stays on the shown page.
+    page_refresher->refresh_all();
+    freshness->restart();
     emit device_pin(Program_settings::instance().default_pin);
     server_device_name.clear();
     setWindowTitle(window_title());
@@ -547,15 +576,10 @@ void MainWindow::if_bar_percentage(int percent)
 
 void MainWindow::if_State_updated()
 {
-    QTreeView *const fixed_views[] = {ui->StateSysView, ui->StateNavView, ui->StateIOView,
-                                      ui->StateNetView};
-    for (QTreeView *view : fixed_views)
-        view->dataChanged(QModelIndex(), QModelIndex(), {});
+    // Rows were redrawn as their values arrived; what is still due is shown now. Pages that
+    // are not shown render afresh when they are.
+    page_refresher->group_finished();
     emit state_upd(QModelIndex(), QModelIndex(), {});
-    for (QTreeView *view : fixed_views)
-        view->header()->resizeSections(QHeaderView::ResizeToContents);
-    if (extension_view)
-        extension_view->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 void MainWindow::if_Settings_updated()
@@ -747,6 +771,8 @@ void MainWindow::on_CurrentTabChanged(int tab_index)
         worker->on_current_state_tab_changed(*group);
     if (has_radio_tags && radio_tag_state_widget)
         radio_tag_state_widget->SetCanBeUpdated(title.contains(tr("Радиометки")));
+    page_refresher->refresh_all();
+    freshness->restart(); // nothing of this page's group has been read yet
 }
 
 void MainWindow::change_language()
@@ -850,19 +876,22 @@ void MainWindow::build_state_side()
     remove_tabs({QStringLiteral("extension unit"), QStringLiteral("Блок расширения")}, false);
     remove_tabs({QStringLiteral("NRF beacons"), QStringLiteral("Радиометки")}, false);
 
+    QList<QTreeView *> live_views{ui->StateSysView, ui->StateNavView, ui->StateIOView,
+                                  ui->StateNetView};
     const Unit_capabilities &caps = record.caps();
-    if (caps.has_can_security)
-        pages.build_can_page(state_pages::can_security);
-    if (caps.has_can_special)
-        pages.build_can_page(state_pages::can_special);
-    if (caps.has_can_instruments)
-        pages.build_can_page(state_pages::can_instruments);
-    if (caps.has_can_numeric)
-        pages.build_can_page(state_pages::can_numeric);
+    const std::pair<uint8_t, state_pages::Can_group> can_pages[] = {
+        {caps.has_can_security, state_pages::can_security},
+        {caps.has_can_special, state_pages::can_special},
+        {caps.has_can_instruments, state_pages::can_instruments},
+        {caps.has_can_numeric, state_pages::can_numeric},
+    };
+    for (const auto &[present, group] : can_pages)
+        if (present)
+            live_views.append(pages.build_can_page(group));
 
     extension_view = caps.has_extension_board ? pages.build_extension_page() : nullptr;
-    if (extension_view)
-        connect(this, &MainWindow::state_upd, extension_view.data(), &QTreeView::dataChanged);
+    live_views.append(extension_view);
+    page_refresher->set_views(live_views);
     radio_tag_state_widget = caps.has_radio_tags ? pages.build_radio_tag_state_page() : nullptr;
 
     command_buttons.clear();

@@ -1318,6 +1318,13 @@ the connection is kept permanently</translation>
     </message>
 </context>
 <context>
+    <name>State_freshness_label</name>
+    <message>
+        <source>обновлено %1 с назад</source>
+        <translation>updated %1 s ago</translation>
+    </message>
+</context>
+<context>
     <name>Transfer_guard</name>
     <message>
         <source>Попытка передачи пустых настроек</source>
@@ -2075,6 +2082,10 @@ is reset when a stop is detected</translation>
     <message>
         <source>Сервер не прислал список устройств</source>
         <translation>The server sent no unit list</translation>
+    </message>
+    <message>
+        <source>Устройство отклонило чтение параметров %1 (код ответа %2)</source>
+        <translation>The unit refused to read parameters %1 (result code %2)</translation>
     </message>
 </context>
 </TS>
