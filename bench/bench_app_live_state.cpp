@@ -158,6 +158,14 @@ public:
             });
         QObject::connect(worker, &usb_handler::device_connected, &window,
                          [this] { pin_accepted_ms = connect_clock.nsecsElapsed() / 1e6; });
+        // The unit type read (worker thread), and the pages rebuilt for it (after the window's
+        // own slot, which was connected first).
+        QObject::connect(
+            worker, &usb_handler::device_type_received, worker,
+            [this] { type_read_ms.store(connect_clock.nsecsElapsed() / 1e6); },
+            Qt::DirectConnection);
+        QObject::connect(worker, &usb_handler::device_type_received, &window,
+                         [this] { pages_rebuilt_ms = connect_clock.nsecsElapsed() / 1e6; });
         // Sent once at the end of each group read.
         QObject::connect(worker, &usb_handler::state_updated, &window,
                          [this] { refresh_ends.append(connect_clock.nsecsElapsed() / 1e6); });
@@ -216,6 +224,10 @@ public:
                     "trips)\n",
                     reply_delay_ms, pin_accepted_ms, first_value_ms - pin_accepted_ms,
                     (first_value_ms - pin_accepted_ms) / reply_delay_ms);
+        std::printf(
+            "  of which: unit type read %.0f ms, pages rebuilt for it %.0f ms after the PIN "
+            "was accepted\n",
+            type_read_ms.load() - pin_accepted_ms, pages_rebuilt_ms - pin_accepted_ms);
 
         tabs->setCurrentIndex(1);
         refresh_ends.clear();
@@ -263,6 +275,8 @@ private:
     QElapsedTimer connect_clock;
     double pin_accepted_ms = -1;
     double first_value_ms = -1;
+    std::atomic<double> type_read_ms{-1};
+    double pages_rebuilt_ms = -1;
     QList<double> refresh_ends;
 };
 
