@@ -23,6 +23,8 @@
 #include "settings_file.h"
 #include "settings_review.h"
 #include "settings_views.h"
+#include "state_freshness_label.h"
+#include "state_page_refresher.h"
 #include "state_pages.h"
 #include "status_history_view.h"
 #include "status_line.h"
@@ -88,6 +90,7 @@ MainWindow::MainWindow(QWidget *parent)
     review = new Settings_review(this, record, worker,
                                  [this]() -> user_dialogs & { return *dialogs; });
     connect(review, &Settings_review::file_wanted, this, &MainWindow::on_SettingsFromFile_clicked);
+    set_up_live_state();
 
     connected = false;
     pin_handed_over = Program_settings::instance().default_pin; // the worker starts with it
@@ -263,6 +266,27 @@ void MainWindow::connect_dialogs_and_tabs()
             &MainWindow::add_temp_sensor);
     connect(settings_views, &Settings_views::can_update_requested, this,
             &MainWindow::update_can_fw);
+}
+
+// Values reach the shown state page one by one as the worker reads them; the page says how
+// fresh it is when its group is slow to read.
+void MainWindow::set_up_live_state()
+{
+    page_refresher = new State_page_refresher(record, this);
+    connect(worker, &usb_handler::parameter_received, page_refresher,
+            &State_page_refresher::value_received, Qt::QueuedConnection);
+    freshness = new State_freshness_label(ui->sysStateTabs);
+    ui->sysStateTabs->setCornerWidget(freshness, Qt::TopRightCorner);
+    connect(worker, &usb_handler::state_group_refreshed, this,
+            &MainWindow::note_state_group_refreshed, Qt::QueuedConnection);
+}
+
+// Only the group of the shown tab counts: the read cut short by a tab change is another page's.
+void MainWindow::note_state_group_refreshed(int group)
+{
+    const QString title = ui->sysStateTabs->tabText(ui->sysStateTabs->currentIndex());
+    if (connected && state_group_for_tab(title, record.caps().has_radio_tags != 0) == group)
+        freshness->refresh_completed();
 }
 
 bool MainWindow::stop_worker(int wait_ms)
@@ -596,6 +620,8 @@ void MainWindow::if_Device_connected()
     connected = true;
     set_command_buttons_enabled(true);
     refresh_window_title();
+    page_refresher->refresh_all();
+    freshness->restart();
     worker->on_get_imei_command();
 }
 
@@ -613,6 +639,9 @@ void MainWindow::if_Device_disconnected(bool lost)
     connected = false;
     set_command_buttons_enabled(false);
     pin_handed_over = Program_settings::instance().default_pin;
+    // Nothing of the unit just gone stays on the shown page.
+    page_refresher->refresh_all();
+    freshness->restart();
     emit device_pin(pin_handed_over);
     server_device_name.clear();
     can_info_timer->stop();
@@ -676,15 +705,10 @@ void MainWindow::set_up_status_line()
 
 void MainWindow::if_State_updated()
 {
-    QTreeView *const fixed_views[] = {ui->StateSysView, ui->StateNavView, ui->StateIOView,
-                                      ui->StateNetView};
-    for (QTreeView *view : fixed_views)
-        view->dataChanged(QModelIndex(), QModelIndex(), {});
+    // Rows were redrawn as their values arrived; what is still due is shown now. Pages that
+    // are not shown render afresh when they are.
+    page_refresher->group_finished();
     emit state_upd(QModelIndex(), QModelIndex(), {});
-    for (QTreeView *view : fixed_views)
-        view->header()->resizeSections(QHeaderView::ResizeToContents);
-    if (extension_view)
-        extension_view->header()->resizeSections(QHeaderView::ResizeToContents);
     refresh_window_title(); // the IMEI may just have been read
 }
 
@@ -890,6 +914,8 @@ void MainWindow::on_CurrentTabChanged(int tab_index)
         worker->on_current_state_tab_changed(*group);
     if (has_radio_tags && radio_tag_state_widget)
         radio_tag_state_widget->SetCanBeUpdated(title.contains(tr("Радиометки")));
+    page_refresher->refresh_all();
+    freshness->restart(); // nothing of this page's group has been read yet
 }
 
 void MainWindow::change_language()
@@ -1020,19 +1046,22 @@ void MainWindow::build_state_side()
     remove_tabs({QStringLiteral("extension unit"), QStringLiteral("Блок расширения")}, false);
     remove_tabs({QStringLiteral("NRF beacons"), QStringLiteral("Радиометки")}, false);
 
+    QList<QTreeView *> live_views{ui->StateSysView, ui->StateNavView, ui->StateIOView,
+                                  ui->StateNetView};
     const Unit_capabilities &caps = record.caps();
-    if (caps.has_can_security)
-        pages.build_can_page(state_pages::can_security);
-    if (caps.has_can_special)
-        pages.build_can_page(state_pages::can_special);
-    if (caps.has_can_instruments)
-        pages.build_can_page(state_pages::can_instruments);
-    if (caps.has_can_numeric)
-        pages.build_can_page(state_pages::can_numeric);
+    const std::pair<uint8_t, state_pages::Can_group> can_pages[] = {
+        {caps.has_can_security, state_pages::can_security},
+        {caps.has_can_special, state_pages::can_special},
+        {caps.has_can_instruments, state_pages::can_instruments},
+        {caps.has_can_numeric, state_pages::can_numeric},
+    };
+    for (const auto &[present, group] : can_pages)
+        if (present)
+            live_views.append(pages.build_can_page(group));
 
     extension_view = caps.has_extension_board ? pages.build_extension_page() : nullptr;
-    if (extension_view)
-        connect(this, &MainWindow::state_upd, extension_view.data(), &QTreeView::dataChanged);
+    live_views.append(extension_view);
+    page_refresher->set_views(live_views);
     radio_tag_state_widget = caps.has_radio_tags ? pages.build_radio_tag_state_page() : nullptr;
 
     command_buttons.clear();

@@ -45,6 +45,8 @@ class QTreeView;
 class Settings_review;
 class Settings_views;
 class Status_line;
+class State_freshness_label;
+class State_page_refresher;
 class usb_handler;
 class user_dialogs;
 
@@ -143,6 +145,8 @@ private:
     void create_worker();
     void connect_worker();
     void connect_dialogs_and_tabs();
+    void set_up_live_state();
+    void note_state_group_refreshed(int group);
 
     QString window_title() const;
     // The title names the unit: its relay list text, or over USB its type and IMEI once read.
@@ -213,6 +217,8 @@ private:
     int log_insert_position = 0;          // where the LOG being downloaded starts in the view
     bool log_head_starts_with_lf = false; // its earliest piece shown so far begins with "\n"
     QStyle *view_style = nullptr;         // shared by the state views; outlives every page set
+    State_page_refresher *page_refresher = nullptr; // redraws the shown state page as values come
+    State_freshness_label *freshness = nullptr;     // how fresh the shown state page is
 
     // The page set: every unit-dependent widget and model, discarded as a whole on rebuild.
     QPointer<QWidget> page_container;

@@ -311,7 +311,6 @@ QTreeView *state_pages::build_can_page(int group)
     QStandardItemModel *model = new_model();
     add_can_rows(model, group);
     show_model(view, model);
-    QObject::connect(worker, &usb_handler::state_updated, view, &QTreeView::reset);
     return view;
 }
 
@@ -442,17 +441,21 @@ QStandardItem *state_pages::label(const QString &text)
     return item;
 }
 
-QStandardItem *state_pages::value(const State_item_desc &desc)
+QStandardItem *state_pages::value(State_item_desc desc) const
 {
     if (!desc.value) // a parameter the catalogue does not list: the unit never reports it
         return label(desc.invalid_text);
+    // A value is the unit's only once read from it since it connected; the unit type stays
+    // known between units.
+    if (desc.validity != &record.always_valid())
+        desc.read_mark = record.read_mark(desc.value);
     auto *item = new State_item(desc);
     item->setFlags(Qt::ItemIsEnabled);
     return item;
 }
 
 state_pages::Row state_pages::row(const QString &name, const State_item_desc &desc,
-                                  const QString &unit)
+                                  const QString &unit) const
 {
     return {label(name), value(desc), label(unit)};
 }

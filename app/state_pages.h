@@ -79,8 +79,8 @@ private:
     State_item_desc on_off(uint16_t param_id, const QString &on, const QString &off) const;
     State_item_desc text_value(uint16_t param_id, uint16_t size) const;
     static QStandardItem *label(const QString &text);
-    static QStandardItem *value(const State_item_desc &desc);
-    static Row row(const QString &name, const State_item_desc &desc, const QString &unit = {});
+    QStandardItem *value(State_item_desc desc) const;
+    Row row(const QString &name, const State_item_desc &desc, const QString &unit = {}) const;
     static QString numbered(const QString &base, int n);
     static QStandardItem *section(QStandardItemModel *model, const QString &title);
 

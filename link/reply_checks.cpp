@@ -107,6 +107,18 @@ bool common(const QByteArray &frame, uint32_t uuid)
     return true;
 }
 
+std::optional<uint8_t> refusal_code(const QByteArray &frame, uint32_t uuid)
+{
+    if (readable(frame) < result_offset + 1 ||
+        byte_at(frame, type_offset) != device_message::TYPE_REPLY ||
+        read_u32(frame.constData() + uuid_offset) != uuid)
+        return std::nullopt;
+    const uint8_t result = byte_at(frame, result_offset);
+    if (result == 1)
+        return std::nullopt;
+    return result;
+}
+
 std::optional<QByteArray> read_value(const QByteArray &frame, uint16_t id, uint16_t size,
                                      Value_kind kind)
 {

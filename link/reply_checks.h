@@ -19,6 +19,10 @@ std::optional<bool> pin_accepted(const QByteArray &frame);
 // Reply to a type 1 request: type 2, the request's UUID, result code 1.
 bool common(const QByteArray &frame, uint32_t uuid);
 
+// The result code of a well-formed reply to `uuid` that the unit refused (result other than 1);
+// nullopt for a success or for anything else. Writes no debug line: common() has said why.
+std::optional<uint8_t> refusal_code(const QByteArray &frame, uint32_t uuid);
+
 enum class Value_kind { parameter, setting };
 // After common(): the value of a read reply when its id and size are the expected ones.
 std::optional<QByteArray> read_value(const QByteArray &frame, uint16_t id, uint16_t size,

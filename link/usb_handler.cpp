@@ -159,6 +159,7 @@ void usb_handler::serve_disconnect()
 {
     drop_unit_requests();
     port->close(true);
+    forget_read_values();
     emit device_disconnected(false);
     connected.store(false, std::memory_order_release);
     status(tr("Устройство отключено"));
@@ -176,6 +177,7 @@ void usb_handler::disconnect_tail(bool lost)
     drop_unit_requests();
     if (port->isOpen())
         port->close(true);
+    forget_read_values();
     if (connected.exchange(false, std::memory_order_acq_rel) || !lost)
         emit device_disconnected(lost);
 }
@@ -234,6 +236,7 @@ void usb_handler::run_connection_sequence()
         status(tr("Ошибка авторизации"));
         return;
     }
+    forget_read_values();
     connected.store(true, std::memory_order_release);
     disconnect_requested.store(false, std::memory_order_release);
     emit device_connected();
@@ -412,8 +415,13 @@ void usb_handler::serve_state_tick()
 {
     if (!is_set(update_state_enabled) || !take(state_tick))
         return;
-    read_parameter_group(state_group.load(std::memory_order_acquire));
+    const int group = state_group.load(std::memory_order_acquire);
+    read_parameter_group(group);
+    if (group_complete)
+        emit state_group_refreshed(group);
     emit state_updated();
+    if (group_refused)
+        return; // the refusal stays on the status bar
     if (is_connected())
         status(tr("Устройство подключено"), Status_kind::routine);
     else
@@ -811,7 +819,12 @@ void usb_handler::read_parameter_group(int g)
 {
     const Parameter_group_range range = parameter_group_range(g);
     failed_reads_.store(0, std::memory_order_release);
-    for (int i = range.first; i <= range.last; ++i) {
+    group_complete = false;
+    int attempted = 0;
+    int refused = 0;
+    uint8_t refusal = 0; // result code of the last refused read
+    int i = range.first; // past the last entry once the whole group was read
+    for (; i <= range.last; ++i) {
         const State_param_entry &entry = catalogue_entry(i);
         qCDebug(link_log) << "Read parameter" << entry.id;
         if (irq_flag.exchange(false, std::memory_order_acq_rel)) {
@@ -830,6 +843,7 @@ void usb_handler::read_parameter_group(int g)
             lose_link();
             break;
         }
+        ++attempted;
         const std::optional<QByteArray> value =
             reply.status == Device_exchange::REPLY_OK &&
                     reply_checks::common(reply.frame, uint32_t(i))
@@ -838,14 +852,49 @@ void usb_handler::read_parameter_group(int g)
                 : std::nullopt;
         if (!value) {
             note_failed_read(entry.id);
+            if (const std::optional<uint8_t> code =
+                    reply.status == Device_exchange::REPLY_OK
+                        ? reply_checks::refusal_code(reply.frame, uint32_t(i))
+                        : std::nullopt) {
+                refusal = *code;
+                ++refused;
+            }
             continue;
         }
-        record.copy_in(record.param_storage(i), value->constData(), size_t(entry.size));
-        qCDebug(link_log) << "Parameter sucessfuly received" << entry.id;
-        if (via_server)
-            emit state_updated(); // a slow remote read shows progress parameter by parameter
+        store_parameter(i, *value);
     }
+    group_complete = i > range.last;
     emit bar_percentage(0, Progress_kind::polling);
+    group_refused = refused > 0 && refused == attempted;
+    if (group_refused)
+        report_refused_group(range.first, range.last, refusal);
+}
+
+// The value counts as read from this unit, and its rows may show it at once, before the rest
+// of a slow group has arrived.
+void usb_handler::store_parameter(int index, const QByteArray &value)
+{
+    const State_param_entry &entry = catalogue_entry(index);
+    record.store_read_value(record.param_storage(index), value.constData(), size_t(entry.size));
+    qCDebug(link_log) << "Parameter sucessfuly received" << entry.id;
+    emit parameter_received(index);
+}
+
+// Values of an earlier connection, or of another unit, are never shown as this unit's.
+void usb_handler::forget_read_values()
+{
+    record.forget_read_values();
+}
+
+// A unit that refuses every read of a group would otherwise look healthy with nothing shown.
+void usb_handler::report_refused_group(int first, int last, uint8_t code)
+{
+    const uint16_t first_id = catalogue_entry(first).id;
+    const uint16_t last_id = catalogue_entry(last).id;
+    qCDebug(link_log) << "Parameter group refused" << first_id << last_id << "code" << code;
+    const QString ids = first_id == last_id ? QString::number(first_id)
+                                            : QStringLiteral("%1–%2").arg(first_id).arg(last_id);
+    status(tr("Устройство отклонило чтение параметров %1 (код ответа %2)").arg(ids).arg(code));
 }
 
 int usb_handler::read_setting(uint16_t id, uint16_t subid, uint16_t uuid)
@@ -965,6 +1014,7 @@ void usb_handler::upload_can_fw_to_device(QByteArray filedata)
 void usb_handler::on_device_lost()
 {
     drop_unit_requests();
+    forget_read_values();
     if (connected.exchange(false, std::memory_order_acq_rel))
         emit device_disconnected(true);
 }

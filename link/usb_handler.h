@@ -156,6 +156,10 @@ signals:
     void bar_percentage(int percent, Progress_kind kind);
     void pin_request();
     void state_updated();
+    // Catalogue entry `index` was just read from the unit (its value is in storage).
+    void parameter_received(int index);
+    // The state page's group was read to its end (neither interrupted nor cut by a lost link).
+    void state_group_refreshed(int group);
     void settings_updated();
     void log_data(QByteArray data);
     void device_list(QList<TDeviceToConfigInfo> list);
@@ -185,6 +189,9 @@ private:
     QString serial_problem_text() const;
     bool accept_unit_type();
     void note_failed_read(uint16_t id);
+    void store_parameter(int index, const QByteArray &value);
+    void forget_read_values();
+    void report_refused_group(int first, int last, uint8_t code);
     void serve_connected_requests();
     void serve_imei_request();
     void serve_state_tick();
@@ -263,6 +270,8 @@ private:
     std::unique_ptr<Device_exchange> exchange;
     File_transfer *transfer = nullptr;
     bool via_server = false;    // the open link goes through the relay server
+    bool group_refused = false; // every read of the last group came back refused
+    bool group_complete = false; // the last group was read to its last entry
     uint8_t last_unit_type = 0; // of the unit connected last; 0 before the first
     bool in_pass = false;
     bool pass_again = false; // a pass was due during this one, or this one left work behind

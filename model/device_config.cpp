@@ -386,6 +386,27 @@ QVector<Rejected_record> Device_config::apply_settings_stream(const QByteArray &
     return rejected;
 }
 
+void Device_config::store_read_value(uint8_t *storage, const void *in, size_t size)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::memcpy(storage, in, size);
+    if (storage >= live_ && storage < live_ + live_bytes)
+        read_[storage - live_] = 1;
+}
+
+void Device_config::forget_read_values()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::memset(read_, 0, sizeof read_);
+}
+
+const uint8_t *Device_config::read_mark(const uint8_t *storage) const
+{
+    if (storage < live_ || storage >= live_ + live_bytes)
+        return nullptr;
+    return read_ + (storage - live_);
+}
+
 uint8_t *Device_config::filled_mark(const uint8_t *storage)
 {
     if (storage < settings_ || storage >= settings_ + settings_bytes)

@@ -88,6 +88,14 @@ public:
     // Live value of a parameter id: catalogue entries, and the built-in outputs beyond them.
     uint8_t *live_storage(uint16_t param_id);
 
+    // A live value read from the connected unit: stored, and from now on counted as read.
+    void store_read_value(uint8_t *storage, const void *in, size_t size);
+    // No live value counts as read any more: a unit connected, or the unit went away.
+    void forget_read_values();
+    // The mark of the live value at `storage`: 1 once read from the connected unit, else 0.
+    // Read it under lock(). nullptr for storage outside the live-state area.
+    const uint8_t *read_mark(const uint8_t *storage) const;
+
     // Locked copies; the storage pointers come from the lookups above.
     void copy_out(const uint8_t *storage, void *out, size_t size) const;
     void copy_in(uint8_t *storage, const void *in, size_t size);
@@ -112,4 +120,6 @@ private:
     uint8_t filled_[settings_bytes] = {};
     // Live-state area, then the built-in outputs 3..19 that the catalogue does not list.
     uint8_t live_[live_bytes] = {};
+    // 1 at the first byte of every live value read from the connected unit.
+    uint8_t read_[live_bytes] = {};
 };

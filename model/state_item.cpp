@@ -64,6 +64,8 @@ QVariant State_item::render_value() const
         std::lock_guard<std::recursive_mutex> guard(desc_.record->lock());
         if (desc_.validity)
             valid = *desc_.validity;
+        if (desc_.read_mark)
+            valid = valid && *desc_.read_mark;
         std::memcpy(bytes, desc_.value, bytes_read());
     }
     if (!valid)

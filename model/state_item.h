@@ -14,6 +14,11 @@ public:
 
     QVariant data(int role = Qt::UserRole + 1) const override;
 
+    // The live value this item renders; nullptr for a label.
+    const uint8_t *value_storage() const { return desc_.value; }
+    // Tells the views that the rendered value changed, so that they redraw this cell.
+    void value_changed() { emitDataChanged(); }
+
 private:
     size_t bytes_read() const;
     QVariant render_value() const;

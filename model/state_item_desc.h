@@ -23,6 +23,7 @@ struct State_item_desc {
     uint8_t display_kind = DISPLAY_NUMBER;
     const uint8_t *value = nullptr;
     const uint8_t *validity = nullptr; // while it reads 0 the item shows invalid_text
+    const uint8_t *read_mark = nullptr; // likewise, while the value was never read from the unit
     QString on_text;
     QString off_text;
     QString invalid_text;

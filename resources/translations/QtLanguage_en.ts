@@ -2312,6 +2312,10 @@ is reset when a stop is detected</translation>
         <source>Настройки переданы, но не проверены: ошибка чтения настроек</source>
         <translation>Settings uploaded but not verified: settings reading error</translation>
     </message>
+<message>
+        <source>Устройство отклонило чтение параметров %1 (код ответа %2)</source>
+        <translation>The unit refused to read parameters %1 (result code %2)</translation>
+    </message>
 </context>
 <context>
     <name>Status_history_view</name>
@@ -2355,6 +2359,13 @@ is reset when a stop is detected</translation>
     <message>
         <source>%1: передано %2, в устройстве %3</source>
         <translation>%1: sent %2, on the unit %3</translation>
+    </message>
+</context>
+<context>
+    <name>State_freshness_label</name>
+    <message>
+        <source>обновлено %1 с назад</source>
+        <translation>updated %1 s ago</translation>
     </message>
 </context>
 </TS>

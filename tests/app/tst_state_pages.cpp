@@ -56,10 +56,18 @@ QStringList button_texts(QWidget *widget)
     return texts;
 }
 
+// A value as the worker stores it when the unit answers a read.
 void set_live(uint16_t param_id, const void *bytes, size_t size)
 {
     Device_config &record = Device_config::shared();
-    record.copy_in(record.live_storage(param_id), bytes, size);
+    record.store_read_value(record.live_storage(param_id), bytes, size);
+}
+
+QByteArray float_bytes(float value)
+{
+    QByteArray bytes(sizeof value, '\0');
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
 }
 
 void set_u32(uint16_t param_id, uint32_t value)
@@ -91,7 +99,9 @@ private slots:
     void navigation_and_network_commands();
     void output_buttons_switch_only_the_outputs_the_worker_serves();
     void command_buttons_are_offered_only_while_connected();
-    void values_show_dashes_until_a_unit_is_connected();
+    void values_show_only_once_read_from_the_unit();
+    void values_show_only_once_read_from_the_unit_data();
+    void outputs_never_read_stay_unknown();
     void can_pages_list_catalogue_ids_in_order();
     void rebuild_leaves_no_old_tabs_or_buttons();
     void rebuild_leaves_no_old_tabs_or_buttons_data();
@@ -120,6 +130,7 @@ void tst_state_pages::initTestCase()
 void tst_state_pages::init()
 {
     set_u8(1, 0);
+    Device_config::shared().forget_read_values();
     window = std::make_unique<MainWindow>();
     window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
 }
@@ -321,27 +332,94 @@ void tst_state_pages::command_buttons_are_offered_only_while_connected()
                 ->isEnabled());
 }
 
-void tst_state_pages::values_show_dashes_until_a_unit_is_connected()
+void tst_state_pages::values_show_only_once_read_from_the_unit_data()
 {
-    set_u32(6, 4000000000u);       // serial number
-    set_live(1121, "\x32\x00", 2); // frequency output 1: 50
-    rebuild_for(41);
-    const QAbstractItemModel *system = view("StateSysView")->model();
-    const QAbstractItemModel *inputs = view("StateIOView")->model();
-    const QModelIndex serial = find_row(system, "Серийный номер устройства:").siblingAtColumn(1);
-    const QModelIndex frequency = find_row(inputs, "Частотный выход 1:  ").siblingAtColumn(1);
-    const QModelIndex unit_type = find_row(system, "Тип устройства:").siblingAtColumn(1);
+    QTest::addColumn<int>("unit_type");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("view_name");
+    QTest::addColumn<QString>("row_name");
+    QTest::addColumn<int>("param_id");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
 
-    QCOMPARE(serial.data().toString(), QStringLiteral("---"));
-    QCOMPARE(frequency.data().toString(), QStringLiteral("---"));
-    QCOMPARE(unit_type.data().toInt(), 41); // always valid
+    QTest::newRow("41 latitude") << 41 << 1 << "StateNavView" << "Широта:" << 101
+                                 << float_bytes(55.75f) << "55.75";
+    QTest::newRow("41 parked") << 41 << 1 << "StateNavView" << "Датчик движения GPS:" << 114
+                               << QByteArray(1, '\0') << "стоянка";
+    QTest::newRow("40 serial, signed") << 40 << 0 << "StateSysView" << "Серийный номер устройства:"
+                                       << 6 << QByteArray::fromHex("00286bee") << "-294967296";
+    QTest::newRow("41 frequency output") << 41 << 2 << "StateIOView" << "Частотный выход 1:  "
+                                         << 1121 << QByteArray::fromHex("3200") << "50";
+    QTest::newRow("45 output 1") << 45 << 2 << "StateIOView" << "Цифровой выход 1:  " << 1061
+                                 << QByteArray(1, '\1') << "вкл.";
+    QTest::newRow("36 signal level") << 36 << 3 << "StateNetView" << "Уровень сигнала:" << 2005
+                                     << QByteArray(1, '\x1f') << "31";
+}
+
+// What the unit never sent since it connected is unknown, not zero: it shows "---", and so
+// does everything at once when the unit goes away, on the page being looked at too.
+void tst_state_pages::values_show_only_once_read_from_the_unit()
+{
+    QFETCH(int, unit_type);
+    QFETCH(int, tab);
+    QFETCH(QString, view_name);
+    QFETCH(QString, row_name);
+    QFETCH(int, param_id);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    rebuild_for(uint8_t(unit_type));
+    state_tabs()->setCurrentIndex(tab);
+    const QAbstractItemModel *model = view(qPrintable(view_name))->model();
+    const QModelIndex value = find_row(model, row_name).siblingAtColumn(1);
+    QVERIFY(value.isValid());
+    const QModelIndex unit_type_value = find_row(view("StateSysView")->model(), "Тип устройства:")
+                                            .siblingAtColumn(1);
+    Device_config &record = Device_config::shared();
+    uint8_t *storage = record.live_storage(uint16_t(param_id));
+
+    // In storage from an earlier unit, but not read from this one.
+    record.copy_in(storage, bytes.constData(), size_t(bytes.size()));
+    QCOMPARE(value.data().toString(), QStringLiteral("---"));
+    window->if_Device_connected();
+    QCOMPARE(value.data().toString(), QStringLiteral("---"));
+
+    QSignalSpy redrawn(model, &QAbstractItemModel::dataChanged);
+    set_live(uint16_t(param_id), bytes.constData(), size_t(bytes.size()));
+    emit window->device_worker()->parameter_received(catalogue_index_of(uint16_t(param_id)));
+    QTRY_VERIFY_WITH_TIMEOUT(!redrawn.isEmpty(), 5000);
+    QCOMPARE(redrawn.first().at(0).value<QModelIndex>(), value); // that row, not the page
+    QCOMPARE(value.data().toString(), shown);
+
+    redrawn.clear();
+    record.forget_read_values(); // as the worker does before it reports the disconnection
+    window->if_Device_disconnected(false);
+    QCOMPARE(value.data().toString(), QStringLiteral("---"));
+    QCOMPARE(redrawn.size(), 1);
+    QCOMPARE(redrawn.first().at(0).value<QModelIndex>(), value);
+    QCOMPARE(unit_type_value.data().toInt(), unit_type); // the last known type stays
 
     window->if_Device_connected();
-    QCOMPARE(serial.data().toInt(), -294967296);
-    QCOMPARE(frequency.data().toInt(), 50);
-    QCOMPARE(frequency.siblingAtColumn(2).data().toString(), QStringLiteral("Гц"));
-    window->if_Device_disconnected(false);
-    QCOMPARE(serial.data().toString(), QStringLiteral("---"));
+    QCOMPARE(value.data().toString(), QStringLiteral("---"));
+}
+
+// Type 45 shows four built-in outputs; the unit is asked for the first two only.
+void tst_state_pages::outputs_never_read_stay_unknown()
+{
+    rebuild_for(45);
+    window->if_Device_connected();
+    Device_config &record = Device_config::shared();
+    for (uint16_t id = 1061; id <= 1064; ++id)
+        record.copy_in(record.live_storage(id), "\1", 1);
+    set_live(1061, "\1", 1);
+    set_live(1062, "\0", 1);
+    const QAbstractItemModel *inputs = view("StateIOView")->model();
+    const QStringList shown = {"вкл.", "выкл.", "---", "---"};
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(find_row(inputs, numbered("Цифровой выход ", n).last())
+                     .siblingAtColumn(1)
+                     .data()
+                     .toString(),
+                 shown.at(n - 1));
 }
 
 void tst_state_pages::can_pages_list_catalogue_ids_in_order()
