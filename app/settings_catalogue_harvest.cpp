@@ -194,9 +194,8 @@ QMap<Position, Catalogue_field> harvest_pages(QTabWidget *tabs, Device_config &r
     const Storage_map storage(record);
     QMap<Position, Catalogue_field> fields;
     for (int tab = 0; tab < tabs->count(); ++tab) {
-        // Some pages make their rows only once they are first shown.
+        // Some pages make their rows when they are first shown (the show is immediate).
         tabs->setCurrentIndex(tab);
-        QCoreApplication::processEvents();
         QWidget *page = tabs->widget(tab);
         const QString title = tabs->tabText(tab).remove(QLatin1Char('&'));
         QVector<Found_field> found = widgets_of(page, record);
