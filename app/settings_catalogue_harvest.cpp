@@ -194,9 +194,8 @@ QMap<Position, Catalogue_field> harvest_pages(QTabWidget *tabs, Device_config &r
     const Storage_map storage(record);
     QMap<Position, Catalogue_field> fields;
     for (int tab = 0; tab < tabs->count(); ++tab) {
-        // Some pages make their rows only once they are first shown.
+        // Some pages make their rows when they are first shown (the show is immediate).
         tabs->setCurrentIndex(tab);
-        QCoreApplication::processEvents();
         QWidget *page = tabs->widget(tab);
         const QString title = tabs->tabText(tab).remove(QLatin1Char('&'));
         QVector<Found_field> found = widgets_of(page, record);
@@ -236,6 +235,9 @@ QMap<Position, Catalogue_field> harvest_pages(QTabWidget *tabs, Device_config &r
 
 void show_unit_type(MainWindow &window, uint8_t unit_type)
 {
+    // Every widget leaves events behind, and deleting a widget searches them all: delivered
+    // first, the thousands of widgets of the last page set go quickly.
+    QCoreApplication::sendPostedEvents();
     Device_config &record = Device_config::shared();
     record.copy_in(record.live_storage(1), &unit_type, 1);
     window.if_dev_type_received();
@@ -258,6 +260,7 @@ Settings_catalogue Settings_catalogue_harvest::harvest(MainWindow &window)
     window.on_SystemSettings_clicked(); // the settings pages, so that their tabs can be shown
     QMap<uint8_t, QMap<Position, Catalogue_field>> by_type;
     for (int language = 0; language < 2; ++language) {
+        QCoreApplication::sendPostedEvents();
         language_list->setCurrentIndex(language);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const uint8_t type : types) {
