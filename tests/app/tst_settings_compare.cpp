@@ -195,8 +195,9 @@ void tst_settings_compare::writing_chosen_rows_changes_only_those()
     script.file_name = file_changing(before_stream, QStringLiteral("three.zsf"));
     review.keep = {0, 2};
     QStringList statuses;
+    QObject collector; // texts still posted when the test ends die with it, before the list
     connect(
-        window.device_worker(), &usb_handler::status_message, this,
+        window.device_worker(), &usb_handler::status_message, &collector,
         [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     child<QPushButton>(&window, "CompareWithUnit")->click();
 

@@ -257,6 +257,8 @@ void tst_scenario_relay::file_scenarios_come_back_byte_for_byte()
     Device_config source;
     source.set_unit_capabilities(41);
     scenario_set::fill(source);
+    // A file without an access PIN would lock a unit out, so the window refuses to save it.
+    QVERIFY(source.write_setting_value(3251, 0, QByteArray("1234\0", 5)));
     const QString loaded = dir.filePath(QStringLiteral("scenarios.zsf"));
     QCOMPARE(settings_file::save(loaded, source, Program_settings::instance().signing_key),
              settings_file::Result::ok);
