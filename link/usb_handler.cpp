@@ -180,7 +180,7 @@ void usb_handler::run_connection_sequence()
 {
     if (!take(connect_requested))
         return;
-    status(tr("Поиск устройства"), Status_kind::routine);
+    status(tr("Поиск устройства"), Status_kind::started);
     TDeviceToConnect chosen;
     {
         std::lock_guard<std::mutex> guard(handoff_mutex);
@@ -366,7 +366,7 @@ void usb_handler::serve_settings_download()
 {
     if (!is_set(download_settings_requested))
         return;
-    status(tr("Загрузка настроек"), Status_kind::routine);
+    status(tr("Загрузка настроек"), Status_kind::started);
     QByteArray data;
     switch (download_file("BASE", data)) {
     case File_transfer::TRANSFER_OK:
@@ -408,7 +408,7 @@ void usb_handler::serve_settings_upload()
 {
     if (!is_set(upload_settings_requested))
         return;
-    status(tr("Передача настроек"), Status_kind::routine);
+    status(tr("Передача настроек"), Status_kind::started);
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
     if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
         status(refusal); // nothing that would blank the unit leaves
@@ -518,7 +518,7 @@ void usb_handler::serve_log()
     if (!take(download_log_requested))
         return;
     irq_flag.store(false, std::memory_order_release);
-    status(tr("Загрузка LOG-файла"), Status_kind::routine);
+    status(tr("Загрузка LOG-файла"), Status_kind::started);
     QByteArray buffer; // the GUI gets the text through log_data
     switch (download_file("LOG", buffer)) {
     case File_transfer::TRANSFER_OK:

@@ -88,6 +88,7 @@ void tst_status_relay::english_outcomes_survive_polling()
     QVERIFY2(simulator.start_relay({unit}), qPrintable(simulator.error_string()));
     scripted_dialogs::Shared script;
     script.device_answer = QStringLiteral("5001: Truck 41");
+    script.question_answer = true; // should writing settings ask first
     MainWindow window;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.resize(1100, 700);
@@ -118,15 +119,25 @@ void tst_status_relay::english_outcomes_survive_polling()
     for (const QString &message : shown)
         QVERIFY2(!message.startsWith(QStringLiteral("Read parameter")), qPrintable(message));
 
+    // Writing them back: the chunks are counted in English too, and the outcome replaces the
+    // one before at once.
+    shown.clear();
+    child<QAbstractButton>(&window, "UploadSettings")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(),
+                              QStringLiteral("Settings uploaded"), link_wait_ms);
+    const QRegularExpression first_chunk(QStringLiteral("^Uploading chunk 1 from \\d+$"));
+    QVERIFY2(!shown.filter(first_chunk).isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+
     QStringList outcomes;
     for (const Status_line::Entry &entry : window.status_line()->history())
         outcomes << entry.text;
-    QCOMPARE(outcomes, QStringList({QStringLiteral("Device connected"),
-                                    QStringLiteral("Settings downloaded")}));
+    QCOMPARE(outcomes,
+             QStringList({QStringLiteral("Device connected"), QStringLiteral("Settings downloaded"),
+                          QStringLiteral("Settings uploaded")}));
 
     child<QCommandLinkButton>(&window, "SystemDiag")->click();
     auto *list = child<QListWidget>(&window, "StatusHistoryList");
-    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->count(), 3);
     QCOMPARE(list->accessibleName(), QStringLiteral("Recent messages"));
     save_picture(window, QStringLiteral("status_history_en.png"));
     child<QComboBox>(&window, "LanguageCombo")->setCurrentIndex(0);
