@@ -123,10 +123,11 @@ void usb_handler::schedule_next_pass(bool soon)
 }
 
 // Any thread: a posted call, so the pass runs on the worker thread after the current one.
+// Called by name, so that nothing of ours travels inside the framework's queued event.
 void usb_handler::wake()
 {
     if (!wake_posted.exchange(true, std::memory_order_acq_rel))
-        QMetaObject::invokeMethod(this, &usb_handler::main_loop, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "main_loop", Qt::QueuedConnection);
 }
 
 void usb_handler::request(std::atomic<bool> &flag)
