@@ -636,6 +636,7 @@ void MainWindow::if_Device_disconnected(bool lost)
     ui->ConnectToDevice->setText(tr("Соединиться"));
     // The worker has said why; a firmware update's success must stay readable.
     status_bar_line->routine(tr("Устройство отключено"));
+    status_bar_line->progress(0); // a CAN processor update is no longer watched
     connected = false;
     set_command_buttons_enabled(false);
     pin_handed_over = Program_settings::instance().default_pin;
@@ -698,7 +699,7 @@ void MainWindow::set_up_status_line()
     auto *log_column = new QVBoxLayout;
     log_column->addWidget(ui->LOGOutput, 3);
     log_column->addWidget(history, 1);
-    ui->diagPageLayout->insertLayout(0, log_column);
+    ui->diagPageLayout->insertLayout(0, log_column, 1); // the LOG takes the spare width
     connect(status_bar_line, &Status_line::history_changed, history,
             [this, history] { history->show_history(status_bar_line->history()); });
 }
@@ -770,6 +771,7 @@ void MainWindow::if_dev_type_received()
 void MainWindow::if_can_upd_fail()
 {
     can_info_timer->stop();
+    status_bar_line->progress(0);
 }
 
 void MainWindow::if_Devlist_received(QList<TDeviceToConfigInfo> devlist)
@@ -876,8 +878,14 @@ void MainWindow::if_can_info(TCan_boot_inf bootinf)
     }
     // Read again every second while the CAN processor updates: the outcome came before.
     status_bar_line->routine(tr("Настройки загружены"));
+    // The CAN processor's own update, watched once a second, shows like a transfer.
+    if (can_info_timer->isActive())
+        status_bar_line->progress(percent >= 1.0f && percent < 99.0f ? int(percent)
+                                  : percent >= 99.0f                 ? 99
+                                                                     : 1);
     if (Can_info_text::update_finished(percent, last_can_percent)) {
         can_info_timer->stop();
+        status_bar_line->progress(0);
         worker->download_can_info(); // one more read shows the final state
     }
 }

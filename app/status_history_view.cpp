@@ -1,17 +1,21 @@
 #include "status_history_view.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
 
 Status_history_view::Status_history_view(QWidget *parent)
-    : QGroupBox(parent), list_(new QListWidget(this))
+    : QWidget(parent), heading_(new QLabel(this)), list_(new QListWidget(this))
 {
     setObjectName(QStringLiteral("StatusHistory"));
     list_->setObjectName(QStringLiteral("StatusHistoryList"));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
+    heading_->setBuddy(list_);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(heading_);
     layout->addWidget(list_);
     retranslate();
 }
@@ -28,12 +32,12 @@ void Status_history_view::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-    QGroupBox::changeEvent(event);
+    QWidget::changeEvent(event);
 }
 
 void Status_history_view::retranslate()
 {
-    setTitle(tr("Последние сообщения"));
-    setAccessibleName(title());
-    list_->setAccessibleName(title());
+    heading_->setText(tr("Последние сообщения"));
+    setAccessibleName(heading_->text());
+    list_->setAccessibleName(heading_->text());
 }

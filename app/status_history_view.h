@@ -2,13 +2,14 @@
 
 #include "status_line.h"
 
-#include <QGroupBox>
+#include <QWidget>
 
+class QLabel;
 class QListWidget;
 
 // The last outcomes of the status bar, each with its time, newest at the bottom: a technician
 // can read again what flashed by while they looked elsewhere.
-class Status_history_view : public QGroupBox
+class Status_history_view : public QWidget
 {
     Q_OBJECT
 public:
@@ -22,5 +23,6 @@ protected:
 private:
     void retranslate();
 
+    QLabel *heading_;
     QListWidget *list_;
 };

@@ -55,6 +55,9 @@ void Status_line::show(const QString &text, Status_kind kind)
     case Status_kind::outcome:
         outcome(text);
         break;
+    case Status_kind::started:
+        started(text);
+        break;
     case Status_kind::routine:
         routine(text);
         break;
@@ -70,6 +73,15 @@ void Status_line::outcome(const QString &text)
     pending_routine_.clear();
     display(text);
     note_outcome(text);
+}
+
+// The user asked for something new: what they see now is about that.
+void Status_line::started(const QString &text)
+{
+    exchange_timer_->stop();
+    hold_timer_->stop();
+    pending_routine_.clear();
+    display(text);
 }
 
 void Status_line::routine(const QString &text)

@@ -17,7 +17,8 @@ class QTimer;
 // The status bar's text and the transfer progress beside it.
 //
 // Outcomes (success, failure, refusal) stay readable: a routine text never replaces an outcome
-// younger than the hold time (it is shown once the hold ends), only the next outcome does. The
+// younger than the hold time (it is shown once the hold ends), only the next outcome or the
+// start of the next request the user made does. The
 // last outcomes are kept with their times, for the status bar's tooltip and the diagnostics
 // page. A single exchange with the unit is named only once it has taken long. The progress bar
 // shows only while a file moves, with its percentage and, for a long transfer, the time left.
@@ -47,6 +48,7 @@ public:
 
     void show(const QString &text, Status_kind kind);
     void outcome(const QString &text);
+    void started(const QString &text);
     void routine(const QString &text);
     void exchange(const QString &text);
     // Percentage of the transfer under way; 0 ends it.

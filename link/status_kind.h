@@ -8,7 +8,8 @@
 // routine work out of sight.
 enum class Status_kind : uint8_t {
     outcome,  // the end of a request: success, failure, refusal
-    routine,  // what the link is doing now: searching, authorising, a transfer under way
+    started,  // a request the user made has begun: the outcome before it has had its turn
+    routine,  // what the link is doing meanwhile: authorising, polling, a transfer under way
     exchange, // one request and its reply: worth showing only when the reply is slow
 };
 

@@ -125,10 +125,11 @@ void usb_handler::schedule_next_pass(bool soon)
 }
 
 // Any thread: a posted call, so the pass runs on the worker thread after the current one.
+// Called by name, so that nothing of ours travels inside the framework's queued event.
 void usb_handler::wake()
 {
     if (!wake_posted.exchange(true, std::memory_order_acq_rel))
-        QMetaObject::invokeMethod(this, &usb_handler::main_loop, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "main_loop", Qt::QueuedConnection);
 }
 
 void usb_handler::request(std::atomic<bool> &flag)
@@ -222,7 +223,7 @@ void usb_handler::run_connection_sequence()
         return;
     // Also what was raised after the last link ended but before the window heard of it.
     drop_unit_requests();
-    status(tr("Поиск устройства"), Status_kind::routine);
+    status(tr("Поиск устройства"), Status_kind::started);
     TDeviceToConnect chosen;
     {
         std::lock_guard<std::mutex> guard(handoff_mutex);
@@ -432,7 +433,7 @@ void usb_handler::serve_settings_download()
 {
     if (!is_set(download_settings_requested))
         return;
-    status(tr("Загрузка настроек"), Status_kind::routine);
+    status(tr("Загрузка настроек"), Status_kind::started);
     QByteArray data;
     switch (download_file("BASE", data)) {
     case File_transfer::TRANSFER_OK:
@@ -474,7 +475,7 @@ void usb_handler::serve_settings_upload()
 {
     if (!is_set(upload_settings_requested))
         return;
-    status(tr("Передача настроек"), Status_kind::routine);
+    status(tr("Передача настроек"), Status_kind::started);
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
     if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
         status(refusal); // nothing that would blank the unit leaves
@@ -507,7 +508,7 @@ void usb_handler::serve_settings_upload()
 // user's values: the outcome names what the unit did not take, and the user decides.
 void usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_us)
 {
-    status(tr("Проверка настроек"));
+    status(tr("Проверка настроек"), Status_kind::started);
     QElapsedTimer clock;
     clock.start();
     QByteArray unit_stream;
@@ -622,7 +623,7 @@ void usb_handler::serve_log()
     if (!take(download_log_requested))
         return;
     irq_flag.store(false, std::memory_order_release);
-    status(tr("Загрузка LOG-файла"), Status_kind::routine);
+    status(tr("Загрузка LOG-файла"), Status_kind::started);
     QByteArray buffer; // the GUI gets the text through log_data
     switch (download_file("LOG", buffer)) {
     case File_transfer::TRANSFER_OK:

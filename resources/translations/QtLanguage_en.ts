@@ -2226,7 +2226,7 @@ is reset when a stop is detected</translation>
     </message>
     <message>
         <source>Передача параметра </source>
-        <translation>Upload parameter</translation>
+        <translation>Upload parameter </translation>
     </message>
     <message>
         <source>Отправка команды</source>

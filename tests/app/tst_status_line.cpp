@@ -21,13 +21,15 @@ namespace
 constexpr int forever_ms = 600000;
 using Progress_steps = QList<QPair<int, int>>; // clock in ms, percentage reported then
 
-// "o:text" outcome, "r:text" routine, "e:text" exchange.
+// "o:text" outcome, "s:text" a request started, "r:text" routine, "e:text" exchange.
 void feed(Status_line &line, const QStringList &steps)
 {
     for (const QString &step : steps) {
         const QString text = step.mid(2);
         if (step.startsWith(QLatin1String("o:")))
             line.outcome(text);
+        else if (step.startsWith(QLatin1String("s:")))
+            line.started(text);
         else if (step.startsWith(QLatin1String("r:")))
             line.routine(text);
         else
@@ -116,6 +118,9 @@ void tst_status_line::routine_texts_wait_behind_an_outcome_data()
         << QStringList{"o:" + sent, "r:Устройство подключено", "o:Настройки загружены"}
         << forever_ms << QStringLiteral("Настройки загружены")
         << QStringLiteral("Устройство подключено");
+    QTest::newRow("outcome, then the user starts the next request")
+        << QStringList{"o:" + sent, "s:Загрузка настроек", "r:Передача фрагмента 1 из 2"}
+        << forever_ms << QStringLiteral("Передача фрагмента 1 из 2") << QString();
     QTest::newRow("routine after routine")
         << QStringList{"r:Поиск устройства", "r:Устройство найдено, авторизация"} << forever_ms
         << QStringLiteral("Устройство найдено, авторизация") << QString();
