@@ -94,8 +94,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     connected = false;
     pin_handed_over = Program_settings::instance().default_pin; // the worker starts with it
-    ui->statusBar->showMessage(tr("Соединение не установлено"));
     set_up_status_line();
+    status_bar_line->routine(tr("Соединение не установлено"));
     rebuild_page_set(start_unit_type);
     widen_to_show_all_state_tabs();
 
@@ -966,9 +966,9 @@ void MainWindow::retranslate_window_status(const QStringList &previous_texts)
 {
     const QString shown = ui->statusBar->currentMessage();
     if (shown == previous_texts.value(0))
-        ui->statusBar->showMessage(tr("Соединение не установлено"));
+        status_bar_line->routine(tr("Соединение не установлено"));
     else if (shown == previous_texts.value(1))
-        ui->statusBar->showMessage(tr("Устройство отключено"));
+        status_bar_line->routine(tr("Устройство отключено"));
 }
 
 // ---- page set

@@ -1,5 +1,7 @@
 #include "settings_verification.h"
 
+#include "settings_catalogue.h"
+
 #include <QHash>
 
 namespace
@@ -30,11 +32,24 @@ template <typename Take> void for_each_record(const QByteArray &stream, Take tak
     }
 }
 
-// The page and caption the settings editor shows the setting under; empty until the catalogue
-// of settings captions is at hand.
-QString caption_of(uint8_t /*unit_type*/, uint16_t /*id*/, uint16_t /*subid*/)
+// The page and caption the settings editor shows the setting under, in the language the
+// program speaks now (its only translation is the English one); empty for a setting no page
+// edits.
+QString caption_of(uint8_t unit_type, uint16_t id, uint16_t subid)
 {
-    return QString();
+    const bool english = Settings_verification::tr("нет") != QStringLiteral("нет");
+    const int language = english ? 1 : 0;
+    QString page;
+    QStringList captions;
+    for (const Catalogue_field *field :
+         Settings_catalogue::embedded().fields_of(unit_type, id, subid)) {
+        page = field->page[language];
+        if (!captions.contains(field->caption[language]))
+            captions << field->caption[language];
+    }
+    if (captions.size() != 1)
+        return page; // a setting of several fields is named by its page alone
+    return QStringLiteral("%1: %2").arg(page, captions.first());
 }
 
 QString hex_or_none(const QByteArray &bytes)

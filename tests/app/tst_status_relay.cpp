@@ -124,7 +124,7 @@ void tst_status_relay::english_outcomes_survive_polling()
     shown.clear();
     child<QAbstractButton>(&window, "UploadSettings")->click();
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(),
-                              QStringLiteral("Settings uploaded"), link_wait_ms);
+                              QStringLiteral("Settings written and verified"), link_wait_ms);
     const QRegularExpression first_chunk(QStringLiteral("^Uploading chunk 1 from \\d+$"));
     QVERIFY2(!shown.filter(first_chunk).isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
 
@@ -133,11 +133,12 @@ void tst_status_relay::english_outcomes_survive_polling()
         outcomes << entry.text;
     QCOMPARE(outcomes,
              QStringList({QStringLiteral("Device connected"), QStringLiteral("Settings downloaded"),
-                          QStringLiteral("Settings uploaded")}));
+                          QStringLiteral("Settings uploaded"),
+                          QStringLiteral("Settings written and verified")}));
 
     child<QCommandLinkButton>(&window, "SystemDiag")->click();
     auto *list = child<QListWidget>(&window, "StatusHistoryList");
-    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->count(), 4);
     QCOMPARE(list->accessibleName(), QStringLiteral("Recent messages"));
     save_picture(window, QStringLiteral("status_history_en.png"));
     child<QComboBox>(&window, "LanguageCombo")->setCurrentIndex(0);

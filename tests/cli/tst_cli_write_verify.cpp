@@ -114,12 +114,12 @@ void tst_cli_write_verify::write_is_verified_data()
         << QStringList{QStringLiteral("Устройство приняло не все настройки (не принято: 1)"),
                        QStringLiteral("configurator-cli write-settings: the unit did not take 1 "
                                       "of the settings written:"),
-                       QStringLiteral("  3201/0: передано ")}
+                       QStringLiteral("  Энергосбережение (3201/0): передано ")}
         << QStringList{verified};
     QTest::newRow("dropped, in English")
         << QStringList{QStringLiteral("--lang"), QStringLiteral("en")} << true << 1
         << QStringList{QStringLiteral("The unit did not take every setting (not taken: 1)"),
-                       QStringLiteral("  3201/0: sent ")}
+                       QStringLiteral("  Power saving (3201/0): sent ")}
         << QStringList();
     QTest::newRow("--no-verify reads nothing back")
         << QStringList{QStringLiteral("--no-verify")} << true << 0
@@ -158,13 +158,14 @@ void tst_cli_write_verify::write_is_verified()
         QVERIFY2(!lines.contains(text), qPrintable(r.err));
     // The one failing setting is the only one listed, and the list ends the output.
     if (exit_code == 1)
-        QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^  [0-9]+/[0-9]+: "))).size() ==
-                         1 &&
-                     r.err.trimmed()
-                         .split(QLatin1Char('\n'))
-                         .last()
-                         .startsWith(QLatin1String("  3201/0: ")),
-                 qPrintable(r.err));
+        QVERIFY2(
+            lines.filter(QRegularExpression(QStringLiteral("^  .*\\([0-9]+/[0-9]+\\): "))).size() ==
+                    1 &&
+                r.err.trimmed()
+                    .split(QLatin1Char('\n'))
+                    .last()
+                    .contains(QStringLiteral("(3201/0): ")),
+            qPrintable(r.err));
 }
 
 void tst_cli_write_verify::only_writes_the_chosen_settings()
