@@ -307,9 +307,10 @@ void tst_worker_transfers::upload_is_read_back()
         const Settings_verification result = *fixture.harness.verification();
         QCOMPARE(result.mismatches.size(), 1);
         QCOMPARE(result.mismatches[0], (Setting_mismatch{3101, 0, edited_track, unit_track}));
-        QCOMPARE(result.describe(),
-                 QStringList{QStringLiteral("3101/0: передано 0a 00 0a 00 0a, в устройстве %1")
-                                 .arg(QString::fromLatin1(unit_track.toHex(' ')))});
+        QCOMPARE(
+            result.describe(),
+            QStringList{QStringLiteral("Трек (3101/0): передано 0a 00 0a 00 0a, в устройстве %1")
+                            .arg(QString::fromLatin1(unit_track.toHex(' ')))});
     }
     QCOMPARE(fixture.harness.record().read_setting_value(3101, 0), edited_track);
 }
