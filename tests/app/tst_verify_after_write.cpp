@@ -8,6 +8,7 @@
 #include "report_dialog.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
+#include "tsan_queued_calls.h"
 #include "usb_handler.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ class tst_verify_after_write : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { model_queued_calls_for_tsan(); }
     void outcome_of_a_write_data();
     void outcome_of_a_write();
     void report_is_selectable_and_copied_whole();
