@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "scenario_widget.h"
 #include "unit_capabilities.h"
+#include "value_type.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,21 +66,6 @@ private:
     QVector<Slot> settings;
 };
 
-int integer_width(uint8_t value_type)
-{
-    switch (value_type) {
-    case TYPE_U8:
-    case TYPE_BIT:
-        return 1;
-    case TYPE_U16:
-        return 2;
-    case TYPE_U32:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 // A field as the widget describes it; size 0 when the widget writes nothing.
 struct Found_field {
     Catalogue_field field;
@@ -121,7 +107,7 @@ Found_field from_check_edit(check_edit_widget *w)
     f.value_type = d.value_type;
     f.min = d.min;
     f.max = d.max;
-    f.size = uint16_t(integer_width(d.value_type));
+    f.size = uint16_t(integer_value_width(d.value_type));
     if (d.has_check_box && d.has_spin_box)
         f.kind = Field_kind::check_spin;
     else if (d.has_check_box)
@@ -140,7 +126,7 @@ Found_field from_combo(combo_widget *w)
     Catalogue_field &f = found.field;
     f.kind = Field_kind::list;
     f.value_type = d.value_type;
-    f.size = uint16_t(integer_width(d.value_type));
+    f.size = uint16_t(integer_value_width(d.value_type));
     f.items[0] = d.items;
     return found;
 }

@@ -1,6 +1,7 @@
 #include "field_value_text.h"
 
 #include "state_catalogue.h"
+#include "value_type.h"
 
 #include <QHash>
 #include <QMutex>
@@ -27,21 +28,6 @@ QTextCodec *cp1251()
 {
     static QTextCodec *const codec = QTextCodec::codecForName("Windows-1251");
     return codec;
-}
-
-int integer_width(uint8_t value_type)
-{
-    switch (value_type) {
-    case TYPE_U8:
-    case TYPE_BIT:
-        return 1;
-    case TYPE_U16:
-        return 2;
-    case TYPE_U32:
-        return 4;
-    default:
-        return 0; // floats and the rest: the widgets never write them
-    }
 }
 
 uint64_t read_le(const QByteArray &bytes, int at, int width)
@@ -122,7 +108,7 @@ std::optional<QString> text_form(const QByteArray &bytes)
 
 std::optional<QString> integer_form(const Catalogue_field &f, const QByteArray &bytes)
 {
-    const int width = integer_width(f.value_type);
+    const int width = integer_value_width(f.value_type);
     if (width == 0 || width > bytes.size())
         return std::nullopt;
     const int64_t value = int64_t(read_le(bytes, 0, width));
@@ -146,7 +132,7 @@ std::optional<QString> integer_form(const Catalogue_field &f, const QByteArray &
 
 std::optional<QString> list_form(const Catalogue_field &f, const QByteArray &bytes, int language)
 {
-    const int width = integer_width(f.value_type);
+    const int width = integer_value_width(f.value_type);
     if (width == 0 || width > bytes.size())
         return std::nullopt;
     const uint64_t index = read_le(bytes, 0, width);
@@ -350,7 +336,7 @@ std::optional<QByteArray> parse_hex(const Catalogue_field &f, const QString &val
 std::optional<QByteArray> parse_integer_kind(const Catalogue_field &f, const QString &value,
                                              QString &error)
 {
-    const int width = integer_width(f.value_type);
+    const int width = integer_value_width(f.value_type);
     QByteArray bytes(f.size, '\0');
     if (width == 0 || width > f.size) {
         error = QStringLiteral("the editor does not write this field");
@@ -385,7 +371,7 @@ std::optional<QByteArray> parse_list(const Catalogue_field &f, const QString &va
 {
     int end = 0;
     const std::optional<QString> entry = unquoted(value, 0, end);
-    const int width = integer_width(f.value_type);
+    const int width = integer_value_width(f.value_type);
     int index = -1;
     if (entry && end == value.size())
         for (int language = 0; language < 2 && index < 0; ++language)

@@ -12,3 +12,20 @@ enum Value_type : uint8_t {
     TYPE_BYTES = 6, // raw structure read elsewhere
     TYPE_BIT = 7,   // one byte holding 0 or 1
 };
+
+// Bytes an integer field of this type takes; 0 for floats, texts and raw structures, which the
+// setting widgets never write as integers.
+constexpr int integer_value_width(uint8_t value_type)
+{
+    switch (value_type) {
+    case TYPE_U8:
+    case TYPE_BIT:
+        return 1;
+    case TYPE_U16:
+        return 2;
+    case TYPE_U32:
+        return 4;
+    default:
+        return 0;
+    }
+}
