@@ -156,11 +156,15 @@ void tst_state_pages_live::rows_show_values_as_they_arrive_and_the_page_says_how
     QVERIFY(simulator->send(QStringLiteral("@3002 set-param 101 55.75")));
     QSignalSpy redrawn(navigation, &QAbstractItemModel::dataChanged);
     state_tabs()->setCurrentIndex(1);
-    QTRY_VERIFY_WITH_TIMEOUT(latitude.data() != dashes, link_wait_ms);
+    // The model reads the stored value at once; the row is redrawn when the worker's report
+    // reaches the window, so wait for the redraw itself.
+    const auto latitude_redrawn = [&] {
+        return std::any_of(redrawn.cbegin(), redrawn.cend(), [&](const QList<QVariant> &signal) {
+            return signal.at(0).value<QModelIndex>() == latitude;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(latitude_redrawn(), link_wait_ms);
     QCOMPARE(last_geozone.data().toString(), dashes);
-    QVERIFY(std::any_of(redrawn.cbegin(), redrawn.cend(), [&](const QList<QVariant> &signal) {
-        return signal.at(0).value<QModelIndex>() == latitude;
-    }));
     QCOMPARE(latitude.data().toFloat(), float_value(simulator->query("@3002 get 101")));
     QVERIFY(!freshness->isVisibleTo(window.get()));
 
