@@ -121,23 +121,23 @@ void Pty_link::queue(const QByteArray &bytes)
     if (master < 0)
         return;
     Trace::frame("pty tx", bytes);
-    pending.append(bytes);
+    pending.append(bytes.constData(), size_t(bytes.size()));
     write_pending();
 }
 
 void Pty_link::write_pending()
 {
-    while (!pending.isEmpty()) {
-        const ssize_t written = ::write(master, pending.constData(), size_t(pending.size()));
+    while (!pending.empty()) {
+        const ssize_t written = ::write(master, pending.data(), pending.size());
         if (written < 0) {
             if (errno != EAGAIN)
                 pending.clear(); // no reader left; the next open starts clean anyway
             break;
         }
-        pending.remove(0, int(written));
+        pending.erase(0, size_t(written));
     }
     if (writable)
-        writable->setEnabled(!pending.isEmpty());
+        writable->setEnabled(!pending.empty());
 }
 
 void Pty_link::slave_closed()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <string>
+
 class Answer_writer;
 class Simulated_unit;
 
@@ -44,6 +46,6 @@ private:
     QTimer open_watch;
     QTimer resync;
     Frame_assembler assembler;
-    QByteArray pending;
+    std::string pending; // not QByteArray: GCC misreads its shared empty block as an overread
     Answer_writer *writer;
 };
