@@ -113,16 +113,20 @@ void tst_worker_transfers::download_runs_from_the_end_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QList<Request>>("requests");
     QTest::addColumn<QList<int>>("pieces");
+    // The progress counts the bytes in hand: 100 comes with the last of them, never more.
+    QTest::addColumn<QList<int>>("progress");
     QTest::newRow("1000") << 1000 << QList<Request>{{0, 488}, {512, 488}, {24, 488}, {0, 24}}
-                          << QList<int>{488, 488, 24};
-    QTest::newRow("976, two whole chunks")
-        << 976 << QList<Request>{{0, 488}, {488, 488}, {0, 488}} << QList<int>{488, 488};
+                          << QList<int>{488, 488, 24} << QList<int>{48, 97, 100, 0};
+    QTest::newRow("976, two whole chunks") << 976 << QList<Request>{{0, 488}, {488, 488}, {0, 488}}
+                                           << QList<int>{488, 488} << QList<int>{50, 100, 0};
     QTest::newRow("1464") << 1464 << QList<Request>{{0, 488}, {976, 488}, {488, 488}, {0, 488}}
-                          << QList<int>{488, 488, 488};
-    QTest::newRow("488") << 488 << QList<Request>{{0, 488}, {0, 488}} << QList<int>{488};
+                          << QList<int>{488, 488, 488} << QList<int>{33, 66, 100, 0};
+    QTest::newRow("488") << 488 << QList<Request>{{0, 488}, {0, 488}} << QList<int>{488}
+                         << QList<int>{100, 0};
     // A file shorter than a chunk comes whole with the size probe.
-    QTest::newRow("300") << 300 << QList<Request>{{0, 488}} << QList<int>{300};
-    QTest::newRow("empty") << 0 << QList<Request>{{0, 488}} << QList<int>{};
+    QTest::newRow("300") << 300 << QList<Request>{{0, 488}} << QList<int>{300}
+                         << QList<int>{100, 0};
+    QTest::newRow("empty") << 0 << QList<Request>{{0, 488}} << QList<int>{} << QList<int>{100, 0};
 }
 
 void tst_worker_transfers::download_runs_from_the_end()
@@ -130,6 +134,7 @@ void tst_worker_transfers::download_runs_from_the_end()
     QFETCH(int, size);
     QFETCH(QList<Request>, requests);
     QFETCH(QList<int>, pieces);
+    QFETCH(QList<int>, progress);
     Relay_fixture fixture;
     QVERIFY(fixture.connect());
     const QByteArray log = Relay_fixture::log_text(size);
@@ -149,7 +154,7 @@ void tst_worker_transfers::download_runs_from_the_end()
     }
     QCOMPARE(sizes, pieces);
     QCOMPARE(text, log);
-    QCOMPARE(fixture.harness.percentages().last(), 0);
+    QCOMPARE(fixture.harness.percentages(), progress);
     QVERIFY(fixture.harness.worker().is_connected());
 }
 
@@ -157,15 +162,21 @@ void tst_worker_transfers::upload_chunks_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QList<Chunk>>("chunks");
-    QTest::newRow("485: one chunk, count 2") << 485 << QList<Chunk>{{1, 2, 485}};
-    QTest::newRow("970: two chunks, count 3") << 970 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}};
-    QTest::newRow("1000") << 1000 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}, {3, 3, 30}};
+    // A chunk counts once the unit has taken it: 100 only when the whole file is there.
+    QTest::addColumn<QList<int>>("progress");
+    QTest::newRow("485: one chunk, count 2")
+        << 485 << QList<Chunk>{{1, 2, 485}} << QList<int>{100, 0};
+    QTest::newRow("970: two chunks, count 3")
+        << 970 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}} << QList<int>{50, 100, 0};
+    QTest::newRow("1000") << 1000 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}, {3, 3, 30}}
+                          << QList<int>{48, 97, 100, 0};
 }
 
 void tst_worker_transfers::upload_chunks()
 {
     QFETCH(int, size);
     QFETCH(QList<Chunk>, chunks);
+    QFETCH(QList<int>, progress);
     Relay_fixture fixture;
     QVERIFY(fixture.connect());
     fixture.firmware_size = size;
@@ -175,7 +186,7 @@ void tst_worker_transfers::upload_chunks()
     QCOMPARE(sent_chunks(fixture.relay.unit), chunks);
     if (size > 0)
         QCOMPARE(fixture.relay.unit.uploads.value("FIRMWARE"), QByteArray(size, 'f'));
-    QCOMPARE(fixture.harness.percentages().last(), 0);
+    QCOMPARE(fixture.harness.percentages(), progress);
     QTRY_COMPARE_WITH_TIMEOUT(fixture.relay.link_closed_notices, 1, Worker_harness::scaled(5000));
 }
 
