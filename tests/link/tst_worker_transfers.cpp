@@ -335,6 +335,8 @@ void tst_worker_transfers::signing_needs_a_key()
     fixture.start(SETTINGS);
     QVERIFY(fixture.harness.wait_for(
         status("Не задан ключ подписи (signing/key): настройки не переданы")));
+    fixture.harness.worker().download_can_info(); // a CAN firmware goes only where it was read
+    QVERIFY(fixture.harness.wait_for("can_info"));
     fixture.harness.worker().download_can_info();
     fixture.harness.worker().upload_can_fw_to_device(QByteArray(100, 'c'));
     QVERIFY(fixture.harness.wait_for("can_upd_fail"));
@@ -349,37 +351,58 @@ void tst_worker_transfers::signing_needs_a_key()
 void tst_worker_transfers::can_firmware_upload_data()
 {
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("unit_type");
+    QTest::addColumn<bool>("information_read");
     QTest::addColumn<QString>("final_status");
-    QTest::newRow("accepted") << true
-                              << usb_handler::tr("ПО CAN-процессора передано на устройство");
+    const QString sent = usb_handler::tr("ПО CAN-процессора передано на устройство");
+    QTest::newRow("accepted") << true << 41 << true << sent;
     QTest::newRow("signature error")
-        << false << usb_handler::tr("Ошибка передачи ПО на устройство");
+        << false << 41 << true << usb_handler::tr("Ошибка передачи ПО на устройство");
+    // Whichever front end fetched the firmware, the worker sends it to no other unit.
+    QTest::newRow("unit without CAN processor")
+        << true << 40 << false << Transfer_guard::tr("У этого устройства нет CAN-процессора");
+    QTest::newRow("information not read")
+        << true << 41 << false
+        << Transfer_guard::tr("Информация о CAN-процессоре не считана с устройства: обновление "
+                              "ПО CAN-процессора невозможно");
 }
 
 void tst_worker_transfers::can_firmware_upload()
 {
     QFETCH(bool, accepted);
+    QFETCH(int, unit_type);
+    QFETCH(bool, information_read);
     QFETCH(QString, final_status);
     Relay_fixture fixture;
     QVERIFY(fixture.connect());
+    fixture.harness.record().set_unit_capabilities(uint8_t(unit_type));
     if (!accepted)
         fixture.on_request(dm::TYPE_UPLOAD_CHUNK, 1, [](const QByteArray &reply) {
             return Scripted_unit::with_byte(reply, 15, 2);
         });
+    usb_handler &worker = fixture.harness.worker();
+    if (information_read) {
+        worker.download_can_info();
+        QVERIFY(fixture.harness.wait_for("can_info"));
+        fixture.harness.clear();
+    }
     const QByteArray firmware = Relay_fixture::log_text(700);
-    fixture.harness.worker().download_can_info();
-    fixture.harness.worker().upload_can_fw_to_device(firmware);
+    worker.download_can_info(); // served after the upload
+    worker.upload_can_fw_to_device(firmware);
     QVERIFY(fixture.harness.wait_for(QStringLiteral("status:") + final_status));
-    QCOMPARE(fixture.harness.count("can_upd_fail"), accepted ? 0 : 1);
-    if (accepted) {
+    const bool sent = accepted && information_read;
+    QCOMPARE(fixture.harness.count("can_upd_fail"), sent ? 0 : 1);
+    if (sent) {
         const QByteArray file = fixture.relay.unit.uploads.value("CANPRO");
         QCOMPARE(file, settings_image::sign(settings_image::header("CANPRO") + firmware,
                                             *Program_settings::instance().signing_key));
         QVERIFY(fixture.harness.wait_for("can_info")); // the pending request is served after
     } else {
-        QVERIFY(!fixture.harness.worker().can_info_pending()); // a failed upload drops it
+        QVERIFY(!worker.can_info_pending()); // a failed upload drops it
     }
-    QVERIFY(fixture.harness.worker().is_connected());
+    if (!information_read)
+        QVERIFY(fixture.relay.unit.requests_of_type(dm::TYPE_UPLOAD_CHUNK).isEmpty());
+    QVERIFY(worker.is_connected());
 }
 
 void tst_worker_transfers::can_information_data()
