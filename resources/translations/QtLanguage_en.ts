@@ -1736,6 +1736,10 @@ the connection is kept permanently</translation>
         <source>Настройки сети</source>
         <translation>Network settings</translation>
     </message>
+    <message>
+        <source>Код запроса баланса SIM:</source>
+        <translation>SIM balance request code:</translation>
+    </message>
 </context>
 <context>
     <name>connection_window</name>
