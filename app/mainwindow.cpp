@@ -815,6 +815,10 @@ void MainWindow::update_can_fw()
 {
     if (!connected)
         return;
+    if (const QString refusal = Transfer_guard::can_update_refusal(record); !refusal.isEmpty()) {
+        dialogs->critical(this, tr("Ошибка"), refusal);
+        return;
+    }
     set_up_can_update();
     if (can_update->running())
         return;
@@ -860,10 +864,27 @@ void MainWindow::can_download_finished(int result, const QByteArray &firmware,
     status_bar_line->outcome(text);
     if (result != Can_loader::DOWNLOADED || !connected)
         return;
+    // Fetching changed nothing yet; writing the processor cannot be undone.
+    if (!confirm_can_firmware(firmware)) {
+        status_bar_line->outcome(Can_update_flow::result_text(Can_loader::CANCELLED));
+        return;
+    }
     can_firmware = firmware;
     emit update_can_firmware(can_firmware);
     can_info_timer->start(can_info_interval_ms);
     last_can_percent = 0;
+}
+
+// The service's reply does not say which version the file is: the question names the
+// processor's version it was asked for and the file's size.
+bool MainWindow::confirm_can_firmware(const QByteArray &firmware)
+{
+    TCan_boot_inf info;
+    record.copy_out(record.live_storage(can_info_param), &info, sizeof info);
+    return confirm_unit_action(
+        tr("Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)")
+            .arg(Can_info_text::version_text(info))
+            .arg(firmware.size()));
 }
 
 void MainWindow::if_can_info(TCan_boot_inf bootinf)

@@ -154,6 +154,7 @@ private:
     // Asks before a request that cannot be undone, naming the unit; true only on Yes while the
     // unit is still there.
     bool confirm_unit_action(const QString &action);
+    bool confirm_can_firmware(const QByteArray &firmware);
     QString unit_designation() const;
     void set_unit_buttons_visible(bool visible);
     void apply_language_to_qt_and_dates();

@@ -6,10 +6,12 @@
 #include "line_edit_widget.h"
 #include "mainwindow.h"
 #include "scenario_widget.h"
+#include "serversettingswidget.h"
 #include "unit_capabilities.h"
 #include "value_type.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHash>
@@ -22,6 +24,11 @@
 
 namespace
 {
+
+constexpr uint16_t sim_access_setting = 3002, balance_code_setting = 3003, use_pin_setting = 3006;
+constexpr uint16_t balance_code_length = 7;
+const char *const balance_code_caption =
+    QT_TRANSLATE_NOOP("connection_page", "Код запроса баланса SIM:");
 
 // Where a byte of the record belongs: setting (id, subid) and the offset inside it.
 class Storage_map
@@ -140,11 +147,42 @@ Found_field from_scenario(scenario_widget *w, Device_config &record)
     return found;
 }
 
+// A server's use-PIN switch is a plain check box that stores 2 when ticked and 1 when not.
+Found_field from_use_pin_switch(ServerSettingsWidget *w, Device_config &record)
+{
+    QCheckBox *box = w->use_pin_box();
+    Found_field found{
+        {}, record.find_setting(use_pin_setting, w->server()).storage, box, box->accessibleName()};
+    found.field.kind = Field_kind::use_switch;
+    found.field.value_type = TYPE_U8;
+    found.field.size = 1;
+    return found;
+}
+
+// A SIM card's balance request code has no editor on its panel. It is listed as the panel
+// would show it: text of up to 7 characters (the 8th byte ends it), under the SIM's APN.
+Found_field balance_code_beside(line_edit_widget *access, uint16_t sim, Device_config &record)
+{
+    Found_field found{{},
+                      record.find_setting(balance_code_setting, sim).storage,
+                      access,
+                      QCoreApplication::translate("connection_page", balance_code_caption)};
+    found.field.kind = Field_kind::text;
+    found.field.size = balance_code_length;
+    return found;
+}
+
 QVector<Found_field> widgets_of(QWidget *page, Device_config &record)
 {
     QVector<Found_field> found;
-    for (line_edit_widget *w : page->findChildren<line_edit_widget *>())
+    for (line_edit_widget *w : page->findChildren<line_edit_widget *>()) {
         found.append(from_line_edit(w));
+        for (uint16_t sim = 0; sim < record.caps().sim_count; ++sim)
+            if (w->descriptor().value == record.find_setting(sim_access_setting, sim).storage)
+                found.append(balance_code_beside(w, sim, record));
+    }
+    for (ServerSettingsWidget *w : page->findChildren<ServerSettingsWidget *>())
+        found.append(from_use_pin_switch(w, record));
     for (check_edit_widget *w : page->findChildren<check_edit_widget *>())
         found.append(from_check_edit(w));
     for (combo_widget *w : page->findChildren<combo_widget *>())

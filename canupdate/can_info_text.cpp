@@ -26,6 +26,13 @@ QString Can_info_text::label(const TCan_boot_inf &info, float percent)
     return text;
 }
 
+QString Can_info_text::version_text(const TCan_boot_inf &info)
+{
+    return QStringLiteral("X0%1-%2-%3")
+        .arg(info.hw_version)
+        .arg(two_hex_digits(info.option), two_hex_digits(info.sw_version));
+}
+
 QString Can_info_text::percent_text(float percent)
 {
     if (!std::isfinite(percent))

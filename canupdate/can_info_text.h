@@ -15,6 +15,8 @@ class Can_info_text
 public:
     // The label's lines, each ending with a line feed; hexadecimal digits in lower case.
     static QString label(const TCan_boot_inf &info, float percent);
+    // The processor's version as the label shows it: "X03-0a-1f".
+    static QString version_text(const TCan_boot_inf &info);
     // The update percentage with its fraction dropped, as shown.
     static QString percent_text(float percent);
 

@@ -6,7 +6,9 @@
 #include "can_update_flow.h"
 #include "canlog_service.h"
 #include "cli_session.h"
+#include "device_config.h"
 #include "program_settings.h"
+#include "transfer_guard.h"
 #include "usb_handler.h"
 
 #include <QDeadlineTimer>
@@ -150,6 +152,10 @@ int run_can_update(const cli_global_options &options, const QByteArrayList &args
     const std::optional<Can_reading> reading = read_can_information(session);
     if (!reading)
         return session.fail(can_update_command);
+    // The window's rule, which the worker applies again before the upload.
+    if (const QString refusal = Transfer_guard::can_update_refusal(Device_config::shared());
+        !refusal.isEmpty())
+        return session.fail(can_update_command, refusal);
 
     const Program_settings &settings = Program_settings::instance();
     Can_loader loader(Canlog_service::from_settings(settings));

@@ -126,7 +126,9 @@ void Cli_session::wire_signals()
     }, direct);
     Q::connect(
         worker_, &usb_handler::bar_percentage, worker_,
-        [this](int percent) {
+        [this](int percent, Progress_kind kind) {
+            if (kind != Progress_kind::transfer)
+                return; // a parameter read after a transfer (the CAN information) is no progress
             std::lock_guard<std::mutex> guard(mutex_);
             if (show_progress_ && !quiet_ && percent > last_percent_)
                 print_line(QStringLiteral("%1%").arg(percent));

@@ -5,6 +5,7 @@
 #include "device_config.h"
 #include "label_layout.h"
 #include "labelprinter.h"
+#include "option_scanner.h"
 #include "usb_handler.h"
 
 #include <QCoreApplication>
@@ -57,16 +58,6 @@ struct label_request {
     QDate issued = QDate::currentDate();
 };
 
-bool parse_int(const QByteArray &text, int low, int high, int &value)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < low || v > high)
-        return false;
-    value = v;
-    return true;
-}
-
 // Checks and stores one option with its value; returns an error text, empty when it is fine.
 QString take_option(const QByteArray &name, const QByteArray &value, label_request &r)
 {
@@ -77,10 +68,10 @@ QString take_option(const QByteArray &name, const QByteArray &value, label_reque
             return QStringLiteral("--out takes a file name ending in .png or .pdf");
         r.pdf = suffix == QLatin1String("pdf");
     } else if (name == "-m" || name == "--model") {
-        if (!parse_int(value, 0, 255, r.model))
+        if (!Option_scanner::parse_int(value, 0, 255, r.model))
             return QStringLiteral("--model takes a number from 0 to 255");
     } else if (name == "-d" || name == "--dpi") {
-        if (!parse_int(value, 100, 2400, r.dpi))
+        if (!Option_scanner::parse_int(value, 100, 2400, r.dpi))
             return QStringLiteral("--dpi takes a number from 100 to 2400");
     } else if (name == "--date") {
         r.issued = QDate::fromString(QString::fromLatin1(value) + QStringLiteral("-01"),
@@ -99,37 +90,19 @@ QString take_option(const QByteArray &name, const QByteArray &value, label_reque
 QString parse(const QByteArrayList &args, label_request &r)
 {
     bool have_imei = false;
-    bool options_ended = false;
-    for (int i = 0; i < args.size(); ++i) {
-        QByteArray arg = args[i];
-        if (options_ended || !arg.startsWith('-')) {
+    const Option_scanner scanner(
+        [&](const QByteArray &imei) -> QString {
             if (have_imei)
                 return QStringLiteral("give one IMEI only");
             have_imei = true;
-            r.imei = QString::fromLocal8Bit(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help")
-            return QStringLiteral("help");
-        // "--name VALUE", "--name=VALUE" or "-x VALUE".
-        QByteArray value;
-        const int eq = arg.indexOf('=');
-        if (arg.startsWith("--") && eq > 0) {
-            value = arg.mid(eq + 1);
-            arg = arg.left(eq);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(arg));
-        }
-        const QString error = take_option(arg, value, r);
-        if (!error.isEmpty())
-            return error;
-    }
+            r.imei = QString::fromLocal8Bit(imei);
+            return QString();
+        },
+        [&](const QByteArray &name, const QByteArray &value) {
+            return take_option(name, value, r);
+        });
+    if (const QString error = scanner.scan(args); !error.isEmpty())
+        return error;
     if (have_imei && r.imei.isEmpty())
         return QStringLiteral("the IMEI is empty");
     if (r.output.isEmpty())

@@ -1,5 +1,6 @@
 #include "qr_command.h"
 
+#include "option_scanner.h"
 #include "qrsymbolencoder.h"
 
 #include <QFile>
@@ -48,83 +49,62 @@ struct qr_request {
     QByteArray text;
 };
 
-bool parse_int(const QByteArray &text, int low, int high, int &value)
+// Checks and stores one option with its value; returns an error text, empty when it is fine.
+QString take_option(const QByteArray &name, const QByteArray &value, qr_request &r)
 {
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < low || v > high)
-        return false;
-    value = v;
-    return true;
+    if (name == "-o" || name == "--out") {
+        if (value.isEmpty())
+            return QStringLiteral("--out needs a file name");
+        r.output = QString::fromLocal8Bit(value);
+    } else if (name == "-i" || name == "--input") {
+        if (value.isEmpty())
+            return QStringLiteral("--input needs a file name");
+        r.input_file = QString::fromLocal8Bit(value);
+    } else if (name == "-l" || name == "--level") {
+        const QByteArray upper = value.toUpper();
+        const char *found = upper.size() == 1 ? std::strchr(level_names, upper[0]) : nullptr;
+        if (!found || *found == '\0')
+            return QStringLiteral("--level takes L, M, Q or H");
+        r.level = int(found - level_names);
+    } else if (name == "--version") {
+        if (!Option_scanner::parse_int(value, 0, QrSymbolEncoder::max_version, r.version))
+            return QStringLiteral("--version takes a number from 0 to 40");
+    } else if (name == "-m" || name == "--mask") {
+        if (value == "auto")
+            r.mask = -1;
+        else if (!Option_scanner::parse_int(value, 0, 7, r.mask))
+            return QStringLiteral("--mask takes a number from 0 to 7 or auto");
+    } else if (name == "-s" || name == "--scale") {
+        if (!Option_scanner::parse_int(value, 1, 32, r.scale))
+            return QStringLiteral("--scale takes a number from 1 to 32");
+    } else if (name == "-b" || name == "--border") {
+        if (!Option_scanner::parse_int(value, 0, 16, r.border))
+            return QStringLiteral("--border takes a number from 0 to 16");
+    } else {
+        return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(name));
+    }
+    return QString();
 }
 
 // Parses the command's arguments into `r`; returns an error text, empty when they are fine,
 // or "help" for --help.
 QString parse(const QByteArrayList &args, qr_request &r)
 {
-    bool options_ended = false;
-    for (int i = 0; i < args.size(); ++i) {
-        QByteArray arg = args[i];
-        if (options_ended || arg == "-" || !arg.startsWith('-')) {
+    Option_scanner scanner(
+        [&](const QByteArray &text) -> QString {
             if (r.have_text)
                 return QStringLiteral("give one TEXT only (quote a text with blanks)");
             r.have_text = true;
-            r.text = arg;
-            continue;
-        }
-        if (arg == "--") {
-            options_ended = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help")
-            return QStringLiteral("help");
-        if (arg == "--no-extend") {
-            r.extend = false;
-            continue;
-        }
-        // Options with a value: "--name VALUE", "--name=VALUE" or "-x VALUE".
-        QByteArray value;
-        const int eq = arg.indexOf('=');
-        if (arg.startsWith("--") && eq > 0) {
-            value = arg.mid(eq + 1);
-            arg = arg.left(eq);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return QStringLiteral("%1 needs a value").arg(QString::fromLocal8Bit(arg));
-        }
-        if (arg == "-o" || arg == "--out") {
-            if (value.isEmpty())
-                return QStringLiteral("--out needs a file name");
-            r.output = QString::fromLocal8Bit(value);
-        } else if (arg == "-i" || arg == "--input") {
-            if (value.isEmpty())
-                return QStringLiteral("--input needs a file name");
-            r.input_file = QString::fromLocal8Bit(value);
-        } else if (arg == "-l" || arg == "--level") {
-            const QByteArray upper = value.toUpper();
-            const char *found = upper.size() == 1 ? std::strchr(level_names, upper[0]) : nullptr;
-            if (!found || *found == '\0')
-                return QStringLiteral("--level takes L, M, Q or H");
-            r.level = int(found - level_names);
-        } else if (arg == "--version") {
-            if (!parse_int(value, 0, QrSymbolEncoder::max_version, r.version))
-                return QStringLiteral("--version takes a number from 0 to 40");
-        } else if (arg == "-m" || arg == "--mask") {
-            if (value == "auto")
-                r.mask = -1;
-            else if (!parse_int(value, 0, 7, r.mask))
-                return QStringLiteral("--mask takes a number from 0 to 7 or auto");
-        } else if (arg == "-s" || arg == "--scale") {
-            if (!parse_int(value, 1, 32, r.scale))
-                return QStringLiteral("--scale takes a number from 1 to 32");
-        } else if (arg == "-b" || arg == "--border") {
-            if (!parse_int(value, 0, 16, r.border))
-                return QStringLiteral("--border takes a number from 0 to 16");
-        } else {
-            return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(arg));
-        }
-    }
+            r.text = text;
+            return QString();
+        },
+        [&](const QByteArray &name, const QByteArray &value) {
+            return take_option(name, value, r);
+        });
+    scanner.add_switch("--no-extend", [&r] { r.extend = false; });
+    scanner.take_dash_as_operand();
+    if (const QString error = scanner.scan(args); !error.isEmpty())
+        return error;
     if (r.have_text && !r.input_file.isEmpty())
         return QStringLiteral("give either TEXT or --input, not both");
     if (!r.have_text && r.input_file.isEmpty())

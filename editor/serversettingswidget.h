@@ -22,6 +22,7 @@ class ServerSettingsWidget : public QWidget
 public:
     ServerSettingsWidget(uint8_t server, Device_config &record, QWidget *parent = nullptr);
 
+    uint8_t server() const { return server_index; }
     QCheckBox *use_pin_box() const { return use_pin; }
 
 public slots:

@@ -21,9 +21,10 @@ QString usb_handler_tr(const char *text)
     return QCoreApplication::translate("usb_handler", text);
 }
 
+// The share of a file that has moved, never above 100: 100 only once all of it has.
 int percent(uint64_t part, uint64_t whole)
 {
-    return whole ? int(part * 100 / whole) : 100;
+    return whole && part < whole ? int(part * 100 / whole) : 100;
 }
 
 QByteArray in_file_order(const QVector<QByteArray> &blocks_from_end)
@@ -64,7 +65,6 @@ int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
             qCDebug(link_log) << "Uploading cancelled by disconnection command";
             return end(TRANSFER_CANCELLED);
         }
-        emit bar_percentage(100 * i / count);
         const int n = i == count ? last : chunk_size;
         if (n == 0)
             return end(TRANSFER_OK); // a size of a multiple of 485 is complete
@@ -72,6 +72,8 @@ int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
         if (result != TRANSFER_OK)
             return end(result);
         offset += n;
+        // Counted once the unit has taken the chunk, so that 100 means the whole file is there.
+        emit bar_percentage(percent(uint64_t(offset), uint64_t(data.size())));
     }
     return end(TRANSFER_OK);
 }
@@ -110,8 +112,9 @@ int File_transfer::download_file(const QByteArray &name, QByteArray &out)
     out.clear();
     const bool is_log = name.contains("LOG");
     QVector<QByteArray> blocks_from_end;
-    uint64_t received = 0;
+    uint64_t received = 0; // counted from the end: the next request lies at total - received
     uint64_t total = 1024; // the real size comes with the first reply
+    uint64_t kept = 0;     // bytes of the file in hand, what the progress counts
     uint16_t size = request_size;
     do {
         qCDebug(link_log) << "Send request" << qint64(total - received);
@@ -133,10 +136,13 @@ int File_transfer::download_file(const QByteArray &name, QByteArray &out)
                 out = chunk.data;
                 if (is_log && !out.isEmpty())
                     emit log_data(out);
+                emit bar_percentage(100);
                 return end(TRANSFER_OK);
             }
         } else {
             blocks_from_end.append(chunk.data);
+            kept += uint64_t(chunk.data.size());
+            emit bar_percentage(percent(kept, total));
             if (is_log)
                 emit log_data(chunk.data);
         }
@@ -146,7 +152,6 @@ int File_transfer::download_file(const QByteArray &name, QByteArray &out)
         } else {
             received += size;
         }
-        emit bar_percentage(percent(received, chunk.total));
         qCDebug(link_log) << "Chunk sucessfuly received" << qint64(total - received);
     } while (received <= total);
     out = in_file_order(blocks_from_end);

@@ -42,6 +42,11 @@ public:
     // would later upload blanks or zeros as if they were the unit's settings.
     static QString save_refusal(Device_config &record);
 
+    // Why the CAN processor's firmware must not be fetched for the connected unit, nor sent to
+    // it: the unit has no CAN processor, or the processor's information (what the firmware is
+    // chosen by) has not been read from this unit.
+    static QString can_update_refusal(Device_config &record);
+
     // Reads a firmware file: a regular, readable, non-empty file the upload can describe.
     // `problem`, when given, receives what was wrong with the file itself.
     static QString read_firmware(const QString &path, QByteArray &bytes,

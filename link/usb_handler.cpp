@@ -726,6 +726,9 @@ bool usb_handler::serve_can_firmware()
 {
     if (!take(can_fw_upload_requested))
         return true;
+    // The same rule as before the firmware was fetched, whichever front end fetched it.
+    if (const QString refusal = Transfer_guard::can_update_refusal(record); !refusal.isEmpty())
+        return can_firmware_failed(refusal);
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
     int result = File_transfer::TRANSFER_ERROR;
     if (key) {
@@ -747,8 +750,14 @@ bool usb_handler::serve_can_firmware()
     default:
         break;
     }
-    status(key ? tr("Ошибка передачи ПО на устройство")
-               : tr("Не задан ключ подписи (signing/key): ПО CAN-процессора не передано"));
+    return can_firmware_failed(
+        key ? tr("Ошибка передачи ПО на устройство")
+            : tr("Не задан ключ подписи (signing/key): ПО CAN-процессора не передано"));
+}
+
+bool usb_handler::can_firmware_failed(const QString &text)
+{
+    status(text);
     emit can_upd_fail();
     can_info_requested.store(false, std::memory_order_release);
     return false;

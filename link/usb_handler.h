@@ -209,6 +209,8 @@ private:
     void serve_link_closing_commands();
     void serve_link_keeping_commands();
     bool serve_can_firmware();
+    // Reports a CAN firmware upload that did not happen or failed; always false.
+    bool can_firmware_failed(const QString &text);
     bool serve_can_info();
     void serve_outputs();
     void switch_output(uint16_t id, uint8_t value);

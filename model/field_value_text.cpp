@@ -21,6 +21,7 @@ namespace
 {
 
 constexpr int scenario_bytes = 15;
+constexpr uint8_t use_switch_off = 1, use_switch_on = 2;
 const char *const condition_tokens[] = {"<", ">", "changed", "="};
 constexpr uint8_t condition_changed = 2;
 
@@ -117,6 +118,10 @@ std::optional<QString> integer_form(const Catalogue_field &f, const QByteArray &
         if (value > 1)
             return std::nullopt; // the switch would store 1
         return QString::fromLatin1(value ? "on" : "off");
+    case Field_kind::use_switch:
+        if (value != use_switch_off && value != use_switch_on)
+            return std::nullopt; // shown as a switch, but not what the switch stores
+        return QString::fromLatin1(value == use_switch_on ? "on" : "off");
     case Field_kind::check_spin:
         if (value == 0)
             return QStringLiteral("off");
@@ -343,12 +348,16 @@ std::optional<QByteArray> parse_integer_kind(const Catalogue_field &f, const QSt
         return std::nullopt;
     }
     int64_t number = 0;
-    if (f.kind == Field_kind::check) {
+    if (f.kind == Field_kind::check || f.kind == Field_kind::use_switch) {
         if (value != QLatin1String("on") && value != QLatin1String("off")) {
             error = QStringLiteral("a switch is \"on\" or \"off\"");
             return std::nullopt;
         }
-        number = value == QLatin1String("on") ? 1 : 0;
+        const bool on = value == QLatin1String("on");
+        if (f.kind == Field_kind::use_switch)
+            number = on ? use_switch_on : use_switch_off;
+        else
+            number = on ? 1 : 0;
     } else if (f.kind == Field_kind::check_spin && value == QLatin1String("off")) {
         number = 0;
     } else {
@@ -407,6 +416,7 @@ std::optional<QString> editor_form(const Catalogue_field &f, const QByteArray &b
     case Field_kind::check:
     case Field_kind::spin:
     case Field_kind::check_spin:
+    case Field_kind::use_switch:
         return integer_form(f, bytes);
     case Field_kind::list:
         return list_form(f, bytes, language);
@@ -452,6 +462,7 @@ std::optional<QByteArray> parse(const Catalogue_field &f, const QString &text, Q
     case Field_kind::check:
     case Field_kind::spin:
     case Field_kind::check_spin:
+    case Field_kind::use_switch:
         return parse_integer_kind(f, text, error);
     case Field_kind::list:
         return parse_list(f, text, error);

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace
@@ -239,8 +240,10 @@ void Settings_catalogue::sort()
 
 namespace
 {
-const char *const kind_names[] = {"text", "decimal",    "hex",  "hex32",   "check",
-                                  "spin", "check_spin", "list", "scenario"};
+const char *const kind_names[] = {"text", "decimal",    "hex",  "hex32",    "check",
+                                  "spin", "check_spin", "list", "scenario", "use_switch"};
+static_assert(std::size(kind_names) == size_t(Field_kind::use_switch) + 1,
+              "a name for every kind of field");
 }
 
 QString Settings_catalogue::kind_name(Field_kind kind)

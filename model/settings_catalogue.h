@@ -19,6 +19,7 @@ enum class Field_kind : uint8_t {
     check_spin, // integer in min..max that can be switched off (0)
     list,       // index of an entry of `items`
     scenario,   // the two conditions of a scenario (bytes 0..14 of its element)
+    use_switch, // on/off switch stored as 2 and 1; a 0 shows as off and stays 0 until switched
 };
 
 // One field that a widget of the settings pages edits: where it lies in its setting, how the

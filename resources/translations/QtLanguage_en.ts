@@ -75,7 +75,7 @@
     </message>
     <message>
         <source>Для данного процессора обновления отсутствуют</source>
-        <translation>It's no updates for this mcu on server</translation>
+        <translation>It&apos;s no updates for this mcu on server</translation>
     </message>
     <message>
         <source>Ошибка памяти во время обновления</source>
@@ -187,20 +187,20 @@ Made in Russia</translation>
         <translation>IMEI: %1</translation>
     </message>
     <message>
-        <source>Текст "%1" не удаётся закодировать в QR-код, этикетка не напечатана</source>
-        <translation>The text "%1" cannot be encoded as a QR code; no label was printed</translation>
+        <source>Текст &quot;%1&quot; не удаётся закодировать в QR-код, этикетка не напечатана</source>
+        <translation>The text &quot;%1&quot; cannot be encoded as a QR code; no label was printed</translation>
     </message>
     <message>
-        <source>Принтер "%1" недоступен, этикетка не напечатана</source>
-        <translation>Printer "%1" is not available; no label was printed</translation>
+        <source>Принтер &quot;%1&quot; недоступен, этикетка не напечатана</source>
+        <translation>Printer &quot;%1&quot; is not available; no label was printed</translation>
     </message>
     <message>
-        <source>Не удалось записать PDF-файл "%1"</source>
-        <translation>Cannot write the PDF file "%1"</translation>
+        <source>Не удалось записать PDF-файл &quot;%1&quot;</source>
+        <translation>Cannot write the PDF file &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>Принтер "%1" не принял задание, этикетка не напечатана</source>
-        <translation>Printer "%1" did not accept the job; no label was printed</translation>
+        <source>Принтер &quot;%1&quot; не принял задание, этикетка не напечатана</source>
+        <translation>Printer &quot;%1&quot; did not accept the job; no label was printed</translation>
     </message>
 </context>
 <context>
@@ -379,11 +379,11 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Не удается записать файл</source>
-        <translation>Can't write file</translation>
+        <translation>Can&apos;t write file</translation>
     </message>
     <message>
         <source>Не удается открыть файл</source>
-        <translation>Can't open file</translation>
+        <translation>Can&apos;t open file</translation>
     </message>
     <message>
         <source>Выберите файл настроек</source>
@@ -395,7 +395,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Не удается открыть файл, возможно он открыт в другом приложении</source>
-        <translation>Can't open file, may be it busy</translation>
+        <translation>Can&apos;t open file, may be it busy</translation>
     </message>
     <message>
         <source>Отключиться</source>
@@ -551,7 +551,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Открыть дверь водителя</source>
-        <translation>Open driver's door</translation>
+        <translation>Open driver&apos;s door</translation>
     </message>
     <message>
         <source>Широта:</source>
@@ -855,7 +855,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Данные с CAN-шины автомобиля будут выдаваться с этим интервалом</source>
-        <translation>Data from the vehicle's CAN bus will be sent at this interval</translation>
+        <translation>Data from the vehicle&apos;s CAN bus will be sent at this interval</translation>
     </message>
     <message>
         <source>Обновить ПО CAN-процессора</source>
@@ -984,8 +984,8 @@ Made in Russia</translation>
         <translation>RS-485 bus address:</translation>
     </message>
     <message>
-        <source>Настройка используется только для варианта датчика "RS-485"</source>
-        <translation>Used only for the "RS-485" sensor type</translation>
+        <source>Настройка используется только для варианта датчика &quot;RS-485&quot;</source>
+        <translation>Used only for the &quot;RS-485&quot; sensor type</translation>
     </message>
     <message>
         <source>Внешние датчики температуры</source>
@@ -1009,7 +1009,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>Использовать для этого датчика показания CAN-шины автомобиля:</source>
-        <translation>Use the vehicle's CAN bus data for this sensor:</translation>
+        <translation>Use the vehicle&apos;s CAN bus data for this sensor:</translation>
     </message>
     <message>
         <source>Если галочка установлена, для определения подключенного зажигания будут
@@ -1190,8 +1190,8 @@ Made in Russia</translation>
         <translation>No printer settings for printing large labels</translation>
     </message>
     <message>
-        <source>Этикетка отправлена на принтер "%1"</source>
-        <translation>Label sent to printer "%1"</translation>
+        <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
+        <translation>Label sent to printer &quot;%1&quot;</translation>
     </message>
     <message>
         <source>USB, тип %1, IMEI %2</source>
@@ -1271,13 +1271,21 @@ This cannot be undone.</translation>
         <source>Сбросить трафик сервера %1</source>
         <translation>Reset the traffic of server %1</translation>
     </message>
-<message>
+    <message>
         <source>Проверка настроек</source>
         <translation>Settings verification</translation>
     </message>
     <message>
         <source>Устройство не приняло эти настройки (передано и хранится в устройстве):</source>
         <translation>The unit did not take these settings (sent, and what it holds):</translation>
+    </message>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)</source>
+        <translation>Write the firmware from the CAN-LOG server (%2 bytes) to the CAN mcu (version %1)</translation>
     </message>
 </context>
 <context>
@@ -1348,6 +1356,13 @@ This cannot be undone.</translation>
     <message>
         <source>батарея разряжена</source>
         <translation>battery low</translation>
+    </message>
+</context>
+<context>
+    <name>Report_dialog</name>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
     </message>
 </context>
 <context>
@@ -1506,6 +1521,50 @@ the connection is kept permanently</translation>
     </message>
 </context>
 <context>
+    <name>Settings_verification</name>
+    <message>
+        <source>нет</source>
+        <translation>nothing</translation>
+    </message>
+    <message>
+        <source>%1: передано %2, в устройстве %3</source>
+        <translation>%1: sent %2, on the unit %3</translation>
+    </message>
+</context>
+<context>
+    <name>State_freshness_label</name>
+    <message>
+        <source>обновлено %1 с назад</source>
+        <translation>updated %1 s ago</translation>
+    </message>
+</context>
+<context>
+    <name>Status_history_view</name>
+    <message>
+        <source>Последние сообщения</source>
+        <translation>Recent messages</translation>
+    </message>
+</context>
+<context>
+    <name>Status_line</name>
+    <message>
+        <source>Последние сообщения:</source>
+        <translation>Recent messages:</translation>
+    </message>
+    <message>
+        <source>Ход передачи</source>
+        <translation>Transfer progress</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>%1 %, осталось %2</source>
+        <translation>%1 %, %2 left</translation>
+    </message>
+</context>
+<context>
     <name>Transfer_guard</name>
     <message>
         <source>Попытка передачи пустых настроек</source>
@@ -1533,7 +1592,7 @@ the connection is kept permanently</translation>
     </message>
     <message>
         <source>Не удается прочитать файл: %1</source>
-        <translation>Can't read file: %1</translation>
+        <translation>Can&apos;t read file: %1</translation>
     </message>
     <message>
         <source>Файл слишком велик: %1</source>
@@ -1545,7 +1604,7 @@ the connection is kept permanently</translation>
     </message>
     <message>
         <source>Не удается записать файл: %1</source>
-        <translation>Can't write file: %1</translation>
+        <translation>Can&apos;t write file: %1</translation>
     </message>
     <message>
         <source>Файл настроек пуст</source>
@@ -1577,7 +1636,7 @@ the connection is kept permanently</translation>
     </message>
     <message>
         <source>Подпись файла настроек нельзя проверить: не задан ключ подписи (signing/key)</source>
-        <translation>The settings file's signature cannot be checked: no signature key (signing/key)</translation>
+        <translation>The settings file&apos;s signature cannot be checked: no signature key (signing/key)</translation>
     </message>
     <message>
         <source>Попытка сохранения пустых настроек</source>
@@ -1586,6 +1645,14 @@ the connection is kept permanently</translation>
     <message>
         <source>Настройки не сохранены: %1 настроек этого типа устройства не считаны с устройства и не загружены из файла</source>
         <translation>Settings not saved: %1 settings of this device type were neither read from the device nor loaded from a file</translation>
+    </message>
+    <message>
+        <source>У этого устройства нет CAN-процессора</source>
+        <translation>This device has no CAN mcu</translation>
+    </message>
+    <message>
+        <source>Информация о CAN-процессоре не считана с устройства: обновление ПО CAN-процессора невозможно</source>
+        <translation>The CAN mcu information has not been read from the device: the CAN mcu firmware cannot be updated</translation>
     </message>
 </context>
 <context>
@@ -1668,6 +1735,10 @@ the connection is kept permanently</translation>
     <message>
         <source>Настройки сети</source>
         <translation>Network settings</translation>
+    </message>
+    <message>
+        <source>Код запроса баланса SIM:</source>
+        <translation>SIM balance request code:</translation>
     </message>
 </context>
 <context>
@@ -2161,43 +2232,43 @@ is reset when a stop is detected</translation>
         <translation>Factory reset command sent, device disconnected</translation>
     </message>
     <message>
-        <source>Отправлена команда "Сделать фото"</source>
+        <source>Отправлена команда &quot;Сделать фото&quot;</source>
         <translation>Make photo command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Сделать фото"</source>
+        <source>Ошибка выполнения команды &quot;Сделать фото&quot;</source>
         <translation>Make photo command error</translation>
     </message>
     <message>
-        <source>Отправлена команда "Моргнуть габаритами"</source>
+        <source>Отправлена команда &quot;Моргнуть габаритами&quot;</source>
         <translation>Blinker flash command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Моргнуть габаритами"</source>
+        <source>Ошибка выполнения команды &quot;Моргнуть габаритами&quot;</source>
         <translation>Blinker flash command error</translation>
     </message>
     <message>
-        <source>Отправлена команда "Открыть двери"</source>
+        <source>Отправлена команда &quot;Открыть двери&quot;</source>
         <translation>Open doors command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Открыть двери"</source>
+        <source>Ошибка выполнения команды &quot;Открыть двери&quot;</source>
         <translation>Open doors command error</translation>
     </message>
     <message>
-        <source>Отправлена команда "Закрыть двери"</source>
+        <source>Отправлена команда &quot;Закрыть двери&quot;</source>
         <translation>Close doors command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Закрыть двери"</source>
+        <source>Ошибка выполнения команды &quot;Закрыть двери&quot;</source>
         <translation>Close door command error</translation>
     </message>
     <message>
-        <source>Отправлена команда "Открыть дверь водителя"</source>
+        <source>Отправлена команда &quot;Открыть дверь водителя&quot;</source>
         <translation>Open drivers door command sent</translation>
     </message>
     <message>
-        <source>Ошибка выполнения команды "Открыть дверь водителя"</source>
+        <source>Ошибка выполнения команды &quot;Открыть дверь водителя&quot;</source>
         <translation>Open drivers door command error</translation>
     </message>
     <message>
@@ -2234,7 +2305,7 @@ is reset when a stop is detected</translation>
     </message>
     <message>
         <source>Невозможно соединиться с сервером</source>
-        <translation>Can't connect to server</translation>
+        <translation>Can&apos;t connect to server</translation>
     </message>
     <message>
         <source>Не удалось прочитать тип устройства</source>
@@ -2280,10 +2351,6 @@ is reset when a stop is detected</translation>
         <source>Устройство не найдено на USB: нет порта с USB-идентификаторами 0483:5740 (другой порт можно задать настройкой link/serial_port)</source>
         <translation>No unit found on USB: no port with USB ids 0483:5740 (another port can be set with link/serial_port)</translation>
     </message>
-<message>
-        <source>Устройство не найдено на USB (порт с USB-идентификаторами 0483:5740 не найден)</source>
-        <translation>No unit found on USB (no port with USB ids 0483:5740)</translation>
-    </message>
     <message>
         <source>Передача фрагмента </source>
         <translation>Uploading chunk </translation>
@@ -2292,7 +2359,7 @@ is reset when a stop is detected</translation>
         <source> из </source>
         <translation> from </translation>
     </message>
-<message>
+    <message>
         <source>Проверка настроек</source>
         <translation>Verifying settings</translation>
     </message>
@@ -2312,60 +2379,9 @@ is reset when a stop is detected</translation>
         <source>Настройки переданы, но не проверены: ошибка чтения настроек</source>
         <translation>Settings uploaded but not verified: settings reading error</translation>
     </message>
-<message>
+    <message>
         <source>Устройство отклонило чтение параметров %1 (код ответа %2)</source>
         <translation>The unit refused to read parameters %1 (result code %2)</translation>
-    </message>
-</context>
-<context>
-    <name>Status_history_view</name>
-    <message>
-        <source>Последние сообщения</source>
-        <translation>Recent messages</translation>
-    </message>
-</context>
-<context>
-    <name>Status_line</name>
-    <message>
-        <source>Последние сообщения:</source>
-        <translation>Recent messages:</translation>
-    </message>
-    <message>
-        <source>Ход передачи</source>
-        <translation>Transfer progress</translation>
-    </message>
-    <message>
-        <source>%1 %</source>
-        <translation>%1 %</translation>
-    </message>
-    <message>
-        <source>%1 %, осталось %2</source>
-        <translation>%1 %, %2 left</translation>
-    </message>
-</context>
-<context>
-    <name>Report_dialog</name>
-    <message>
-        <source>Копировать</source>
-        <translation>Copy</translation>
-    </message>
-</context>
-<context>
-    <name>Settings_verification</name>
-    <message>
-        <source>нет</source>
-        <translation>nothing</translation>
-    </message>
-    <message>
-        <source>%1: передано %2, в устройстве %3</source>
-        <translation>%1: sent %2, on the unit %3</translation>
-    </message>
-</context>
-<context>
-    <name>State_freshness_label</name>
-    <message>
-        <source>обновлено %1 с назад</source>
-        <translation>updated %1 s ago</translation>
     </message>
 </context>
 </TS>

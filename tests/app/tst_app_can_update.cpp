@@ -92,27 +92,50 @@ void tst_app_can_update::update_from_the_window_runs_to_the_end()
                               QStringLiteral("Отключиться"), link_wait_ms);
 
     // The CAN page's button where the page set has it; the slot it calls otherwise.
-    QLabel own_label;
     QTRY_VERIFY_WITH_TIMEOUT(simulator.query(QStringLiteral("@4001 count request")).toInt() > 2,
                              link_wait_ms);
+    // The update waits for the processor's information, which names what to fetch.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        information_label(&window) &&
+            information_label(&window)->text().contains(QStringLiteral("X03-0a-1f")),
+        link_wait_ms);
     QLabel *label = information_label(&window);
-    if (!label) {
-        label = &own_label;
-        window.set_can_info_label(label);
-    }
     QPushButton *button = nullptr;
     for (QPushButton *candidate : window.findChildren<QPushButton *>())
         if (candidate->text() == QStringLiteral("Обновить ПО CAN-процессора"))
             button = candidate;
-    if (button)
-        button->click();
-    else
-        window.update_can_fw();
-
-    // Downloaded, uploaded, then watched once a second (shortened here) until it finishes.
+    const auto press = [&] {
+        if (button)
+            button->click();
+        else
+            window.update_can_fw();
+    };
     auto *timer = window.findChild<QTimer *>(QStringLiteral("can_info_timer"));
     QVERIFY(timer);
+
+    // The firmware is fetched, then written only on a Yes to a question naming the unit, the
+    // processor and the file. No writes nothing.
+    const QString nothing_written = simulator.query(QStringLiteral("@4001 can-firmware"));
+    const QString file_size = canlog.query(QStringLiteral("firmware")).section(' ', 0, 0);
+    press();
+    QTRY_COMPARE_WITH_TIMEOUT(script.messages.size(), 1, link_wait_ms);
+    const scripted_dialogs::Message question = script.messages.takeFirst();
+    QCOMPARE(question.kind, QStringLiteral("question"));
+    QCOMPARE(question.text,
+             QStringLiteral("Записать в CAN-процессор (версия X03-0a-1f) ПО с сервера CAN-LOG "
+                            "(%1 байт)?\n\nУстройство: 4001: Bus\nЭто действие нельзя отменить.")
+                 .arg(file_size));
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Обновление ПО CAN-процессора отменено"));
+    QVERIFY(!timer->isActive());
+    QCOMPARE(simulator.query(QStringLiteral("@4001 can-firmware")), nothing_written);
+
+    // Yes: uploaded, then watched once a second (shortened here) until it finishes.
+    script.question_answer = true;
+    press();
     QTRY_VERIFY_WITH_TIMEOUT(timer->isActive(), link_wait_ms);
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages.takeFirst().kind, QStringLiteral("question"));
     QCOMPARE(timer->interval(), 1000);
     timer->setInterval(200);
     QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), link_wait_ms);

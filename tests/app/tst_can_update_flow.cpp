@@ -38,6 +38,15 @@ TCan_boot_inf information_with(const uint8_t (&bytes_8_to_13)[6])
     return info;
 }
 
+// A unit connected whose CAN processor information has been read: what the update starts from.
+void connect_unit_with_information(MainWindow &window)
+{
+    window.if_Device_connected();
+    Device_config &record = Device_config::shared();
+    const TCan_boot_inf info = information_with({0x05, 0x0C, 0x11, 0x03, 0x0A, 0x1F});
+    record.store_read_value(record.live_storage(2998), &info, sizeof info);
+}
+
 // A loopback port where nobody listens.
 quint16 closed_port()
 {
@@ -57,6 +66,7 @@ private slots:
     void cleanup();
 
     void button_without_a_unit_does_nothing();
+    void unit_without_information_is_refused();
     void failed_download_neither_uploads_nor_watches();
     void cancel_ends_the_download_with_its_text();
     void label_shows_the_information();
@@ -123,10 +133,28 @@ void tst_can_update_flow::button_without_a_unit_does_nothing()
     QVERIFY(!can_info_timer()->isActive());
 }
 
+// The processor's information names the firmware to fetch: not read from this unit, the
+// update does not start.
+void tst_can_update_flow::unit_without_information_is_refused()
+{
+    use_service(canlog.port());
+    const int requests = canlog.query(QStringLiteral("count requests")).toInt();
+    window->if_Device_connected();
+    Device_config::shared().forget_read_values();
+    window->update_can_fw();
+    QCOMPARE(script.messages.size(), 1);
+    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
+    QCOMPARE(script.messages[0].text,
+             QStringLiteral("Информация о CAN-процессоре не считана с устройства: обновление ПО "
+                            "CAN-процессора невозможно"));
+    QCOMPARE(canlog.query(QStringLiteral("count requests")).toInt(), requests);
+    QVERIFY(!can_info_timer()->isActive());
+}
+
 void tst_can_update_flow::failed_download_neither_uploads_nor_watches()
 {
     use_service(closed_port());
-    window->if_Device_connected();
+    connect_unit_with_information(*window);
     QSignalSpy uploads(window.get(), &MainWindow::update_can_firmware);
     window->update_can_fw();
     QTRY_COMPARE_WITH_TIMEOUT(window->statusBar()->currentMessage(),
@@ -138,7 +166,7 @@ void tst_can_update_flow::failed_download_neither_uploads_nor_watches()
 void tst_can_update_flow::cancel_ends_the_download_with_its_text()
 {
     use_service(canlog.port(), {QStringLiteral("fault drip 20")});
-    window->if_Device_connected();
+    connect_unit_with_information(*window);
     window->show();
     QSignalSpy uploads(window.get(), &MainWindow::update_can_firmware);
     window->update_can_fw();

@@ -192,6 +192,7 @@ void tst_mainwindow::starts_disconnected_in_russian()
     QCOMPARE(languages->itemText(1), QStringLiteral("English"));
     QCOMPARE(languages->itemData(1).toInt(), 1);
     QCOMPARE(languages->currentIndex(), 0);
+    QCOMPARE(languages->accessibleName(), QStringLiteral("Язык"));
     QCOMPARE(QCoreApplication::translate("MainWindow", "Состояние"), QStringLiteral("Состояние"));
 
     QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19"));
@@ -594,6 +595,7 @@ void tst_mainwindow::language_switch_and_back()
     QCOMPARE(child<QCommandLinkButton>("UpdateFirmware")->text(), QStringLiteral("FW update"));
     QCOMPARE(child<QCommandLinkButton>("ConnectToDevice")->text(), QStringLiteral("Disconnect"));
     QCOMPARE(child<QPushButton>("GetLOG")->text(), QStringLiteral("Read LOG"));
+    QCOMPARE(languages->accessibleName(), QStringLiteral("Language"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Configurator 1.19"));
     QCOMPARE(window->findChild<connection_window *>()->windowTitle(),
              QStringLiteral("Connection details"));

@@ -121,9 +121,15 @@ void tst_cli_device_commands::settings_file_round_trip()
 {
     const QString file = dir.filePath(QStringLiteral("unit7.zsf"));
     const QString original = relay.query(QStringLiteral("@7 get 3201 0"));
-    QCOMPARE(run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("read-settings") << file)
-                 .exit_code,
-             0);
+    const Cli_result read =
+        run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("read-settings") << file);
+    QCOMPARE(read.exit_code, 0);
+    // The progress rises to 100 once, with the last chunk, and never beyond.
+    const QStringList progress =
+        read.err_lines.filter(QRegularExpression(QStringLiteral("^\\d+%$")));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), QStringLiteral("100%"));
+    QCOMPARE(progress.count(QStringLiteral("100%")), 1);
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.read(24).mid(8), QByteArray("SETTINGS") + QByteArray(8, '\0'));

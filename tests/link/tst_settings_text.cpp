@@ -86,6 +86,9 @@ QByteArray other_value(const Catalogue_field &f, const QByteArray &bytes)
     case Field_kind::check:
         return *field_value_text::parse(
             f, bytes.at(0) ? QStringLiteral("off") : QStringLiteral("on"), error);
+    case Field_kind::use_switch:
+        return *field_value_text::parse(
+            f, bytes.at(0) == 2 ? QStringLiteral("off") : QStringLiteral("on"), error);
     case Field_kind::spin:
     case Field_kind::check_spin:
         return *field_value_text::parse(f, QString::number(f.max), error);
@@ -128,6 +131,7 @@ private slots:
     void edited_text_changes_only_that_field();
     void diff_lists_one_row_per_changed_page();
     void diff_skips_what_the_unit_would_not_take();
+    void pin_switches_and_balance_codes_read_as_on_their_page();
 };
 
 void tst_settings_text::field_values_data()
@@ -157,6 +161,10 @@ void tst_settings_text::field_values_data()
                                << QByteArray::fromHex("00") << "off";
     QTest::newRow("check on") << field(Field_kind::check, 1, TYPE_BIT, 0, 1)
                               << QByteArray::fromHex("01") << "on";
+    QTest::newRow("use switch off")
+        << field(Field_kind::use_switch, 1, TYPE_U8) << QByteArray::fromHex("01") << "off";
+    QTest::newRow("use switch on")
+        << field(Field_kind::use_switch, 1, TYPE_U8) << QByteArray::fromHex("02") << "on";
     QTest::newRow("spin u16") << field(Field_kind::spin, 2, TYPE_U16, 10, 65535)
                               << QByteArray::fromHex("3c00") << "60";
     QTest::newRow("spin u32") << field(Field_kind::spin, 4, TYPE_U32, 0, 2000000000)
@@ -200,6 +208,11 @@ void tst_settings_text::bytes_the_editor_shows_differently_have_no_text_data()
     QTest::newRow("letters after a zero") << field(Field_kind::text, 5) << QByteArray("AB\0CD", 5);
     QTest::newRow("switch holding 5")
         << field(Field_kind::check, 1, TYPE_U8, 0, 1) << QByteArray::fromHex("05");
+    // Shown as off and on, but switching would store 1 and 2.
+    QTest::newRow("use switch never set")
+        << field(Field_kind::use_switch, 1, TYPE_U8) << QByteArray::fromHex("00");
+    QTest::newRow("use switch holding 3")
+        << field(Field_kind::use_switch, 1, TYPE_U8) << QByteArray::fromHex("03");
     QTest::newRow("below the spin minimum")
         << field(Field_kind::spin, 2, TYPE_U16, 10, 65535) << QByteArray::fromHex("0500");
     QTest::newRow("past the last entry")
@@ -284,7 +297,7 @@ void tst_settings_text::catalogue_covers_every_unit_type()
     QSet<int> kinds;
     for (const Catalogue_field &f : catalogue.fields(41))
         kinds.insert(int(f.kind));
-    QCOMPARE(kinds.size(), 9);
+    QCOMPARE(kinds.size(), 10);
     Settings_catalogue again;
     QVERIFY(again.parse(Settings_catalogue::embedded_data()));
     QCOMPARE(again.serialize(), Settings_catalogue::embedded_data());
@@ -434,6 +447,50 @@ void tst_settings_text::diff_skips_what_the_unit_would_not_take()
         QVERIFY(row.id != 3254);
     }
     QVERIFY(settings_diff::compare(unit, unit, 40, 0, catalogue).isEmpty());
+}
+
+// No ordinary editor holds the servers' use-PIN switches and the SIM cards' balance request
+// codes: they still read as the page shows them, under their captions, in text and in a diff.
+void tst_settings_text::pin_switches_and_balance_codes_read_as_on_their_page()
+{
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    const auto unit_settings = [](Device_config &r) {
+        QVERIFY(r.write_setting_value(3006, 0, QByteArray::fromHex("02")));
+        QVERIFY(r.write_setting_value(3006, 1, QByteArray::fromHex("01")));
+        QVERIFY(r.write_setting_value(3003, 0, cp1251("*100#", 8)));
+    };
+    const QByteArray unit = stream_of(41, unit_settings);
+    const QString text = *settings_text::from_stream(unit, 0, catalogue);
+    const char *const lines[] = {
+        "3006/0 = on  # Соединение: Настройки сервера 1: Использовать PIN для этого сервера\n",
+        "3006/1 = off  # Соединение: Настройки сервера 2: Использовать PIN для этого сервера\n",
+        // Never switched: the page shows it off, and it stays 0 until switched.
+        "3006/2+0 = hex:00  # Соединение: Настройки сервера 3: Использовать PIN для этого "
+        "сервера\n",
+        "3003/0 = \"*100#\"  # Соединение: Настройки SIM-карты 1: Код запроса баланса SIM\n",
+        "3003/1 = \"\"  # Соединение: Настройки SIM-карты 2: Код запроса баланса SIM\n",
+    };
+    for (const char *line : lines)
+        QVERIFY2(text.contains(QString::fromUtf8(line)), line);
+
+    const QByteArray file = stream_of(41, [&](Device_config &r) {
+        unit_settings(r);
+        QVERIFY(r.write_setting_value(3006, 2, QByteArray::fromHex("02")));
+        QVERIFY(r.write_setting_value(3003, 1, cp1251("*102#", 8)));
+    });
+    QMap<uint16_t, Settings_difference> rows;
+    for (const Settings_difference &row : settings_diff::compare(unit, file, 41, 1, catalogue))
+        rows.insert(row.id, row);
+    QCOMPARE(rows.keys(), (QList<uint16_t>{3003, 3006}));
+    QCOMPARE(rows[3006].subid, uint16_t(2));
+    QCOMPARE(rows[3006].page, QStringLiteral("Server connection"));
+    QCOMPARE(rows[3006].caption, QStringLiteral("Server 3 settings: Use a PIN for this server"));
+    QCOMPARE(rows[3006].unit_value, QStringLiteral("hex:00"));
+    QCOMPARE(rows[3006].file_value, QStringLiteral("on"));
+    QCOMPARE(rows[3003].subid, uint16_t(1));
+    QCOMPARE(rows[3003].caption, QStringLiteral("SIM card 2 settings: SIM balance request code"));
+    QCOMPARE(rows[3003].unit_value, QStringLiteral("\"\""));
+    QCOMPARE(rows[3003].file_value, QStringLiteral("\"*102#\""));
 }
 
 QTEST_GUILESS_MAIN(tst_settings_text)

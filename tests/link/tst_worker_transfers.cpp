@@ -113,16 +113,20 @@ void tst_worker_transfers::download_runs_from_the_end_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QList<Request>>("requests");
     QTest::addColumn<QList<int>>("pieces");
+    // The progress counts the bytes in hand: 100 comes with the last of them, never more.
+    QTest::addColumn<QList<int>>("progress");
     QTest::newRow("1000") << 1000 << QList<Request>{{0, 488}, {512, 488}, {24, 488}, {0, 24}}
-                          << QList<int>{488, 488, 24};
-    QTest::newRow("976, two whole chunks")
-        << 976 << QList<Request>{{0, 488}, {488, 488}, {0, 488}} << QList<int>{488, 488};
+                          << QList<int>{488, 488, 24} << QList<int>{48, 97, 100, 0};
+    QTest::newRow("976, two whole chunks") << 976 << QList<Request>{{0, 488}, {488, 488}, {0, 488}}
+                                           << QList<int>{488, 488} << QList<int>{50, 100, 0};
     QTest::newRow("1464") << 1464 << QList<Request>{{0, 488}, {976, 488}, {488, 488}, {0, 488}}
-                          << QList<int>{488, 488, 488};
-    QTest::newRow("488") << 488 << QList<Request>{{0, 488}, {0, 488}} << QList<int>{488};
+                          << QList<int>{488, 488, 488} << QList<int>{33, 66, 100, 0};
+    QTest::newRow("488") << 488 << QList<Request>{{0, 488}, {0, 488}} << QList<int>{488}
+                         << QList<int>{100, 0};
     // A file shorter than a chunk comes whole with the size probe.
-    QTest::newRow("300") << 300 << QList<Request>{{0, 488}} << QList<int>{300};
-    QTest::newRow("empty") << 0 << QList<Request>{{0, 488}} << QList<int>{};
+    QTest::newRow("300") << 300 << QList<Request>{{0, 488}} << QList<int>{300}
+                         << QList<int>{100, 0};
+    QTest::newRow("empty") << 0 << QList<Request>{{0, 488}} << QList<int>{} << QList<int>{100, 0};
 }
 
 void tst_worker_transfers::download_runs_from_the_end()
@@ -130,6 +134,7 @@ void tst_worker_transfers::download_runs_from_the_end()
     QFETCH(int, size);
     QFETCH(QList<Request>, requests);
     QFETCH(QList<int>, pieces);
+    QFETCH(QList<int>, progress);
     Relay_fixture fixture;
     QVERIFY(fixture.connect());
     const QByteArray log = Relay_fixture::log_text(size);
@@ -149,7 +154,7 @@ void tst_worker_transfers::download_runs_from_the_end()
     }
     QCOMPARE(sizes, pieces);
     QCOMPARE(text, log);
-    QCOMPARE(fixture.harness.percentages().last(), 0);
+    QCOMPARE(fixture.harness.percentages(), progress);
     QVERIFY(fixture.harness.worker().is_connected());
 }
 
@@ -157,15 +162,21 @@ void tst_worker_transfers::upload_chunks_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QList<Chunk>>("chunks");
-    QTest::newRow("485: one chunk, count 2") << 485 << QList<Chunk>{{1, 2, 485}};
-    QTest::newRow("970: two chunks, count 3") << 970 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}};
-    QTest::newRow("1000") << 1000 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}, {3, 3, 30}};
+    // A chunk counts once the unit has taken it: 100 only when the whole file is there.
+    QTest::addColumn<QList<int>>("progress");
+    QTest::newRow("485: one chunk, count 2")
+        << 485 << QList<Chunk>{{1, 2, 485}} << QList<int>{100, 0};
+    QTest::newRow("970: two chunks, count 3")
+        << 970 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}} << QList<int>{50, 100, 0};
+    QTest::newRow("1000") << 1000 << QList<Chunk>{{1, 3, 485}, {2, 3, 485}, {3, 3, 30}}
+                          << QList<int>{48, 97, 100, 0};
 }
 
 void tst_worker_transfers::upload_chunks()
 {
     QFETCH(int, size);
     QFETCH(QList<Chunk>, chunks);
+    QFETCH(QList<int>, progress);
     Relay_fixture fixture;
     QVERIFY(fixture.connect());
     fixture.firmware_size = size;
@@ -175,7 +186,7 @@ void tst_worker_transfers::upload_chunks()
     QCOMPARE(sent_chunks(fixture.relay.unit), chunks);
     if (size > 0)
         QCOMPARE(fixture.relay.unit.uploads.value("FIRMWARE"), QByteArray(size, 'f'));
-    QCOMPARE(fixture.harness.percentages().last(), 0);
+    QCOMPARE(fixture.harness.percentages(), progress);
     QTRY_COMPARE_WITH_TIMEOUT(fixture.relay.link_closed_notices, 1, Worker_harness::scaled(5000));
 }
 
@@ -324,6 +335,8 @@ void tst_worker_transfers::signing_needs_a_key()
     fixture.start(SETTINGS);
     QVERIFY(fixture.harness.wait_for(
         status("Не задан ключ подписи (signing/key): настройки не переданы")));
+    fixture.harness.worker().download_can_info(); // a CAN firmware goes only where it was read
+    QVERIFY(fixture.harness.wait_for("can_info"));
     fixture.harness.worker().download_can_info();
     fixture.harness.worker().upload_can_fw_to_device(QByteArray(100, 'c'));
     QVERIFY(fixture.harness.wait_for("can_upd_fail"));
@@ -338,37 +351,58 @@ void tst_worker_transfers::signing_needs_a_key()
 void tst_worker_transfers::can_firmware_upload_data()
 {
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("unit_type");
+    QTest::addColumn<bool>("information_read");
     QTest::addColumn<QString>("final_status");
-    QTest::newRow("accepted") << true
-                              << usb_handler::tr("ПО CAN-процессора передано на устройство");
+    const QString sent = usb_handler::tr("ПО CAN-процессора передано на устройство");
+    QTest::newRow("accepted") << true << 41 << true << sent;
     QTest::newRow("signature error")
-        << false << usb_handler::tr("Ошибка передачи ПО на устройство");
+        << false << 41 << true << usb_handler::tr("Ошибка передачи ПО на устройство");
+    // Whichever front end fetched the firmware, the worker sends it to no other unit.
+    QTest::newRow("unit without CAN processor")
+        << true << 40 << false << Transfer_guard::tr("У этого устройства нет CAN-процессора");
+    QTest::newRow("information not read")
+        << true << 41 << false
+        << Transfer_guard::tr("Информация о CAN-процессоре не считана с устройства: обновление "
+                              "ПО CAN-процессора невозможно");
 }
 
 void tst_worker_transfers::can_firmware_upload()
 {
     QFETCH(bool, accepted);
+    QFETCH(int, unit_type);
+    QFETCH(bool, information_read);
     QFETCH(QString, final_status);
     Relay_fixture fixture;
     QVERIFY(fixture.connect());
+    fixture.harness.record().set_unit_capabilities(uint8_t(unit_type));
     if (!accepted)
         fixture.on_request(dm::TYPE_UPLOAD_CHUNK, 1, [](const QByteArray &reply) {
             return Scripted_unit::with_byte(reply, 15, 2);
         });
+    usb_handler &worker = fixture.harness.worker();
+    if (information_read) {
+        worker.download_can_info();
+        QVERIFY(fixture.harness.wait_for("can_info"));
+        fixture.harness.clear();
+    }
     const QByteArray firmware = Relay_fixture::log_text(700);
-    fixture.harness.worker().download_can_info();
-    fixture.harness.worker().upload_can_fw_to_device(firmware);
+    worker.download_can_info(); // served after the upload
+    worker.upload_can_fw_to_device(firmware);
     QVERIFY(fixture.harness.wait_for(QStringLiteral("status:") + final_status));
-    QCOMPARE(fixture.harness.count("can_upd_fail"), accepted ? 0 : 1);
-    if (accepted) {
+    const bool sent = accepted && information_read;
+    QCOMPARE(fixture.harness.count("can_upd_fail"), sent ? 0 : 1);
+    if (sent) {
         const QByteArray file = fixture.relay.unit.uploads.value("CANPRO");
         QCOMPARE(file, settings_image::sign(settings_image::header("CANPRO") + firmware,
                                             *Program_settings::instance().signing_key));
         QVERIFY(fixture.harness.wait_for("can_info")); // the pending request is served after
     } else {
-        QVERIFY(!fixture.harness.worker().can_info_pending()); // a failed upload drops it
+        QVERIFY(!worker.can_info_pending()); // a failed upload drops it
     }
-    QVERIFY(fixture.harness.worker().is_connected());
+    if (!information_read)
+        QVERIFY(fixture.relay.unit.requests_of_type(dm::TYPE_UPLOAD_CHUNK).isEmpty());
+    QVERIFY(worker.is_connected());
 }
 
 void tst_worker_transfers::can_information_data()
