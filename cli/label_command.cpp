@@ -6,15 +6,13 @@
 #include "label_layout.h"
 #include "labelprinter.h"
 #include "option_scanner.h"
+#include "output_file.h"
 #include "usb_handler.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTranslator>
@@ -110,28 +108,6 @@ QString parse(const QByteArrayList &args, label_request &r)
     return QString();
 }
 
-// A file to write must be a regular file or a new name in an existing folder: a device, a FIFO
-// or a folder is never written over.
-QString output_problem(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return QStringLiteral("%1 is not a regular file; it is left as it is").arg(path);
-    if (!info.exists() && !info.absoluteDir().exists())
-        return QStringLiteral("the folder of %1 does not exist").arg(path);
-    return QString();
-}
-
-bool write_file(const QString &path, const QByteArray &bytes, QString &error)
-{
-    QSaveFile file(path); // the old file stays whole until the new one is complete
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
-}
-
 // The label as it comes off the printer: on white stock, so that a viewer with a dark background
 // still shows (and a phone still reads) the QR code.
 QImage on_white(const QImage &label)
@@ -143,22 +119,6 @@ QImage on_white(const QImage &label)
     QPainter painter(&paper);
     painter.drawImage(0, 0, label);
     return paper;
-}
-
-bool write_png(const QString &path, const QImage &label, QString &error)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        QImageWriter writer(&file, "png");
-        if (writer.write(on_white(label)) && file.commit())
-            return true;
-        error = QStringLiteral("cannot write %1: %2")
-                    .arg(path, writer.error() != QImageWriter::UnknownError ? writer.errorString()
-                                                                            : file.errorString());
-        return false;
-    }
-    error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    return false;
 }
 
 // The PDF goes through the printer's own path into a scratch file, then whole into place.
@@ -179,7 +139,7 @@ bool write_pdf(const label_request &r, LabelPrinter &printer, const QImage &labe
         error = QStringLiteral("cannot read back %1: %2").arg(page.pdf_file, pdf.errorString());
         return false;
     }
-    return write_file(r.output, pdf.readAll(), error);
+    return Output_file::write(r.output, pdf.readAll(), error);
 }
 
 QString imei_of_record()
@@ -221,7 +181,7 @@ int run_label(const cli_global_options &options, const QByteArrayList &args)
     if (!r.imei.isEmpty() && options.reaches_a_unit())
         return command_usage_error(
             label_command, QStringLiteral("give an IMEI or a unit to read it from, not both"));
-    if (const QString problem = output_problem(r.output); !problem.isEmpty())
+    if (const QString problem = Output_file::problem(r.output); !problem.isEmpty())
         return command_failure(label_command, problem);
 
     init_configurator_resources();
@@ -244,7 +204,7 @@ int run_label(const cli_global_options &options, const QByteArrayList &args)
                                    .arg(r.imei.left(40)));
     QString write_error;
     if (!(r.pdf ? write_pdf(r, printer, label, write_error)
-                : write_png(r.output, label, write_error)))
+                : Output_file::write_png(r.output, on_white(label), write_error)))
         return command_failure(label_command, write_error);
     std::printf("IMEI %s\n", r.imei.toLocal8Bit().constData());
     return 0;

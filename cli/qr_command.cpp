@@ -1,11 +1,11 @@
 #include "qr_command.h"
 
 #include "option_scanner.h"
+#include "output_file.h"
 #include "qrsymbolencoder.h"
 
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 
 #include <cstdio>
 #include <cstring>
@@ -181,6 +181,8 @@ int run_qr(const cli_global_options &, const QByteArrayList &args)
     }
     if (!error.isEmpty())
         return command_usage_error(qr_command, error);
+    if (const QString problem = Output_file::problem(r.output); !problem.isEmpty())
+        return command_failure(qr_command, problem);
 
     if (!r.input_file.isEmpty()) {
         QString read_error;
@@ -196,10 +198,9 @@ int run_qr(const cli_global_options &, const QByteArrayList &args)
         !encoder->encode(r.level, r.version, r.extend, r.mask, r.text.constData(), length))
         return command_failure(qr_command, why_not_encoded(r, length, *encoder));
 
-    QImageWriter writer(r.output, "png");
-    if (!writer.write(symbol_image(*encoder, r.border, r.scale)))
-        return command_failure(
-            qr_command, QStringLiteral("cannot write %1: %2").arg(r.output, writer.errorString()));
+    QString write_error;
+    if (!Output_file::write_png(r.output, symbol_image(*encoder, r.border, r.scale), write_error))
+        return command_failure(qr_command, write_error);
     std::printf("version %d mask %d size %d\n", encoder->version, encoder->mask,
                 encoder->symbol_size);
     return 0;

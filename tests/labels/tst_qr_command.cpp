@@ -440,9 +440,12 @@ void tst_qr_command::failures_exit_1_data()
         << QStringList{"qr", "--out", "out.png", "--input", "no-such-file.bin"} << QByteArray()
         << QByteArray("configurator-cli qr: cannot read no-such-file.bin: No such file or "
                       "directory\n");
-    QTest::newRow("unwritable output")
+    QTest::newRow("output in a missing folder")
         << QStringList{"qr", "-o", "no-such-dir/x.png", "1"} << QByteArray()
-        << QByteArray("configurator-cli qr: cannot write no-such-dir/x.png: ");
+        << QByteArray("configurator-cli qr: the folder of no-such-dir/x.png does not exist\n");
+    QTest::newRow("output is a folder")
+        << QStringList{"qr", "-o", ".", "1"} << QByteArray()
+        << QByteArray("configurator-cli qr: . is not a regular file; it is left as it is\n");
 }
 
 void tst_qr_command::failures_exit_1()
