@@ -3,6 +3,7 @@
 // Usage: app_screenshots <output folder>
 #include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "scripted_dialogs.h"
 #include "select_device_dialog.h"
 #include "simulator_process.h"
@@ -32,14 +33,6 @@ namespace
 {
 
 QDir output;
-
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 void save(QWidget *widget, const QString &name)
 {

@@ -3,6 +3,7 @@
 #include "canlog_process.h"
 #include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
@@ -24,14 +25,6 @@ namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 // The CAN page's information label, once the page set has one.
 QLabel *information_label(QWidget *window)

@@ -2,6 +2,7 @@
 // unit, get past a refused PIN, watch live values, download the LOG, disconnect.
 #include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
@@ -63,14 +64,6 @@ private slots:
     void connect_watch_read_log_and_disconnect();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-
     QTemporaryDir dir;
 };
 

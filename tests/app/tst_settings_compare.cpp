@@ -4,6 +4,7 @@
 #include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
 #include "settings_catalogue.h"
@@ -97,13 +98,6 @@ private slots:
     void dialog_select_all_follows_the_rows();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     void connect_to(MainWindow &window, Simulator_process &simulator, const QString &device);
     void read_settings(MainWindow &window);
     QString file_changing(const QByteArray &stream, const QString &name);

@@ -3,6 +3,7 @@
 #include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
@@ -216,13 +217,6 @@ private slots:
     void load_names_the_settings_brought_into_range();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     // Connects `window` to unit `device` ("ID: NAME") of the relay and waits for its type.
     void connect_to(MainWindow &window, scripted_dialogs::Shared &script,
                     Simulator_process &simulator, const QString &device, int unit_type);

@@ -3,6 +3,7 @@
 // it is, and a unit that refuses every read is reported.
 #include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "state_freshness_label.h"
@@ -63,13 +64,6 @@ private slots:
     void a_unit_refusing_every_read_is_reported();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     bool connect_through_relay();
     QTreeView *view(const char *name) { return child<QTreeView>(window.get(), name); }
     QTabWidget *state_tabs() { return child<QTabWidget>(window.get(), "sysStateTabs"); }

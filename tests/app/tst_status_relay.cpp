@@ -6,6 +6,7 @@
 // there (status_history_ru.png, status_history_en.png).
 #include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
@@ -29,14 +30,6 @@ namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 void save_picture(QWidget &window, const QString &name)
 {

@@ -4,6 +4,7 @@
 #include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
 #include "report_dialog.h"
 #include "scripted_dialogs.h"
@@ -25,14 +26,6 @@ namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 // Connects the window to the relay's only unit and waits until the pages are built for it.
 bool connect_window(MainWindow &window, Simulator_process &simulator)

@@ -3,6 +3,7 @@
 #include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
 #include "scenario_set.h"
 #include "scripted_dialogs.h"
@@ -81,13 +82,6 @@ private slots:
     void file_scenarios_come_back_byte_for_byte();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     void connect_to_unit(MainWindow &window, Simulator_process &simulator);
     void show_scenarios(MainWindow &window);
     void click_and_wait(MainWindow &window, const char *button, const QString &status);
