@@ -3,18 +3,16 @@
 #include "connection_window.h"
 #include "mainwindow.h"
 #include "named_child.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
 
 #include <QCommandLinkButton>
 #include <QDir>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -89,13 +87,11 @@ void tst_app_relay::connect_watch_read_log_and_disconnect()
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
 
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
+    Relay_window_connection relay(window);
+    auto *dialog = relay.open_dialog();
     QVERIFY(dialog && dialog->isVisible());
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    Relay_window_connection::choose_relay(*dialog, simulator.relay_port());
+    Relay_window_connection::confirm(*dialog);
 
     QTRY_COMPARE_WITH_TIMEOUT(child<QCommandLinkButton>(&window, "ConnectToDevice")->text(),
                               QStringLiteral("Отключиться"), link_wait_ms);

@@ -1,11 +1,11 @@
 // Review before you write, in the window, against the relay stand-in: loading a settings file
 // with a unit connected shows what it would change there, and writing the chosen rows changes
 // those and nothing else on the unit.
-#include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "settings_catalogue.h"
 #include "settings_file.h"
@@ -18,10 +18,7 @@
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -115,23 +112,10 @@ void tst_settings_compare::connect_to(MainWindow &window, Simulator_process &sim
                                       const QString &device)
 {
     window.show();
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    QVERIFY(dialog);
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
-    Device_config &record = Device_config::shared();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        child<QCommandLinkButton>(&window, "ConnectToDevice")->text() ==
-                QStringLiteral("Отключиться") &&
-            [&] {
-                uint8_t type = 0;
-                record.copy_out(record.live_storage(1), &type, 1);
-                return type == 41;
-            }(),
-        link_wait_ms);
+    Relay_window_connection relay(window);
+    QVERIFY(relay.start(simulator.relay_port()));
+    QTRY_VERIFY_WITH_TIMEOUT(relay.link_up() && Relay_window_connection::unit_type() == 41,
+                             link_wait_ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Q_UNUSED(device);
 }

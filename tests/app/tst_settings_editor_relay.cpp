@@ -1,10 +1,10 @@
 // The settings editor against the relay stand-in: what the pages show is what the unit holds,
 // an edit on a page reaches the unit and nothing else does, and a file comes back as it went.
-#include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
 #include "simulator_process.h"
@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -240,25 +239,12 @@ void tst_settings_editor_relay::connect_to(MainWindow &window, scripted_dialogs:
     script.device_answer = device;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    QVERIFY(dialog);
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    Relay_window_connection relay(window);
+    QVERIFY(relay.start(simulator.relay_port()));
     // The unit's type rebuilds the pages for it.
-    Device_config &record = Device_config::shared();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        child<QCommandLinkButton>(&window, "ConnectToDevice")->text() ==
-                QStringLiteral("Отключиться") &&
-            record.caps().sim_count != 0 &&
-            [&] {
-                uint8_t type = 0;
-                record.copy_out(record.live_storage(1), &type, 1);
-                return type == unit_type;
-            }(),
-        link_wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.link_up() && Relay_window_connection::capabilities_known() &&
+                                 Relay_window_connection::unit_type() == unit_type,
+                             link_wait_ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,9 +1,9 @@
 // The state pages against the relay stand-in: values appear row by row as they are read, only
 // once read from this unit, go back to "---" when it leaves, a page slow to read says how fresh
 // it is, and a unit that refuses every read is reported.
-#include "connection_window.h"
 #include "mainwindow.h"
 #include "named_child.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "state_freshness_label.h"
@@ -12,10 +12,7 @@
 
 #include <QCommandLinkButton>
 #include <QDir>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -104,18 +101,12 @@ void tst_state_pages_live::cleanup()
 
 bool tst_state_pages_live::connect_through_relay()
 {
-    child<QCommandLinkButton>(window.get(), "ConnectToDevice")->click();
-    auto *dialog = window->findChild<connection_window *>();
-    if (!dialog)
+    Relay_window_connection relay(*window);
+    if (!relay.start(simulator->relay_port()))
         return false;
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator->relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
-    const auto *button = child<QCommandLinkButton>(window.get(), "ConnectToDevice");
     QElapsedTimer clock;
     clock.start();
-    while (button->text() != QStringLiteral("Отключиться") && clock.elapsed() < link_wait_ms)
+    while (!relay.link_up() && clock.elapsed() < link_wait_ms)
         QTest::qWait(10);
     // The unit's type rebuilds the pages; the values below belong to the rebuilt ones.
     while (value_of(view("StateSysView")->model(), QStringLiteral("Тип устройства:")).data() !=

@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "status_line.h"
@@ -17,11 +18,8 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,13 +62,11 @@ void tst_status_relay::initTestCase()
 
 void tst_status_relay::connect_through_the_dialog(MainWindow &window, quint16 port)
 {
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
+    Relay_window_connection relay(window);
+    auto *dialog = relay.open_dialog();
     QVERIFY(dialog && dialog->isVisible());
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(port);
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    Relay_window_connection::choose_relay(*dialog, port);
+    Relay_window_connection::confirm(*dialog);
 }
 
 void tst_status_relay::english_outcomes_survive_polling()
