@@ -1,8 +1,8 @@
 // write-settings against the relay stand-in: the read-back after every write, --no-verify, and
 // --only, which writes chosen settings of a file and leaves the unit's others as they were.
+#include "cli_runner.h"
 #include "simulator_process.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,20 +60,13 @@ private:
 
 Cli_result tst_cli_write_verify::run_cli(const QString &unit, const QStringList &args) const
 {
-    QProcess cli;
-    cli.start(QStringLiteral(CLI_PROGRAM),
-              QStringList{QStringLiteral("--relay"),
-                          QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()),
-                          QStringLiteral("--unit"), unit} +
-                  args);
+    const QStringList target{QStringLiteral("--relay"),
+                             QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()),
+                             QStringLiteral("--unit"), unit};
+    const Cli_runner::Result run = Cli_runner(cli_timeout_ms).run(target + args);
     Cli_result result;
-    if (!cli.waitForFinished(cli_timeout_ms)) {
-        cli.kill();
-        cli.waitForFinished();
-        return result;
-    }
-    result.exit_code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    result.err = QString::fromLocal8Bit(cli.readAllStandardError());
+    result.exit_code = run.exit_code;
+    result.err = QString::fromLocal8Bit(run.err);
     return result;
 }
 
