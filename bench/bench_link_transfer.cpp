@@ -183,7 +183,7 @@ public:
         TDeviceToConnect target;
         target.device = listed_unit(worker_unit);
         target.via_server = 1;
-        if (!connect_unit(target, usb_handler::tr("Устройство подключено")))
+        if (!connect_unit(target, QStringLiteral("1234"), usb_handler::tr("Устройство подключено")))
             return false;
         record.set_unit_capabilities(41);
         return true;

@@ -52,9 +52,7 @@ public:
         TDeviceToConnect target;
         std::memcpy(target.device.id_text, unit_id.constData(), size_t(unit_id.size()));
         target.via_server = 1;
-        QMetaObject::invokeMethod(worker, "on_device_pin", Qt::QueuedConnection,
-                                  Q_ARG(QString, QStringLiteral("1234")));
-        return connect_unit(target, QStringLiteral("connected"));
+        return connect_unit(target, QStringLiteral("1234"), QStringLiteral("connected"));
     }
 };
 

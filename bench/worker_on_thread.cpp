@@ -67,8 +67,10 @@ bool Worker_on_thread::reach_relay(uint16_t port)
     return wait();
 }
 
-bool Worker_on_thread::connect_unit(const TDeviceToConnect &target, const QString &connected_event)
+bool Worker_on_thread::connect_unit(const TDeviceToConnect &target, const QString &pin,
+                                    const QString &connected_event)
 {
+    QMetaObject::invokeMethod(worker, "on_device_pin", Qt::QueuedConnection, Q_ARG(QString, pin));
     expect(connected_event);
     worker->start_connection(target);
     return wait();

@@ -35,8 +35,10 @@ public:
 
     // Points the worker at the relay at 127.0.0.1:`port`; true once it listed the units.
     bool reach_relay(uint16_t port);
-    // Connects to `target`; true once `connected_event` is noted.
-    bool connect_unit(const TDeviceToConnect &target, const QString &connected_event);
+    // Connects to `target` with `pin`, handed over as the PIN dialog does; true once
+    // `connected_event` is noted.
+    bool connect_unit(const TDeviceToConnect &target, const QString &pin,
+                      const QString &connected_event);
 
     // CPU time of the worker thread so far, read on that thread between two passes.
     qint64 worker_cpu_nanoseconds();
