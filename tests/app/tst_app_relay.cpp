@@ -6,6 +6,7 @@
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
+#include "state_row_values.h"
 #include "tsan_queued_calls.h"
 
 #include <QCommandLinkButton>
@@ -20,36 +21,10 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <cstring>
-
 namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-QModelIndex value_of(const QAbstractItemModel *model, const QString &name)
-{
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->index(row, 0).data().toString() == name)
-            return model->index(row, 1);
-    return {};
-}
-
-QString text_value(const QString &hex)
-{
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    return QString::fromLatin1(bytes.constData(),
-                               int(qstrnlen(bytes.constData(), uint(bytes.size()))));
-}
-
-float float_value(const QString &hex)
-{
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    float value = 0;
-    if (bytes.size() == int(sizeof value))
-        std::memcpy(&value, bytes.constData(), sizeof value);
-    return value;
-}
 
 } // namespace
 

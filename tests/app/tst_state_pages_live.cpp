@@ -7,6 +7,7 @@
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "state_freshness_label.h"
+#include "state_row_values.h"
 #include "tsan_queued_calls.h"
 #include "usb_handler.h"
 
@@ -19,7 +20,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 
 namespace
@@ -27,24 +27,6 @@ namespace
 
 constexpr int link_wait_ms = 20000;
 const QString dashes = QStringLiteral("---");
-
-QModelIndex value_of(const QAbstractItemModel *model, const QString &name,
-                     const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row)
-        if (model->index(row, 0, parent).data().toString() == name)
-            return model->index(row, 1, parent);
-    return {};
-}
-
-float float_value(const QString &hex)
-{
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    float value = 0;
-    if (bytes.size() == int(sizeof value))
-        std::memcpy(&value, bytes.constData(), sizeof value);
-    return value;
-}
 
 } // namespace
 
