@@ -90,11 +90,19 @@ bool tst_state_pages_live::connect_through_relay()
     clock.start();
     while (!relay.link_up() && clock.elapsed() < link_wait_ms)
         QTest::qWait(10);
-    // The unit's type rebuilds the pages; the values below belong to the rebuilt ones.
-    while (value_of(view("StateSysView")->model(), QStringLiteral("Тип устройства:")).data() !=
-               41 &&
-           clock.elapsed() < link_wait_ms)
+    // The unit's type rebuilds the pages; the values below belong to the rebuilt ones. The old
+    // set reads the same record and lingers until its deferred delete, so its type row may say
+    // 41 before the rebuild: the rebuild is done once the worker's "Устройство подключено",
+    // sent after the type, has reached the window.
+    const auto rebuilt = [this] {
+        return statuses.contains(QStringLiteral("Устройство подключено")) &&
+               value_of(view("StateSysView")->model(), QStringLiteral("Тип устройства:")).data() ==
+                   41;
+    };
+    while (!rebuilt() && clock.elapsed() < link_wait_ms) {
         QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return clock.elapsed() < link_wait_ms;
 }
 
