@@ -3,6 +3,7 @@
 // socket: a 1 MiB FIRMWARE upload and repeated BASE downloads. The bare loop sends the same
 // frames, built beforehand, and waits for each reply; the worker builds, checks and reports as
 // it does for a technician. Prints the figures; never fails on a time.
+#include "bench_output.h"
 #include "device_message.h"
 #include "simulator_process.h"
 #include "tdevicetoconnect.h"
@@ -36,12 +37,6 @@ constexpr int wait_ms = 60000;
 // Two units of the same type: the relay lets one configurator hold a unit at a time.
 const QByteArray worker_unit = "1001";
 const QByteArray bare_unit = "1002";
-
-void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
 
 QByteArray firmware_bytes()
 {
@@ -290,9 +285,7 @@ double median(QList<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("BENCH_VERBOSE"))
-        qInstallMessageHandler(quiet);
+    print_figures_only_unless_verbose();
     Simulator_process sim(wait_ms);
     if (!sim.start_relay(
             {QStringLiteral("1001:Worker:41:1234"), QStringLiteral("1002:Bare:41:1234")})) {

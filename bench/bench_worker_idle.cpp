@@ -2,6 +2,7 @@
 // the relay stand-in to a unit (type 41) with state polling off, the window's once-a-second
 // state tick still raised as the main window does. Each phase runs BENCH_SECONDS seconds
 // (default 10). Prints the worker thread's CPU as a share of one core; never fails on a time.
+#include "bench_output.h"
 #include "simulator_process.h"
 #include "tdevicetoconnect.h"
 #include "usb_handler.h"
@@ -20,12 +21,6 @@ namespace
 constexpr int wait_ms = 60000;
 constexpr int state_tick_ms = 1000; // the main window's state timer
 const QByteArray unit_id = "1001";
-
-void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
 
 int fail(const char *what)
 {
@@ -83,9 +78,7 @@ void measure(const char *what, Worker_run &run, int seconds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("BENCH_VERBOSE"))
-        qInstallMessageHandler(quiet);
+    print_figures_only_unless_verbose();
     const int seconds = qEnvironmentVariableIsSet("BENCH_SECONDS")
                             ? qEnvironmentVariableIntValue("BENCH_SECONDS")
                             : 10;
