@@ -28,10 +28,10 @@ void Relay_window_connection::confirm(connection_window &dialog)
     child<QCommandLinkButton>(&dialog, "commandLinkButton_connect")->click();
 }
 
-bool Relay_window_connection::start(quint16 port)
+bool Relay_window_connection::start(quint16 port, Dialog_check check)
 {
     connection_window *dialog = open_dialog();
-    if (!dialog)
+    if (!dialog || (check == Dialog_check::shown && !dialog->isVisible()))
         return false;
     choose_relay(*dialog, port);
     confirm(*dialog);

@@ -21,8 +21,11 @@ public:
     static void choose_relay(connection_window &dialog, quint16 port);
     // Clicks the connection window's connect button.
     static void confirm(connection_window &dialog);
-    // All three steps; false when no connection window opened.
-    bool start(quint16 port);
+    // What start() requires of the connection window before it goes on.
+    enum class Dialog_check { opened, shown };
+    // All three steps; false when no connection window opened (or, with `shown`, when it is
+    // not visible).
+    bool start(quint16 port, Dialog_check check = Dialog_check::opened);
 
     // The window's connect button offers to disconnect: the link is up.
     bool link_up() const;

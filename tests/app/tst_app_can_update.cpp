@@ -1,7 +1,6 @@
 // A whole CAN processor update from the window, against the two stand-ins: the relay server
 // with a unit that has a CAN processor, and the CAN-LOG service.
 #include "canlog_process.h"
-#include "connection_window.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"
@@ -73,10 +72,7 @@ void tst_app_can_update::update_from_the_window_runs_to_the_end()
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
     Relay_window_connection relay(window);
-    auto *dialog = relay.open_dialog();
-    QVERIFY(dialog && dialog->isVisible());
-    Relay_window_connection::choose_relay(*dialog, simulator.relay_port());
-    Relay_window_connection::confirm(*dialog);
+    QVERIFY(relay.start(simulator.relay_port(), Relay_window_connection::Dialog_check::shown));
     QTRY_COMPARE_WITH_TIMEOUT(child<QCommandLinkButton>(&window, "ConnectToDevice")->text(),
                               QStringLiteral("Отключиться"), link_wait_ms);
 

@@ -1,6 +1,5 @@
 // The whole shell against the relay stand-in: connect through the connection window, choose a
 // unit, get past a refused PIN, watch live values, download the LOG, disconnect.
-#include "connection_window.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "relay_window_connection.h"
@@ -63,10 +62,7 @@ void tst_app_relay::connect_watch_read_log_and_disconnect()
     window.show();
 
     Relay_window_connection relay(window);
-    auto *dialog = relay.open_dialog();
-    QVERIFY(dialog && dialog->isVisible());
-    Relay_window_connection::choose_relay(*dialog, simulator.relay_port());
-    Relay_window_connection::confirm(*dialog);
+    QVERIFY(relay.start(simulator.relay_port(), Relay_window_connection::Dialog_check::shown));
 
     QTRY_COMPARE_WITH_TIMEOUT(child<QCommandLinkButton>(&window, "ConnectToDevice")->text(),
                               QStringLiteral("Отключиться"), link_wait_ms);

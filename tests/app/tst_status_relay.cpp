@@ -4,7 +4,6 @@
 //
 // With CONFIGURATOR_SHOTS_DIR set, pictures of the diagnostics page with the history are saved
 // there (status_history_ru.png, status_history_en.png).
-#include "connection_window.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"
@@ -63,10 +62,7 @@ void tst_status_relay::initTestCase()
 void tst_status_relay::connect_through_the_dialog(MainWindow &window, quint16 port)
 {
     Relay_window_connection relay(window);
-    auto *dialog = relay.open_dialog();
-    QVERIFY(dialog && dialog->isVisible());
-    Relay_window_connection::choose_relay(*dialog, port);
-    Relay_window_connection::confirm(*dialog);
+    QVERIFY(relay.start(port, Relay_window_connection::Dialog_check::shown));
 }
 
 void tst_status_relay::english_outcomes_survive_polling()
