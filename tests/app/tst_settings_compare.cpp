@@ -9,6 +9,7 @@
 #include "scripted_dialogs.h"
 #include "settings_catalogue.h"
 #include "settings_file.h"
+#include "settings_stream_map.h"
 #include "settings_text.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
@@ -31,22 +32,6 @@ namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-using Settings_map = std::map<std::pair<uint16_t, uint16_t>, QByteArray>;
-
-Settings_map parse_stream(const QByteArray &stream)
-{
-    Settings_map map;
-    const auto u16 = [&](int at) {
-        return uint16_t(uint8_t(stream[at]) | uint8_t(stream[at + 1]) << 8);
-    };
-    for (int at = 0; at + 6 <= stream.size();) {
-        const uint16_t length = u16(at + 4);
-        map[{u16(at), u16(at + 2)}] = stream.mid(at + 6, length);
-        at += 6 + length;
-    }
-    return map;
-}
 
 // Answers the comparison like a user who keeps only some rows ticked.
 class reviewing_dialogs : public scripted_dialogs
@@ -151,7 +136,7 @@ void tst_settings_compare::writing_chosen_rows_changes_only_those()
     Simulator_process simulator;
     QVERIFY2(simulator.start_relay({"3010:Unit:41"}), qPrintable(simulator.error_string()));
     const QByteArray before_stream = QByteArray::fromHex(simulator.query("settings").toLatin1());
-    const Settings_map before = parse_stream(before_stream);
+    const Settings_map before = parse_settings_stream(before_stream);
 
     scripted_dialogs::Shared script;
     reviewing_dialogs::Review review;
@@ -206,7 +191,7 @@ void tst_settings_compare::writing_chosen_rows_changes_only_those()
     expected[{3101, 0}].replace(0, 2, QByteArray(reinterpret_cast<const char *>(&period), 2));
     expected[{3104, 0}] = QByteArray(1, char(7));
     const Settings_map after =
-        parse_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
+        parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
     QCOMPARE(after.size(), expected.size());
     for (const auto &[key, value] : expected)
         QVERIFY2(after.at(key) == value,

@@ -7,6 +7,7 @@
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
+#include "settings_stream_map.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
 #include "usb_handler.h"
@@ -34,24 +35,6 @@ namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-using Setting_key = std::pair<uint16_t, uint16_t>;
-using Settings_map = std::map<Setting_key, QByteArray>;
-
-// A settings record stream as (id, subid) -> value, whatever the order of its records.
-Settings_map parse_stream(const QByteArray &stream)
-{
-    Settings_map map;
-    const auto u16 = [&](int at) {
-        return uint16_t(uint8_t(stream[at]) | uint8_t(stream[at + 1]) << 8);
-    };
-    for (int at = 0; at + 6 <= stream.size();) {
-        const uint16_t length = u16(at + 4);
-        map[{u16(at), u16(at + 2)}] = stream.mid(at + 6, length);
-        at += 6 + length;
-    }
-    return map;
-}
 
 QString russian_name(uint16_t param_id)
 {
@@ -293,7 +276,7 @@ void tst_settings_editor_relay::page_edits_reach_the_unit_and_nothing_else()
     Simulator_process simulator;
     QVERIFY2(simulator.start_relay({"3002:Truck 41:41"}), qPrintable(simulator.error_string()));
     const Settings_map before =
-        parse_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
+        parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
     QVERIFY(!before.empty());
 
     scripted_dialogs::Shared script;
@@ -329,7 +312,7 @@ void tst_settings_editor_relay::page_edits_reach_the_unit_and_nothing_else()
     QVERIFY(!QTest::currentTestFailed());
 
     const Settings_map after =
-        parse_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
+        parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
     QCOMPARE(after.size(), expected.size());
     for (const auto &[key, value] : expected)
         QVERIFY2(after.at(key) == value,
@@ -393,7 +376,7 @@ void tst_settings_editor_relay::file_comes_back_byte_for_byte()
 
     script.file_name = loaded;
     child<QPushButton>(&window, "SettingsFromFile")->click();
-    const Settings_map values = parse_stream(stream);
+    const Settings_map values = parse_settings_stream(stream);
     const QByteArray zone = values.at({3301, 2});
     float latitude = 0;
     std::memcpy(&latitude, zone.constData(), 4);
