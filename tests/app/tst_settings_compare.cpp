@@ -193,13 +193,8 @@ void tst_settings_compare::writing_chosen_rows_changes_only_those()
     const Settings_map after =
         parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
     QCOMPARE(after.size(), expected.size());
-    for (const auto &[key, value] : expected)
-        QVERIFY2(after.at(key) == value,
-                 qPrintable(QStringLiteral("%1/%2: %3, expected %4")
-                                .arg(key.first)
-                                .arg(key.second)
-                                .arg(QString::fromLatin1(after.at(key).toHex()),
-                                     QString::fromLatin1(value.toHex()))));
+    const QString difference = first_record_difference(after, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(script.messages.isEmpty());
     QVERIFY(window.stop_worker(5000));
 }

@@ -314,13 +314,8 @@ void tst_settings_editor_relay::page_edits_reach_the_unit_and_nothing_else()
     const Settings_map after =
         parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
     QCOMPARE(after.size(), expected.size());
-    for (const auto &[key, value] : expected)
-        QVERIFY2(after.at(key) == value,
-                 qPrintable(QStringLiteral("%1/%2: %3, expected %4")
-                                .arg(key.first)
-                                .arg(key.second)
-                                .arg(QString::fromLatin1(after.at(key).toHex()),
-                                     QString::fromLatin1(value.toHex()))));
+    const QString difference = first_record_difference(after, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(window.stop_worker(5000));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <map>
@@ -22,4 +23,21 @@ inline Settings_map parse_settings_stream(const QByteArray &stream)
         at += 6 + length;
     }
     return map;
+}
+
+// The first record of `expected` that `actual` lacks or holds otherwise, as "id/subid: actual,
+// expected value" in hex; empty when every record matches.
+inline QString first_record_difference(const Settings_map &actual, const Settings_map &expected)
+{
+    for (const auto &[key, value] : expected) {
+        const auto found = actual.find(key);
+        if (found == actual.end() || found->second != value)
+            return QStringLiteral("%1/%2: %3, expected %4")
+                .arg(key.first)
+                .arg(key.second)
+                .arg(found == actual.end() ? QStringLiteral("missing")
+                                           : QString::fromLatin1(found->second.toHex()),
+                     QString::fromLatin1(value.toHex()));
+    }
+    return QString();
 }
