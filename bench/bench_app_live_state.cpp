@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
+#include "state_row_values.h"
 #include "tdevicetoconnect.h"
 #include "tserveraddress.h"
 #include "usb_handler.h"
@@ -89,21 +90,6 @@ void run_for(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-QModelIndex value_of(const QAbstractItemModel *model, const QString &name)
-{
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->index(row, 0).data().toString() == name)
-            return model->index(row, 1);
-    return {};
-}
-
-QString text_value(const QString &hex)
-{
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    return QString::fromLatin1(bytes.constData(),
-                               int(qstrnlen(bytes.constData(), uint(bytes.size()))));
 }
 
 class Live_bench

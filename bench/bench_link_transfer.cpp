@@ -3,12 +3,13 @@
 // socket: a 1 MiB FIRMWARE upload and repeated BASE downloads. The bare loop sends the same
 // frames, built beforehand, and waits for each reply; the worker builds, checks and reports as
 // it does for a technician. Prints the figures; never fails on a time.
-#include "device_config.h"
+#include "bench_output.h"
 #include "device_message.h"
 #include "simulator_process.h"
 #include "tdevicetoconnect.h"
-#include "tserveraddress.h"
+#include "thread_cpu_time.h"
 #include "usb_handler.h"
+#include "worker_on_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,11 +19,9 @@
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <sys/resource.h>
 
 namespace dm = device_message;
 
@@ -38,12 +37,6 @@ constexpr int wait_ms = 60000;
 // Two units of the same type: the relay lets one configurator hold a unit at a time.
 const QByteArray worker_unit = "1001";
 const QByteArray bare_unit = "1002";
-
-void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
 
 QByteArray firmware_bytes()
 {
@@ -76,17 +69,6 @@ struct Rate {
         return exchanges ? cpu_nanoseconds / 1000.0 / exchanges : 0;
     }
 };
-
-// CPU time of the calling thread: the part of an exchange that is the program's own work.
-qint64 thread_cpu_nanoseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto ns = [](const timeval &t) {
-        return qint64(t.tv_sec) * 1000000000 + t.tv_usec * 1000;
-    };
-    return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
 
 // The bare loop: one socket, one frame out, one whole frame back, nothing else.
 class Bare_client
@@ -169,114 +151,60 @@ QList<QByteArray> base_frames(uint32_t total)
     return frames;
 }
 
-// The worker on its own thread, its status texts collected under a lock.
-class Worker_run : public QObject
+// The worker on its own thread, its settings downloads timed from their status texts.
+class Worker_run : public Worker_on_thread
 {
 public:
-    Worker_run()
+    Worker_run() : Worker_on_thread(wait_ms)
     {
-        worker = new usb_handler(record, Link_timing());
         connect(
-            worker, &usb_handler::status_message, this, [this](const QString &text) { note(text); },
+            worker, &usb_handler::status_message, this,
+            [this](const QString &text) {
+                time_download(text);
+                note(text);
+            },
             Qt::DirectConnection);
-        connect(
-            worker, &usb_handler::device_list, this,
-            [this] { note(QStringLiteral("device list")); }, Qt::DirectConnection);
         // Sent once a settings download is over, its request cleared (unit type 41 has CAN).
         connect(
             worker, &usb_handler::can_info, this,
             [this] { note(QStringLiteral("CAN information")); }, Qt::DirectConnection);
-        worker->moveToThread(&thread);
-        connect(&thread, &QThread::started, worker, &usb_handler::main_loop);
-        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-        thread.start();
+        start();
     }
 
-    ~Worker_run() override
-    {
-        worker->stop_connection();
-        thread.quit();
-        thread.wait();
-    }
-
-    bool connect_to(uint16_t port)
-    {
-        const TServerAddress address{QStringLiteral("127.0.0.1"), port};
-        expect(QStringLiteral("device list"));
-        QMetaObject::invokeMethod(worker, "update_server_param", Qt::QueuedConnection,
-                                  Q_ARG(TServerAddress, address));
-        return wait() && reconnect();
-    }
+    bool connect_to(uint16_t port) { return reach_relay(port) && reconnect(); }
 
     bool reconnect()
     {
         TDeviceToConnect target;
         target.device = listed_unit(worker_unit);
         target.via_server = 1;
-        expect(usb_handler::tr("Устройство подключено"));
-        worker->start_connection(target);
-        if (!wait())
+        if (!connect_unit(target, QStringLiteral("1234"), usb_handler::tr("Устройство подключено")))
             return false;
         record.set_unit_capabilities(41);
         return true;
-    }
-
-    // Call before raising the request, then wait().
-    void expect(const QString &text)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        awaited = text;
-        arrived = false;
-    }
-
-    bool wait()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return arrived; });
     }
 
     // Time spent inside settings downloads, from their first status text to their last:
     // what the link does, without the wait for the next pass of the request loop.
     qint64 take_download_time()
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(timing);
         const qint64 total = download_time;
         download_time = 0;
         return total;
     }
 
-    // CPU time of the worker thread so far, read on that thread between two passes.
-    qint64 worker_cpu_nanoseconds()
-    {
-        qint64 cpu = 0;
-        QMetaObject::invokeMethod(
-            worker, [&cpu] { cpu = thread_cpu_nanoseconds(); }, Qt::BlockingQueuedConnection);
-        return cpu;
-    }
-
-    Device_config record;
-    usb_handler *worker = nullptr;
-
 private:
-    // Only the awaited text wakes the waiting thread: the worker is not slowed by the observer.
-    void note(const QString &text)
+    void time_download(const QString &text)
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(timing);
         if (text == download_start)
             download_clock.start();
         else if (text == download_end)
             download_time += download_clock.nsecsElapsed();
-        if (text == awaited) {
-            arrived = true;
-            changed.notify_all();
-        }
     }
 
-    QThread thread;
-    std::mutex mutex;
-    std::condition_variable changed;
-    QString awaited;
-    bool arrived = false;
+    std::mutex timing;
     const QString download_start = usb_handler::tr("Загрузка настроек");
     const QString download_end = usb_handler::tr("Настройки загружены");
     QElapsedTimer download_clock;
@@ -357,9 +285,7 @@ double median(QList<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("BENCH_VERBOSE"))
-        qInstallMessageHandler(quiet);
+    print_figures_only_unless_verbose();
     Simulator_process sim(wait_ms);
     if (!sim.start_relay(
             {QStringLiteral("1001:Worker:41:1234"), QStringLiteral("1002:Bare:41:1234")})) {

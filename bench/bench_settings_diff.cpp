@@ -6,6 +6,7 @@
 #include "settings_catalogue.h"
 #include "settings_compare_dialog.h"
 #include "settings_diff.h"
+#include "settings_pattern.h"
 #include "settings_text.h"
 
 #include <QApplication>
@@ -30,17 +31,6 @@ QByteArray type41_stream(const std::function<void(Device_config &)> &fill)
     record->set_unit_capabilities(41);
     fill(*record);
     return record->build_settings_stream();
-}
-
-void fill_pattern(Device_config &record, uint8_t seed)
-{
-    for (uint16_t index = 0;; ++index) {
-        const Indexed_setting s = record.setting_by_index(index);
-        if (s.result == 0)
-            break;
-        for (int i = 0; i < s.result; ++i)
-            s.storage[i] = uint8_t(seed + index * 13 + i);
-    }
 }
 
 void report(const char *what, const std::function<void()> &work)
@@ -69,7 +59,8 @@ int main(int argc, char *argv[])
         const uint16_t period = 321;
         std::memcpy(r.find_setting(3101, 0).storage, &period, 2);
     });
-    const QByteArray all_changed = type41_stream([](Device_config &r) { fill_pattern(r, 7); });
+    const QByteArray all_changed =
+        type41_stream([](Device_config &r) { fill_settings_pattern(r, 7); });
 
     const auto compare_and_model = [&](const QByteArray &file) {
         const QVector<Settings_difference> rows =

@@ -3,6 +3,8 @@
 // Usage: app_screenshots <output folder>
 #include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "select_device_dialog.h"
 #include "simulator_process.h"
@@ -15,9 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -32,14 +32,6 @@ namespace
 {
 
 QDir output;
-
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 void save(QWidget *widget, const QString &name)
 {
@@ -176,12 +168,8 @@ void capture_unit_settings(MainWindow &window, scripted_dialogs::Shared &script,
                            const Simulator_process &simulator, const QString &device, int unit_type)
 {
     script.device_answer = device;
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    if (!Relay_window_connection(window).start(simulator.relay_port()))
+        qFatal("no connection window");
     if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
         qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
     QSignalSpy refreshed(&window, &MainWindow::update_set_views);
@@ -233,13 +221,12 @@ int main(int argc, char *argv[])
     window.show();
     save(&window, QStringLiteral("ru_start"));
 
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
+    auto *dialog = Relay_window_connection(window).open_dialog();
+    if (!dialog)
+        qFatal("no connection window");
+    Relay_window_connection::choose_relay(*dialog, simulator.relay_port());
     save(dialog, QStringLiteral("ru_connection_window"));
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    Relay_window_connection::confirm(*dialog);
     if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
         qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
     wait_for_state(window);

@@ -1,9 +1,10 @@
 // A whole CAN processor update from the window, against the two stand-ins: the relay server
 // with a unit that has a CAN processor, and the CAN-LOG service.
 #include "canlog_process.h"
-#include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
@@ -11,10 +12,7 @@
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -24,14 +22,6 @@ namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 // The CAN page's information label, once the page set has one.
 QLabel *information_label(QWidget *window)
@@ -81,13 +71,8 @@ void tst_app_can_update::update_from_the_window_runs_to_the_end()
     MainWindow window;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    QVERIFY(dialog && dialog->isVisible());
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    Relay_window_connection relay(window);
+    QVERIFY(relay.start(simulator.relay_port(), Relay_window_connection::Dialog_check::shown));
     QTRY_COMPARE_WITH_TIMEOUT(child<QCommandLinkButton>(&window, "ConnectToDevice")->text(),
                               QStringLiteral("Отключиться"), link_wait_ms);
 

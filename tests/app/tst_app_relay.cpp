@@ -1,19 +1,18 @@
 // The whole shell against the relay stand-in: connect through the connection window, choose a
 // unit, get past a refused PIN, watch live values, download the LOG, disconnect.
-#include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
+#include "state_row_values.h"
 #include "tsan_queued_calls.h"
 
 #include <QCommandLinkButton>
 #include <QDir>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -21,36 +20,10 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <cstring>
-
 namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-QModelIndex value_of(const QAbstractItemModel *model, const QString &name)
-{
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->index(row, 0).data().toString() == name)
-            return model->index(row, 1);
-    return {};
-}
-
-QString text_value(const QString &hex)
-{
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    return QString::fromLatin1(bytes.constData(),
-                               int(qstrnlen(bytes.constData(), uint(bytes.size()))));
-}
-
-float float_value(const QString &hex)
-{
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    float value = 0;
-    if (bytes.size() == int(sizeof value))
-        std::memcpy(&value, bytes.constData(), sizeof value);
-    return value;
-}
 
 } // namespace
 
@@ -63,14 +36,6 @@ private slots:
     void connect_watch_read_log_and_disconnect();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-
     QTemporaryDir dir;
 };
 
@@ -96,13 +61,8 @@ void tst_app_relay::connect_watch_read_log_and_disconnect()
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
 
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    QVERIFY(dialog && dialog->isVisible());
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    Relay_window_connection relay(window);
+    QVERIFY(relay.start(simulator.relay_port(), Relay_window_connection::Dialog_check::shown));
 
     QTRY_COMPARE_WITH_TIMEOUT(child<QCommandLinkButton>(&window, "ConnectToDevice")->text(),
                               QStringLiteral("Отключиться"), link_wait_ms);

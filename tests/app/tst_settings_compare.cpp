@@ -1,13 +1,15 @@
 // Review before you write, in the window, against the relay stand-in: loading a settings file
 // with a unit connected shows what it would change there, and writing the chosen rows changes
 // those and nothing else on the unit.
-#include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "settings_catalogue.h"
 #include "settings_file.h"
+#include "settings_stream_map.h"
 #include "settings_text.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
@@ -17,10 +19,7 @@
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -33,22 +32,6 @@ namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-using Settings_map = std::map<std::pair<uint16_t, uint16_t>, QByteArray>;
-
-Settings_map parse_stream(const QByteArray &stream)
-{
-    Settings_map map;
-    const auto u16 = [&](int at) {
-        return uint16_t(uint8_t(stream[at]) | uint8_t(stream[at + 1]) << 8);
-    };
-    for (int at = 0; at + 6 <= stream.size();) {
-        const uint16_t length = u16(at + 4);
-        map[{u16(at), u16(at + 2)}] = stream.mid(at + 6, length);
-        at += 6 + length;
-    }
-    return map;
-}
 
 // Answers the comparison like a user who keeps only some rows ticked.
 class reviewing_dialogs : public scripted_dialogs
@@ -97,13 +80,6 @@ private slots:
     void dialog_select_all_follows_the_rows();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     void connect_to(MainWindow &window, Simulator_process &simulator, const QString &device);
     void read_settings(MainWindow &window);
     QString file_changing(const QByteArray &stream, const QString &name);
@@ -121,23 +97,10 @@ void tst_settings_compare::connect_to(MainWindow &window, Simulator_process &sim
                                       const QString &device)
 {
     window.show();
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    QVERIFY(dialog);
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
-    Device_config &record = Device_config::shared();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        child<QCommandLinkButton>(&window, "ConnectToDevice")->text() ==
-                QStringLiteral("Отключиться") &&
-            [&] {
-                uint8_t type = 0;
-                record.copy_out(record.live_storage(1), &type, 1);
-                return type == 41;
-            }(),
-        link_wait_ms);
+    Relay_window_connection relay(window);
+    QVERIFY(relay.start(simulator.relay_port()));
+    QTRY_VERIFY_WITH_TIMEOUT(relay.link_up() && Relay_window_connection::unit_type() == 41,
+                             link_wait_ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Q_UNUSED(device);
 }
@@ -173,7 +136,7 @@ void tst_settings_compare::writing_chosen_rows_changes_only_those()
     Simulator_process simulator;
     QVERIFY2(simulator.start_relay({"3010:Unit:41"}), qPrintable(simulator.error_string()));
     const QByteArray before_stream = QByteArray::fromHex(simulator.query("settings").toLatin1());
-    const Settings_map before = parse_stream(before_stream);
+    const Settings_map before = parse_settings_stream(before_stream);
 
     scripted_dialogs::Shared script;
     reviewing_dialogs::Review review;
@@ -228,15 +191,10 @@ void tst_settings_compare::writing_chosen_rows_changes_only_those()
     expected[{3101, 0}].replace(0, 2, QByteArray(reinterpret_cast<const char *>(&period), 2));
     expected[{3104, 0}] = QByteArray(1, char(7));
     const Settings_map after =
-        parse_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
+        parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
     QCOMPARE(after.size(), expected.size());
-    for (const auto &[key, value] : expected)
-        QVERIFY2(after.at(key) == value,
-                 qPrintable(QStringLiteral("%1/%2: %3, expected %4")
-                                .arg(key.first)
-                                .arg(key.second)
-                                .arg(QString::fromLatin1(after.at(key).toHex()),
-                                     QString::fromLatin1(value.toHex()))));
+    const QString difference = first_record_difference(after, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(script.messages.isEmpty());
     QVERIFY(window.stop_worker(5000));
 }

@@ -1,11 +1,13 @@
 // The settings editor against the relay stand-in: what the pages show is what the unit holds,
 // an edit on a page reaches the unit and nothing else does, and a file comes back as it went.
-#include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
+#include "settings_stream_map.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
 #include "usb_handler.h"
@@ -17,7 +19,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -34,24 +35,6 @@ namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-using Setting_key = std::pair<uint16_t, uint16_t>;
-using Settings_map = std::map<Setting_key, QByteArray>;
-
-// A settings record stream as (id, subid) -> value, whatever the order of its records.
-Settings_map parse_stream(const QByteArray &stream)
-{
-    Settings_map map;
-    const auto u16 = [&](int at) {
-        return uint16_t(uint8_t(stream[at]) | uint8_t(stream[at + 1]) << 8);
-    };
-    for (int at = 0; at + 6 <= stream.size();) {
-        const uint16_t length = u16(at + 4);
-        map[{u16(at), u16(at + 2)}] = stream.mid(at + 6, length);
-        at += 6 + length;
-    }
-    return map;
-}
 
 QString russian_name(uint16_t param_id)
 {
@@ -216,13 +199,6 @@ private slots:
     void load_names_the_settings_brought_into_range();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     // Connects `window` to unit `device` ("ID: NAME") of the relay and waits for its type.
     void connect_to(MainWindow &window, scripted_dialogs::Shared &script,
                     Simulator_process &simulator, const QString &device, int unit_type);
@@ -246,25 +222,12 @@ void tst_settings_editor_relay::connect_to(MainWindow &window, scripted_dialogs:
     script.device_answer = device;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    QVERIFY(dialog);
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    Relay_window_connection relay(window);
+    QVERIFY(relay.start(simulator.relay_port()));
     // The unit's type rebuilds the pages for it.
-    Device_config &record = Device_config::shared();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        child<QCommandLinkButton>(&window, "ConnectToDevice")->text() ==
-                QStringLiteral("Отключиться") &&
-            record.caps().sim_count != 0 &&
-            [&] {
-                uint8_t type = 0;
-                record.copy_out(record.live_storage(1), &type, 1);
-                return type == unit_type;
-            }(),
-        link_wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.link_up() && Relay_window_connection::capabilities_known() &&
+                                 Relay_window_connection::unit_type() == unit_type,
+                             link_wait_ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -313,7 +276,7 @@ void tst_settings_editor_relay::page_edits_reach_the_unit_and_nothing_else()
     Simulator_process simulator;
     QVERIFY2(simulator.start_relay({"3002:Truck 41:41"}), qPrintable(simulator.error_string()));
     const Settings_map before =
-        parse_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
+        parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
     QVERIFY(!before.empty());
 
     scripted_dialogs::Shared script;
@@ -349,15 +312,10 @@ void tst_settings_editor_relay::page_edits_reach_the_unit_and_nothing_else()
     QVERIFY(!QTest::currentTestFailed());
 
     const Settings_map after =
-        parse_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
+        parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
     QCOMPARE(after.size(), expected.size());
-    for (const auto &[key, value] : expected)
-        QVERIFY2(after.at(key) == value,
-                 qPrintable(QStringLiteral("%1/%2: %3, expected %4")
-                                .arg(key.first)
-                                .arg(key.second)
-                                .arg(QString::fromLatin1(after.at(key).toHex()),
-                                     QString::fromLatin1(value.toHex()))));
+    const QString difference = first_record_difference(after, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(window.stop_worker(5000));
 }
 
@@ -413,7 +371,7 @@ void tst_settings_editor_relay::file_comes_back_byte_for_byte()
 
     script.file_name = loaded;
     child<QPushButton>(&window, "SettingsFromFile")->click();
-    const Settings_map values = parse_stream(stream);
+    const Settings_map values = parse_settings_stream(stream);
     const QByteArray zone = values.at({3301, 2});
     float latitude = 0;
     std::memcpy(&latitude, zone.constData(), 4);

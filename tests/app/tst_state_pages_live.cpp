@@ -1,27 +1,25 @@
 // The state pages against the relay stand-in: values appear row by row as they are read, only
 // once read from this unit, go back to "---" when it leaves, a page slow to read says how fresh
 // it is, and a unit that refuses every read is reported.
-#include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "state_freshness_label.h"
+#include "state_row_values.h"
 #include "tsan_queued_calls.h"
 #include "usb_handler.h"
 
 #include <QCommandLinkButton>
 #include <QDir>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 
 namespace
@@ -29,24 +27,6 @@ namespace
 
 constexpr int link_wait_ms = 20000;
 const QString dashes = QStringLiteral("---");
-
-QModelIndex value_of(const QAbstractItemModel *model, const QString &name,
-                     const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row)
-        if (model->index(row, 0, parent).data().toString() == name)
-            return model->index(row, 1, parent);
-    return {};
-}
-
-float float_value(const QString &hex)
-{
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    float value = 0;
-    if (bytes.size() == int(sizeof value))
-        std::memcpy(&value, bytes.constData(), sizeof value);
-    return value;
-}
 
 } // namespace
 
@@ -63,13 +43,6 @@ private slots:
     void a_unit_refusing_every_read_is_reported();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     bool connect_through_relay();
     QTreeView *view(const char *name) { return child<QTreeView>(window.get(), name); }
     QTabWidget *state_tabs() { return child<QTabWidget>(window.get(), "sysStateTabs"); }
@@ -110,24 +83,26 @@ void tst_state_pages_live::cleanup()
 
 bool tst_state_pages_live::connect_through_relay()
 {
-    child<QCommandLinkButton>(window.get(), "ConnectToDevice")->click();
-    auto *dialog = window->findChild<connection_window *>();
-    if (!dialog)
+    Relay_window_connection relay(*window);
+    if (!relay.start(simulator->relay_port()))
         return false;
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator->relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
-    const auto *button = child<QCommandLinkButton>(window.get(), "ConnectToDevice");
     QElapsedTimer clock;
     clock.start();
-    while (button->text() != QStringLiteral("Отключиться") && clock.elapsed() < link_wait_ms)
+    while (!relay.link_up() && clock.elapsed() < link_wait_ms)
         QTest::qWait(10);
-    // The unit's type rebuilds the pages; the values below belong to the rebuilt ones.
-    while (value_of(view("StateSysView")->model(), QStringLiteral("Тип устройства:")).data() !=
-               41 &&
-           clock.elapsed() < link_wait_ms)
+    // The unit's type rebuilds the pages; the values below belong to the rebuilt ones. The old
+    // set reads the same record and lingers until its deferred delete, so its type row may say
+    // 41 before the rebuild: the rebuild is done once the worker's "Устройство подключено",
+    // sent after the type, has reached the window.
+    const auto rebuilt = [this] {
+        return statuses.contains(QStringLiteral("Устройство подключено")) &&
+               value_of(view("StateSysView")->model(), QStringLiteral("Тип устройства:")).data() ==
+                   41;
+    };
+    while (!rebuilt() && clock.elapsed() < link_wait_ms) {
         QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return clock.elapsed() < link_wait_ms;
 }
 

@@ -4,9 +4,10 @@
 //
 // With CONFIGURATOR_SHOTS_DIR set, pictures of the diagnostics page with the history are saved
 // there (status_history_ru.png, status_history_en.png).
-#include "connection_window.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
+#include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "status_line.h"
@@ -16,11 +17,8 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,14 +27,6 @@ namespace
 {
 
 constexpr int link_wait_ms = 20000;
-
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 void save_picture(QWidget &window, const QString &name)
 {
@@ -71,13 +61,8 @@ void tst_status_relay::initTestCase()
 
 void tst_status_relay::connect_through_the_dialog(MainWindow &window, quint16 port)
 {
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    QVERIFY(dialog && dialog->isVisible());
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(port);
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
+    Relay_window_connection relay(window);
+    QVERIFY(relay.start(port, Relay_window_connection::Dialog_check::shown));
 }
 
 void tst_status_relay::english_outcomes_survive_polling()

@@ -1,10 +1,11 @@
 // The window after a settings write against the relay stand-in: the read-back's verdict on the
 // status bar, the settings the unit did not take in a report the user can copy, and the program
 // setting that turns the read-back off.
-#include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
+#include "relay_window_connection.h"
 #include "report_dialog.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
@@ -14,11 +15,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCommandLinkButton>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QtTest>
 
 namespace
@@ -26,33 +24,15 @@ namespace
 
 constexpr int link_wait_ms = 20000;
 
-template <typename T> T *child(QObject *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
 // Connects the window to the relay's only unit and waits until the pages are built for it.
 bool connect_window(MainWindow &window, Simulator_process &simulator)
 {
     window.show();
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    if (!dialog)
+    Relay_window_connection relay(window);
+    if (!relay.start(simulator.relay_port()))
         return false;
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
-    Device_config &record = Device_config::shared();
     return QTest::qWaitFor(
-        [&] {
-            return child<QCommandLinkButton>(&window, "ConnectToDevice")->text() ==
-                       QStringLiteral("Отключиться") &&
-                   record.caps().sim_count != 0;
-        },
+        [&] { return relay.link_up() && Relay_window_connection::capabilities_known(); },
         link_wait_ms);
 }
 

@@ -1,9 +1,9 @@
 // configurator-cli can-info and can-update end to end: a relay stand-in hosting a unit with a
 // CAN processor (type 36) and one without (type 37), and the CAN-LOG stand-in.
 #include "canlog_process.h"
+#include "cli_runner.h"
 #include "simulator_process.h"
 
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,22 +70,13 @@ void tst_cli_can::init()
 
 Cli_result tst_cli_can::run_cli(const QStringList &args)
 {
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CONFIGURATOR_SETTINGS"), settings_path);
-    cli.setProcessEnvironment(environment);
-    cli.start(QStringLiteral(CLI_PROGRAM), args);
+    Cli_runner cli(cli_timeout_ms);
+    cli.set_variable(QStringLiteral("CONFIGURATOR_SETTINGS"), settings_path);
+    const Cli_runner::Result run = cli.run(args);
     Cli_result result;
-    if (!cli.waitForFinished(cli_timeout_ms)) {
-        cli.kill();
-        cli.waitForFinished();
-        return result;
-    }
-    result.exit_code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    result.out_lines = QString::fromLocal8Bit(cli.readAllStandardOutput())
-                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    result.err_lines = QString::fromLocal8Bit(cli.readAllStandardError())
-                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    result.exit_code = run.exit_code;
+    result.out_lines = Cli_runner::lines(QString::fromLocal8Bit(run.out));
+    result.err_lines = Cli_runner::lines(QString::fromLocal8Bit(run.err));
     return result;
 }
 

@@ -1,7 +1,7 @@
+#include "cli_runner.h"
 #include "crc32.h"
 #include "simulator_process.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -19,18 +19,11 @@ struct Cli_result {
 
 Cli_result run_cli(const QStringList &args)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(CLI_PROGRAM), args);
+    const Cli_runner::Result run = Cli_runner(cli_timeout_ms).run(args);
     Cli_result result;
-    if (!cli.waitForFinished(cli_timeout_ms)) {
-        cli.kill();
-        cli.waitForFinished();
-        return result;
-    }
-    result.exit_code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    result.out = QString::fromUtf8(cli.readAllStandardOutput());
-    result.err_lines = QString::fromLocal8Bit(cli.readAllStandardError())
-                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    result.exit_code = run.exit_code;
+    result.out = QString::fromUtf8(run.out);
+    result.err_lines = Cli_runner::lines(QString::fromLocal8Bit(run.err));
     return result;
 }
 

@@ -1,13 +1,12 @@
 // configurator-cli against misbehaving files, paths, relay servers, program settings and
 // options: every case ends with the right exit status and last line, within its time bound,
 // and reaches the unit only when it should.
+#include "cli_runner.h"
 #include "simulator_process.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,26 +134,17 @@ QString tst_cli_faults::expand(QString text) const
 Cli_result tst_cli_faults::run(const QStringList &args, const QStringList &env,
                                const QString &working_dir)
 {
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    Cli_runner cli(cli_timeout_ms);
     for (const QString &pair : env)
-        environment.insert(pair.section(QLatin1Char('='), 0, 0),
-                           expand(pair.section(QLatin1Char('='), 1)));
-    cli.setProcessEnvironment(environment);
-    cli.setWorkingDirectory(working_dir.isEmpty() ? dir.path() : working_dir);
-    QElapsedTimer clock;
-    clock.start();
-    cli.start(QStringLiteral(CLI_PROGRAM), args);
+        cli.set_variable(pair.section(QLatin1Char('='), 0, 0),
+                         expand(pair.section(QLatin1Char('='), 1)));
+    cli.set_working_directory(working_dir.isEmpty() ? dir.path() : working_dir);
+    const Cli_runner::Result run = cli.run(args);
     Cli_result result;
-    if (!cli.waitForFinished(cli_timeout_ms)) {
-        cli.kill();
-        cli.waitForFinished();
-        return result;
-    }
-    result.elapsed_ms = clock.elapsed();
-    result.exit_code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    result.out = QString::fromUtf8(cli.readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(cli.readAllStandardError());
+    result.elapsed_ms = run.elapsed_ms;
+    result.exit_code = run.exit_code;
+    result.out = QString::fromUtf8(run.out);
+    result.err = QString::fromLocal8Bit(run.err);
     return result;
 }
 

@@ -1,8 +1,8 @@
 // Review before you write from the command line, against the relay stand-in: a unit's settings
 // as text, edited, back into a settings file, and compared with the unit.
+#include "cli_runner.h"
 #include "simulator_process.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,18 +21,11 @@ struct Cli_result {
 
 Cli_result run_cli(const QStringList &args)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(CLI_PROGRAM), args);
+    const Cli_runner::Result run = Cli_runner(cli_timeout_ms).run(args);
     Cli_result result;
-    if (!cli.waitForFinished(cli_timeout_ms)) {
-        cli.kill();
-        cli.waitForFinished();
-        return result;
-    }
-    result.exit_code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    result.out = QString::fromUtf8(cli.readAllStandardOutput());
-    result.err_lines =
-        QString::fromUtf8(cli.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    result.exit_code = run.exit_code;
+    result.out = QString::fromUtf8(run.out);
+    result.err_lines = Cli_runner::lines(QString::fromUtf8(run.err));
     return result;
 }
 

@@ -1,8 +1,9 @@
 // write-settings against the relay stand-in: the read-back after every write, --no-verify, and
 // --only, which writes chosen settings of a file and leaves the unit's others as they were.
+#include "cli_runner.h"
+#include "settings_stream_map.h"
 #include "simulator_process.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,19 +19,10 @@ struct Cli_result {
     QString err;
 };
 
-using Settings_map = std::map<std::pair<uint16_t, uint16_t>, QByteArray>;
-
 // A settings record stream, as the stand-in's "settings" line gives it, by (id, subid).
 Settings_map parse_stream(const QString &hex)
 {
-    const QByteArray stream = QByteArray::fromHex(hex.toLatin1());
-    const auto u16 = [&](int at) {
-        return uint16_t(uint8_t(stream[at]) | uint8_t(stream[at + 1]) << 8);
-    };
-    Settings_map map;
-    for (int at = 0; at + 6 <= stream.size(); at += 6 + u16(at + 4))
-        map[{u16(at), u16(at + 2)}] = stream.mid(at + 6, u16(at + 4));
-    return map;
+    return parse_settings_stream(QByteArray::fromHex(hex.toLatin1()));
 }
 
 } // namespace
@@ -60,20 +52,13 @@ private:
 
 Cli_result tst_cli_write_verify::run_cli(const QString &unit, const QStringList &args) const
 {
-    QProcess cli;
-    cli.start(QStringLiteral(CLI_PROGRAM),
-              QStringList{QStringLiteral("--relay"),
-                          QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()),
-                          QStringLiteral("--unit"), unit} +
-                  args);
+    const QStringList target{QStringLiteral("--relay"),
+                             QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()),
+                             QStringLiteral("--unit"), unit};
+    const Cli_runner::Result run = Cli_runner(cli_timeout_ms).run(target + args);
     Cli_result result;
-    if (!cli.waitForFinished(cli_timeout_ms)) {
-        cli.kill();
-        cli.waitForFinished();
-        return result;
-    }
-    result.exit_code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-    result.err = QString::fromLocal8Bit(cli.readAllStandardError());
+    result.exit_code = run.exit_code;
+    result.err = QString::fromLocal8Bit(run.err);
     return result;
 }
 

@@ -3,6 +3,7 @@
 // Usage: scenario_screenshots <output folder>
 #include "device_config.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "scenario_set.h"
 
 #include <QApplication>
@@ -18,14 +19,6 @@
 
 namespace
 {
-
-template <typename T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 void save(QWidget *widget, const QDir &output, const QString &name)
 {

@@ -1,9 +1,10 @@
 // The scenario tab against the relay stand-in and with settings files: scenarios read from a
 // unit or a file go back byte for byte, and an edit of one scenario reaches the unit exactly.
-#include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
+#include "relay_window_connection.h"
 #include "scenario_set.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -81,13 +81,6 @@ private slots:
     void file_scenarios_come_back_byte_for_byte();
 
 private:
-    template <typename T> T *child(QWidget *parent, const char *name)
-    {
-        T *widget = parent->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
     void connect_to_unit(MainWindow &window, Simulator_process &simulator);
     void show_scenarios(MainWindow &window);
     void click_and_wait(MainWindow &window, const char *button, const QString &status);
@@ -117,23 +110,11 @@ void tst_scenario_relay::connect_to_unit(MainWindow &window, Simulator_process &
     const QMetaObject::Connection recording =
         connect(window.statusBar(), &QStatusBar::messageChanged, this,
                 [&](const QString &message) { shown << message; });
-    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    auto *dialog = window.findChild<connection_window *>();
-    QVERIFY(dialog);
-    child<QRadioButton>(dialog, "radioButton_tcp_connect")->click();
-    child<QLineEdit>(dialog, "lineEdit_address")->setText(QStringLiteral("127.0.0.1"));
-    child<QSpinBox>(dialog, "spinBox_port")->setValue(simulator.relay_port());
-    child<QCommandLinkButton>(dialog, "commandLinkButton_connect")->click();
-    Device_config &record = Device_config::shared();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        child<QCommandLinkButton>(&window, "ConnectToDevice")->text() ==
-                QStringLiteral("Отключиться") &&
-            [&] {
-                uint8_t type = 0;
-                record.copy_out(record.live_storage(1), &type, 1);
-                return type == 41;
-            }() && shown.contains(QStringLiteral("Устройство подключено")),
-        link_wait_ms);
+    Relay_window_connection relay(window);
+    QVERIFY(relay.start(simulator.relay_port()));
+    QTRY_VERIFY_WITH_TIMEOUT(relay.link_up() && Relay_window_connection::unit_type() == 41 &&
+                                 shown.contains(QStringLiteral("Устройство подключено")),
+                             link_wait_ms);
     disconnect(recording);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

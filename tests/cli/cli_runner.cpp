@@ -1,0 +1,42 @@
+#include "cli_runner.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+Cli_runner::Cli_runner(int bound_ms) : timeout_ms(bound_ms) {}
+
+void Cli_runner::set_variable(const QString &name, const QString &value)
+{
+    environment.insert(name, value);
+}
+
+void Cli_runner::set_working_directory(const QString &path)
+{
+    working_directory = path;
+}
+
+Cli_runner::Result Cli_runner::run(const QStringList &args) const
+{
+    QProcess cli;
+    cli.setProcessEnvironment(environment);
+    cli.setWorkingDirectory(working_directory);
+    QElapsedTimer clock;
+    clock.start();
+    cli.start(QStringLiteral(CLI_PROGRAM), args);
+    Result result;
+    if (!cli.waitForFinished(timeout_ms)) {
+        cli.kill();
+        cli.waitForFinished();
+        return result;
+    }
+    result.elapsed_ms = clock.elapsed();
+    result.exit_code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    result.out = cli.readAllStandardOutput();
+    result.err = cli.readAllStandardError();
+    return result;
+}
+
+QStringList Cli_runner::lines(const QString &text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
