@@ -72,12 +72,14 @@ void tst_app_relay::connect_watch_read_log_and_disconnect()
     QVERIFY(script.messages.isEmpty());
 
     // Live values from the unit: its type rebuilt the pages, polling fills the system page.
-    auto *system = child<QTreeView>(&window, "StateSysView");
-    QTRY_COMPARE_WITH_TIMEOUT(value_of(system->model(), "Тип устройства:").data().toInt(), 41,
+    // Looked up afresh each time: the unit's type replaces the pages, and the old set lingers
+    // until its deferred delete.
+    const auto system = [&] { return child<QTreeView>(&window, "StateSysView")->model(); };
+    QTRY_COMPARE_WITH_TIMEOUT(value_of(system(), "Тип устройства:").data().toInt(), 41,
                               link_wait_ms);
     const QString imei = text_value(simulator.query(QStringLiteral("@3002 get 5")));
     QVERIFY(!imei.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(value_of(system->model(), "IMEI:").data().toString(), imei,
+    QTRY_COMPARE_WITH_TIMEOUT(value_of(system(), "IMEI:").data().toString(), imei,
                               link_wait_ms);
     QCOMPARE(child<QTabWidget>(&window, "sysStateTabs")->count(), 10); // type 41 has them all
 
