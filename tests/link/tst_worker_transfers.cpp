@@ -387,7 +387,10 @@ void tst_worker_transfers::can_firmware_upload()
         fixture.harness.clear();
     }
     const QByteArray firmware = Relay_fixture::log_text(700);
-    worker.download_can_info(); // served after the upload
+    // A read asked for with the upload is served after it. Where the information must stay
+    // unread, nothing asks for it: the worker could read it before it takes the upload.
+    if (information_read)
+        worker.download_can_info();
     worker.upload_can_fw_to_device(firmware);
     QVERIFY(fixture.harness.wait_for(QStringLiteral("status:") + final_status));
     const bool sent = accepted && information_read;
