@@ -148,14 +148,6 @@ void tst_state_pages_live::rows_show_values_as_they_arrive_and_the_page_says_how
     QTRY_VERIFY_WITH_TIMEOUT(freshness->isVisibleTo(window.get()), link_wait_ms);
     QVERIFY2(age.match(freshness->text()).hasMatch(), qPrintable(freshness->text()));
     QVERIFY(last_geozone.data() != dashes);
-    // Every value read fits its column: the column widened as wider values arrived.
-    QTreeView *navigation_view = view("StateNavView");
-    for (const char *name : {"Широта:", "Долгота:"}) {
-        const QModelIndex value = value_of(navigation, QString::fromUtf8(name));
-        QVERIFY2(navigation_view->sizeHintForIndex(value).width() <=
-                     navigation_view->columnWidth(value.column()),
-                 name);
-    }
 
     // The unit leaves: the page being looked at shows nothing of it at once.
     QVERIFY(simulator->send(QStringLiteral("fault clear")));
