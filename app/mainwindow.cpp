@@ -23,6 +23,7 @@
 #include "settings_file.h"
 #include "settings_review.h"
 #include "settings_views.h"
+#include "state_catalogue.h"
 #include "state_freshness_label.h"
 #include "state_page_refresher.h"
 #include "state_pages.h"
@@ -64,13 +65,8 @@ namespace
 const char version_text[] = "1.19";
 constexpr int state_tick_ms = 1000;
 constexpr int start_unit_type = 36;
-constexpr uint16_t unit_type_param = 1;
-constexpr uint16_t imei_param = 5;
-constexpr int imei_size = 16;
 constexpr int label_dpi = 600;
 constexpr int label_model = 8;
-constexpr uint16_t can_info_param = 2998;
-constexpr uint16_t can_percent_param = 2999;
 constexpr int can_info_interval_ms = 1000;
 
 } // namespace
@@ -650,7 +646,7 @@ void MainWindow::if_Device_disconnected(bool lost)
         can_update->cancel(); // the firmware was meant for the unit just gone
     // No label may carry the previous unit's IMEI.
     const uint8_t empty = 0;
-    record.copy_in(record.live_storage(imei_param), &empty, 1);
+    record.copy_in(record.live_storage(live_param::imei), &empty, 1);
     refresh_window_title();
 }
 
@@ -824,7 +820,7 @@ void MainWindow::update_can_fw()
         return;
     can_firmware.clear();
     TCan_boot_inf info;
-    record.copy_out(record.live_storage(can_info_param), &info, sizeof info);
+    record.copy_out(record.live_storage(live_param::can_info), &info, sizeof info);
     can_update->start(info, Program_settings::instance());
     can_cancel_button->show();
 }
@@ -880,7 +876,7 @@ void MainWindow::can_download_finished(int result, const QByteArray &firmware,
 bool MainWindow::confirm_can_firmware(const QByteArray &firmware)
 {
     TCan_boot_inf info;
-    record.copy_out(record.live_storage(can_info_param), &info, sizeof info);
+    record.copy_out(record.live_storage(live_param::can_info), &info, sizeof info);
     return confirm_unit_action(
         tr("Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)")
             .arg(Can_info_text::version_text(info))
@@ -892,7 +888,7 @@ void MainWindow::if_can_info(TCan_boot_inf bootinf)
     if (!record.caps().has_can)
         return;
     float percent = 0;
-    record.copy_out(record.live_storage(can_percent_param), &percent, sizeof percent);
+    record.copy_out(record.live_storage(live_param::can_update_percent), &percent, sizeof percent);
     if (can_info_label) {
         can_info_label->clear();
         can_info_label->setText(Can_info_text::label(bootinf, percent));
@@ -1014,7 +1010,7 @@ void MainWindow::widen_to_show_all_state_tabs()
 uint8_t MainWindow::current_unit_type() const
 {
     uint8_t unit_type = 0;
-    record.copy_out(record.live_storage(unit_type_param), &unit_type, 1);
+    record.copy_out(record.live_storage(live_param::unit_type), &unit_type, 1);
     return unit_type;
 }
 
@@ -1147,8 +1143,8 @@ void MainWindow::replace_settings_tab(const QStringList &titles, bool exact, boo
 
 QString MainWindow::imei_text() const
 {
-    char text[imei_size + 1] = {};
-    record.copy_out(record.live_storage(imei_param), text, imei_size);
+    char text[live_param::imei_size + 1] = {};
+    record.copy_out(record.live_storage(live_param::imei), text, live_param::imei_size);
     return cp1251_codec->toUnicode(text, int(std::strlen(text)));
 }
 

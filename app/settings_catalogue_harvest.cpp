@@ -263,7 +263,7 @@ void show_unit_type(MainWindow &window, uint8_t unit_type)
     // first, the thousands of widgets of the last page set go quickly.
     QCoreApplication::sendPostedEvents();
     Device_config &record = Device_config::shared();
-    record.copy_in(record.live_storage(1), &unit_type, 1);
+    record.copy_in(record.live_storage(live_param::unit_type), &unit_type, 1);
     window.if_dev_type_received();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

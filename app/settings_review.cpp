@@ -4,6 +4,7 @@
 #include "settings_catalogue.h"
 #include "settings_image.h"
 #include "settings_text.h"
+#include "state_catalogue.h"
 #include "transfer_guard.h"
 #include "usb_handler.h"
 #include "user_dialogs.h"
@@ -15,13 +16,6 @@
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
-
-namespace
-{
-
-constexpr uint16_t unit_type_param = 1;
-
-} // namespace
 
 Settings_review::Settings_review(QMainWindow *main_window, Device_config &bound_record,
                                  usb_handler *worker, Dialogs user_dialogs_of)
@@ -103,7 +97,7 @@ void Settings_review::forget_unit_settings()
 uint8_t Settings_review::unit_type() const
 {
     uint8_t type = 0;
-    record.copy_out(record.live_storage(unit_type_param), &type, 1);
+    record.copy_out(record.live_storage(live_param::unit_type), &type, 1);
     return type;
 }
 

@@ -3,14 +3,13 @@
 #include "can_info_text.h"
 #include "cli_session.h"
 #include "device_config.h"
+#include "state_catalogue.h"
 #include "usb_handler.h"
 
 #include <cstdio>
 
 namespace
 {
-
-constexpr uint16_t can_percent_param = 2999;
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
@@ -67,7 +66,7 @@ std::optional<Can_reading> read_can_information(Cli_session &session)
     Can_reading reading;
     reading.info = *received;
     Device_config &record = Device_config::shared();
-    record.copy_out(record.live_storage(can_percent_param), &reading.percent,
+    record.copy_out(record.live_storage(live_param::can_update_percent), &reading.percent,
                     sizeof reading.percent);
     return reading;
 }

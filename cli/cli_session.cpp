@@ -26,7 +26,6 @@ constexpr int thread_stop_ms = 3000;
 // the worker can lock it before reading anything the main thread wrote.
 std::mutex handoff_mutex;
 std::condition_variable handoff_done;
-constexpr uint16_t unit_type_param = 1;
 
 // --serial names the port instead of the USB id search; the worker's port reads it from the
 // program settings, so it goes there before the worker exists.
@@ -218,7 +217,7 @@ bool Cli_session::connect_unit()
     // settings move, as the main window does.
     Device_config &record = Device_config::shared();
     uint8_t unit_type = 0;
-    record.copy_out(record.live_storage(unit_type_param), &unit_type, 1);
+    record.copy_out(record.live_storage(live_param::unit_type), &unit_type, 1);
     record.set_unit_capabilities(unit_type);
     return true;
 }

@@ -68,7 +68,7 @@ int run_diff(const cli_global_options &options, const QByteArrayList &args)
     }
     Device_config &record = Device_config::shared();
     uint8_t unit_type = 0;
-    record.copy_out(record.live_storage(1), &unit_type, 1);
+    record.copy_out(record.live_storage(live_param::unit_type), &unit_type, 1);
     const QVector<Settings_difference> rows = settings_diff::compare(
         record.build_settings_stream(), file.image.mid(settings_image::stream_offset), unit_type,
         options.language == QLatin1String("en") ? 1 : 0, Settings_catalogue::embedded());

@@ -7,6 +7,7 @@
 #include "labelprinter.h"
 #include "option_scanner.h"
 #include "output_file.h"
+#include "state_catalogue.h"
 #include "usb_handler.h"
 
 #include <QCoreApplication>
@@ -43,9 +44,6 @@ constexpr char usage_text[] =
     "      --lang ru|en     language of the label's texts (default ru)\n"
     "  -h, --help           show this text\n"
     "Exit status: 0 written, 1 no IMEI, not encodable or not written, 2 usage error.\n";
-
-constexpr uint16_t imei_param = 5;
-constexpr int imei_size = 16;
 
 struct label_request {
     QString imei; // empty: read it from the unit
@@ -145,8 +143,8 @@ bool write_pdf(const label_request &r, LabelPrinter &printer, const QImage &labe
 QString imei_of_record()
 {
     Device_config &record = Device_config::shared();
-    char text[imei_size + 1] = {};
-    record.copy_out(record.live_storage(imei_param), text, imei_size);
+    char text[live_param::imei_size + 1] = {};
+    record.copy_out(record.live_storage(live_param::imei), text, live_param::imei_size);
     return QTextCodec::codecForName("Windows-1251")->toUnicode(text, int(std::strlen(text)));
 }
 

@@ -1,6 +1,7 @@
 #include "transfer_guard.h"
 
 #include "device_config.h"
+#include "state_catalogue.h"
 #include "tcan_boot_inf.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@ namespace
 {
 
 constexpr uint16_t access_pin_setting = 3251;
-constexpr uint16_t can_info_param = 2998;
 
 // Never read from a unit nor loaded from a file: the access PIN is still empty.
 bool never_filled(Device_config &record)
@@ -72,7 +72,7 @@ QString Transfer_guard::can_update_refusal(Device_config &record)
     std::lock_guard<std::recursive_mutex> guard(record.lock());
     if (!record.caps().has_can)
         return tr("У этого устройства нет CAN-процессора");
-    const uint8_t *storage = record.live_storage(can_info_param);
+    const uint8_t *storage = record.live_storage(live_param::can_info);
     TCan_boot_inf info;
     record.copy_out(storage, &info, sizeof info);
     if (!*record.read_mark(storage) || !info.valid)

@@ -37,7 +37,6 @@ constexpr uint16_t traffic_sent_base = 2007;
 constexpr uint16_t traffic_received_base = 2011;
 constexpr uint16_t digital_output_base = 1060;
 constexpr uint16_t ext_output_base = 1340;
-constexpr uint16_t can_info_param = 2998;
 constexpr int can_info_group = 8;
 constexpr int unit_type_group = 9;
 constexpr int imei_group = 0;
@@ -768,7 +767,7 @@ bool usb_handler::serve_can_info()
 {
     if (!is_set(can_info_requested))
         return true;
-    uint8_t *storage = record.live_storage(can_info_param);
+    uint8_t *storage = record.live_storage(live_param::can_info);
     {
         std::lock_guard<std::recursive_mutex> guard(record.lock());
         if (!record.caps().has_can)

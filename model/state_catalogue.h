@@ -14,6 +14,16 @@ class Device_config;
 constexpr int catalogue_size = 366;
 constexpr uint16_t proto_ver_param_id = 12; // constant 1, never read from the unit
 
+// The live parameters the program reads for itself, not only to show them.
+namespace live_param
+{
+constexpr uint16_t unit_type = 1;
+constexpr uint16_t imei = 5; // 16 bytes of Windows-1251 text
+constexpr int imei_size = 16;
+constexpr uint16_t can_info = 2998;           // TCan_boot_inf
+constexpr uint16_t can_update_percent = 2999; // float
+} // namespace live_param
+
 struct State_param_entry {
     uint16_t id;
     Cp1251_text<128> name_ru; // Windows-1251
