@@ -40,3 +40,15 @@ QStringList Cli_runner::lines(const QString &text)
 {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+Cli_runner::Text_result Cli_runner::run_text(const QStringList &args,
+                                             Err_encoding err_encoding) const
+{
+    const Result run = this->run(args);
+    Text_result result;
+    result.exit_code = run.exit_code;
+    result.out = QString::fromUtf8(run.out);
+    result.err_lines = lines(err_encoding == Err_encoding::utf8 ? QString::fromUtf8(run.err)
+                                                                : QString::fromLocal8Bit(run.err));
+    return result;
+}

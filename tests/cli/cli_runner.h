@@ -19,6 +19,15 @@ public:
         QByteArray err;
     };
 
+    // The same run read as text: standard output whole, standard error as its lines.
+    struct Text_result {
+        int exit_code = -1;
+        QString out;
+        QStringList err_lines;
+        QString last_err() const { return err_lines.isEmpty() ? QString() : err_lines.last(); }
+    };
+    enum class Err_encoding { utf8, local_8bit };
+
     explicit Cli_runner(int bound_ms);
 
     // Sets a variable on top of this process's environment for the runs.
@@ -26,6 +35,7 @@ public:
     void set_working_directory(const QString &path);
 
     Result run(const QStringList &args) const;
+    Text_result run_text(const QStringList &args, Err_encoding err_encoding) const;
 
     // The lines of `text` that are not empty.
     static QStringList lines(const QString &text);

@@ -10,21 +10,11 @@ namespace {
 
 constexpr int cli_timeout_ms = 60000;
 
-struct Cli_result {
-    int exit_code = -1;
-    QString out;
-    QStringList err_lines;
-    QString last_err() const { return err_lines.isEmpty() ? QString() : err_lines.last(); }
-};
+using Cli_result = Cli_runner::Text_result;
 
 Cli_result run_cli(const QStringList &args)
 {
-    const Cli_runner::Result run = Cli_runner(cli_timeout_ms).run(args);
-    Cli_result result;
-    result.exit_code = run.exit_code;
-    result.out = QString::fromUtf8(run.out);
-    result.err_lines = Cli_runner::lines(QString::fromLocal8Bit(run.err));
-    return result;
+    return Cli_runner(cli_timeout_ms).run_text(args, Cli_runner::Err_encoding::local_8bit);
 }
 
 } // namespace
