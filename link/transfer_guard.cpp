@@ -1,6 +1,8 @@
 #include "transfer_guard.h"
 
 #include "device_config.h"
+#include "setting_rules.h"
+#include "settings_catalogue.h"
 #include "state_catalogue.h"
 #include "tcan_boot_inf.h"
 
@@ -19,6 +21,34 @@ bool never_filled(Device_config &record)
 }
 
 } // namespace
+
+int Transfer_guard::text_language()
+{
+    // The English translation renders this as "English"; untranslated it stays Russian.
+    return tr("Русский", "the language of the texts") == QStringLiteral("Русский") ? 0 : 1;
+}
+
+QString Transfer_guard::invalid_values(Device_config &record)
+{
+    const QVector<setting_rules::Invalid_field> invalid = setting_rules::invalid_fields(record);
+    if (invalid.isEmpty())
+        return QString();
+    const int language = text_language();
+    uint8_t unit_type = 0;
+    record.copy_out(record.live_storage(live_param::unit_type), &unit_type, 1);
+    QStringList named;
+    for (const setting_rules::Invalid_field &f : invalid) {
+        QString caption = QStringLiteral("%1/%2+%3").arg(f.id).arg(f.subid).arg(f.offset);
+        for (const Catalogue_field *field :
+             Settings_catalogue::embedded().fields_of(unit_type, f.id, f.subid))
+            if (field->offset == f.offset)
+                caption = field->caption[language].isEmpty() ? field->caption[0]
+                                                             : field->caption[language];
+        named << QStringLiteral("%1 (%2)").arg(caption,
+                                               setting_rules::describe(f.problem, language));
+    }
+    return named.join(QStringLiteral("; "));
+}
 
 Transfer_guard::Settings_file
 Transfer_guard::read_settings_file(const QString &path, const std::optional<Signing_key> &key)
@@ -53,6 +83,8 @@ QString Transfer_guard::upload_refusal(Device_config &record)
         return tr("Настройки не переданы: %1 настроек этого типа устройства не считаны с "
                   "устройства и не загружены из файла")
             .arg(unfilled);
+    if (const QString invalid = invalid_values(record); !invalid.isEmpty())
+        return tr("Настройки не переданы: неверные значения: %1").arg(invalid);
     return QString();
 }
 
@@ -64,6 +96,8 @@ QString Transfer_guard::save_refusal(Device_config &record)
         return tr("Настройки не сохранены: %1 настроек этого типа устройства не считаны с "
                   "устройства и не загружены из файла")
             .arg(unfilled);
+    if (const QString invalid = invalid_values(record); !invalid.isEmpty())
+        return tr("Настройки не сохранены: неверные значения: %1").arg(invalid);
     return QString();
 }
 

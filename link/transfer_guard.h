@@ -35,8 +35,9 @@ public:
     static Settings_file read_settings_file(const QString &path,
                                             const std::optional<Signing_key> &key);
 
-    // Why the record must not be uploaded: never read or loaded (the access PIN is empty), or
-    // settings of the unit type that came neither from the unit nor from a settings file.
+    // Why the record must not be uploaded: never read or loaded (the access PIN is empty),
+    // settings of the unit type that came neither from the unit nor from a settings file, or
+    // values the unit would only misbehave on (each named, with what is wrong).
     static QString upload_refusal(Device_config &record);
     // Why the record must not be saved as a settings file, for the same reasons: such a file
     // would later upload blanks or zeros as if they were the unit's settings.
@@ -55,4 +56,12 @@ public:
     // The reason for a file problem, naming the file.
     static QString file_text(User_file::Problem problem, const QString &path);
     static QString image_text(const settings_image::Check &check);
+
+    // The values of the record that break a setting rule, each named by its caption with
+    // what is wrong; empty when every value is right.
+    static QString invalid_values(Device_config &record);
+
+private:
+    // 0 while the texts are Russian, 1 once the English translation is installed.
+    static int text_language();
 };

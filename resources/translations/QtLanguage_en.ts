@@ -1654,6 +1654,19 @@ the connection is kept permanently</translation>
         <source>Информация о CAN-процессоре не считана с устройства: обновление ПО CAN-процессора невозможно</source>
         <translation>The CAN mcu information has not been read from the device: the CAN mcu firmware cannot be updated</translation>
     </message>
+    <message>
+        <source>Русский</source>
+        <comment>the language of the texts</comment>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Настройки не переданы: неверные значения: %1</source>
+        <translation>Settings not written: invalid values: %1</translation>
+    </message>
+    <message>
+        <source>Настройки не сохранены: неверные значения: %1</source>
+        <translation>Settings not saved: invalid values: %1</translation>
+    </message>
 </context>
 <context>
     <name>TranslationSettingsWidget</name>
