@@ -35,6 +35,7 @@
 #include "usb_handler.h"
 #include "user_dialogs.h"
 #include "user_file.h"
+#include "wheel_guard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -255,6 +256,8 @@ void MainWindow::connect_dialogs_and_tabs()
     connect(ui->LanguageCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MainWindow::change_language);
 
+    // Scrolling a settings page must not turn the values it passes over.
+    Wheel_guard::protect(ui->sysSettingsTabs);
     settings_views = new Settings_views(this);
     connect(this, &MainWindow::update_set_views, settings_views, &Settings_views::update_set_views);
     connect(settings_views, &Settings_views::add_key_requested, this, &MainWindow::add_key);

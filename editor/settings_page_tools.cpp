@@ -26,6 +26,9 @@ QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view,
     auto *model = new QStandardItemModel(0, columns, ctx.holder);
     view->setModel(model);
     view->setStyle(view_style());
+    // Cells hold whole panels (a server, the track page): scrolling by items would jump past
+    // most of a tall one.
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     return model;
 }
 

@@ -22,7 +22,8 @@ QStyle *view_style();
 // type has no such setting.
 uint8_t *field(Device_config &record, uint16_t id, uint16_t subid, int offset = 0);
 
-// A new item model of `columns` columns owned by the page set, shown by `view`.
+// A new item model of `columns` columns owned by the page set, shown by `view`, which
+// scrolls by pixels.
 QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns);
 
 // Refreshes `widget` from the record whenever the settings pages are refreshed.
