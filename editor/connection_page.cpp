@@ -72,6 +72,7 @@ void build_connection_pages(const Settings_page_context &ctx, QTreeView *view, Q
 
     for (uint8_t server = 0; server < record.caps().server_count; ++server) {
         auto *widget = refreshed(ctx, new ServerSettingsWidget(server, record, ctx.container));
+        widget->address_editor()->follow_rule(3001, 0, ctx.language);
         servers->appendRow(section_item({}));
         view->setIndexWidget(servers->child(server)->index(), widget);
     }

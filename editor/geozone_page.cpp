@@ -67,6 +67,8 @@ void build_geozone_page(const Settings_page_context &ctx, QTreeView *view)
         latitude->set_accessible_caption(accessible_row + QStringLiteral(": ") + columns[1]);
         longitude->set_accessible_caption(accessible_row + QStringLiteral(": ") + columns[2]);
         radius->set_accessible_caption(accessible_row + QStringLiteral(": ") + columns[3]);
+        latitude->follow_rule(3301, 0, ctx.language);
+        longitude->follow_rule(3301, 4, ctx.language);
 
         QList<QStandardItem *> row{title_item(row_caption, Qt::AlignLeft | Qt::AlignVCenter)};
         // The row is as tall as its editors, so that their frames are not cut.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -116,6 +117,7 @@ void line_edit_widget::Get_data()
     else
         edit->setText(text);
     accept_edits = true;
+    show_problem();
 }
 
 void line_edit_widget::Clear()
@@ -148,6 +150,42 @@ void line_edit_widget::Update_setting()
         break;
     }
     }
+    show_problem();
+}
+
+void line_edit_widget::follow_rule(uint16_t id, uint16_t offset, int language)
+{
+    rule = Rule{id, offset, language};
+    if (!mark) {
+        // A warning sign, not a colour: it reads the same to every eye and on every palette.
+        mark = new QLabel(this);
+        const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        mark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
+        QSizePolicy keep_place = mark->sizePolicy();
+        keep_place.setRetainSizeWhenHidden(true); // the editor does not jump as the mark comes
+        mark->setSizePolicy(keep_place);
+        layout()->addWidget(mark);
+    }
+    show_problem();
+}
+
+void line_edit_widget::show_problem()
+{
+    if (!rule)
+        return;
+    QByteArray bytes(desc.size, '\0');
+    record.copy_out(desc.value, bytes.data(), size_t(desc.size));
+    shown_problem = setting_rules::check_field(rule->id, rule->offset, bytes);
+    QString reason = setting_rules::describe(shown_problem, rule->language);
+    if (!reason.isEmpty())
+        reason[0] = reason.at(0).toUpper();
+    mark->setVisible(!reason.isEmpty());
+    mark->setToolTip(reason);
+    mark->setAccessibleName(reason);
+    edit->setAccessibleDescription(reason);
+    edit->setToolTip(reason.isEmpty() || desc.tooltip.isEmpty()
+                         ? reason + desc.tooltip
+                         : reason + QStringLiteral("\n\n") + desc.tooltip);
 }
 
 void line_edit_widget::store_text(const QString &text)

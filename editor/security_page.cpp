@@ -43,12 +43,13 @@ QWidget *pin_panel(const Settings_page_context &ctx, Settings_tree &tree)
                                             QStringLiteral("0000;-"), QString(), LINE_TEXT},
                                            panel);
     pin->editor()->setFixedWidth(Settings_tree::text_editor_width);
+    pin->follow_rule(access_pin_setting, 0, ctx.language);
     layout->addWidget(protection);
     layout->addWidget(pin);
     return panel;
 }
 
-void add_phones(Settings_tree &tree, int count)
+void add_phones(Settings_tree &tree, int count, int language)
 {
     // A plus and digits, no more than the field holds: a longer mask would let a number be typed
     // in full and then be stored cut short (the editor's mask takes over from its length check).
@@ -60,6 +61,7 @@ void add_phones(Settings_tree &tree, int count)
                             tree.field(phone_setting, uint16_t(i)), phone_bytes, QString(),
                             phone_mask, QString(), LINE_TEXT});
         phone->editor()->setFixedWidth(Settings_tree::text_editor_width);
+        phone->follow_rule(phone_setting, 0, language);
         tree.add_widget_row(section, phone);
     }
 }
@@ -88,7 +90,7 @@ void build_security_page(const Settings_page_context &ctx, QTreeView *view)
     const Unit_capabilities &caps = ctx.record->caps();
     if (caps.has_authorization) {
         if (caps.phone_count)
-            add_phones(tree, caps.phone_count);
+            add_phones(tree, caps.phone_count, ctx.language);
         if (caps.key_count)
             add_keys(tree, caps.key_count);
     }

@@ -24,6 +24,7 @@ public:
 
     uint8_t server() const { return server_index; }
     QCheckBox *use_pin_box() const { return use_pin; }
+    line_edit_widget *address_editor() const { return address; }
 
 public slots:
     void Get_data();
