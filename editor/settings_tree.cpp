@@ -29,6 +29,43 @@ QStandardItem *plain_item(const QString &text)
     return item;
 }
 
+bool has_sections(const QStandardItemModel &model)
+{
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.item(row)->hasChildren())
+            return true;
+    return false;
+}
+
+// The rows' child counts, nested: two builds of a page with the same shape show the same
+// sections in the same places, whatever their language.
+QString shape(const QAbstractItemModel &model, const QModelIndex &parent = {})
+{
+    QString text = QString::number(model.rowCount(parent));
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        if (model.hasChildren(model.index(row, 0, parent)))
+            text +=
+                QStringLiteral("[%1:%2]").arg(row).arg(shape(model, model.index(row, 0, parent)));
+    return text;
+}
+
+using Row_path = QVector<int>;
+
+void collect_open(const QTreeView &view, const QModelIndex &parent, Row_path path,
+                  QVector<Row_path> &open)
+{
+    const QAbstractItemModel &model = *view.model();
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (!view.isExpanded(index))
+            continue;
+        Row_path here = path;
+        here.append(row);
+        open.append(here);
+        collect_open(view, index, here, open);
+    }
+}
+
 } // namespace
 
 Settings_tree::Settings_tree(const Settings_page_context &ctx_, QTreeView *view_)
@@ -121,8 +158,10 @@ uint8_t *Settings_tree::field(uint16_t id, uint16_t subid, int offset) const
 
 void Settings_tree::show()
 {
+    if (has_sections(*model))
+        add_expand_collapse_row();
     view->setStyle(settings_page_tools::view_style());
-    view->setModel(model);
+    keep_open_sections();
     view->header()->setStretchLastSection(false); // editors stay near their captions
     view->setColumnWidth(0, caption_column_width);
     view->setColumnHidden(1, true);
@@ -133,6 +172,53 @@ void Settings_tree::show()
         view->setIndexWidget(cell.first->index(), cell.second);
     pending.clear();
     follow_focus();
+    open_sections_on_click();
+}
+
+void Settings_tree::add_expand_collapse_row()
+{
+    auto *panel = new QWidget(ctx.container);
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    for (const auto &[text, open] :
+         {std::pair{tr("Развернуть все"), true}, std::pair{tr("Свернуть все"), false}}) {
+        auto *button = new QPushButton(text, panel);
+        button->setAccessibleName(text);
+        QObject::connect(button, &QPushButton::clicked, view,
+                         open ? &QTreeView::expandAll : &QTreeView::collapseAll);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    QStandardItem *cell = plain_item(QString());
+    model->insertRow(0, QList<QStandardItem *>{cell, plain_item(QString())});
+    pending.prepend({cell, panel});
+}
+
+void Settings_tree::keep_open_sections()
+{
+    // Only a page of the same shape (the same unit type) opens the same sections again.
+    QVector<Row_path> open;
+    if (view->model() && shape(*view->model()) == shape(*model))
+        collect_open(*view, {}, {}, open);
+    view->setModel(model);
+    for (const Row_path &path : qAsConst(open)) {
+        QModelIndex index;
+        for (int row : path)
+            index = model->index(row, 0, index);
+        view->setExpanded(index, true);
+    }
+}
+
+void Settings_tree::open_sections_on_click()
+{
+    // A section opens on a click anywhere on its title, not only on the small arrow; a
+    // double click would then toggle it twice.
+    view->setExpandsOnDoubleClick(false);
+    QObject::connect(view, &QTreeView::clicked, model, [tree = view](const QModelIndex &index) {
+        const QModelIndex title = index.siblingAtColumn(0);
+        if (title.model()->hasChildren(title))
+            tree->setExpanded(title, !tree->isExpanded(title));
+    });
 }
 
 void Settings_tree::follow_focus()

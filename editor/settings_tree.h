@@ -22,9 +22,11 @@ struct combo_descriptor;
 struct line_edit_descriptor;
 
 // Builds one settings page in a tree view: titled sections (collapsed) whose child rows each
-// hold one bound widget. Widgets wait until show(), since a cell can only take a widget once
-// the view has the model. Models belong to the page set's holder, widgets to its container
-// until the view adopts them.
+// hold one bound widget. A click on a section's title opens or closes it; a page with sections
+// starts with "Развернуть все" / "Свернуть все", and a rebuild of the same page (another
+// language) keeps open what was open. Widgets wait until show(), since a cell can only take a
+// widget once the view has the model. Models belong to the page set's holder, widgets to its
+// container until the view adopts them.
 class Settings_tree
 {
     // Page texts share the main window's translation context, as the state pages do.
@@ -67,6 +69,9 @@ private:
 
     template <typename Widget> void bind(Widget *widget);
     void follow_focus();
+    void add_expand_collapse_row();
+    void open_sections_on_click();
+    void keep_open_sections();
     static void scroll_to_cell_of(QTreeView *view, QWidget *widget);
 
     Settings_page_context ctx;

@@ -1287,6 +1287,14 @@ This cannot be undone.</translation>
         <source>Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)</source>
         <translation>Write the firmware from the CAN-LOG server (%2 bytes) to the CAN mcu (version %1)</translation>
     </message>
+    <message>
+        <source>Развернуть все</source>
+        <translation>Expand all</translation>
+    </message>
+    <message>
+        <source>Свернуть все</source>
+        <translation>Collapse all</translation>
+    </message>
 </context>
 <context>
     <name>NRFBeaconsSettingsWidget</name>

@@ -86,13 +86,17 @@ struct Pages {
     QLabel *can_information = nullptr;
 };
 
-// "title(rows)" for every top-level row.
+// "title(rows)" for every top-level row but the one of "Развернуть все" / "Свернуть все".
 QString outline(const QTreeView &view)
 {
     const QAbstractItemModel *model = view.model();
     QStringList rows;
     for (int r = 0; r < model->rowCount(); ++r) {
         const QModelIndex head = model->index(r, 0);
+        if (QWidget *cell = view.indexWidget(head);
+            cell && cell->findChild<QPushButton *>(QString()) &&
+            cell->findChild<QPushButton *>()->accessibleName() == QStringLiteral("Развернуть все"))
+            continue;
         rows << QStringLiteral("%1(%2)").arg(head.data().toString()).arg(model->rowCount(head));
     }
     return rows.join(QLatin1Char('|'));
@@ -181,6 +185,7 @@ private slots:
     void every_editor_has_its_own_accessible_name_data();
     void every_editor_has_its_own_accessible_name();
     void tab_walks_the_page_in_row_order();
+    void sections_open_on_their_title_and_stay_open();
 };
 
 void tst_editor_io_pages::composition_data()
@@ -561,15 +566,16 @@ void tst_editor_io_pages::every_editor_has_its_own_accessible_name_data()
         QTest::newRow(qPrintable(QString::number(type))) << type;
 }
 
-// A screen reader announces every editor by a name no other editor of the pages has (a check
-// box and the spin box it switches are one setting and share theirs).
+// A screen reader announces every editor by a name no other editor of its page has (a check
+// box and the spin box it switches are one setting and share theirs). Each page is a tab of its
+// own: "Развернуть все" is on two of them.
 void tst_editor_io_pages::every_editor_has_its_own_accessible_name()
 {
     QFETCH(int, unit_type);
     Pages pages{uint8_t(unit_type)};
     pages.open_radio_tags();
-    QHash<QString, QWidget *> owner_by_name;
     for (QWidget *page : pages.pages()) {
+        QHash<QString, QWidget *> owner_by_name;
         for (QWidget *w : page->findChildren<QWidget *>()) {
             const bool editor = qobject_cast<QLineEdit *>(w) || qobject_cast<QSpinBox *>(w) ||
                                 qobject_cast<QCheckBox *>(w) || qobject_cast<QComboBox *>(w) ||
@@ -626,4 +632,66 @@ void tst_editor_io_pages::tab_walks_the_page_in_row_order()
 }
 
 QTEST_MAIN(tst_editor_io_pages)
+void tst_editor_io_pages::sections_open_on_their_title_and_stay_open()
+{
+    Pages pages{41};
+    QTreeView &view = pages.sensors;
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto section = [&view](const QString &title) {
+        const QAbstractItemModel *model = view.model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toString() == title)
+                return model->index(r, 0);
+        return QModelIndex();
+    };
+    const auto click_title = [&view](const QModelIndex &title) {
+        view.scrollTo(title);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(title).center());
+    };
+    const auto open_titles = [&view] {
+        QStringList open;
+        for (int r = 0; r < view.model()->rowCount(); ++r)
+            if (view.model()->hasChildren(view.model()->index(r, 0)) &&
+                view.isExpanded(view.model()->index(r, 0)))
+                open << view.model()->index(r, 0).data().toString();
+        return open;
+    };
+
+    // A click on the title opens the section and a second one closes it.
+    const QModelIndex fuel = section(QStringLiteral("Датчик уровня топлива 2"));
+    click_title(fuel);
+    QVERIFY(view.isExpanded(fuel));
+    click_title(fuel);
+    QVERIFY(!view.isExpanded(fuel));
+    click_title(fuel);
+    click_title(section(QStringLiteral("Фотокамера")));
+    const QStringList open{QStringLiteral("Датчик уровня топлива 2"), QStringLiteral("Фотокамера")};
+    QCOMPARE(open_titles(), open);
+
+    // Built again for the same unit (a language switch): the same sections stay open.
+    build_inputs_outputs_page(
+        {pages.record.get(), &pages.container, &pages.holder, &pages.views, 1}, &view);
+    QCOMPARE(open_titles(), open);
+    // Another unit type has other sections: they start closed.
+    pages.record->set_unit_capabilities(40);
+    build_inputs_outputs_page(
+        {pages.record.get(), &pages.container, &pages.holder, &pages.views, 0}, &view);
+    QCOMPARE(open_titles(), QStringList());
+
+    // Every section at once, and none.
+    const auto button = [&view](const QString &name) {
+        for (auto *b : view.findChildren<QPushButton *>())
+            if (b->accessibleName() == name && b->isVisible())
+                return b;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    QVERIFY(button(QStringLiteral("Развернуть все")));
+    button(QStringLiteral("Развернуть все"))->click();
+    QCOMPARE(open_titles().size(), 6); // two inputs, an output, three movement sensors
+    button(QStringLiteral("Свернуть все"))->click();
+    QCOMPARE(open_titles(), QStringList());
+}
+
 #include "tst_editor_io_pages.moc"
