@@ -95,6 +95,9 @@ MainWindow::MainWindow(QWidget *parent)
     status_bar_line->routine(tr("Соединение не установлено"));
     rebuild_page_set(start_unit_type);
     widen_to_show_all_state_tabs();
+    // Room for the title bar and the frame on the screen: 1340×680 at most on a 1366×768 one.
+    if (const QScreen *display = screen())
+        resize(size().boundedTo(display->availableGeometry().size() - QSize(26, 48)));
 
     worker_thread->start(QThread::InheritPriority);
     emit start_update_state();

@@ -24,6 +24,7 @@ public:
     void set_accessible_caption(const QString &caption);
     QCheckBox *check_box() const { return check; }
     QSpinBox *spin_box() const { return spin; }
+    QLabel *caption_label() const { return caption; } // nullptr without a caption
     const check_edit_descriptor &descriptor() const { return desc; }
     // The caption a screen reader announces for the widget.
     QString accessible_caption() const;

@@ -129,7 +129,11 @@ QWidget *Settings_tree::identifier_row(const line_edit_descriptor &descriptor, b
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(40);
     line_edit_widget *identifier = line_edit(descriptor, panel);
-    identifier->setFixedWidth(identifier_editor_width);
+    // Sixteen hexadecimal digits with room to spare, after a caption of any language.
+    QLineEdit *digits = identifier->editor();
+    const QFontMetrics metrics(digits->font());
+    digits->setFixedWidth(metrics.horizontalAdvance(QString(18, QLatin1Char('D'))) + 16);
+    identifier->setFixedWidth(identifier_caption_width + digits->width());
     identifier->set_editable(editable);
     auto *remove = new QPushButton(tr("Удалить"), panel);
     remove->setAccessibleName(accessible_caption(descriptor.label, remove->text()));

@@ -33,8 +33,8 @@ class Settings_tree
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 public:
     static constexpr int caption_column_width = 800;
-    static constexpr int identifier_editor_width = 320;
-    static constexpr int text_editor_width = 200; // phone numbers and the PIN
+    static constexpr int identifier_caption_width = 190; // "Датчик температуры 10"
+    static constexpr int text_editor_width = 200;        // phone numbers and the PIN
 
     Settings_tree(const Settings_page_context &ctx, QTreeView *view);
 

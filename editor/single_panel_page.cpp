@@ -5,9 +5,12 @@
 #include "settings_page_tools.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace settings_page_tools;
 
@@ -25,11 +28,20 @@ void single_panel_page::add_row(const QString &label, uint16_t id, int offset, u
         return;
     const check_edit_descriptor desc{label, value,   value_type, min,
                                      max,   tooltip, true,       has_spin_box};
-    layout->addWidget(refreshed(ctx, new check_edit_widget(desc, *ctx.record, panel)));
+    auto *row = refreshed(ctx, new check_edit_widget(desc, *ctx.record, panel));
+    rows.append(row);
+    layout->addWidget(row, 0, Qt::AlignLeft); // as wide as its caption and value, no wider
 }
 
 void single_panel_page::finish()
 {
+    int caption_width = 0;
+    for (check_edit_widget *row : qAsConst(rows))
+        if (QLabel *caption = row->caption_label())
+            caption_width = std::max(caption_width, caption->sizeHint().width());
+    for (check_edit_widget *row : qAsConst(rows))
+        if (QLabel *caption = row->caption_label(); caption && row->spin_box())
+            caption->setMinimumWidth(caption_width);
     QStandardItemModel *model = new_model(ctx, view, 2);
     auto *cell = new QStandardItem;
     cell->setFlags(Qt::ItemIsEnabled);

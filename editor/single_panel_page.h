@@ -3,6 +3,7 @@
 #include "setting_descriptors.h"
 #include "settings_page_context.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -23,7 +24,8 @@ public:
     void add_row(const QString &label, uint16_t id, int offset, uint8_t value_type, int min,
                  int max, const QString &tooltip, bool has_spin_box);
     // Shows the panel: column 0 700 pixels wide, column 1 and the header (which would only
-    // show the column's number) hidden.
+    // show the column's number) hidden. The values stand in one column just right of the
+    // longest caption, not at the far edge of the panel.
     void finish();
 
 private:
@@ -31,4 +33,5 @@ private:
     QTreeView *view;
     QWidget *panel;
     QVBoxLayout *layout;
+    QList<class check_edit_widget *> rows;
 };

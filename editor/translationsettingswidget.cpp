@@ -9,7 +9,11 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTextCodec>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -27,15 +31,29 @@ TranslationSettingsWidget::TranslationSettingsWidget(int ui_language, Device_con
                                                      QWidget *parent)
     : QWidget(parent), language(ui_language), record(bound_record)
 {
-    grid = new QGridLayout;
-    const QString headings[] = {tr("Наименование датчика"), tr("Передача с треком"),
-                                tr("Передача с периодом"), tr("Передача при изменении")};
+    auto *heading_row = new QWidget(this);
+    headings = new QGridLayout(heading_row);
+    const QString titles[] = {tr("Наименование датчика"), tr("Передача с треком"),
+                              tr("Передача с периодом"), tr("Передача при изменении")};
     for (int column = 0; column < 4; ++column)
-        grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(headings[column]), this), 0,
-                        column);
+        headings->addWidget(
+            new QLabel(QStringLiteral("<b>%1</b>").arg(titles[column]), heading_row), 0, column);
+    // An empty column takes what the four leave, in the headings and in the rows alike.
+    headings->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 4);
 
-    grid->setColumnStretch(4, 2);
-    setLayout(grid);
+    auto *area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    rows = new QWidget;
+    grid = new QGridLayout(rows);
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 4);
+    area->setWidget(rows);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(heading_row);
+    layout->addWidget(area, 1);
 }
 
 void TranslationSettingsWidget::showEvent(QShowEvent *event)
@@ -49,7 +67,7 @@ void TranslationSettingsWidget::build_rows()
     if (built)
         return;
     built = true;
-    int row = 1;
+    int row = 0;
     for (int index = 1; index < catalogue_size; ++index) { // entry 0, the unit type, never
         const uint16_t param_id = catalogue_entry(index).id;
         if (param_id == 0)
@@ -61,13 +79,29 @@ void TranslationSettingsWidget::build_rows()
         add_parameter_row(index, row);
     }
     grid->setRowStretch(row, 1); // rows stay at the top of a tall window
-    // Rows added to a table already on screen: the scroll area around it must take the
-    // table's new height, which it does on a layout request of its own.
-    for (QWidget *up = parentWidget(); up; up = up->parentWidget())
-        if (qobject_cast<QAbstractScrollArea *>(up)) {
+    align_headings_with_rows();
+    // Rows added to a table already on screen: the scroll areas around them (the rows' own,
+    // and the page's, for the widths of the columns) take the new size on a layout request of
+    // their own.
+    for (QWidget *up = rows->parentWidget(); up; up = up->parentWidget())
+        if (qobject_cast<QAbstractScrollArea *>(up))
             QCoreApplication::postEvent(up, new QEvent(QEvent::LayoutRequest));
-            break;
-        }
+}
+
+void TranslationSettingsWidget::align_headings_with_rows()
+{
+    // Both grids get each column as wide as its widest cell, heading or row.
+    for (int column = 0; column < 4; ++column) {
+        int width = 0;
+        for (QGridLayout *part : {headings, grid})
+            for (int row = 0; row < part->rowCount(); ++row)
+                if (QLayoutItem *cell = part->itemAtPosition(row, column); cell && cell->widget()) {
+                    cell->widget()->ensurePolished(); // measured as it will be shown
+                    width = std::max(width, cell->widget()->sizeHint().width());
+                }
+        headings->setColumnMinimumWidth(column, width);
+        grid->setColumnMinimumWidth(column, width);
+    }
 }
 
 void TranslationSettingsWidget::GetData()
@@ -85,7 +119,7 @@ void TranslationSettingsWidget::add_group_caption(uint16_t param_id, int &row)
     };
     for (const auto &[first_id, caption] : groups)
         if (first_id == param_id)
-            grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(tr(caption)), this), row++,
+            grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(tr(caption)), rows), row++,
                             0);
 }
 
@@ -107,16 +141,16 @@ void TranslationSettingsWidget::add_parameter_row(int catalogue_index, int &row)
                                  "передаваться при изменении более чем на указанную величину");
     uint8_t *const value = setting.storage;
     auto *track =
-        new check_edit_widget({{}, value, TYPE_U8, 0, 1, with_track, true, false}, record, this);
+        new check_edit_widget({{}, value, TYPE_U8, 0, 1, with_track, true, false}, record, rows);
     auto *period = new check_edit_widget(
-        {{}, value + 1, TYPE_U16, 1, 65535, with_period, true, true}, record, this);
+        {{}, value + 1, TYPE_U16, 1, 65535, with_period, true, true}, record, rows);
     track->set_accessible_caption(name + QStringLiteral(": ") + tr("Передача с треком"));
     period->set_accessible_caption(name + QStringLiteral(": ") + tr("Передача с периодом"));
     connect(this, &TranslationSettingsWidget::update_set_views, track,
             &check_edit_widget::Get_data);
     connect(this, &TranslationSettingsWidget::update_set_views, period,
             &check_edit_widget::Get_data);
-    grid->addWidget(new QLabel(name, this), row, 0);
+    grid->addWidget(new QLabel(name, rows), row, 0);
     grid->addWidget(track, row, 1);
     grid->addWidget(period, row, 2);
 
@@ -125,7 +159,7 @@ void TranslationSettingsWidget::add_parameter_row(int catalogue_index, int &row)
         const bool is_text = entry.type == TYPE_TEXT;
         auto *change = new check_edit_widget(
             {{}, value + 3, TYPE_U8, is_text ? 0 : 1, is_text ? 1 : 255, on_change, true, !is_text},
-            record, this);
+            record, rows);
         change->set_accessible_caption(name + QStringLiteral(": ") + tr("Передача при изменении"));
         connect(this, &TranslationSettingsWidget::update_set_views, change,
                 &check_edit_widget::Get_data);

@@ -4,11 +4,13 @@
 
 class Device_config;
 class QGridLayout;
+class QScrollArea;
 
 // The transmission table: for every state parameter the unit offers, whether its value goes
 // to the servers with each track point, with a period, or when it changes by a threshold.
 // Its hundreds of rows are built when the table is first shown, not with the page set: a
 // rebuild (unit type, language) then stays quick, and the rows read the record as they come.
+// The column headings stay in place while the rows scroll under them.
 class TranslationSettingsWidget : public QWidget
 {
     Q_OBJECT
@@ -31,9 +33,12 @@ protected:
 private:
     void add_group_caption(uint16_t param_id, int &row);
     void add_parameter_row(int catalogue_index, int &row);
+    void align_headings_with_rows();
 
     const int language;
     Device_config &record;
-    QGridLayout *grid = nullptr;
+    QGridLayout *headings = nullptr;
+    QGridLayout *grid = nullptr; // the rows, in a scrolled area of their own
+    QWidget *rows = nullptr;
     bool built = false;
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTextCodec>
@@ -88,6 +89,7 @@ private slots:
     void server_use_pin_switch();
     void server_protocol_and_terminal_id();
     void transmission_table_in_english();
+    void transmission_headings_stay_over_their_columns();
 };
 
 void tst_settings_pages::composition_per_unit_type_data()
@@ -265,6 +267,38 @@ void tst_settings_pages::transmission_table_in_english()
     period->setValue(600);
     uint8_t *entry = pages.field(3004, 1041);
     QCOMPARE(QByteArray(reinterpret_cast<char *>(entry + 1), 2), QByteArray::fromHex("5802"));
+}
+
+void tst_settings_pages::transmission_headings_stay_over_their_columns()
+{
+    Page_set pages{41};
+    QTreeView view;
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    build_connection_pages(pages.ctx, &view, &area);
+    area.resize(900, 400);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QLabel *heading = nullptr;
+    for (QLabel *label : area.findChildren<QLabel *>())
+        if (label->text().contains(QStringLiteral("Передача с периодом")))
+            heading = label;
+    QVERIFY(heading);
+    auto *period =
+        pages.find<QSpinBox>(QStringLiteral("Напряжение бортовой сети: Передача с периодом"));
+    QVERIFY(period);
+    QScrollArea *rows = nullptr;
+    for (QWidget *up = period->parentWidget(); up && !rows; up = up->parentWidget())
+        rows = qobject_cast<QScrollArea *>(up);
+    QVERIFY(rows && rows != &area);
+    QVERIFY(rows->verticalScrollBar()->maximum() > 0);
+
+    const QPoint heading_at = heading->mapTo(&area, QPoint());
+    QCOMPARE(period->parentWidget()->mapTo(&area, QPoint()).x(), heading_at.x());
+    rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+    QCOMPARE(heading->mapTo(&area, QPoint()), heading_at);
+    QVERIFY(heading->isVisible() && !heading->visibleRegion().isEmpty());
+    QVERIFY(period->visibleRegion().isEmpty()); // its row has scrolled away under the headings
 }
 
 QTEST_MAIN(tst_settings_pages)
