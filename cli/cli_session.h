@@ -78,6 +78,7 @@ private:
     QList<TDeviceToConfigInfo> unit_list_;
     bool unit_list_received_ = false;
     bool lost_ = false;
+    int statuses_at_loss_ = 0; // how many status texts had come when the link broke
     bool settings_received_ = false;
     std::optional<Settings_verification> verification_;
     QByteArray log_;

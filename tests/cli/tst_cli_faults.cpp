@@ -102,6 +102,11 @@ void tst_cli_faults::initTestCase()
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = char(i * 7919 % 251);
     write(QStringLiteral("garbage.zsf"), garbage);
+    // Whole records only, but fewer than were signed: the signature no longer matches.
+    int cut_at = 24;
+    for (int record = 0; record < 10; ++record)
+        cut_at += 6 + (uint8_t(full41.at(cut_at + 4)) | uint8_t(full41.at(cut_at + 5)) << 8);
+    write(QStringLiteral("cut.zsf"), full41.left(cut_at));
     QByteArray foreign = full41;
     foreign[0] = char(foreign.at(0) ^ 0x40);
     write(QStringLiteral("foreign.zsf"), foreign);
@@ -248,6 +253,20 @@ void tst_cli_faults::files_data()
         QString(), -1, 1, QStringLiteral("settings from the unit, the rest from the file"));
     row("a whole file", write + "full41.zsf", 0, QString(), -1, 1,
         QStringLiteral("\nНастройки переданы\n"));
+    // diff reads what write-settings would take, and calls the rest trouble.
+    const QString diff = QStringLiteral("--relay 127.0.0.1:%P --unit 7 diff %D/");
+    const QString diff_refused = QStringLiteral("configurator-cli diff: ");
+    row("diff: truncated", diff + "truncated.zsf", 2, diff_refused + "Файл настроек поврежден: *",
+        0, 0);
+    row("diff: cut at a record", diff + "cut.zsf", 2,
+        diff_refused + "Файл настроек поврежден или подписан другим ключом", 0, 0);
+    row("diff: wrong signature", diff + "foreign.zsf", 2,
+        diff_refused + "Файл настроек поврежден или подписан другим ключом", 0, 0);
+    row("diff: another unit type's file", diff + "full40.zsf", 2,
+        diff_refused + "the settings file holds the settings of unit type 40; this unit is type 41",
+        -1, 0);
+    row("diff: its own file", diff + "full41.zsf", 0, "configurator-cli diff: 0 settings differ",
+        -1, 0);
     row("empty firmware", fw + "empty.zbf", 1,
         QStringLiteral("configurator-cli firmware: Файл прошивки пуст: %D/empty.zbf"), 0, 0);
     row("40 MB firmware", fw + "big.zbf", 1,
@@ -327,6 +346,19 @@ void tst_cli_faults::relay_misbehaviour_data()
         << QStringList{"@7 set-param 1 41"};
     QTest::newRow("PIN unanswered") << QStringList{"fault drop on pin"} << state << env << 1
                                     << "Ошибка авторизации" << 4000 << 1 << -1 << QString() << none;
+    // The relay ends the link right after the unit type is read: the last line is the failure,
+    // never the routine "Устройство подключено". Repeated, since the timing varies.
+    const QString reset = QStringLiteral("--relay 127.0.0.1:%P --unit 7 command factory-reset");
+    for (int run = 1; run <= 20; ++run) {
+        QTest::addRow("link closed after the type read: state, run %d", run)
+            << QStringList{"close-after 2"} << state << env << 1
+            << "configurator-cli state: the link to the unit was lost" << 4000 << -1 << -1
+            << QString() << none;
+        QTest::addRow("link closed after the type read: factory-reset, run %d", run)
+            << QStringList{"close-after 2"} << reset << env << 1
+            << "configurator-cli command: the link to the unit was lost" << 4000 << -1 << 0
+            << QString() << none;
+    }
 }
 
 void tst_cli_faults::relay_misbehaviour()
