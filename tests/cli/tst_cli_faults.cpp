@@ -54,6 +54,8 @@ private slots:
     void paths();
     void relay_misbehaviour_data();
     void relay_misbehaviour();
+    void link_closed_after_the_type_read_data();
+    void link_closed_after_the_type_read();
     void transports_agree_on_a_failed_read_data();
     void transports_agree_on_a_failed_read();
     void program_settings_data();
@@ -265,8 +267,8 @@ void tst_cli_faults::files_data()
     row("diff: another unit type's file", diff + "full40.zsf", 2,
         diff_refused + "the settings file holds the settings of unit type 40; this unit is type 41",
         -1, 0);
-    row("diff: its own file", diff + "full41.zsf", 0, "configurator-cli diff: 0 settings differ",
-        -1, 0);
+    row("diff: the unit's own type", diff + "full41.zsf", 1, "configurator-cli diff: *", -1, 0,
+        " settings differ"); // written to by the rows before
     row("empty firmware", fw + "empty.zbf", 1,
         QStringLiteral("configurator-cli firmware: Файл прошивки пуст: %D/empty.zbf"), 0, 0);
     row("40 MB firmware", fw + "big.zbf", 1,
@@ -346,24 +348,43 @@ void tst_cli_faults::relay_misbehaviour_data()
         << QStringList{"@7 set-param 1 41"};
     QTest::newRow("PIN unanswered") << QStringList{"fault drop on pin"} << state << env << 1
                                     << "Ошибка авторизации" << 4000 << 1 << -1 << QString() << none;
-    // The relay ends the link right after the unit type is read: the last line is the failure,
-    // never the routine "Устройство подключено". Repeated, since the timing varies.
-    const QString reset = QStringLiteral("--relay 127.0.0.1:%P --unit 7 command factory-reset");
-    for (int run = 1; run <= 20; ++run) {
-        QTest::addRow("link closed after the type read: state, run %d", run)
-            << QStringList{"close-after 2"} << state << env << 1
-            << "configurator-cli state: the link to the unit was lost" << 4000 << -1 << -1
-            << QString() << none;
-        QTest::addRow("link closed after the type read: factory-reset, run %d", run)
-            << QStringList{"close-after 2"} << reset << env << 1
-            << "configurator-cli command: the link to the unit was lost" << 4000 << -1 << 0
-            << QString() << none;
-    }
 }
 
 void tst_cli_faults::relay_misbehaviour()
 {
     run_row();
+}
+
+// The relay ends the link right after answering the unit type read: the last line is a
+// failure, never the routine "Устройство подключено" left from before the loss. How far the
+// worker got when the notice came varies, so each command runs many times.
+void tst_cli_faults::link_closed_after_the_type_read_data()
+{
+    QTest::addColumn<QString>("command");
+    for (int run = 1; run <= 20; ++run) {
+        QTest::addRow("state, run %d", run) << QStringLiteral("state 0");
+        QTest::addRow("factory-reset, run %d", run) << QStringLiteral("command factory-reset");
+    }
+}
+
+void tst_cli_faults::link_closed_after_the_type_read()
+{
+    QFETCH(QString, command);
+    const QString name = command.section(QLatin1Char(' '), 0, 0);
+    const QStringList failures{
+        QStringLiteral("Устройство не отвечает"),
+        QStringLiteral("configurator-cli %1: the link to the unit was lost").arg(name),
+        QStringLiteral("configurator-cli command: the unit did not confirm the command")};
+    const QString resets = QStringLiteral("@7 count command 5");
+    const int resets_before = relay.query(resets).toInt();
+    QVERIFY(relay.send(QStringLiteral("close-after-answers 2"))); // the PIN, the unit type
+    const Cli_result r = run(
+        expand("--relay 127.0.0.1:%P --unit 7 " + command).split(QLatin1Char(' ')), {short_waits});
+    QVERIFY(relay.send(QStringLiteral("fault clear")));
+    QCOMPARE(r.exit_code, 1);
+    QVERIFY2(failures.contains(r.last_err()), qPrintable(r.err));
+    QCOMPARE(relay.query(resets).toInt(), resets_before); // the unit reset nothing
+    QVERIFY2(r.elapsed_ms < 4000, qPrintable(QString::number(r.elapsed_ms)));
 }
 
 // One failed read in a group fails the command, over either transport, and at once.
