@@ -18,8 +18,8 @@ constexpr char usage_text[] =
     "the settings pages show it, with the page and caption as a comment. settings-image turns\n"
     "such a text back into a settings file.\n"
     "The unit type is the one whose settings the file holds exactly; a file with only some\n"
-    "settings is read as the first type that has every one of them, and the text names each\n"
-    "such type in a comment.\n"
+    "settings is read as the type that has every one of them and the fewest others, and the\n"
+    "text names each type that has them all in a comment.\n"
     "  --unit-type N   read the file as settings of unit type N\n"
     "Exit status: 0 printed, 1 the file cannot be read, 2 usage error.\n";
 

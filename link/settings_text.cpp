@@ -256,7 +256,8 @@ std::optional<QString> from_stream(const QByteArray &stream, int language,
         for (const uint8_t t : fitting)
             names << QString::number(t);
         out += QStringLiteral("# Not every setting of a unit type: unit types %1 have all of "
-                              "them; read as %2 (--unit-type N reads them as another).\n")
+                              "them; read as %2, the one with the fewest other settings "
+                              "(--unit-type N reads them as another).\n")
                    .arg(names.join(QStringLiteral(", ")))
                    .arg(type);
     } else if (!unit_type && !exact && fitting.isEmpty()) {

@@ -25,8 +25,9 @@ namespace settings_text
 
 // `stream` is the settings record stream (the image after signature and header), read as
 // settings of `unit_type`, or else of the type inferred from its records: the type whose
-// settings they are exactly, else the first that has every one of them (the text then names
-// every such type in a comment). Nothing comes back for a stream cut short.
+// settings they are exactly, else of the types that have every one of them the one with the
+// fewest other settings (the text then names every such type in a comment). Nothing comes back for
+// a stream cut short.
 std::optional<QString> from_stream(const QByteArray &stream, int language,
                                    const Settings_catalogue &catalogue,
                                    std::optional<uint8_t> unit_type = std::nullopt);

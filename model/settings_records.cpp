@@ -126,6 +126,12 @@ uint16_t registry_size(uint8_t unit_type, uint16_t id, uint16_t subid)
     return registries().sizes_of(unit_type).value(uint32_t(id) << 16 | subid, 0);
 }
 
+int setting_count(uint8_t unit_type)
+{
+    std::lock_guard<std::mutex> hold(registries().mutex);
+    return registries().sizes_of(unit_type).size();
+}
+
 bool holds_exactly(uint8_t unit_type, const QVector<Stream_record> &records)
 {
     return enumeration_matches(unit_type, records);
@@ -154,9 +160,13 @@ uint8_t infer_unit_type(const QVector<Stream_record> &records, const QVector<uin
                 *exact = true;
             return type;
         }
-    if (const QVector<uint8_t> fitting = fitting_unit_types(records, candidates);
-        !fitting.isEmpty())
-        return fitting.first();
+    // Of the types that have every record, the one with the fewest settings besides them: a
+    // text of one type with some settings left out still fits that type most closely.
+    const QVector<uint8_t> fitting = fitting_unit_types(records, candidates);
+    if (!fitting.isEmpty())
+        return *std::min_element(fitting.cbegin(), fitting.cend(), [](uint8_t a, uint8_t b) {
+            return setting_count(a) < setting_count(b);
+        });
     uint8_t best = candidates.isEmpty() ? 0 : candidates.first();
     int best_known = -1;
     for (const uint8_t type : candidates) {

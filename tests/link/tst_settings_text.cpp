@@ -512,6 +512,14 @@ void tst_settings_text::partial_text_keeps_its_unit_type()
              qPrintable(inferred));
     const QString kept = *settings_text::from_stream(parsed.stream, 0, catalogue, 41);
     QVERIFY(kept.contains(QLatin1String("\nunit-type 41\n3251/0 = \"1234\"")));
+    // A type's whole text with some settings left out still comes back as that type.
+    QStringList lines = settings_text::from_stream(valid_zeros(41), 0, catalogue)->split('\n');
+    lines = lines.filter(QRegularExpression(QStringLiteral("^(?!3101/|3201/|3301/)")));
+    const settings_text::Parsed partial =
+        settings_text::to_stream(lines.join(QLatin1Char('\n')), catalogue);
+    QCOMPARE(partial.error, QString());
+    QVERIFY(settings_text::from_stream(partial.stream, 0, catalogue)
+                ->contains(QLatin1String("\nunit-type 41\n")));
     // A setting only some types have narrows the choice.
     const QByteArray only39 =
         settings_text::to_stream(QStringLiteral("unit-type 39\n3357/0 = 1\n"), catalogue).stream;
