@@ -105,10 +105,13 @@ QString Can_update_flow::result_text(int outcome, Can_loader::Detail detail)
     switch (outcome) {
     case Can_loader::DOWNLOADED:
         return tr("Обновление ПО CAN-процессора загружено");
+    // Each text names every cause the result stands for: the service does not say which.
     case Can_loader::AUTH_FAILED:
-        return tr("Ошибка авторизации, неправильный логин или пароль");
+        return tr("Ошибка авторизации на сервере CAN-LOG или загрузки ПО: сервер не выдал ключ "
+                  "авторизации либо прислал файл ПО меньше 2048 байт");
     case Can_loader::NO_SESSION:
-        return tr("Ошибка ID CAN-процессора");
+        return tr("Сервер CAN-LOG не открыл сеанс: неправильный логин или пароль CAN-LOG либо "
+                  "неизвестный серверу ID CAN-процессора");
     case Can_loader::CONNECTION_ERROR:
         return tr("Ошибка подключения к серверу CAN-LOG");
     case Can_loader::NO_UPDATES:

@@ -4,6 +4,7 @@
 #include "can_info_text.h"
 #include "can_loader.h"
 #include "can_update_flow.h"
+#include "can_update_watch.h"
 #include "canlog_service.h"
 #include "cli_session.h"
 #include "device_config.h"
@@ -14,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -29,7 +31,9 @@ constexpr char usage_text[] =
     "[--lang ru|en] can-update [--list | --version N]\n"
     "Fetches the CAN processor's firmware from the CAN-LOG service of the program settings\n"
     "(canlog/*), uploads it through the unit and prints the processor's update percentage,\n"
-    "one line per change, until it reports the update finished.\n"
+    "one line per change, until it reaches 100 (a 100 the processor showed before the upload\n"
+    "ends the update only after it has moved). It fails when the percentage stands still for\n"
+    "a minute, or the update takes over 15 minutes.\n"
     "  --list        print the firmware the service offers for this processor, and stop\n"
     "  --version N   take version N of the service's list instead of the current one\n";
 
@@ -106,12 +110,22 @@ private:
     const Update_options &options;
 };
 
-int watch_update(Cli_session &session)
+// CONFIGURATOR_CAN_STALL_MS shortens the time the processor may show no progress (tests of a
+// processor that never moves; never needed in use).
+int stall_limit()
 {
-    uint8_t last_percent = 0;
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("CONFIGURATOR_CAN_STALL_MS", &ok);
+    return ok && ms > 0 ? std::min(ms, stall_limit_ms) : stall_limit_ms;
+}
+
+int watch_update(Cli_session &session, float percent_before)
+{
+    Can_update_watch watch(percent_before);
+    Can_update_watch::State state = Can_update_watch::State::running;
     QString shown;
     const QDeadlineTimer overall(watch_limit_ms);
-    QDeadlineTimer stall(stall_limit_ms);
+    QDeadlineTimer stall(stall_limit());
     for (;;) {
         QThread::msleep(poll_ms);
         if (!session.connected())
@@ -122,16 +136,23 @@ int watch_update(Cli_session &session)
                 std::printf("%s%%\n", percent.toLocal8Bit().constData());
                 std::fflush(stdout);
                 shown = percent;
-                stall = QDeadlineTimer(stall_limit_ms);
+                stall = QDeadlineTimer(stall_limit());
             }
-            if (Can_info_text::update_finished(reading->percent, last_percent)) {
+            state = watch.take(reading->percent);
+            if (state == Can_update_watch::State::finished) {
                 session.disconnect_unit();
                 return 0;
             }
         }
         if (stall.hasExpired() || overall.hasExpired())
-            return fail_with(session, QStringLiteral("configurator-cli can-update: the CAN "
-                                                     "processor reports no progress"));
+            return fail_with(
+                session,
+                state == Can_update_watch::State::stale
+                    ? QStringLiteral("configurator-cli can-update: the CAN processor still shows "
+                                     "the 100% it showed before the upload; whether it took the "
+                                     "new firmware is unknown (can-info shows its version)")
+                    : QStringLiteral("configurator-cli can-update: the CAN processor reports no "
+                                     "progress"));
     }
 }
 
@@ -189,7 +210,7 @@ int run_can_update(const cli_global_options &options, const QByteArrayList &args
     session.finish_pass();
     if (!session.saw_status(mark, "ПО CAN-процессора передано на устройство"))
         return session.fail(can_update_command);
-    return watch_update(session);
+    return watch_update(session, reading->percent);
 }
 
 } // namespace

@@ -109,8 +109,19 @@ void Cli_session::wire_signals()
         if (!quiet_)
             print_line(text);
     }, direct);
+    Q::connect(
+        worker_, &usb_handler::device_type_received, worker_,
+        [this] {
+            std::lock_guard<std::mutex> guard(mutex_);
+            unit_ready_ = true;
+        },
+        direct);
     Q::connect(worker_, &usb_handler::device_disconnected, worker_, [this](bool lost) {
         std::lock_guard<std::mutex> guard(mutex_);
+        if (lost && unit_ready_ && !lost_when_ready_) {
+            lost_when_ready_ = true;
+            statuses_at_loss_ = statuses_.size();
+        }
         lost_ = lost_ || lost;
     }, direct);
     Q::connect(worker_, &usb_handler::device_list, worker_,
@@ -317,13 +328,20 @@ void Cli_session::print_line(const QString &line)
 int Cli_session::fail(const cli_command &command, const QString &message)
 {
     QString reason = message;
+    bool link_lost = false;
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        if (reason.isEmpty())
+        // Once the unit was ready, a status from before the link broke ("Устройство
+        // подключено") tells nothing of the failure: the loss is the reason until the worker
+        // says more.
+        link_lost = reason.isEmpty() && lost_when_ready_ && statuses_.size() <= statuses_at_loss_;
+        if (reason.isEmpty() && !link_lost)
             reason = statuses_.isEmpty() ? QStringLiteral("no answer") : statuses_.last();
         quiet_ = true; // the verdict stays the last line
     }
     disconnect_unit();
+    if (link_lost)
+        return command_failure(command, QStringLiteral("the link to the unit was lost"));
     if (!message.isEmpty())
         return command_failure(command, message);
     std::lock_guard<std::mutex> guard(mutex_);

@@ -78,6 +78,9 @@ private:
     QList<TDeviceToConfigInfo> unit_list_;
     bool unit_list_received_ = false;
     bool lost_ = false;
+    bool unit_ready_ = false;      // the worker has read and accepted the unit's type
+    bool lost_when_ready_ = false; // the link broke after that
+    int statuses_at_loss_ = 0;     // how many status texts had come when it broke
     bool settings_received_ = false;
     std::optional<Settings_verification> verification_;
     QByteArray log_;

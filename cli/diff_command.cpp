@@ -6,6 +6,7 @@
 #include "settings_catalogue.h"
 #include "settings_diff.h"
 #include "settings_image.h"
+#include "settings_records.h"
 #include "transfer_guard.h"
 #include "usb_handler.h"
 
@@ -19,8 +20,9 @@ constexpr char usage_text[] =
     "diff FILE\n"
     "Reads the unit's settings and prints what the settings file (.zsf) would change, one\n"
     "line per setting: setting, page, caption, the unit's value and the file's value, tab-\n"
-    "separated, values as the settings pages show them. Exit status: 0 no difference,\n"
-    "1 differences, 2 trouble (usage, file, link).\n";
+    "separated, values as the settings pages show them. A file write-settings would refuse\n"
+    "(damaged, cut, signed with another key, or holding settings this unit type lacks) is\n"
+    "trouble. Exit status: 0 no difference, 1 differences, 2 trouble (usage, file, link).\n";
 
 constexpr int trouble = 2;
 
@@ -38,6 +40,35 @@ void print_rows(const QVector<Settings_difference> &rows)
     }
 }
 
+// Why the file is another unit type's: all the settings of another type, or settings this
+// type lacks or has at another size. write-settings would not write such a file whole.
+QString foreign_settings(const QByteArray &stream, uint8_t unit_type)
+{
+    const std::optional<QVector<Stream_record>> records = settings_records::parse(stream);
+    if (!records)
+        return QStringLiteral("the settings file is damaged");
+    bool whole = false;
+    const uint8_t file_type = settings_records::infer_unit_type(
+        *records, Settings_catalogue::embedded().unit_types(), &whole);
+    if (whole && !settings_records::holds_exactly(unit_type, *records))
+        return QStringLiteral("the settings file holds the settings of unit type %1; this unit "
+                              "is type %2")
+            .arg(file_type)
+            .arg(unit_type);
+    QStringList foreign;
+    for (const Stream_record &r : *records)
+        if (settings_records::registry_size(unit_type, r.id, r.subid) != r.value.size())
+            foreign << QStringLiteral("%1/%2").arg(r.id).arg(r.subid);
+    if (foreign.isEmpty())
+        return QString();
+    return QStringLiteral("the settings file is not for unit type %1: it holds %2 settings "
+                          "this unit type lacks or has at another size (%3)")
+        .arg(unit_type)
+        .arg(foreign.size())
+        .arg(foreign.mid(0, 8).join(QStringLiteral(", ")) +
+             (foreign.size() > 8 ? QStringLiteral(", ...") : QString()));
+}
+
 int run_diff(const cli_global_options &options, const QByteArrayList &args)
 {
     if (args.size() != 1)
@@ -46,12 +77,13 @@ int run_diff(const cli_global_options &options, const QByteArrayList &args)
         return command_usage_error(diff_command, problem);
     const Transfer_guard::Settings_file file = Transfer_guard::read_settings_file(
         QString::fromLocal8Bit(args[0]), Program_settings::instance().signing_key);
-    if (!file.refusal.isEmpty()) {
-        command_failure(diff_command, file.refusal);
+    // What write-settings would refuse is no basis for a comparison either: a file that is
+    // not ours (or cut and no longer matching its signature) says nothing about the unit.
+    if (const QString refusal = file.refusal.isEmpty() ? file.doubt : file.refusal;
+        !refusal.isEmpty()) {
+        command_failure(diff_command, refusal);
         return trouble;
     }
-    if (!file.doubt.isEmpty()) // comparing writes nothing; the reader should still know
-        std::fprintf(stderr, "configurator-cli diff: %s\n", file.doubt.toLocal8Bit().constData());
 
     Cli_session session(options);
     if (!session.connect_unit()) {
@@ -69,8 +101,14 @@ int run_diff(const cli_global_options &options, const QByteArrayList &args)
     Device_config &record = Device_config::shared();
     uint8_t unit_type = 0;
     record.copy_out(record.live_storage(live_param::unit_type), &unit_type, 1);
+    const QByteArray file_stream = file.image.mid(settings_image::stream_offset);
+    if (const QString foreign = foreign_settings(file_stream, unit_type); !foreign.isEmpty()) {
+        session.disconnect_unit();
+        command_failure(diff_command, foreign);
+        return trouble;
+    }
     const QVector<Settings_difference> rows = settings_diff::compare(
-        record.build_settings_stream(), file.image.mid(settings_image::stream_offset), unit_type,
+        record.build_settings_stream(), file_stream, unit_type,
         options.language == QLatin1String("en") ? 1 : 0, Settings_catalogue::embedded());
     session.disconnect_unit(); // its status lines come before the rows and the verdict
     print_rows(rows);

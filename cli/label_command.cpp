@@ -3,6 +3,7 @@
 #include "cli_session.h"
 #include "configurator_resources.h"
 #include "device_config.h"
+#include "imei_rule.h"
 #include "label_layout.h"
 #include "labelprinter.h"
 #include "option_scanner.h"
@@ -26,13 +27,15 @@ namespace
 
 constexpr char usage_text[] =
     "Usage: configurator-cli label IMEI --out FILE.png|FILE.pdf [--model M] [--dpi D]\n"
-    "                              [--date YYYY-MM] [--lang ru|en]\n"
+    "                              [--date YYYY-MM] [--lang ru|en] [--any-text]\n"
     "       configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN]\n"
     "                        label --out FILE.png|FILE.pdf [OPTIONS]\n"
     "Composes the product label of a unit: the model's template picture, the IMEI as text and as\n"
     "a QR code, and the month of issue. Without IMEI it reads the IMEI from the unit (USB search,\n"
     "--serial or --relay with --unit), as the configurator does after connecting. Prints\n"
     "\"IMEI I\" on standard output.\n"
+    "An IMEI is 15 digits; one typed here must also end with its check digit (Luhn), which\n"
+    "catches a mistyped digit. Anything else is refused, naming why, and nothing is written.\n"
     "\n"
     "Options:\n"
     "  -o, --out FILE       FILE.png: the label picture, on white; FILE.pdf: one page of the\n"
@@ -42,8 +45,10 @@ constexpr char usage_text[] =
     "  -d, --dpi D          resolution in dots per inch, 100..2400 (default 600)\n"
     "      --date YYYY-MM   month of issue (default: this month)\n"
     "      --lang ru|en     language of the label's texts (default ru)\n"
+    "      --any-text       print the typed IMEI text as it is, without the IMEI checks\n"
     "  -h, --help           show this text\n"
-    "Exit status: 0 written, 1 no IMEI, not encodable or not written, 2 usage error.\n";
+    "Exit status: 0 written, 1 no IMEI or not an IMEI, not encodable or not written, 2 usage\n"
+    "error.\n";
 
 struct label_request {
     QString imei; // empty: read it from the unit
@@ -52,6 +57,7 @@ struct label_request {
     int model = 8;
     int dpi = 600;
     QDate issued = QDate::currentDate();
+    bool any_text = false; // the typed text is printed as it is, on purpose
 };
 
 // Checks and stores one option with its value; returns an error text, empty when it is fine.
@@ -86,7 +92,7 @@ QString take_option(const QByteArray &name, const QByteArray &value, label_reque
 QString parse(const QByteArrayList &args, label_request &r)
 {
     bool have_imei = false;
-    const Option_scanner scanner(
+    Option_scanner scanner(
         [&](const QByteArray &imei) -> QString {
             if (have_imei)
                 return QStringLiteral("give one IMEI only");
@@ -97,10 +103,13 @@ QString parse(const QByteArrayList &args, label_request &r)
         [&](const QByteArray &name, const QByteArray &value) {
             return take_option(name, value, r);
         });
+    scanner.add_switch("--any-text", [&r] { r.any_text = true; });
     if (const QString error = scanner.scan(args); !error.isEmpty())
         return error;
     if (have_imei && r.imei.isEmpty())
         return QStringLiteral("the IMEI is empty");
+    if (r.any_text && !have_imei)
+        return QStringLiteral("--any-text needs the text to print");
     if (r.output.isEmpty())
         return QStringLiteral("nowhere to write: give --out FILE.png or --out FILE.pdf");
     return QString();
@@ -163,6 +172,11 @@ int read_unit_imei(const cli_global_options &options, QString &imei)
     imei = imei_of_record();
     if (imei.isEmpty())
         return session.fail(label_command, QStringLiteral("the unit gave no IMEI"));
+    if (const imei_rule::Problem problem = imei_rule::check(imei, imei_rule::Source::reported);
+        problem != imei_rule::Problem::none)
+        return session.fail(label_command,
+                            QStringLiteral("the unit reports IMEI \"%1\": %2; no label is made")
+                                .arg(imei.left(40), imei_rule::describe(problem, imei)));
     return 0;
 }
 
@@ -179,6 +193,14 @@ int run_label(const cli_global_options &options, const QByteArrayList &args)
     if (!r.imei.isEmpty() && options.reaches_a_unit())
         return command_usage_error(
             label_command, QStringLiteral("give an IMEI or a unit to read it from, not both"));
+    if (!r.imei.isEmpty() && !r.any_text) {
+        const imei_rule::Problem problem = imei_rule::check(r.imei, imei_rule::Source::typed);
+        if (problem != imei_rule::Problem::none)
+            return command_failure(label_command,
+                                   QStringLiteral("%1; nothing written (--any-text prints any "
+                                                  "text)")
+                                       .arg(imei_rule::describe(problem, r.imei)));
+    }
     if (const QString problem = Output_file::problem(r.output); !problem.isEmpty())
         return command_failure(label_command, problem);
 

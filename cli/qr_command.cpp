@@ -3,6 +3,7 @@
 #include "option_scanner.h"
 #include "output_file.h"
 #include "qrsymbolencoder.h"
+#include "user_file.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,8 +19,8 @@ constexpr char usage_text[] =
     "Usage: configurator-cli qr TEXT --out FILE.png [--level L|M|Q|H] [--version N] [--mask M]\n"
     "                           [--no-extend]\n"
     "       configurator-cli qr --input FILE --out FILE.png [OPTIONS]\n"
-    "Encodes the bytes of TEXT, or of FILE ('-' for standard input), as a QR Code symbol, writes\n"
-    "it as a PNG picture with a quiet zone of four light modules, and prints\n"
+    "Encodes the bytes of TEXT, or of FILE (a regular file, or '-' for standard input), as a QR\n"
+    "Code symbol, writes it as a PNG picture with a quiet zone of four light modules, and prints\n"
     "\"version V mask M size S\" (S modules per side).\n"
     "\n"
     "Options:\n"
@@ -116,20 +117,36 @@ QString parse(const QByteArrayList &args, qr_request &r)
     return QString();
 }
 
+// Standard input, or a regular file: a FIFO or a device could keep the command waiting for
+// ever, so a named input must be a file.
 bool read_input(const QString &name, QByteArray &data, QString &error)
 {
-    QFile file;
-    bool opened;
-    if (name == QLatin1String("-")) {
-        opened = file.open(stdin, QIODevice::ReadOnly);
-    } else {
-        file.setFileName(name);
-        opened = file.open(QIODevice::ReadOnly);
-    }
     // One byte over the limit is enough to tell that the input cannot fit.
-    if (opened)
-        data = file.read(QrSymbolEncoder::max_input_length + 1);
-    if (!opened || file.error() != QFileDevice::NoError) {
+    const qint64 limit = QrSymbolEncoder::max_input_length + 1;
+    if (name != QLatin1String("-")) {
+        switch (User_file::read(name, limit, data)) {
+        case User_file::Problem::none:
+            return true;
+        case User_file::Problem::too_large:
+            data = QByteArray(int(limit), '\0'); // reported as too long to encode
+            return true;
+        case User_file::Problem::not_regular:
+            error = QStringLiteral("%1 is not a regular file (a folder, device or FIFO); it is "
+                                   "not read")
+                        .arg(name);
+            return false;
+        case User_file::Problem::not_found:
+            error = QStringLiteral("cannot read %1: no such file").arg(name);
+            return false;
+        default:
+            error = QStringLiteral("cannot read %1").arg(name);
+            return false;
+        }
+    }
+    QFile file;
+    if (file.open(stdin, QIODevice::ReadOnly))
+        data = file.read(limit);
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
         error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
         return false;
     }

@@ -23,7 +23,8 @@ constexpr char usage_text[] =
     "  --merge        for a file that lacks some settings of the unit's type: read the unit's\n"
     "                 settings first and put the file's on top of them\n"
     "  --only LIST    write only these settings of the file on top of the unit's own: ID (every\n"
-    "                 setting of that id in the file) or ID/SUB, separated by commas\n"
+    "                 setting of that id in the file) or ID/SUB, separated by commas; given\n"
+    "                 more than once, the lists are joined\n"
     "  --no-verify    do not read the settings back after writing\n";
 
 struct Write_options {
@@ -53,7 +54,11 @@ QString parse_arguments(const QByteArrayList &args, Write_options &options)
         } else if (arg == "--only" || arg.startsWith("--only=")) {
             if (arg == "--only" && i + 1 >= args.size())
                 return QStringLiteral("--only needs a list of settings");
-            options.only = QString::fromLocal8Bit(arg == "--only" ? args[++i] : arg.mid(7));
+            const QString list = QString::fromLocal8Bit(arg == "--only" ? args[++i] : arg.mid(7));
+            if (list.trimmed().isEmpty())
+                return QStringLiteral("--only needs a list of settings");
+            // Every --only adds to the selection; none replaces another.
+            options.only += (options.only.isEmpty() ? QString() : QStringLiteral(",")) + list;
             has_only = true;
         } else {
             const int equals = arg.indexOf('=');
@@ -63,8 +68,6 @@ QString parse_arguments(const QByteArrayList &args, Write_options &options)
     }
     if (options.file.isEmpty())
         return QStringLiteral("needs FILE");
-    if (has_only && options.only.trimmed().isEmpty())
-        return QStringLiteral("--only needs a list of settings");
     if (has_only && options.merge)
         return QStringLiteral("--only and --merge exclude each other (--only always starts "
                               "from the unit's own settings)");

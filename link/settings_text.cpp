@@ -1,6 +1,7 @@
 #include "settings_text.h"
 
 #include "field_value_text.h"
+#include "setting_rules.h"
 #include "settings_image.h"
 #include "settings_records.h"
 
@@ -88,6 +89,11 @@ QString without_comment(const QString &text)
     return text.trimmed();
 }
 
+QString caption_of(const Catalogue_field &f)
+{
+    return f.caption[1].isEmpty() ? f.caption[0] : f.caption[1];
+}
+
 // The records of a text being read, in the order they are first named.
 class Record_builder
 {
@@ -95,7 +101,7 @@ public:
     Record_builder(uint8_t type, const Settings_catalogue &c) : unit_type(type), catalogue(c) {}
 
     // An error text, empty when the line was taken.
-    QString take(uint16_t id, uint16_t subid, int offset, const QString &value)
+    QString take(uint16_t id, uint16_t subid, int offset, const QString &value, int line_number)
     {
         const uint16_t size = settings_records::registry_size(unit_type, id, subid);
         if (size == 0)
@@ -125,12 +131,31 @@ public:
         }
         if (!bytes)
             return error;
-        return place(id, subid, size, offset, *bytes);
+        return place(id, subid, size, offset, *bytes, line_number);
+    }
+
+    // The first setting named but not given whole, or whose value breaks a setting rule, with
+    // the line to blame; an empty text when every record is whole and right.
+    QString check_records(int &line_number) const
+    {
+        for (int r = 0; r < records.size(); ++r) {
+            if (const QString missing = missing_field(r, line_number); !missing.isEmpty())
+                return missing;
+            if (const QString broken = broken_rule(r, line_number); !broken.isEmpty())
+                return broken;
+        }
+        return QString();
     }
 
     QVector<Stream_record> records;
 
 private:
+    struct Given {
+        QBitArray bytes;
+        QVector<int> line_of_byte; // the line that gave each byte
+        int first_line = 0;
+    };
+
     const Catalogue_field *field_at(uint16_t id, uint16_t subid, int offset) const
     {
         for (const Catalogue_field *f : catalogue.fields_of(unit_type, id, subid))
@@ -139,51 +164,106 @@ private:
         return nullptr;
     }
 
-    QString place(uint16_t id, uint16_t subid, uint16_t size, int offset, const QByteArray &bytes)
+    QString place(uint16_t id, uint16_t subid, uint16_t size, int offset, const QByteArray &bytes,
+                  int line_number)
     {
         const uint32_t key = uint32_t(id) << 16 | subid;
         auto found = index.find(key);
         if (found == index.end()) {
             found = index.insert(key, records.size());
             records.append({id, subid, QByteArray(size, '\0')});
-            given.append(QBitArray(size));
+            given.append({QBitArray(size), QVector<int>(size, 0), line_number});
         }
         Stream_record &record = records[*found];
-        QBitArray &bits = given[*found];
+        Given &g = given[*found];
         for (int i = 0; i < bytes.size(); ++i) {
-            if (bits.testBit(offset + i))
+            if (g.bytes.testBit(offset + i))
                 return QStringLiteral("byte %1 of setting %2 is given twice")
                     .arg(offset + i)
                     .arg(setting_name(id, subid));
-            bits.setBit(offset + i);
+            g.bytes.setBit(offset + i);
+            g.line_of_byte[offset + i] = line_number;
             record.value[offset + i] = bytes[i];
         }
         return {};
     }
 
+    // Bytes the pages edit must all be given: a field left out would reach the unit as zeros.
+    // Bytes between fields, which the text leaves out while they are zero, may stay out; a
+    // setting no page edits is given whole.
+    QString missing_field(int r, int &line_number) const
+    {
+        const Stream_record &record = records[r];
+        const Given &g = given[r];
+        const QVector<const Catalogue_field *> fields =
+            catalogue.fields_of(unit_type, record.id, record.subid);
+        line_number = g.first_line;
+        for (const Catalogue_field *f : fields)
+            for (int i = f->offset; i < f->offset + f->size && i < g.bytes.size(); ++i)
+                if (!g.bytes.testBit(i))
+                    return QStringLiteral("setting %1 lacks its field %2 (%3)")
+                        .arg(setting_name(record.id, record.subid),
+                             setting_name(record.id, record.subid, f->offset), caption_of(*f));
+        if (fields.isEmpty() && g.bytes.count(true) != g.bytes.size())
+            return QStringLiteral("setting %1 is not given whole: no page edits it, so all its "
+                                  "%2 bytes are written as hex:")
+                .arg(setting_name(record.id, record.subid))
+                .arg(g.bytes.size());
+        return QString();
+    }
+
+    // The rules the window's editors keep, applied to the assembled value whatever form its
+    // lines used: "hex:" must not be a way around them.
+    QString broken_rule(int r, int &line_number) const
+    {
+        const Stream_record &record = records[r];
+        const QVector<setting_rules::Field_problem> problems =
+            setting_rules::check_setting(record.id, record.value);
+        if (problems.isEmpty())
+            return QString();
+        const setting_rules::Field_problem &p = problems.first();
+        line_number = given[r].line_of_byte.value(p.offset, given[r].first_line);
+        return QStringLiteral("setting %1: %2")
+            .arg(setting_name(record.id, record.subid, p.offset ? p.offset : -1),
+                 setting_rules::describe(p.problem, 1));
+    }
+
     const uint8_t unit_type;
     const Settings_catalogue &catalogue;
     QHash<uint32_t, int> index;
-    QVector<QBitArray> given;
+    QVector<Given> given;
 };
 
 } // namespace
 
 std::optional<QString> from_stream(const QByteArray &stream, int language,
-                                   const Settings_catalogue &catalogue)
+                                   const Settings_catalogue &catalogue,
+                                   std::optional<uint8_t> unit_type)
 {
     const std::optional<QVector<Stream_record>> records = settings_records::parse(stream);
     if (!records)
         return std::nullopt;
+    const QVector<uint8_t> types = catalogue.unit_types();
     bool exact = false;
     const uint8_t type =
-        settings_records::infer_unit_type(*records, catalogue.unit_types(), &exact);
+        unit_type ? *unit_type : settings_records::infer_unit_type(*records, types, &exact);
+    const QVector<uint8_t> fitting = settings_records::fitting_unit_types(*records, types);
     QString out = QStringLiteral(
         "# Settings as text: ID/SUBID[+BYTE] = VALUE, one line per field; lines starting\n"
         "# with # are comments. configurator-cli settings-image turns it into a settings file.\n");
-    if (!exact)
+    if (!unit_type && !exact && fitting.size() > 1) {
+        QStringList names;
+        for (const uint8_t t : fitting)
+            names << QString::number(t);
+        out += QStringLiteral("# Not every setting of a unit type: unit types %1 have all of "
+                              "them; read as %2, the one with the fewest other settings "
+                              "(--unit-type N reads them as another).\n")
+                   .arg(names.join(QStringLiteral(", ")))
+                   .arg(type);
+    } else if (!unit_type && !exact && fitting.isEmpty()) {
         out += QStringLiteral("# The settings match no unit type exactly; the closest is %1.\n")
                    .arg(type);
+    }
     out += QStringLiteral("unit-type %1\n").arg(type);
     for (const Stream_record &r : *records)
         add_record(out, r, type, language, catalogue);
@@ -205,6 +285,9 @@ Parsed to_stream(const QString &text, const Settings_catalogue &catalogue)
         return parsed;
     };
     for (int n = 0; n < lines.size(); ++n) {
+        if (lines[n].contains(QChar(0))) // a NUL byte would end the value early
+            return refuse(n + 1, QStringLiteral("the line holds a zero byte (NUL), which no "
+                                                "setting's text may contain"));
         const QString content = without_comment(QString(lines[n]).remove(QLatin1Char('\r')));
         if (content.isEmpty())
             continue;
@@ -224,7 +307,8 @@ Parsed to_stream(const QString &text, const Settings_catalogue &catalogue)
         if (!m.hasMatch() || id > 0xFFFF || subid > 0xFFFF)
             return refuse(n + 1, QStringLiteral("not a setting line: %1").arg(content));
         const int offset = m.captured(3).isEmpty() ? -1 : m.captured(3).toInt();
-        const QString error = builder->take(uint16_t(id), uint16_t(subid), offset, m.captured(4));
+        const QString error =
+            builder->take(uint16_t(id), uint16_t(subid), offset, m.captured(4), n + 1);
         if (!error.isEmpty())
             return refuse(n + 1, error);
     }
@@ -232,6 +316,9 @@ Parsed to_stream(const QString &text, const Settings_catalogue &catalogue)
         return refuse(lines.size(), QStringLiteral("the text must begin with \"unit-type N\""));
     if (builder->records.isEmpty())
         return refuse(lines.size(), QStringLiteral("the text names no setting"));
+    int blamed = 0;
+    if (const QString error = builder->check_records(blamed); !error.isEmpty())
+        return refuse(blamed, error);
     parsed.stream = settings_records::build(builder->records);
     return parsed;
 }

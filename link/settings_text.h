@@ -23,10 +23,14 @@
 namespace settings_text
 {
 
-// `stream` is the settings record stream (the image after signature and header). Nothing
-// comes back for a stream cut short.
+// `stream` is the settings record stream (the image after signature and header), read as
+// settings of `unit_type`, or else of the type inferred from its records: the type whose
+// settings they are exactly, else of the types that have every one of them the one with the
+// fewest other settings (the text then names every such type in a comment). Nothing comes back for
+// a stream cut short.
 std::optional<QString> from_stream(const QByteArray &stream, int language,
-                                   const Settings_catalogue &catalogue);
+                                   const Settings_catalogue &catalogue,
+                                   std::optional<uint8_t> unit_type = std::nullopt);
 
 struct Parsed {
     QByteArray stream; // empty on refusal
@@ -35,8 +39,10 @@ struct Parsed {
     QString error;
 };
 
-// The stream a text stands for, refusing settings the unit type does not have, wrong lengths
-// and values the editor would not take, with the line number.
+// The stream a text stands for, refusing, with the line number: settings the unit type does
+// not have, wrong lengths, values the editor would not take, unknown escapes and NUL bytes, a
+// setting named but not given whole (its missing field would reach the unit as zeros), and a
+// value that breaks a setting rule, in whatever form its line was written.
 Parsed to_stream(const QString &text, const Settings_catalogue &catalogue);
 
 // A signed settings image of a text, or the refusal ("line 12: ...") in `error`.

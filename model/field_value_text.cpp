@@ -10,6 +10,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -301,9 +302,15 @@ bool matches(const QString &pattern, const QString &text)
 std::optional<QByteArray> parse_text(const Catalogue_field &f, const QString &value, QString &error)
 {
     int end = 0;
-    const std::optional<QString> text = unquoted(value, 0, end);
+    QString quote_error;
+    const std::optional<QString> text = unquoted(value, 0, end, &quote_error);
     if (!text || end != value.size()) {
-        error = QStringLiteral("a text is written in double quotes");
+        error = quote_error.isEmpty() ? QStringLiteral("a text is written in double quotes")
+                                      : quote_error;
+        return std::nullopt;
+    }
+    if (text->contains(QChar(0))) { // the unit would end the text there
+        error = QStringLiteral("a text cannot hold a zero byte (\\x00)");
         return std::nullopt;
     }
     if (!cp1251()->canEncode(*text)) {
@@ -311,7 +318,7 @@ std::optional<QByteArray> parse_text(const Catalogue_field &f, const QString &va
         return std::nullopt;
     }
     const QByteArray encoded = cp1251()->fromUnicode(*text);
-    if (encoded.size() > f.size || encoded.contains('\0')) {
+    if (encoded.size() > f.size) {
         error = QStringLiteral("the text is longer than %1 characters").arg(f.size);
         return std::nullopt;
     }
@@ -510,10 +517,15 @@ QString quoted(const QString &text)
     return out + QLatin1Char('"');
 }
 
-std::optional<QString> unquoted(const QString &text, int start, int &end)
+std::optional<QString> unquoted(const QString &text, int start, int &end, QString *error)
 {
-    if (start >= text.size() || text[start] != QLatin1Char('"'))
+    const auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
         return std::nullopt;
+    };
+    if (start >= text.size() || text[start] != QLatin1Char('"'))
+        return refuse(QString());
     QString out;
     for (int i = start + 1; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -526,20 +538,28 @@ std::optional<QString> unquoted(const QString &text, int start, int &end)
             continue;
         }
         if (i + 1 >= text.size())
-            return std::nullopt;
+            break;
         const QChar next = text[++i];
-        if (next == QLatin1Char('x')) {
-            bool ok = false;
-            const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
-            if (!ok || i + 2 >= text.size())
-                return std::nullopt;
-            out += QChar(code);
-            i += 2;
-        } else {
+        if (next == QLatin1Char('"') || next == QLatin1Char('\\')) {
             out += next;
+            continue;
         }
+        // Any other escape is refused rather than guessed: "\0" or "\q" may mean anything.
+        QString digits = text.mid(i + 1, 2);
+        const auto not_hex = [](QChar d) {
+            return d.unicode() >= 0x80 || !std::isxdigit(d.unicode());
+        };
+        digits.truncate(
+            int(std::find_if(digits.cbegin(), digits.cend(), not_hex) - digits.cbegin()));
+        if (next != QLatin1Char('x') || digits.size() != 2)
+            return refuse(
+                QStringLiteral("unknown escape \"\\%1\": a text knows only \\\", "
+                               "\\\\ and \\xNN")
+                    .arg(next == QLatin1Char('x') ? QStringLiteral("x") + digits : QString(next)));
+        out += QChar(digits.toUShort(nullptr, 16));
+        i += 2;
     }
-    return std::nullopt; // no closing quote
+    return refuse(QStringLiteral("the closing double quote is missing"));
 }
 
 } // namespace field_value_text

@@ -27,7 +27,8 @@ QString raw(const QByteArray &bytes);
 std::optional<QByteArray> parse_raw(const QString &text, int size, QString &error);
 
 // A quoted text with \" \\ and \xNN escapes; `end` gets the position after the closing quote.
+// Any other escape, or a missing closing quote, gives nothing and says why in `error`.
 QString quoted(const QString &text);
-std::optional<QString> unquoted(const QString &text, int start, int &end);
+std::optional<QString> unquoted(const QString &text, int start, int &end, QString *error = nullptr);
 
 } // namespace field_value_text

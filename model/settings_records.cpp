@@ -2,6 +2,9 @@
 
 #include "device_config.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +33,8 @@ struct Type_registry {
     std::mutex mutex;
     std::map<uint8_t, std::unique_ptr<Device_config>> records;
 
+    std::map<uint8_t, QHash<uint32_t, uint16_t>> sizes;
+
     Device_config &of(uint8_t unit_type)
     {
         std::unique_ptr<Device_config> &record = records[unit_type];
@@ -38,6 +43,25 @@ struct Type_registry {
             record->set_unit_capabilities(unit_type);
         }
         return *record;
+    }
+
+    // The sizes of the settings the type enumerates, by id << 16 | subid: its record alone
+    // would also find rows the type does not use.
+    const QHash<uint32_t, uint16_t> &sizes_of(uint8_t unit_type)
+    {
+        auto found = sizes.find(unit_type);
+        if (found != sizes.end())
+            return found->second;
+        QHash<uint32_t, uint16_t> &by_key = sizes[unit_type];
+        Device_config &record = of(unit_type);
+        for (uint16_t index = 0; index < Device_config::max_setting_index; ++index) {
+            const Indexed_setting s = record.setting_by_index(index);
+            if (s.result == 0)
+                break;
+            if (s.result > 0)
+                by_key.insert(uint32_t(s.id) << 16 | s.subid, uint16_t(s.result));
+        }
+        return by_key;
     }
 };
 
@@ -99,7 +123,30 @@ QByteArray build(const QVector<Stream_record> &records)
 uint16_t registry_size(uint8_t unit_type, uint16_t id, uint16_t subid)
 {
     std::lock_guard<std::mutex> hold(registries().mutex);
-    return registries().of(unit_type).find_setting(id, subid).size;
+    return registries().sizes_of(unit_type).value(uint32_t(id) << 16 | subid, 0);
+}
+
+int setting_count(uint8_t unit_type)
+{
+    std::lock_guard<std::mutex> hold(registries().mutex);
+    return registries().sizes_of(unit_type).size();
+}
+
+bool holds_exactly(uint8_t unit_type, const QVector<Stream_record> &records)
+{
+    return enumeration_matches(unit_type, records);
+}
+
+QVector<uint8_t> fitting_unit_types(const QVector<Stream_record> &records,
+                                    const QVector<uint8_t> &candidates)
+{
+    QVector<uint8_t> fitting;
+    for (const uint8_t type : candidates)
+        if (std::all_of(records.cbegin(), records.cend(), [type](const Stream_record &r) {
+                return registry_size(type, r.id, r.subid) == r.value.size();
+            }))
+            fitting.append(type);
+    return fitting;
 }
 
 uint8_t infer_unit_type(const QVector<Stream_record> &records, const QVector<uint8_t> &candidates,
@@ -107,14 +154,22 @@ uint8_t infer_unit_type(const QVector<Stream_record> &records, const QVector<uin
 {
     if (exact)
         *exact = false;
-    uint8_t best = candidates.isEmpty() ? 0 : candidates.first();
-    int best_known = -1;
-    for (const uint8_t type : candidates) {
+    for (const uint8_t type : candidates)
         if (enumeration_matches(type, records)) {
             if (exact)
                 *exact = true;
             return type;
         }
+    // Of the types that have every record, the one with the fewest settings besides them: a
+    // text of one type with some settings left out still fits that type most closely.
+    const QVector<uint8_t> fitting = fitting_unit_types(records, candidates);
+    if (!fitting.isEmpty())
+        return *std::min_element(fitting.cbegin(), fitting.cend(), [](uint8_t a, uint8_t b) {
+            return setting_count(a) < setting_count(b);
+        });
+    uint8_t best = candidates.isEmpty() ? 0 : candidates.first();
+    int best_known = -1;
+    for (const uint8_t type : candidates) {
         int known = 0;
         for (const Stream_record &r : records)
             known += registry_size(type, r.id, r.subid) == r.value.size() ? 1 : 0;

@@ -25,8 +25,20 @@ QByteArray build(const QVector<Stream_record> &records);
 // The size the registry gives (id, subid) on a unit type; 0 when the type has no such setting.
 uint16_t registry_size(uint8_t unit_type, uint16_t id, uint16_t subid);
 
+// How many settings the unit type has.
+int setting_count(uint8_t unit_type);
+
+// Whether the records are every setting of the unit type, in its order and at its sizes.
+bool holds_exactly(uint8_t unit_type, const QVector<Stream_record> &records);
+
+// The unit types among `candidates` that have every one of these settings, at these sizes.
+QVector<uint8_t> fitting_unit_types(const QVector<Stream_record> &records,
+                                    const QVector<uint8_t> &candidates);
+
 // The unit type among `candidates` whose settings are exactly these records, in this order;
-// else the one that knows most of them (`exact` false). 0 when there are no candidates.
+// else, of those that have every one of them, the one with the fewest settings (the first of
+// equals); else the one that knows most of them (`exact` false in both). 0 when there are no
+// candidates.
 uint8_t infer_unit_type(const QVector<Stream_record> &records, const QVector<uint8_t> &candidates,
                         bool *exact = nullptr);
 

@@ -237,6 +237,7 @@ void Fault_plan::clear()
 {
     rules.clear();
     requests_before_close = -1;
+    answers_before_close = -1;
 }
 
 std::optional<int> Fault_plan::take(Fault fault, Answer_kind kind)
@@ -277,6 +278,14 @@ Wire_answer Fault_plan::shape(Answer_kind kind, QByteArray frame)
         frame = *order == 1 ? ping_packet() + frame : frame + ping_packet();
     answer.segments.append(frame);
     return answer;
+}
+
+bool Fault_plan::answer_closes_link()
+{
+    if (answers_before_close < 0 || --answers_before_close > 0)
+        return false;
+    answers_before_close = -1;
+    return true;
 }
 
 bool Fault_plan::request_closes_link()

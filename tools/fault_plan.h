@@ -73,6 +73,11 @@ public:
     void close_after(int requests) { requests_before_close = requests; }
     // Called once per incoming request: true when this request is to close the link.
     bool request_closes_link();
+    // After this many more answers, the link is closed at once, with no request pending (a
+    // relay that ends the link right after an answer).
+    void close_after_answers(int answers) { answers_before_close = answers; }
+    // Called once per answer sent: true when the link is to close now.
+    bool answer_closes_link();
 
     static unsigned default_scope(Fault fault);
     static QByteArray ping_packet();
@@ -80,4 +85,5 @@ public:
 private:
     std::vector<Fault_rule> rules;
     int requests_before_close = -1;
+    int answers_before_close = -1;
 };

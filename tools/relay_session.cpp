@@ -167,6 +167,11 @@ void Relay_session::relay_to_unit(const QByteArray &frame)
     }
     const Unit_answer answer = linked->unit->handle(frame, faults);
     writer->send(faults.shape(answer.kind, answer.frame));
+    if (faults.answer_closes_link()) {
+        Trace::note(QStringLiteral("closing the link after the answer, as told"));
+        writer->send(Sim_frame::build(type_link_closed, QByteArray())); // after the answer
+        release_unit();
+    }
 }
 
 void Relay_session::release_unit()

@@ -162,6 +162,8 @@ QString Simulator::execute(const QString &line)
         return arm_fault(args);
     if (command == QLatin1String("close-after"))
         return close_after(args);
+    if (command == QLatin1String("close-after-answers"))
+        return close_after_answers(args);
     if (command == QLatin1String("ping"))
         return ping();
     if (command == QLatin1String("units"))
@@ -229,6 +231,15 @@ QString Simulator::close_after(const QStringList &args)
     if (args.size() != 1 || !parse_uint(args.first(), 1000000, &requests))
         return error(QStringLiteral("close-after takes a number of requests"));
     faults.close_after(int(requests));
+    return ok();
+}
+
+QString Simulator::close_after_answers(const QStringList &args)
+{
+    qulonglong answers = 0;
+    if (args.size() != 1 || !parse_uint(args.first(), 1000000, &answers) || answers == 0)
+        return error(QStringLiteral("close-after-answers takes a number of answers, 1 or more"));
+    faults.close_after_answers(int(answers));
     return ok();
 }
 

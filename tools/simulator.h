@@ -33,6 +33,7 @@ private:
     Hosted_unit *select_unit(QStringList &tokens, QString *why);
     QString arm_fault(const QStringList &args);
     QString close_after(const QStringList &args);
+    QString close_after_answers(const QStringList &args);
     QString ping();
     QString list_units() const;
 

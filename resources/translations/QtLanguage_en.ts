@@ -62,14 +62,6 @@
         <translation>CAN mcu firmware downloaded</translation>
     </message>
     <message>
-        <source>Ошибка авторизации, неправильный логин или пароль</source>
-        <translation>Authorization error, login/password uncorrect</translation>
-    </message>
-    <message>
-        <source>Ошибка ID CAN-процессора</source>
-        <translation>CAN mcu ID error</translation>
-    </message>
-    <message>
         <source>Ошибка подключения к серверу CAN-LOG</source>
         <translation>CAN-LOG server connection error</translation>
     </message>
@@ -92,6 +84,14 @@
     <message>
         <source>Загрузка ПО CAN-процессора с сервера CAN-LOG: %1 байт</source>
         <translation>Downloading CAN mcu firmware from CAN-LOG server: %1 bytes</translation>
+    </message>
+    <message>
+        <source>Ошибка авторизации на сервере CAN-LOG или загрузки ПО: сервер не выдал ключ авторизации либо прислал файл ПО меньше 2048 байт</source>
+        <translation>CAN-LOG authorisation or firmware download failed: the server gave no authorisation key, or sent a firmware file smaller than 2048 bytes</translation>
+    </message>
+    <message>
+        <source>Сервер CAN-LOG не открыл сеанс: неправильный логин или пароль CAN-LOG либо неизвестный серверу ID CAN-процессора</source>
+        <translation>The CAN-LOG server opened no session: wrong CAN-LOG login or password, or a CAN processor ID the server does not know</translation>
     </message>
 </context>
 <context>

@@ -232,6 +232,9 @@ void tst_settings_compare::export_as_text_reads_back_as_the_record()
     MainWindow window;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     script.file_name = dir.filePath(QStringLiteral("exported"));
+    // Reading a text back refuses a PIN that would lock the unit out: export a record a unit
+    // may be given.
+    QVERIFY(Device_config::shared().write_setting_value(3251, 0, QByteArray("1234", 5)));
     auto *button = child<QPushButton>(&window, "ExportAsText");
     QCOMPARE(button->accessibleName(), QStringLiteral("Экспорт в текст"));
     button->click();

@@ -1,5 +1,6 @@
 #include "can_info_text.h"
 #include "can_loader.h"
+#include "can_update_watch.h"
 #include "canlog_request.h"
 #include "http_reply_reader.h"
 
@@ -137,6 +138,8 @@ private slots:
     void reply_reader();
     void firmware_list_parse();
     void info_label_and_progress();
+    void update_watch_ends_at_100_data();
+    void update_watch_ends_at_100();
 };
 
 void tst_canlog_requests::requests_match_reference_vectors()
@@ -285,6 +288,41 @@ void tst_canlog_requests::info_label_and_progress()
                 finished_at = i;
         QCOMPARE(finished_at, finishing_index);
     }
+}
+
+// The command line's watch of the processor's percentage after an upload: 100 is the end
+// however it was reached; only the 100 left from before the upload, unchanged, is not.
+void tst_canlog_requests::update_watch_ends_at_100_data()
+{
+    QTest::addColumn<float>("before");
+    QTest::addColumn<QVector<float>>("percentages");
+    QTest::addColumn<int>("finishing_index");
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("steps") << 0.0f << QVector<float>{0.0f, 37.4f, 88.0f, 100.0f} << 3 << false;
+    QTest::newRow("0 to 100") << 0.0f << QVector<float>{0.0f, 100.0f} << 1 << false;
+    QTest::newRow("0, 50, 100") << 0.0f << QVector<float>{0.0f, 50.0f, 100.0f} << 2 << false;
+    QTest::newRow("100 at the first reading") << 37.0f << QVector<float>{100.0f} << 0 << false;
+    QTest::newRow("stale 100 stays") << 100.0f << QVector<float>{100.0f, 100.0f} << -1 << true;
+    QTest::newRow("stale 100, then a new run")
+        << 100.0f << QVector<float>{100.0f, 0.0f, 100.0f} << 2 << false;
+    QTest::newRow("nonsense, then 100")
+        << 100.0f << QVector<float>{std::nanf(""), 300.0f, 100.0f} << 2 << false;
+}
+
+void tst_canlog_requests::update_watch_ends_at_100()
+{
+    QFETCH(float, before);
+    QFETCH(QVector<float>, percentages);
+    QFETCH(int, finishing_index);
+    QFETCH(bool, stale);
+    Can_update_watch watch(before);
+    int finished_at = -1;
+    Can_update_watch::State last = Can_update_watch::State::running;
+    for (int i = 0; i < percentages.size() && finished_at < 0; ++i)
+        if ((last = watch.take(percentages[i])) == Can_update_watch::State::finished)
+            finished_at = i;
+    QCOMPARE(finished_at, finishing_index);
+    QCOMPARE(last == Can_update_watch::State::stale, stale);
 }
 
 QTEST_GUILESS_MAIN(tst_canlog_requests)

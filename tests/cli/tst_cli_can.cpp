@@ -32,6 +32,8 @@ private slots:
     void unit_without_can_processor_is_refused_data();
     void unit_without_can_processor_is_refused();
     void update_uploads_the_service_file_and_follows_the_processor();
+    void reaching_100_ends_the_update_data();
+    void reaching_100_ends_the_update();
     void list_and_version_take_the_service_list();
     void failures_end_with_their_status_text_data();
     void failures_end_with_their_status_text();
@@ -135,6 +137,33 @@ void tst_cli_can::update_uploads_the_service_file_and_follows_the_processor()
              file_request.constData());
 }
 
+// 100 is the end however the processor got there, even when it was 100 before the update too.
+void tst_cli_can::reaching_100_ends_the_update_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("0 to 100") << "0"
+                              << "100" << QStringList{"100%"};
+    QTest::newRow("0, 50, 100") << "0"
+                                << "50" << QStringList{"50%", "100%"};
+    QTest::newRow("from an earlier 100, by steps") << "100"
+                                                   << "50" << QStringList{"50%", "100%"};
+}
+
+void tst_cli_can::reaching_100_ends_the_update()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, step);
+    QFETCH(QStringList, shown);
+    QVERIFY(relay.send(QStringLiteral("@1 set-param 2999 ") + before));
+    QVERIFY(relay.send(QStringLiteral("@1 can-step ") + step));
+    const Cli_result result = run_cli(unit("1") << QStringLiteral("can-update"));
+    QVERIFY2(result.exit_code == 0, qPrintable(result.err_lines.join('\n')));
+    QCOMPARE(result.out_lines, shown);
+    QVERIFY(!result.err_lines.join('\n').contains(QLatin1String("no progress")));
+}
+
 void tst_cli_can::list_and_version_take_the_service_list()
 {
     QVERIFY(canlog.send(QStringLiteral("list 3;10;31,3;10;32")));
@@ -169,9 +198,12 @@ void tst_cli_can::failures_end_with_their_status_text_data()
     QTest::newRow("no update") << "fault empty-list"
                                << "Для данного процессора обновления отсутствуют";
     QTest::newRow("no session") << "fault no-session"
-                                << "Ошибка ID CAN-процессора";
+                                << "Сервер CAN-LOG не открыл сеанс: неправильный логин или "
+                                   "пароль CAN-LOG либо неизвестный серверу ID CAN-процессора";
     QTest::newRow("short file") << "firmware-size 100"
-                                << "Ошибка авторизации, неправильный логин или пароль";
+                                << "Ошибка авторизации на сервере CAN-LOG или загрузки ПО: сервер "
+                                   "не выдал ключ авторизации либо прислал файл ПО меньше 2048 "
+                                   "байт";
 }
 
 void tst_cli_can::failures_end_with_their_status_text()

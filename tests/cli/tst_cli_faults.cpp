@@ -54,6 +54,8 @@ private slots:
     void paths();
     void relay_misbehaviour_data();
     void relay_misbehaviour();
+    void link_closed_after_the_type_read_data();
+    void link_closed_after_the_type_read();
     void transports_agree_on_a_failed_read_data();
     void transports_agree_on_a_failed_read();
     void program_settings_data();
@@ -102,6 +104,11 @@ void tst_cli_faults::initTestCase()
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = char(i * 7919 % 251);
     write(QStringLiteral("garbage.zsf"), garbage);
+    // Whole records only, but fewer than were signed: the signature no longer matches.
+    int cut_at = 24;
+    for (int record = 0; record < 10; ++record)
+        cut_at += 6 + (uint8_t(full41.at(cut_at + 4)) | uint8_t(full41.at(cut_at + 5)) << 8);
+    write(QStringLiteral("cut.zsf"), full41.left(cut_at));
     QByteArray foreign = full41;
     foreign[0] = char(foreign.at(0) ^ 0x40);
     write(QStringLiteral("foreign.zsf"), foreign);
@@ -248,6 +255,20 @@ void tst_cli_faults::files_data()
         QString(), -1, 1, QStringLiteral("settings from the unit, the rest from the file"));
     row("a whole file", write + "full41.zsf", 0, QString(), -1, 1,
         QStringLiteral("\nНастройки переданы\n"));
+    // diff reads what write-settings would take, and calls the rest trouble.
+    const QString diff = QStringLiteral("--relay 127.0.0.1:%P --unit 7 diff %D/");
+    const QString diff_refused = QStringLiteral("configurator-cli diff: ");
+    row("diff: truncated", diff + "truncated.zsf", 2, diff_refused + "Файл настроек поврежден: *",
+        0, 0);
+    row("diff: cut at a record", diff + "cut.zsf", 2,
+        diff_refused + "Файл настроек поврежден или подписан другим ключом", 0, 0);
+    row("diff: wrong signature", diff + "foreign.zsf", 2,
+        diff_refused + "Файл настроек поврежден или подписан другим ключом", 0, 0);
+    row("diff: another unit type's file", diff + "full40.zsf", 2,
+        diff_refused + "the settings file holds the settings of unit type 40; this unit is type 41",
+        -1, 0);
+    row("diff: the unit's own type", diff + "full41.zsf", 1, "configurator-cli diff: *", -1, 0,
+        " settings differ"); // written to by the rows before
     row("empty firmware", fw + "empty.zbf", 1,
         QStringLiteral("configurator-cli firmware: Файл прошивки пуст: %D/empty.zbf"), 0, 0);
     row("40 MB firmware", fw + "big.zbf", 1,
@@ -332,6 +353,38 @@ void tst_cli_faults::relay_misbehaviour_data()
 void tst_cli_faults::relay_misbehaviour()
 {
     run_row();
+}
+
+// The relay ends the link right after answering the unit type read: the last line is a
+// failure, never the routine "Устройство подключено" left from before the loss. How far the
+// worker got when the notice came varies, so each command runs many times.
+void tst_cli_faults::link_closed_after_the_type_read_data()
+{
+    QTest::addColumn<QString>("command");
+    for (int run = 1; run <= 20; ++run) {
+        QTest::addRow("state, run %d", run) << QStringLiteral("state 0");
+        QTest::addRow("factory-reset, run %d", run) << QStringLiteral("command factory-reset");
+    }
+}
+
+void tst_cli_faults::link_closed_after_the_type_read()
+{
+    QFETCH(QString, command);
+    const QString name = command.section(QLatin1Char(' '), 0, 0);
+    const QStringList failures{
+        QStringLiteral("Устройство не отвечает"),
+        QStringLiteral("configurator-cli %1: the link to the unit was lost").arg(name),
+        QStringLiteral("configurator-cli command: the unit did not confirm the command")};
+    const QString resets = QStringLiteral("@7 count command 5");
+    const int resets_before = relay.query(resets).toInt();
+    QVERIFY(relay.send(QStringLiteral("close-after-answers 2"))); // the PIN, the unit type
+    const Cli_result r = run(
+        expand("--relay 127.0.0.1:%P --unit 7 " + command).split(QLatin1Char(' ')), {short_waits});
+    QVERIFY(relay.send(QStringLiteral("fault clear")));
+    QCOMPARE(r.exit_code, 1);
+    QVERIFY2(failures.contains(r.last_err()), qPrintable(r.err));
+    QCOMPARE(relay.query(resets).toInt(), resets_before); // the unit reset nothing
+    QVERIFY2(r.elapsed_ms < 4000, qPrintable(QString::number(r.elapsed_ms)));
 }
 
 // One failed read in a group fails the command, over either transport, and at once.

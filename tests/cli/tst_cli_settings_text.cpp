@@ -37,6 +37,9 @@ private slots:
     void text_edit_image_and_diff();
     void refusals_data();
     void refusals();
+    void options_are_never_paths_data();
+    void options_are_never_paths();
+    void partial_text_comes_back_as_its_type();
 
 private:
     QStringList unit7() const
@@ -112,6 +115,34 @@ void tst_cli_settings_text::refusals_data()
         << "line 4: unit type 41 has no setting 9999/0";
     QTest::newRow("refused value") << QByteArray("unit-type 40\n3359/0 = 3\n")
                                    << "line 2: needs a whole number from 10 to 65535";
+    // What the unit must never get, whatever form the line takes.
+    QTest::newRow("PIN with a letter") << QByteArray("unit-type 41\n3251/0 = \"12a4\"\n")
+                                       << "line 2: setting 3251/0: the PIN must be four digits";
+    QTest::newRow("PIN with a letter as hex")
+        << QByteArray("unit-type 41\n3251/0 = hex:3132613400\n")
+        << "line 2: setting 3251/0: the PIN must be four digits";
+    QTest::newRow("server without a port")
+        << QByteArray("unit-type 41\n3001/0 = \"monitoring.example\"\n3001/0+32 = 5\n"
+                      "3001/0+34 = \"EGTS\"\n")
+        << "line 2: setting 3001/0: a server address is NAME:PORT, IPv4:PORT or [IPv6]:PORT "
+           "(for example monitoring.example.com:20332)";
+    QTest::newRow("field left out")
+        << QByteArray("unit-type 41\n# the distance line is gone\n3101/0 = 60\n3101/0+4 = off\n")
+        << "line 3: setting 3101/0 lacks its field 3101/0+2 (Record track by distance, m)";
+    QTest::newRow("zero byte") << QByteArray("unit-type 41\n3251/0 = \"12") + '\0' +
+                                      QByteArray("4\"\n")
+                               << "line 2: the line holds a zero byte (NUL), which no setting's "
+                                  "text may contain";
+    QTest::newRow("unknown escape")
+        << QByteArray("unit-type 41\n3253/0 = \"a\\qb\"\n")
+        << "line 2: unknown escape \"\\q\": a text knows only \\\", \\\\ and \\xNN";
+    QTest::newRow("zero escape")
+        << QByteArray("unit-type 41\n3253/0 = \"a\\0b\"\n")
+        << "line 2: unknown escape \"\\0\": a text knows only \\\", \\\\ and \\xNN";
+    QTest::newRow("another unit type's setting") << QByteArray("unit-type 41\n3357/0 = hex:00\n")
+                                                 << "line 2: unit type 41 has no setting 3357/0";
+    QTest::newRow("not UTF-8") << QByteArray("unit-type 41\n3253/0 = \"\xff\"\n")
+                               << "line 2: not UTF-8 text";
 }
 
 void tst_cli_settings_text::refusals()
@@ -136,6 +167,61 @@ void tst_cli_settings_text::refusals()
 
     QVERIFY(write_file(path("damaged.zsf"), QByteArray(30, 'x')));
     QCOMPARE(run_cli({QStringLiteral("settings-text"), path("damaged.zsf")}).exit_code, 1);
+}
+
+void tst_cli_settings_text::options_are_never_paths_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<QString>("out_starts");
+    QTest::newRow("settings-text --help")
+        << QStringList{"settings-text", "--help"} << 0 << "Usage: configurator-cli";
+    QTest::newRow("settings-text -h")
+        << QStringList{"settings-text", "-h"} << 0 << "Usage: configurator-cli";
+    QTest::newRow("settings-image TEXT --help")
+        << QStringList{"settings-image", "t41.txt", "--help"} << 0 << "Usage: configurator-cli";
+    QTest::newRow("settings-image TEXT -o")
+        << QStringList{"settings-image", "t41.txt", "-o", "x"} << 2 << QString();
+    QTest::newRow("settings-image TEXT TEXT")
+        << QStringList{"settings-image", "t41.txt", "t41.txt"} << 2 << QString();
+    QTest::newRow("settings-image TEXT ./TEXT")
+        << QStringList{"settings-image", "t41.txt", "./t41.txt"} << 2 << QString();
+}
+
+// Options are not file names, and the text is never replaced by its own settings file.
+void tst_cli_settings_text::options_are_never_paths()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exit_code);
+    QFETCH(QString, out_starts);
+    QTemporaryDir cwd;
+    const QByteArray text("unit-type 41\n3102/0 = on\n");
+    QVERIFY(write_file(QDir(cwd.path()).filePath(QStringLiteral("t41.txt")), text));
+    Cli_runner cli(cli_timeout_ms);
+    cli.set_working_directory(cwd.path());
+    const Cli_result r = cli.run_text(args, Cli_runner::Err_encoding::utf8);
+    QCOMPARE(r.exit_code, exit_code);
+    QVERIFY2(r.out.startsWith(out_starts), qPrintable(r.out));
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::Files), QStringList{QStringLiteral("t41.txt")});
+    QFile kept(QDir(cwd.path()).filePath(QStringLiteral("t41.txt")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), text);
+}
+
+// A text of some settings of a type 41 unit: back from its settings file it names every type
+// the settings fit, and --unit-type reads it as the type it was.
+void tst_cli_settings_text::partial_text_comes_back_as_its_type()
+{
+    QVERIFY(write_file(path("part.txt"), "unit-type 41\n3102/0 = on\n3251/0 = \"4321\"\n"));
+    QCOMPARE(run_cli({"settings-image", path("part.txt"), path("part.zsf")}).exit_code, 0);
+    const Cli_result inferred = run_cli({"settings-text", path("part.zsf")});
+    QCOMPARE(inferred.exit_code, 0);
+    QVERIFY2(inferred.out.contains(QLatin1String("(--unit-type N reads them as another)")),
+             qPrintable(inferred.out));
+    const Cli_result kept = run_cli({"settings-text", "--unit-type", "41", path("part.zsf")});
+    QCOMPARE(kept.exit_code, 0);
+    QVERIFY2(kept.out.contains(QLatin1String("\nunit-type 41\n3102/0 = on")), qPrintable(kept.out));
+    QCOMPARE(run_cli({"settings-text", "--unit-type", "7", path("part.zsf")}).exit_code, 2);
 }
 
 QTEST_GUILESS_MAIN(tst_cli_settings_text)

@@ -36,6 +36,7 @@ private slots:
     void init();
     void write_is_verified_data();
     void write_is_verified();
+    void only_writes_the_chosen_settings_data();
     void only_writes_the_chosen_settings();
     void bad_only_lists_are_refused_data();
     void bad_only_lists_are_refused();
@@ -153,8 +154,21 @@ void tst_cli_write_verify::write_is_verified()
             qPrintable(r.err));
 }
 
+void tst_cli_write_verify::only_writes_the_chosen_settings_data()
+{
+    QTest::addColumn<QStringList>("only");
+    QTest::newRow("one list") << QStringList{QStringLiteral("--only"),
+                                             QStringLiteral("3201,3005/1")};
+    // Repeated lists add up; none replaces another.
+    QTest::newRow("two --only") << QStringList{QStringLiteral("--only"), QStringLiteral("3201"),
+                                               QStringLiteral("--only"), QStringLiteral("3005/1")};
+    QTest::newRow("--only= twice")
+        << QStringList{QStringLiteral("--only=3201"), QStringLiteral("--only=3005/1")};
+}
+
 void tst_cli_write_verify::only_writes_the_chosen_settings()
 {
+    QFETCH(QStringList, only);
     QFile file(file41);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const Settings_map from_file =
@@ -169,8 +183,8 @@ void tst_cli_write_verify::only_writes_the_chosen_settings()
     QVERIFY(expected != unit_settings(QStringLiteral("7")));
 
     const Cli_result r =
-        run_cli(QStringLiteral("7"), {QStringLiteral("write-settings"), QStringLiteral("--only"),
-                                      QStringLiteral("3201,3005/1"), file41});
+        run_cli(QStringLiteral("7"),
+                QStringList{QStringLiteral("write-settings")} + only + QStringList{file41});
     QVERIFY2(r.exit_code == 0, qPrintable(r.err));
     QVERIFY2(
         r.err.contains(QStringLiteral("2 settings from the file, the rest as the unit has them")),

@@ -15,7 +15,7 @@
 namespace
 {
 
-const QString imei = QStringLiteral("860000000000001");
+const QString imei = QStringLiteral("860000000000009"); // its check digit matches
 
 struct run_result {
     int exit_code = -1;
@@ -74,6 +74,7 @@ private slots:
     void pdf_is_one_page_of_the_label_size_data();
     void pdf_is_one_page_of_the_label_size();
     void imei_is_read_from_the_unit();
+    void unit_without_imei_fails_data();
     void unit_without_imei_fails();
     void failures_exit_1_and_leave_files_alone_data();
     void failures_exit_1_and_leave_files_alone();
@@ -111,7 +112,7 @@ void tst_label_command::png_label_reads_back()
     const run_result r =
         cli(QStringList{QStringLiteral("label"), imei, QStringLiteral("--out"), png} + options);
     QVERIFY2(r.exit_code == 0, r.err.constData());
-    QCOMPARE(r.out, QByteArray("IMEI 860000000000001\n"));
+    QCOMPARE(r.out, QByteArray("IMEI 860000000000009\n"));
     const QImage label(png);
     QCOMPARE(label.size(), size);
     QVERIFY(!label.hasAlphaChannel()); // on white, as printed
@@ -164,16 +165,37 @@ void tst_label_command::imei_is_read_from_the_unit()
     QCOMPARE(zbar_decode(png), unit_imei);
 }
 
+void tst_label_command::unit_without_imei_fails_data()
+{
+    QTest::addColumn<QByteArray>("reported");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("no IMEI") << QByteArray()
+                             << QByteArray("configurator-cli label: the unit "
+                                           "gave no IMEI");
+    QTest::newRow("IMEI 12345") << QByteArray("12345")
+                                << QByteArray("configurator-cli label: the unit reports IMEI "
+                                              "\"12345\": an IMEI is 15 digits, not 5; no label "
+                                              "is made");
+    QTest::newRow("a letter") << QByteArray("86000000000000A")
+                              << QByteArray("configurator-cli label: the unit reports IMEI "
+                                            "\"86000000000000A\": an IMEI is 15 digits; "
+                                            "character 15 is \"A\"; no label is made");
+}
+
+// The unit's own IMEI needs 15 digits, not a matching check digit; anything else gets no label.
 void tst_label_command::unit_without_imei_fails()
 {
+    QFETCH(QByteArray, reported);
+    QFETCH(QByteArray, message);
     Simulator_process unit;
     QVERIFY2(unit.start_pty(45), qPrintable(unit.error_string()));
-    QVERIFY(unit.send(QStringLiteral("set 5 0 ") + QString(32, QLatin1Char('0'))));
+    const QByteArray stored = reported + QByteArray(16 - reported.size(), '\0');
+    QVERIFY(unit.send(QStringLiteral("set 5 0 ") + QString::fromLatin1(stored.toHex())));
     const QString png = dir_.filePath(QStringLiteral("none.png"));
     const run_result r = cli({QStringLiteral("--serial"), unit.pty_path(), QStringLiteral("label"),
                               QStringLiteral("--out"), png});
     QCOMPARE(r.exit_code, 1);
-    QVERIFY2(has_line(r.err, "configurator-cli label: the unit gave no IMEI"), r.err.constData());
+    QVERIFY2(has_line(r.err, message.constData()), r.err.constData());
     QVERIFY(!QFile::exists(png));
 }
 
@@ -182,14 +204,45 @@ void tst_label_command::failures_exit_1_and_leave_files_alone_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("target"); // "file", "folder", "fifo" or "missing folder"
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("options");
+    const QStringList none;
+    const QStringList any{QStringLiteral("--any-text")};
     QTest::newRow("not encodable") << QString(3000, QLatin1Char('7')) << "file"
-                                   << "cannot be encoded as a QR code; nothing written";
+                                   << "cannot be encoded as a QR code; nothing written" << any;
     QTest::newRow("a folder") << imei << "folder"
-                              << "is not a regular file; it is left as it is";
+                              << "is not a regular file; it is left as it is" << none;
     QTest::newRow("a FIFO") << imei << "fifo"
-                            << "is not a regular file; it is left as it is";
+                            << "is not a regular file; it is left as it is" << none;
     QTest::newRow("no such folder") << imei << "missing folder"
-                                    << "does not exist";
+                                    << "does not exist" << none;
+    // Only an IMEI makes a label, unless --any-text says the text is meant.
+    const QString written = QStringLiteral("; nothing written (--any-text prints any text)");
+    QTest::newRow("letters") << "abcdefghijklmno"
+                             << "file"
+                             << "an IMEI is 15 digits; character 1 is \"a\"" + written << none;
+    QTest::newRow("14 digits") << "86000000000000"
+                               << "file"
+                               << "an IMEI is 15 digits, not 14" + written << none;
+    QTest::newRow("16 digits") << "8600000000000090"
+                               << "file"
+                               << "an IMEI is 15 digits, not 16" + written << none;
+    QTest::newRow("a letter at the end")
+        << "86000000000000x"
+        << "file"
+        << "an IMEI is 15 digits; character 15 is \"x\"" + written << none;
+    QTest::newRow("blanks") << "860000 000000009"
+                            << "file"
+                            << "an IMEI is 15 digits; character 7 is U+0020" + written << none;
+    QTest::newRow("a line break") << "860000000000009\n"
+                                  << "file"
+                                  << "an IMEI is 15 digits; character 16 is U+000a" + written
+                                  << none;
+    QTest::newRow("mistyped digit") << "860000000000019"
+                                    << "file"
+                                    << "the IMEI's check digit (the last) does not match the other "
+                                       "14: a digit is mistyped" +
+                                           written
+                                    << none;
 }
 
 void tst_label_command::failures_exit_1_and_leave_files_alone()
@@ -197,6 +250,7 @@ void tst_label_command::failures_exit_1_and_leave_files_alone()
     QFETCH(QString, text);
     QFETCH(QString, target);
     QFETCH(QString, message);
+    QFETCH(QStringList, options);
     QTemporaryDir here;
     QString out = here.filePath(QStringLiteral("out.png"));
     if (target == QLatin1String("file")) {
@@ -209,7 +263,8 @@ void tst_label_command::failures_exit_1_and_leave_files_alone()
     } else {
         out = here.filePath(QStringLiteral("none/out.png"));
     }
-    const run_result r = cli({QStringLiteral("label"), text, QStringLiteral("--out"), out});
+    const run_result r =
+        cli(QStringList{QStringLiteral("label"), text, QStringLiteral("--out"), out} + options);
     QCOMPARE(r.exit_code, 1);
     QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
     QVERIFY(r.out.isEmpty());

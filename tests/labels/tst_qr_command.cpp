@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -153,6 +155,8 @@ void tst_qr_command::initTestCase()
 {
     QVERIFY(dir_.isValid());
     QVERIFY2(QFileInfo(QStringLiteral(ZBARIMG)).isExecutable(), ZBARIMG);
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(dir_.filePath(QStringLiteral("in.fifo"))).constData(), 0600), 0);
 }
 
 void tst_qr_command::zbarimg_reads_back_the_input_data()
@@ -438,8 +442,16 @@ void tst_qr_command::failures_exit_1_data()
                       "--no-extend keeps 2\n");
     QTest::newRow("missing input file")
         << QStringList{"qr", "--out", "out.png", "--input", "no-such-file.bin"} << QByteArray()
-        << QByteArray("configurator-cli qr: cannot read no-such-file.bin: No such file or "
-                      "directory\n");
+        << QByteArray("configurator-cli qr: cannot read no-such-file.bin: no such file\n");
+    // A FIFO would keep the command waiting for a writer that may never come.
+    QTest::newRow("input is a FIFO")
+        << QStringList{"qr", "--out", "out.png", "--input", "in.fifo"} << QByteArray()
+        << QByteArray("configurator-cli qr: in.fifo is not a regular file (a folder, device or "
+                      "FIFO); it is not read\n");
+    QTest::newRow("input is a folder")
+        << QStringList{"qr", "--out", "out.png", "--input", "."} << QByteArray()
+        << QByteArray("configurator-cli qr: . is not a regular file (a folder, device or FIFO); "
+                      "it is not read\n");
     QTest::newRow("output in a missing folder")
         << QStringList{"qr", "-o", "no-such-dir/x.png", "1"} << QByteArray()
         << QByteArray("configurator-cli qr: the folder of no-such-dir/x.png does not exist\n");

@@ -4,6 +4,7 @@
 #include "settings_diff.h"
 #include "settings_image.h"
 #include "settings_pattern.h"
+#include "settings_records.h"
 #include "settings_text.h"
 
 #include <QtTest>
@@ -78,6 +79,12 @@ QByteArray stream_of(uint8_t unit_type, const std::function<void(Device_config &
     return record->build_settings_stream();
 }
 
+// A type's settings all zero but for a valid PIN: the least a unit may be given.
+QByteArray valid_zeros(uint8_t unit_type)
+{
+    return stream_of(unit_type, [](Device_config &record) { give_valid_pin(record); });
+}
+
 // Another value the editor would take for the field, different from `bytes`.
 QByteArray other_value(const Catalogue_field &f, const QByteArray &bytes)
 {
@@ -128,6 +135,10 @@ private slots:
     void round_trips_every_unit_type();
     void text_refusals_name_the_line_data();
     void text_refusals_name_the_line();
+    void edited_line_refusals_name_it_data();
+    void edited_line_refusals_name_it();
+    void field_left_out_is_refused();
+    void partial_text_keeps_its_unit_type();
     void edited_text_changes_only_that_field();
     void diff_lists_one_row_per_changed_page();
     void diff_skips_what_the_unit_would_not_take();
@@ -321,6 +332,8 @@ void tst_settings_text::round_trips_every_unit_type()
     const QByteArray stream = stream_of(uint8_t(unit_type), [&](Device_config &record) {
         if (pattern)
             fill_settings_pattern(record, uint8_t(unit_type));
+        else
+            give_valid_pin(record); // zeros keep every other setting rule
     });
     const QByteArray image =
         settings_image::sign(settings_image::header("SETTINGS") + stream, test_key);
@@ -358,6 +371,11 @@ void tst_settings_text::text_refusals_name_the_line_data()
                                  << "byte 0 of setting 3102/0 is given twice";
     QTest::newRow("not a setting line") << "3102 = on"
                                         << "not a setting line: 3102 = on";
+    QTest::newRow("another unit type's setting") << "3357/0 = hex:00"
+                                                 << "unit type 41 has no setting 3357/0";
+    QTest::newRow("zero byte in the line")
+        << QStringLiteral("# a comment with a zero byte: ") + QChar(0) + QStringLiteral(" here")
+        << "the line holds a zero byte (NUL), which no setting's text may contain";
 }
 
 void tst_settings_text::text_refusals_name_the_line()
@@ -365,7 +383,7 @@ void tst_settings_text::text_refusals_name_the_line()
     QFETCH(QString, line);
     QFETCH(QString, error);
     const Settings_catalogue &catalogue = Settings_catalogue::embedded();
-    QString text = *settings_text::from_stream(stream_of(41, [](Device_config &) {}), 0, catalogue);
+    QString text = *settings_text::from_stream(valid_zeros(41), 0, catalogue);
     const int number = text.count(QLatin1Char('\n')) + 1;
     text += line + QStringLiteral("  # added\n");
     const settings_text::Parsed parsed = settings_text::to_stream(text, catalogue);
@@ -382,10 +400,138 @@ void tst_settings_text::text_refusals_name_the_line()
     QCOMPARE(headless.error_line, 2);
 }
 
+// One line of a valid type 41 text replaced: the setting rules (each kind valid, at its
+// boundary and beyond it, in the editor's form and as hex:), escapes and zero bytes. The
+// window's editors ask the same rules, so the two cannot disagree.
+void tst_settings_text::edited_line_refusals_name_it_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("error");
+    const QString latitude = QStringLiteral("setting 3301/0: the latitude must be from -90 to 90 "
+                                            "degrees");
+    const QString longitude = QStringLiteral("setting 3301/0+4: the longitude must be from -180 "
+                                             "to 180 degrees");
+    const QString address = QStringLiteral(
+        "setting 3001/1: a server address is NAME:PORT, IPv4:PORT or [IPv6]:PORT (for example "
+        "monitoring.example.com:20332)");
+    const QString port = QStringLiteral("setting 3001/1: the port must be from 1 to 65535");
+    const QString pin = QStringLiteral("setting 3251/0: the PIN must be four digits");
+    const QString phone = QStringLiteral("setting 3253/0: a phone number is \"+\" and digits");
+    const QString none;
+    const auto row = [](const char *name, const char *setting, const QString &value,
+                        const QString &error) {
+        QTest::newRow(name) << QString::fromLatin1(setting) << value << error;
+    };
+    row("latitude valid", "3301/0", "55.75", none);
+    row("latitude at 90", "3301/0", "90", none);
+    row("latitude at -90", "3301/0", "-90", none);
+    row("latitude beyond 90", "3301/0", "90.001", latitude);
+    row("latitude -95.12345", "3301/0", "-95.12345", latitude);
+    row("latitude 100 as hex", "3301/0+0", "hex:0000c842", latitude);
+    row("longitude valid", "3301/0+4", "37.6", none);
+    row("longitude at 180", "3301/0+4", "180", none);
+    row("longitude at -180", "3301/0+4", "-180", none);
+    row("longitude 180.5", "3301/0+4", "180.5", longitude);
+    row("longitude 250.5", "3301/0+4", "250.5", longitude);
+    row("address valid", "3001/1", "\"example.org:20332\"", none);
+    row("address unused", "3001/1", "\"\"", none);
+    row("address port 1", "3001/1", "\"10.0.0.1:1\"", none);
+    row("address IPv6 port 65535", "3001/1", "\"[2001:db8::1]:65535\"", none);
+    row("address without port", "3001/1", "\"monitoring.example\"", address);
+    row("address port 0", "3001/1", "\"example.org:0\"", port);
+    row("address port 65536", "3001/1", "\"example.org:65536\"", port);
+    row("address as hex", "3001/1+0", QStringLiteral("hex:783a30") + QString(56, QLatin1Char('0')),
+        port);
+    row("PIN valid", "3251/0", "\"0000\"", none);
+    row("PIN 9999", "3251/0", "\"9999\"", none);
+    row("PIN with a letter", "3251/0", "\"12a4\"", pin);
+    row("PIN of three digits", "3251/0", "\"123\"", pin);
+    row("PIN with a letter as hex", "3251/0", "hex:3132613400", pin);
+    row("phone valid", "3253/0", "\"+79001234567\"", none);
+    row("phone none", "3253/0", "\"\"", none);
+    row("phone with a blank", "3253/0", "\"+7 900\"", phone);
+    row("phone with brackets", "3253/0", "\"8(900)1\"", phone);
+    row("unknown escape", "3001/1", "\"a\\qb\"",
+        "unknown escape \"\\q\": a text knows only \\\", \\\\ and \\xNN");
+    row("zero escape", "3001/1", "\"a\\0b\"",
+        "unknown escape \"\\0\": a text knows only \\\", \\\\ and \\xNN");
+    row("short hex escape", "3001/1", "\"a\\x4\"",
+        "unknown escape \"\\x4\": a text knows only \\\", \\\\ and \\xNN");
+    row("zero byte escaped", "3001/1", "\"a\\x00b\"", "a text cannot hold a zero byte (\\x00)");
+    row("quote left open", "3001/1", "\"example.org:1", "the closing double quote is missing");
+}
+
+void tst_settings_text::edited_line_refusals_name_it()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, value);
+    QFETCH(QString, error);
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    QStringList lines = settings_text::from_stream(valid_zeros(41), 0, catalogue)->split('\n');
+    const QString named = setting.endsWith(QLatin1String("+0")) ? setting.chopped(2) : setting;
+    const int at = lines.indexOf(
+        QRegularExpression(QStringLiteral("^%1 = .*$").arg(QRegularExpression::escape(named))));
+    QVERIFY(at >= 0);
+    lines[at] = QStringLiteral("%1 = %2").arg(setting, value);
+    const settings_text::Parsed parsed =
+        settings_text::to_stream(lines.join(QLatin1Char('\n')), catalogue);
+    QCOMPARE(parsed.error, error);
+    QCOMPARE(parsed.error_line, error.isEmpty() ? 0 : at + 1);
+    QCOMPARE(parsed.stream.isEmpty(), !error.isEmpty());
+}
+
+// A field left out would reach the unit as zeros: the text is refused, naming the setting, the
+// field and the line that named the setting.
+void tst_settings_text::field_left_out_is_refused()
+{
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    QStringList lines = settings_text::from_stream(valid_zeros(41), 1, catalogue)->split('\n');
+    const int distance = lines.indexOf(QRegularExpression(QStringLiteral("^3101/0\\+2 = .*$")));
+    const int first = lines.indexOf(QRegularExpression(QStringLiteral("^3101/0 = .*$")));
+    QVERIFY(distance > first && first > 0);
+    lines.removeAt(distance);
+    const settings_text::Parsed parsed =
+        settings_text::to_stream(lines.join(QLatin1Char('\n')), catalogue);
+    QVERIFY2(parsed.error.startsWith(QLatin1String("setting 3101/0 lacks its field 3101/0+2 (")),
+             qPrintable(parsed.error));
+    QCOMPARE(parsed.error_line, first + 1);
+    QVERIFY(parsed.stream.isEmpty());
+}
+
+// A text with only some settings of its type comes back as that type when asked, and says
+// which types the settings fit when it is not.
+void tst_settings_text::partial_text_keeps_its_unit_type()
+{
+    const Settings_catalogue &catalogue = Settings_catalogue::embedded();
+    const QString text = QStringLiteral("unit-type 41\n3251/0 = \"1234\"\n");
+    const settings_text::Parsed parsed = settings_text::to_stream(text, catalogue);
+    QCOMPARE(parsed.error, QString());
+    const QString inferred = *settings_text::from_stream(parsed.stream, 0, catalogue);
+    QVERIFY2(inferred.contains(QLatin1String("(--unit-type N reads them as another)")),
+             qPrintable(inferred));
+    const QString kept = *settings_text::from_stream(parsed.stream, 0, catalogue, 41);
+    QVERIFY(kept.contains(QLatin1String("\nunit-type 41\n3251/0 = \"1234\"")));
+    // A type's whole text with some settings left out still comes back as that type.
+    QStringList lines = settings_text::from_stream(valid_zeros(41), 0, catalogue)->split('\n');
+    lines = lines.filter(QRegularExpression(QStringLiteral("^(?!3101/|3201/|3301/)")));
+    const settings_text::Parsed partial =
+        settings_text::to_stream(lines.join(QLatin1Char('\n')), catalogue);
+    QCOMPARE(partial.error, QString());
+    QVERIFY(settings_text::from_stream(partial.stream, 0, catalogue)
+                ->contains(QLatin1String("\nunit-type 41\n")));
+    // A setting only some types have narrows the choice.
+    const QByteArray only39 =
+        settings_text::to_stream(QStringLiteral("unit-type 39\n3357/0 = 1\n"), catalogue).stream;
+    QVERIFY(!only39.isEmpty());
+    QVERIFY(settings_text::from_stream(only39, 0, catalogue)
+                ->contains(QLatin1String("\nunit-type 39\n")));
+}
+
 void tst_settings_text::edited_text_changes_only_that_field()
 {
     const Settings_catalogue &catalogue = Settings_catalogue::embedded();
-    const QByteArray stream = stream_of(41, [](Device_config &) {});
+    const QByteArray stream = valid_zeros(41);
     QString text = *settings_text::from_stream(stream, 0, catalogue);
     const QRegularExpression server_address(QStringLiteral("^3001/1 = \"\"(.*)$"),
                                             QRegularExpression::MultilineOption);
