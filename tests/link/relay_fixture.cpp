@@ -1,6 +1,7 @@
 #include "relay_fixture.h"
 
 #include "device_config.h"
+#include "settings_pattern.h"
 #include "usb_handler.h"
 
 #include <cstring>
@@ -14,8 +15,10 @@ QByteArray Relay_fixture::unit_base_stream(uint8_t unit_type)
         const Indexed_setting setting = unit.setting_by_index(index);
         if (setting.result == 0)
             break;
-        if (setting.result > 0)
-            std::memset(setting.storage, 0x30 + index % 64, size_t(setting.result));
+        if (setting.result <= 0)
+            continue;
+        std::memset(setting.storage, 0x30 + index % 64, size_t(setting.result));
+        give_ruled_fields_valid_values(setting, index, 0); // values a unit may be given
     }
     return unit.build_settings_stream();
 }

@@ -217,7 +217,10 @@ int Worker_harness::count(const QString &event) const
 
 bool Worker_harness::wait_for(const QString &event, int times, int timeout_ms)
 {
-    return QTest::qWaitFor([&] { return count(event) >= times; }, scaled(timeout_ms));
+    const bool seen = QTest::qWaitFor([&] { return count(event) >= times; }, scaled(timeout_ms));
+    if (!seen) // what the worker said instead is the first clue to a failure
+        qWarning() << "waited in vain for" << event << "; statuses:" << statuses();
+    return seen;
 }
 
 QStringList Worker_harness::statuses() const
