@@ -1,13 +1,18 @@
-// Not a test: pictures of the comparison view in Russian and English, for review.
-// Usage: compare_screenshots FOLDER (writes compare_ru.png and compare_en.png there).
+// Not a test: pictures of the comparison view and of the settings pages before anything was
+// read, in Russian and English, for review.
+// Usage: compare_screenshots FOLDER (writes compare_ru.png, compare_en.png,
+// unread_settings_ru.png and unread_settings_en.png there). Run it on a 1366x768 screen.
 #include "configurator_resources.h"
 #include "device_config.h"
 #include "field_value_text.h"
+#include "mainwindow.h"
 #include "settings_catalogue.h"
 #include "settings_compare_dialog.h"
 #include "settings_diff.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCommandLinkButton>
 #include <QDir>
 #include <QTranslator>
 
@@ -40,7 +45,6 @@ int main(int argc, char *argv[])
 {
     if (argc != 2)
         return 2;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     init_configurator_resources();
 
@@ -71,7 +75,7 @@ int main(int argc, char *argv[])
         const QVector<Settings_difference> rows =
             settings_diff::compare(unit->build_settings_stream(), file->build_settings_stream(), 41,
                                    language, Settings_catalogue::embedded());
-        Settings_compare_dialog dialog(rows);
+        Settings_compare_dialog dialog(rows, QDateTime::currentDateTime().addSecs(-95));
         dialog.set_row_checked(3, false);
         dialog.show();
         QApplication::processEvents();
@@ -81,5 +85,21 @@ int main(int argc, char *argv[])
         if (!dialog.grab().save(name))
             return 1;
     }
+    QApplication::removeTranslator(&english);
+
+    // The main window as it starts: no unit, nothing read.
+    MainWindow window;
+    window.showMaximized();
+    window.findChild<QCommandLinkButton *>(QStringLiteral("SystemSettings"))->click();
+    for (int language = 0; language < 2; ++language) {
+        window.findChild<QComboBox *>(QStringLiteral("LanguageCombo"))->setCurrentIndex(language);
+        QApplication::processEvents();
+        const QString name = QDir(QString::fromLocal8Bit(argv[1]))
+                                 .filePath(language ? QStringLiteral("unread_settings_en.png")
+                                                    : QStringLiteral("unread_settings_ru.png"));
+        if (!window.grab().save(name))
+            return 1;
+    }
+    window.stop_worker(2000);
     return 0;
 }
