@@ -120,7 +120,7 @@ Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_differen
     view->setAccessibleName(tr("Различия настроек"));
     view->header()->setSectionResizeMode(QHeaderView::Interactive);
     view->setColumnWidth(0, 150);
-    view->setColumnWidth(1, 470);
+    view->setColumnWidth(1, 530);
     view->setColumnWidth(2, 230);
     layout->addWidget(view, 1);
 
@@ -145,7 +145,7 @@ Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_differen
     connect(load, &QPushButton::clicked, this, [this] { finish(Choice::load_file); });
     connect(cancel, &QPushButton::clicked, this, [this] { finish(Choice::cancel); });
     layout->addWidget(buttons);
-    resize(1140, 560);
+    resize(1200, 560); // fits a 1366-pixel screen with the longest captions whole
 }
 
 QStandardItemModel *Settings_compare_dialog::new_model(const QVector<Settings_difference> &rows,

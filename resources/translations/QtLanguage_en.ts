@@ -1524,10 +1524,10 @@ the connection is kept permanently</translation>
         <translation>Connect a unit: there is nothing to compare the file with</translation>
     </message>
     <message>
-        <source>На страницах есть изменения, не записанные в устройство: %1.
+        <source>Незаписанных в устройство изменений на страницах: %1.
 Сравнение начинается с настроек, которые хранит устройство, и эти изменения будут отброшены. Отбросить их?
 Чтобы сохранить их, нажмите «Нет», затем «Сохранить» или «Сохранить настройки в файл».</source>
-        <translation>The pages hold changes not written to the unit: %1.
+        <translation>Changes on the pages not written to the unit: %1.
 The comparison starts from the settings the unit holds, and these changes will be discarded. Discard them?
 To keep them, answer “No”, then use “Save settings” or “Save settings to file”.</translation>
     </message>

@@ -1,7 +1,7 @@
 // Not a test: pictures of the comparison view and of the settings pages before anything was
 // read, in Russian and English, for review.
-// Usage: compare_screenshots FOLDER (writes compare_ru.png, compare_en.png,
-// unread_settings_ru.png and unread_settings_en.png there). Run it on a 1366x768 screen.
+// Usage: compare_screenshots FOLDER (writes compare_*.png, edits_question_*.png and
+// unread_settings_*.png there, _ru and _en). Run it on a 1366x768 screen.
 #include "configurator_resources.h"
 #include "device_config.h"
 #include "field_value_text.h"
@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
+#include <QMessageBox>
 #include <QTranslator>
 
 #include <cstdio>
@@ -83,6 +84,28 @@ int main(int argc, char *argv[])
                                  .filePath(language ? QStringLiteral("compare_en.png")
                                                     : QStringLiteral("compare_ru.png"));
         if (!dialog.grab().save(name))
+            return 1;
+
+        // The question before unwritten page edits go, as the window asks it.
+        QMessageBox question(
+            QMessageBox::Question,
+            QCoreApplication::translate("Settings_review", "Сравнение с устройством"),
+            QCoreApplication::translate(
+                "Settings_review",
+                "Незаписанных в устройство изменений на страницах: %1.\n"
+                "Сравнение начинается с настроек, которые хранит устройство, и эти "
+                "изменения будут отброшены. Отбросить их?\n"
+                "Чтобы сохранить их, нажмите «Нет», затем «Сохранить» или "
+                "«Сохранить настройки в файл».")
+                .arg(2),
+            QMessageBox::Yes | QMessageBox::No);
+        question.setDefaultButton(QMessageBox::No);
+        question.show();
+        QApplication::processEvents();
+        if (!question.grab().save(QDir(QString::fromLocal8Bit(argv[1]))
+                                      .filePath(language
+                                                    ? QStringLiteral("edits_question_en.png")
+                                                    : QStringLiteral("edits_question_ru.png"))))
             return 1;
     }
     QApplication::removeTranslator(&english);

@@ -286,7 +286,7 @@ void tst_settings_compare::write_selected_starts_from_what_the_unit_holds()
     if (before == Before::write_unit_drops) {
         QCOMPARE(session.script.messages.size(), 1);
         QVERIFY(session.script.messages.takeFirst().text.startsWith(
-            QStringLiteral("На страницах есть изменения, не записанные в устройство: 1.")));
+            QStringLiteral("Незаписанных в устройство изменений на страницах: 1.")));
     }
     QVERIFY(session.script.messages.isEmpty());
     QVERIFY(session.review.unit_read_at >= written_at);
@@ -362,7 +362,7 @@ void tst_settings_compare::unwritten_page_edits_go_only_when_the_user_agrees()
     QCOMPARE(session.script.messages.size(), 1);
     QCOMPARE(session.script.messages[0].kind, QStringLiteral("question"));
     QVERIFY2(session.script.messages[0].text.startsWith(
-                 QStringLiteral("На страницах есть изменения, не записанные в устройство: 1.")),
+                 QStringLiteral("Незаписанных в устройство изменений на страницах: 1.")),
              qPrintable(session.script.messages[0].text));
     QCOMPARE(session.review.reviews, discard ? 1 : 0);
     if (!discard) {
