@@ -87,7 +87,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect_dialogs_and_tabs();
     review = new Settings_review(this, record, worker,
                                  [this]() -> user_dialogs & { return *dialogs; });
-    connect_review();
+    set_up_review();
     set_up_live_state();
 
     connected = false;
@@ -102,7 +102,8 @@ MainWindow::MainWindow(QWidget *parent)
     worker->on_current_state_tab_changed(0);
 }
 
-void MainWindow::connect_review()
+// Comparing a file with the unit, and the notice over settings pages that hold nothing of it.
+void MainWindow::set_up_review()
 {
     connect(review, &Settings_review::file_wanted, this, &MainWindow::on_SettingsFromFile_clicked);
     connect(review, &Settings_review::unit_read_wanted, this,

@@ -142,7 +142,7 @@ public slots:
 
 private:
     void set_up_frame();
-    void connect_review();
+    void set_up_review();
     QString history_unit_name() const;
     void set_up_status_line();
     void create_worker();
