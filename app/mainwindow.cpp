@@ -32,6 +32,8 @@
 #include "track_page.h"
 #include "transfer_guard.h"
 #include "ui_mainwindow.h"
+#include "unit_file_name.h"
+#include "unread_settings_notice.h"
 #include "usb_handler.h"
 #include "user_dialogs.h"
 #include "user_file.h"
@@ -86,7 +88,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect_dialogs_and_tabs();
     review = new Settings_review(this, record, worker,
                                  [this]() -> user_dialogs & { return *dialogs; });
-    connect(review, &Settings_review::file_wanted, this, &MainWindow::on_SettingsFromFile_clicked);
+    set_up_review();
     set_up_live_state();
 
     connected = false;
@@ -102,6 +104,25 @@ MainWindow::MainWindow(QWidget *parent)
     worker_thread->start(QThread::InheritPriority);
     emit start_update_state();
     worker->on_current_state_tab_changed(0);
+}
+
+// Comparing a file with the unit, and the notice over settings pages that hold nothing of it.
+void MainWindow::set_up_review()
+{
+    connect(review, &Settings_review::file_wanted, this, &MainWindow::on_SettingsFromFile_clicked);
+    connect(review, &Settings_review::unit_read_wanted, this,
+            &MainWindow::on_DownloadSettings_clicked);
+    connect(review, &Settings_review::write_chosen_ready, this, [this] {
+        refresh_settings_pages();
+        on_UploadSettings_clicked();
+    });
+    connect(review, &Settings_review::whole_file_wanted, this, [this](const QByteArray &image) {
+        settings_file::apply(image, record);
+        refresh_settings_pages();
+    });
+    unread_notice = new Unread_settings_notice(ui->settingsPageLayout, 1, record);
+    connect(this, &MainWindow::update_set_views, unread_notice,
+            &Unread_settings_notice::follow_record);
 }
 
 void MainWindow::prepare_platform()
@@ -338,6 +359,7 @@ void MainWindow::set_unit_buttons_visible(bool visible)
 
 void MainWindow::refresh_window_title()
 {
+    status_bar_line->set_unit(history_unit_name());
     QString title = window_title();
     if (connected && !server_device_name.isEmpty()) {
         title += QStringLiteral(" - ") + server_device_name;
@@ -359,6 +381,14 @@ QString MainWindow::unit_designation() const
     const QString imei = imei_text();
     return imei.isEmpty() ? tr("подключенное по USB (IMEI еще не считан)")
                           : QStringLiteral("IMEI ") + imei;
+}
+
+// The relay's list name names a unit as the user chose it; over USB its IMEI, once read.
+QString MainWindow::history_unit_name() const
+{
+    if (!connected)
+        return QString();
+    return server_device_name.isEmpty() ? imei_text() : server_device_name;
 }
 
 bool MainWindow::confirm_unit_action(const QString &action)
@@ -416,7 +446,8 @@ void MainWindow::on_UploadSettings_clicked()
 {
     // Never read or loaded, or not all of this unit type's settings: it would blank the unit.
     if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
-        dialogs->critical(this, tr("Ошибка"), refusal);
+        dialogs->critical(this, tr("Ошибка"),
+                          refusal + QLatin1Char('\n') + Unread_settings_notice::what_to_do());
         return;
     }
     if (!connected)
@@ -505,11 +536,13 @@ void MainWindow::on_SettingsToFile_clicked()
     }
     // Nothing read or loaded (or only part of it): such a file would later blank a unit.
     if (const QString refusal = Transfer_guard::save_refusal(record); !refusal.isEmpty()) {
-        dialogs->critical(this, tr("Ошибка"), refusal);
+        dialogs->critical(this, tr("Ошибка"),
+                          refusal + QLatin1Char('\n') + Unread_settings_notice::what_to_do());
         return;
     }
-    const QString name = settings_file_target(dialogs->save_file_name(
-        this, tr("Укажите место сохранения"), tr("Файлы настроек (*.zsf)")));
+    const QString name = settings_file_target(
+        dialogs->save_file_name(this, tr("Укажите место сохранения"), tr("Файлы настроек (*.zsf)"),
+                                Unit_file_name::for_unit(record, QStringLiteral("zsf"))));
     if (name.isEmpty())
         return;
     switch (settings_file::save(name, record, key)) {
@@ -566,15 +599,10 @@ void MainWindow::on_SettingsFromFile_clicked()
         !dialogs->question(this, tr("Файл настроек"),
                            file.doubt + QLatin1Char('\n') + tr("Загрузить настройки из него?")))
         return;
-    // With the unit's settings at hand the user first sees what the file would change there.
-    if (connected && review->unit_settings_known()) {
-        const Settings_compare_dialog::Choice choice = review->review_file(file.image);
-        if (choice == Settings_compare_dialog::Choice::write_chosen) {
-            refresh_settings_pages();
-            on_UploadSettings_clicked();
-        }
-        if (choice != Settings_compare_dialog::Choice::load_file)
-            return;
+    // With a unit connected the user first sees what the file would change there.
+    if (connected) {
+        review->review_file(file.image);
+        return;
     }
     settings_file::apply(file.image, record);
     refresh_settings_pages();
@@ -583,7 +611,8 @@ void MainWindow::on_SettingsFromFile_clicked()
 void MainWindow::on_SaveLOG_clicked()
 {
     const QString name =
-        dialogs->save_file_name(this, tr("Укажите место сохранения"), tr("Файлы LOG (*.log)"));
+        dialogs->save_file_name(this, tr("Укажите место сохранения"), tr("Файлы LOG (*.log)"),
+                                Unit_file_name::for_unit(record, QStringLiteral("log")));
     if (name.isEmpty())
         return;
     switch (log_file::save(name, ui->LOGOutput->toPlainText())) {
@@ -1036,6 +1065,7 @@ void MainWindow::rebuild_page_set(uint8_t unit_type)
     page_holder = new QObject(this);
     build_state_side();
     build_settings_side();
+    unread_notice->follow_record(); // another unit type's settings are not this unit's
 }
 
 void MainWindow::build_state_side()

@@ -43,6 +43,7 @@ class QThread;
 class QTimer;
 class QTreeView;
 class Settings_review;
+class Unread_settings_notice;
 class Settings_views;
 class Status_line;
 class State_freshness_label;
@@ -141,6 +142,8 @@ public slots:
 
 private:
     void set_up_frame();
+    void set_up_review();
+    QString history_unit_name() const;
     void set_up_status_line();
     void create_worker();
     void connect_worker();
@@ -229,6 +232,7 @@ private:
     QPointer<QLabel> can_info_label;          // created by the CAN settings page
     Settings_views *settings_views = nullptr; // outlives every page set
     Settings_review *review = nullptr;        // a file against the unit, and text export
+    Unread_settings_notice *unread_notice = nullptr; // above pages that hold no unit settings
     // Offered only while a unit is connected: the worker keeps a request raised without a
     // unit until the next connection, which could be another unit.
     QList<QPointer<QAbstractButton>> command_buttons;

@@ -82,19 +82,35 @@ QString shown(const QString &value, int language)
     return text;
 }
 
+// When the "В устройстве" column was read: the time alone on the same day.
+QString read_time_text(const QDateTime &read_at)
+{
+    if (!read_at.isValid())
+        return QString();
+    const QString format = read_at.date() == QDate::currentDate()
+                               ? QStringLiteral("HH:mm:ss")
+                               : QStringLiteral("dd.MM.yyyy HH:mm:ss");
+    return Settings_compare_dialog::tr("Столбец «В устройстве»: настройки, считанные с устройства "
+                                       "в %1.")
+        .arg(read_at.toString(format));
+}
+
 } // namespace
 
 Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_difference> &differences,
-                                                 QWidget *parent)
+                                                 const QDateTime &unit_read_at, QWidget *parent)
     : QDialog(parent), rows(differences), rows_model(new_model(differences, this)),
       view(new QTreeView(this)), select_all(new QCheckBox(tr("Выбрать все"), this))
 {
     setWindowTitle(tr("Сравнение с устройством"));
     auto *layout = new QVBoxLayout(this);
     auto *summary = new QLabel(tr("Файл изменит в устройстве настроек: %1. Отметьте те, которые "
-                                  "нужно записать.")
-                                   .arg(differences.size()),
+                                  "нужно записать: остальные настройки устройства останутся как "
+                                  "есть.")
+                                       .arg(differences.size()) +
+                                   QLatin1Char('\n') + read_time_text(unit_read_at),
                                this);
+    summary->setObjectName(QStringLiteral("CompareSummary"));
     summary->setWordWrap(true);
     layout->addWidget(summary);
 
@@ -104,7 +120,7 @@ Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_differen
     view->setAccessibleName(tr("Различия настроек"));
     view->header()->setSectionResizeMode(QHeaderView::Interactive);
     view->setColumnWidth(0, 150);
-    view->setColumnWidth(1, 470);
+    view->setColumnWidth(1, 530);
     view->setColumnWidth(2, 230);
     layout->addWidget(view, 1);
 
@@ -129,7 +145,7 @@ Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_differen
     connect(load, &QPushButton::clicked, this, [this] { finish(Choice::load_file); });
     connect(cancel, &QPushButton::clicked, this, [this] { finish(Choice::cancel); });
     layout->addWidget(buttons);
-    resize(1140, 560);
+    resize(1200, 560); // fits a 1366-pixel screen with the longest captions whole
 }
 
 QStandardItemModel *Settings_compare_dialog::new_model(const QVector<Settings_difference> &rows,

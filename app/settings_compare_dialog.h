@@ -2,6 +2,7 @@
 
 #include "settings_diff.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QVector>
 
@@ -21,7 +22,9 @@ public:
         load_file,    // the whole file into the editor, as without a unit
     };
 
-    Settings_compare_dialog(const QVector<Settings_difference> &rows, QWidget *parent = nullptr);
+    // `unit_read_at`: when the unit's values were read from it, said above the rows.
+    Settings_compare_dialog(const QVector<Settings_difference> &rows, const QDateTime &unit_read_at,
+                            QWidget *parent = nullptr);
 
     // The rows as a model: page, caption, the unit's value, the file's value; the first
     // column carries the check box. Every row starts ticked.

@@ -4,18 +4,24 @@
 #include "settings_catalogue.h"
 #include "settings_image.h"
 #include "settings_text.h"
+#include "settings_verification.h"
 #include "state_catalogue.h"
 #include "transfer_guard.h"
+#include "unit_file_name.h"
 #include "usb_handler.h"
 #include "user_dialogs.h"
 #include "user_file.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
+
+#include <utility>
 
 Settings_review::Settings_review(QMainWindow *main_window, Device_config &bound_record,
                                  usb_handler *worker, Dialogs user_dialogs_of)
@@ -23,14 +29,29 @@ Settings_review::Settings_review(QMainWindow *main_window, Device_config &bound_
       dialogs(std::move(user_dialogs_of))
 {
     add_buttons();
-    // Taken on the worker thread as the download ends, before the pages show the settings
+    connect_worker(worker);
+}
+
+void Settings_review::connect_worker(usb_handler *worker)
+{
+    // Taken on the worker thread as the link reports, before the pages show the settings
     // (showing them can replace values the widgets cannot show).
-    connect(worker, &usb_handler::settings_updated, this, &Settings_review::keep_unit_settings,
-            Qt::DirectConnection);
-    connect(worker, &usb_handler::device_disconnected, this, &Settings_review::forget_unit_settings,
-            Qt::DirectConnection);
-    connect(worker, &usb_handler::device_type_received, this,
-            &Settings_review::forget_unit_settings, Qt::DirectConnection);
+    const auto direct = Qt::DirectConnection;
+    connect(worker, &usb_handler::device_type_received, this, &Settings_review::unit_connected,
+            direct);
+    connect(worker, &usb_handler::device_disconnected, this, &Settings_review::forget_unit, direct);
+    connect(worker, &usb_handler::unit_settings_read, this, &Settings_review::keep_read_settings,
+            direct);
+    connect(worker, &usb_handler::unit_settings_changing, this,
+            &Settings_review::unit_settings_changing, direct);
+    connect(worker, &usb_handler::settings_written, this, &Settings_review::keep_written, direct);
+    connect(worker, &usb_handler::settings_verified, this, &Settings_review::keep_read_back,
+            direct);
+    // After the window's own handlers: the pages have shown what was read.
+    connect(worker, &usb_handler::settings_updated, this, &Settings_review::pages_show_unit,
+            Qt::QueuedConnection);
+    connect(worker, &usb_handler::device_disconnected, this, &Settings_review::drop_pending_review,
+            Qt::QueuedConnection);
 }
 
 void Settings_review::add_buttons()
@@ -69,29 +90,105 @@ bool Settings_review::eventFilter(QObject *watched, QEvent *event)
 
 bool Settings_review::unit_settings_known() const
 {
-    std::lock_guard<std::mutex> hold(snapshot_mutex);
-    return known;
+    std::lock_guard<std::mutex> hold(state_mutex);
+    return unit_known;
 }
 
-QByteArray Settings_review::unit_stream() const
+QDateTime Settings_review::unit_settings_read_at() const
 {
-    std::lock_guard<std::mutex> hold(snapshot_mutex);
-    return snapshot;
+    std::lock_guard<std::mutex> hold(state_mutex);
+    return unit_known ? unit_read_at : QDateTime();
 }
 
-void Settings_review::keep_unit_settings()
+int Settings_review::unwritten_edits()
+{
+    const QByteArray pages = record.build_settings_stream();
+    const bool full_set = Transfer_guard::upload_refusal(record).isEmpty();
+    std::lock_guard<std::mutex> hold(state_mutex);
+    if (baseline_known)
+        return Settings_verification::compare(pages, baseline).size();
+    // Nothing of this unit on the pages yet: a full set there came from a file.
+    return full_set ? Settings_verification::compare(pages, QByteArray()).size() : 0;
+}
+
+void Settings_review::unit_connected()
+{
+    std::lock_guard<std::mutex> hold(state_mutex);
+    unit_present = true;
+    unit_known = false;
+    baseline_known = false;
+    baseline_due = false;
+}
+
+void Settings_review::forget_unit()
+{
+    std::lock_guard<std::mutex> hold(state_mutex);
+    unit_present = false;
+    unit_known = false;
+    unit_copy.clear();
+    baseline_known = false;
+    baseline_due = false;
+}
+
+void Settings_review::keep_read_settings()
 {
     QByteArray stream = record.build_settings_stream();
-    std::lock_guard<std::mutex> hold(snapshot_mutex);
-    snapshot = std::move(stream);
-    known = true;
+    std::lock_guard<std::mutex> hold(state_mutex);
+    unit_copy = std::move(stream);
+    unit_read_at = QDateTime::currentDateTime();
+    unit_known = true;
+    baseline_due = true;
 }
 
-void Settings_review::forget_unit_settings()
+// Mismatches or not, the read-back is what the unit holds now; a setting it did not take is
+// still an edit on the pages that the unit lacks.
+void Settings_review::keep_read_back(const Settings_verification &result)
 {
-    std::lock_guard<std::mutex> hold(snapshot_mutex);
-    snapshot.clear();
-    known = false;
+    std::lock_guard<std::mutex> hold(state_mutex);
+    unit_copy = result.unit_stream;
+    unit_read_at = QDateTime::currentDateTime();
+    unit_known = true;
+    baseline = result.unit_stream;
+    baseline_known = true;
+}
+
+void Settings_review::unit_settings_changing()
+{
+    std::lock_guard<std::mutex> hold(state_mutex);
+    unit_known = false;
+}
+
+void Settings_review::keep_written(const QByteArray &stream)
+{
+    std::lock_guard<std::mutex> hold(state_mutex);
+    baseline = stream;
+    baseline_known = true;
+}
+
+void Settings_review::pages_show_unit()
+{
+    {
+        std::lock_guard<std::mutex> hold(state_mutex);
+        if (!baseline_due)
+            return; // keys or sensors read into the record, not the unit's whole settings
+        baseline_due = false;
+    }
+    QByteArray pages = record.build_settings_stream();
+    {
+        std::lock_guard<std::mutex> hold(state_mutex);
+        baseline = std::move(pages);
+        baseline_known = true;
+    }
+    if (!awaiting_read)
+        return;
+    awaiting_read = false;
+    show_review(std::exchange(pending_image, QByteArray()));
+}
+
+void Settings_review::drop_pending_review()
+{
+    awaiting_read = false;
+    pending_image.clear();
 }
 
 uint8_t Settings_review::unit_type() const
@@ -109,54 +206,113 @@ int Settings_review::language() const
 
 void Settings_review::compare_clicked()
 {
-    if (!unit_settings_known()) {
+    bool present = false;
+    {
+        std::lock_guard<std::mutex> hold(state_mutex);
+        present = unit_present;
+    }
+    if (!present) {
         dialogs().critical(window, tr("Ошибка"),
-                           tr("Подключите устройство и считайте его настройки: сравнивать "
-                              "файл не с чем"));
+                           tr("Подключите устройство: сравнивать файл не с чем"));
         return;
     }
     emit file_wanted();
 }
 
-Settings_compare_dialog::Choice Settings_review::review_file(const QByteArray &image)
+void Settings_review::review_file(const QByteArray &image)
 {
-    const QByteArray unit = unit_stream();
+    if (!edits_may_go())
+        return;
+    if (unit_settings_known()) {
+        show_review(image);
+        return;
+    }
+    // Written since the last read, without a read-back: what the unit holds is read first.
+    pending_image = image;
+    awaiting_read = true;
+    emit unit_read_wanted();
+}
+
+// The comparison starts from the unit's own settings: edits on the pages go only if the user
+// says so.
+bool Settings_review::edits_may_go()
+{
+    const int edits = unwritten_edits();
+    return edits == 0 ||
+           dialogs().question(
+               window, tr("Сравнение с устройством"),
+               tr("Незаписанных в устройство изменений на страницах: %1.\n"
+                  "Сравнение начинается с настроек, которые хранит устройство, и эти изменения "
+                  "будут отброшены. Отбросить их?\n"
+                  "Чтобы сохранить их, нажмите «Нет», затем «Сохранить» или «Сохранить "
+                  "настройки в файл».")
+                   .arg(edits));
+}
+
+void Settings_review::show_review(const QByteArray &image)
+{
+    QByteArray unit;
+    QDateTime read_at;
+    {
+        std::lock_guard<std::mutex> hold(state_mutex);
+        if (!unit_known)
+            return; // written again meanwhile; the next comparison reads it anew
+        unit = unit_copy;
+        read_at = unit_read_at;
+    }
     const QVector<Settings_difference> rows =
         settings_diff::compare(unit, image.mid(settings_image::stream_offset), unit_type(),
                                language(), Settings_catalogue::embedded());
     if (rows.isEmpty()) {
         dialogs().information(window, tr("Сравнение с устройством"),
                               tr("Файл не изменит ни одной настройки устройства"));
-        return Settings_compare_dialog::Choice::cancel;
+        return;
     }
-    const Settings_review_answer answer = dialogs().review_settings(window, rows);
-    if (answer.choice != Settings_compare_dialog::Choice::write_chosen)
-        return answer.choice;
-    if (answer.rows.isEmpty())
-        return Settings_compare_dialog::Choice::cancel;
-    // The unit's own settings, whatever the pages were showing, and the chosen rows on top.
+    const Settings_review_answer answer = dialogs().review_settings(window, rows, read_at);
+    if (answer.choice == Settings_compare_dialog::Choice::load_file) {
+        emit whole_file_wanted(image);
+    } else if (answer.choice == Settings_compare_dialog::Choice::write_chosen &&
+               !answer.rows.isEmpty()) {
+        put_chosen_rows(unit, answer.rows);
+        emit write_chosen_ready();
+    }
+}
+
+// The unit's own settings, whatever the pages were showing, and the chosen rows on top.
+void Settings_review::put_chosen_rows(const QByteArray &unit,
+                                      const QVector<Settings_difference> &rows)
+{
+    const std::lock_guard<std::recursive_mutex> hold(record.lock());
     record.apply_settings_stream(unit);
-    for (const Settings_difference &row : answer.rows) {
-        const std::lock_guard<std::recursive_mutex> hold(record.lock());
+    for (const Settings_difference &row : rows) {
         const Setting_ref ref = record.find_setting(row.id, row.subid);
         if (ref.size >= row.offset + row.file_bytes.size())
             record.copy_in(ref.storage + row.offset, row.file_bytes.constData(),
                            size_t(row.file_bytes.size()));
     }
-    return Settings_compare_dialog::Choice::write_chosen;
 }
 
 void Settings_review::export_text()
 {
-    QString name = dialogs().save_file_name(window, tr("Экспорт настроек в текст"),
-                                            tr("Текстовые файлы (*.txt)"));
+    QString name = dialogs().save_file_name(
+        window, tr("Экспорт настроек в текст"), tr("Текстовые файлы (*.txt)"),
+        Unit_file_name::for_unit(record, QStringLiteral("txt")));
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".txt");
     const std::optional<QString> text = settings_text::from_stream(
         record.build_settings_stream(), language(), Settings_catalogue::embedded());
-    const User_file::Problem problem = User_file::write(name, text.value_or(QString()).toUtf8());
-    if (problem != User_file::Problem::none)
+    if (!text) { // an empty file reported as an export would be a loss found out too late
+        dialogs().critical(window, tr("Ошибка"),
+                           tr("Настройки не удается записать текстом: файл не создан"));
+        return;
+    }
+    const User_file::Problem problem = User_file::write(name, text->toUtf8());
+    if (problem != User_file::Problem::none) {
         dialogs().critical(window, tr("Ошибка"), Transfer_guard::file_text(problem, name));
+        return;
+    }
+    window->statusBar()->showMessage(
+        tr("Настройки сохранены в текстовый файл %1").arg(QDir::toNativeSeparators(name)));
 }

@@ -3,8 +3,8 @@
 #include "settings_compare_dialog.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <mutex>
@@ -12,13 +12,15 @@
 class Device_config;
 class QMainWindow;
 class QPushButton;
+class Settings_verification;
 class usb_handler;
 class user_dialogs;
 
-// Review before you write: keeps the settings as the connected unit last reported them, shows
-// what a settings file would change there and puts the rows the user chose on top of them.
-// Also the two buttons beside the settings file buttons: "Сравнить с устройством" and
-// "Экспорт в текст".
+// Review before you write: keeps the settings the connected unit holds as last read from it,
+// shows what a settings file would change there and puts the rows the user chose on top of
+// them. A write to the unit makes that copy unknown until its read-back arrives; without one
+// the unit is read again before the comparison. Also the two buttons beside the settings file
+// buttons: "Сравнить с устройством" and "Экспорт в текст".
 class Settings_review : public QObject
 {
     Q_OBJECT
@@ -29,11 +31,19 @@ public:
     Settings_review(QMainWindow *window, Device_config &record, usb_handler *worker,
                     Dialogs dialogs);
 
-    // Whether a unit is connected and its settings have been read since.
+    // Whether what the unit holds now is known: read since it was connected and last written.
     bool unit_settings_known() const;
-    // Compares the file with the unit's settings and asks the user. write_chosen: the record
-    // now holds the unit's settings with the chosen rows on top, ready for the upload.
-    Settings_compare_dialog::Choice review_file(const QByteArray &image);
+    // When the copy of the unit's settings was read; invalid while it is not known.
+    QDateTime unit_settings_read_at() const;
+    // Settings on the pages that differ from what the unit was last read or written with (all
+    // of a full set that came from elsewhere, such as a file loaded before the unit was read).
+    int unwritten_edits();
+
+    // Compares a settings file's image with the connected unit's settings and asks the user,
+    // first reading the unit when what it holds is not known. Unwritten page edits are named
+    // and dropped only when the user agrees. Ends in write_chosen_ready or whole_file_wanted,
+    // or in nothing.
+    void review_file(const QByteArray &image);
     // Saves the record's settings as text; the ".txt" suffix is added when missing.
     void export_text();
 
@@ -41,8 +51,14 @@ public:
     QPushButton *export_button() const { return export_as_text; }
 
 signals:
-    // "Сравнить с устройством" was pressed with the unit's settings known: choose a file.
+    // "Сравнить с устройством" was pressed with a unit connected: choose a file.
     void file_wanted();
+    // The unit's settings must be read before the comparison can go on.
+    void unit_read_wanted();
+    // The record holds the unit's settings with the chosen rows on top: upload them.
+    void write_chosen_ready();
+    // The user wants the whole file in the editor, as without a unit.
+    void whole_file_wanted(const QByteArray &image);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,12 +66,23 @@ protected:
 private:
     void add_buttons();
     void name_buttons();
+    void connect_worker(usb_handler *worker);
     void compare_clicked();
-    void keep_unit_settings();
-    void forget_unit_settings();
+    bool edits_may_go();
+    void show_review(const QByteArray &image);
+    void put_chosen_rows(const QByteArray &unit, const QVector<Settings_difference> &rows);
+    // Worker thread, as the link reports.
+    void unit_connected();
+    void keep_read_settings();
+    void keep_read_back(const Settings_verification &result);
+    void unit_settings_changing();
+    void keep_written(const QByteArray &stream);
+    void forget_unit();
+    // GUI thread, once the pages show what was read.
+    void pages_show_unit();
+    void drop_pending_review();
     uint8_t unit_type() const;
     int language() const;
-    QByteArray unit_stream() const;
 
     QMainWindow *window;
     Device_config &record;
@@ -63,8 +90,17 @@ private:
     QPushButton *compare = nullptr;
     QPushButton *export_as_text = nullptr;
 
-    // Written on the worker thread right after a download, before any page shows it.
-    mutable std::mutex snapshot_mutex;
-    QByteArray snapshot;
-    bool known = false;
+    // Written on the worker thread as the link reports, read on the GUI thread.
+    mutable std::mutex state_mutex;
+    bool unit_present = false;
+    QByteArray unit_copy; // what the unit holds, as last read from it
+    QDateTime unit_read_at;
+    bool unit_known = false;
+    QByteArray baseline; // the record as the pages last matched the unit (read or written)
+    bool baseline_known = false;
+    bool baseline_due = false; // taken once the pages have shown the settings just read
+
+    // GUI thread only: a file waiting for the unit's settings to be read.
+    QByteArray pending_image;
+    bool awaiting_read = false;
 };

@@ -89,9 +89,8 @@ void state_pages::build_system_page()
     QStandardItemModel *model = new_model();
     const Unit_capabilities &caps = record.caps();
 
-    State_item_desc unit_type = live_value(1, DISPLAY_NUMBER, TYPE_U8);
-    unit_type.validity = &record.always_valid(); // known even while no unit is connected
-    model->appendRow(row(tr("Тип устройства:"), unit_type));
+    // Read from the connected unit like every other value: "---" while there is none.
+    model->appendRow(row(tr("Тип устройства:"), live_value(1, DISPLAY_NUMBER, TYPE_U8)));
     model->appendRow(row(QStringLiteral("IMEI:"), text_value(5, 16)));
     model->appendRow(
         row(tr("Серийный номер устройства:"), live_value(6, DISPLAY_NUMBER, TYPE_U32)));

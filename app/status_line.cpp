@@ -117,7 +117,7 @@ void Status_line::display(const QString &text)
 void Status_line::note_outcome(const QString &text)
 {
     hold_timer_->start(timing_.hold_ms);
-    history_.append({QDateTime::currentDateTime(), text});
+    history_.append({QDateTime::currentDateTime(), text, unit_});
     while (history_.size() > history_size)
         history_.removeFirst();
     update_tooltip();
@@ -144,7 +144,10 @@ void Status_line::hold_ended()
 
 QString Status_line::history_line(const Entry &entry)
 {
-    return entry.time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + entry.text;
+    const QString unit =
+        entry.unit.isEmpty() ? QString() : QStringLiteral("[%1]  ").arg(entry.unit);
+    return entry.time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + unit +
+           entry.text;
 }
 
 void Status_line::update_tooltip()

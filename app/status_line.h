@@ -36,6 +36,7 @@ public:
     struct Entry {
         QDateTime time;
         QString text;
+        QString unit; // the unit connected then (IMEI or relay list name); empty: none
     };
     static constexpr int history_size = 20;
 
@@ -53,10 +54,12 @@ public:
     void exchange(const QString &text);
     // Percentage of the transfer under way; 0 ends it.
     void progress(int percent);
+    // The unit the next outcomes concern, so that a session with several units reads apart.
+    void set_unit(const QString &unit) { unit_ = unit; }
 
     // The last outcomes, oldest first.
     QList<Entry> history() const { return history_; }
-    // One line per outcome, oldest first, each with its time of day.
+    // One line per outcome, oldest first, each with its time of day and unit.
     static QString history_line(const Entry &entry);
 
 signals:
@@ -85,6 +88,7 @@ private:
     QString pending_routine_;  // arrived while an outcome was held
     QString pending_exchange_; // named once exchange_timer_ fires
     QList<Entry> history_;
+    QString unit_;
     bool displaying_ = false;       // our own text is being put on the bar
     qint64 transfer_start_ms_ = -1; // clock at the transfer's first percentage; -1: none
     int transfer_start_percent_ = 0;

@@ -44,9 +44,10 @@ QString user_dialogs::open_file_name(QWidget *parent, const QString &caption, co
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
-QString user_dialogs::save_file_name(QWidget *parent, const QString &caption, const QString &filter)
+QString user_dialogs::save_file_name(QWidget *parent, const QString &caption, const QString &filter,
+                                     const QString &suggested)
 {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
 std::optional<QString> user_dialogs::choose_device(const QStringList &entries)
@@ -74,9 +75,10 @@ void user_dialogs::report(QWidget *parent, const QString &title, const QString &
 }
 
 Settings_review_answer user_dialogs::review_settings(QWidget *parent,
-                                                     const QVector<Settings_difference> &rows)
+                                                     const QVector<Settings_difference> &rows,
+                                                     const QDateTime &unit_read_at)
 {
-    Settings_compare_dialog dialog(rows, parent);
+    Settings_compare_dialog dialog(rows, unit_read_at, parent);
     dialog.exec();
     return {dialog.choice(), dialog.chosen_rows()};
 }

@@ -27,7 +27,9 @@ public:
     virtual std::optional<QString> ask_pin(QWidget *parent, const QString &notice);
     // Empty when cancelled.
     virtual QString open_file_name(QWidget *parent, const QString &caption, const QString &filter);
-    virtual QString save_file_name(QWidget *parent, const QString &caption, const QString &filter);
+    // `suggested`: the name the dialog starts with.
+    virtual QString save_file_name(QWidget *parent, const QString &caption, const QString &filter,
+                                   const QString &suggested = QString());
     // One entry of the relay server's unit list; nothing when the user declined.
     virtual std::optional<QString> choose_device(const QStringList &entries);
     // The print dialog on a screen-resolution printer: the chosen printer's name, nothing when
@@ -37,6 +39,8 @@ public:
     virtual void report(QWidget *parent, const QString &title, const QString &text,
                         const QString &details);
     // The comparison of a settings file with the unit: which rows to write, if any.
+    // `unit_read_at`: when the unit's side of the rows was read from it.
     virtual Settings_review_answer review_settings(QWidget *parent,
-                                                   const QVector<Settings_difference> &rows);
+                                                   const QVector<Settings_difference> &rows,
+                                                   const QDateTime &unit_read_at);
 };

@@ -30,9 +30,10 @@ class Settings_verification
 
 public:
     QVector<Setting_mismatch> mismatches;
-    uint8_t unit_type = 0; // of the unit written, for the settings' captions
-    qint64 write_us = 0;   // the upload, in microseconds
-    qint64 verify_us = 0;  // the read-back and the comparison
+    QByteArray unit_stream; // the settings record stream read back: what the unit holds now
+    uint8_t unit_type = 0;  // of the unit written, for the settings' captions
+    qint64 write_us = 0;    // the upload, in microseconds
+    qint64 verify_us = 0;   // the read-back and the comparison
 
     bool verified() const { return mismatches.isEmpty(); }
 

@@ -439,6 +439,7 @@ void usb_handler::serve_settings_download()
         report_rejected_records(data);
         emit bar_percentage(0, Progress_kind::transfer);
         status(tr("Настройки загружены"));
+        emit unit_settings_read();
         emit settings_updated();
         break;
     case File_transfer::TRANSFER_CANCELLED:
@@ -484,8 +485,10 @@ void usb_handler::serve_settings_upload()
         const QByteArray image = settings_image::build(record, *key);
         QElapsedTimer clock;
         clock.start();
+        emit unit_settings_changing();
         switch (upload_file("SETTINGS", image)) {
         case File_transfer::TRANSFER_OK:
+            emit settings_written(image.mid(settings_image::stream_offset));
             status(tr("Настройки переданы"));
             if (is_set(verify_after_write) && link_usable())
                 verify_upload(image.mid(settings_image::stream_offset),
@@ -515,6 +518,7 @@ void usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_us)
     case File_transfer::TRANSFER_OK: {
         Settings_verification result;
         result.mismatches = Settings_verification::compare(sent_stream, unit_stream);
+        result.unit_stream = unit_stream;
         result.unit_type = last_unit_type;
         result.write_us = write_us;
         result.verify_us = clock.nsecsElapsed() / 1000;
@@ -560,6 +564,7 @@ void usb_handler::serve_acquisition_modes()
 
 void usb_handler::switch_acquisition(uint16_t mode_setting, uint8_t value)
 {
+    emit unit_settings_changing(); // the unit's key or sensor lists change from here on
     record.write_setting_value(mode_setting, 0, QByteArray(1, char(value)));
     write_setting(mode_setting, 0, 0);
 }

@@ -161,6 +161,13 @@ signals:
     // The state page's group was read to its end (neither interrupted nor cut by a lost link).
     void state_group_refreshed(int group);
     void settings_updated();
+    // The unit's whole settings were just read into the record; comes before settings_updated,
+    // while no page has shown them yet.
+    void unit_settings_read();
+    // What was last read of the unit's settings no longer holds: a write to them begins.
+    void unit_settings_changing();
+    // The unit took this settings record stream (whether it holds it is the read-back's word).
+    void settings_written(QByteArray stream);
     void log_data(QByteArray data);
     void device_list(QList<TDeviceToConfigInfo> list);
     void can_info(TCan_boot_inf info);

@@ -1437,10 +1437,6 @@ the connection is kept permanently</translation>
         <translation>Comparison with the unit</translation>
     </message>
     <message>
-        <source>Файл изменит в устройстве настроек: %1. Отметьте те, которые нужно записать.</source>
-        <translation>The file would change %1 settings of the unit. Tick the ones to write.</translation>
-    </message>
-    <message>
         <source>Различия настроек</source>
         <translation>Settings differences</translation>
     </message>
@@ -1492,6 +1488,14 @@ the connection is kept permanently</translation>
         <source>; и </source>
         <translation>; and </translation>
     </message>
+    <message>
+        <source>Столбец «В устройстве»: настройки, считанные с устройства в %1.</source>
+        <translation>Column “On the unit”: the settings read from the unit at %1.</translation>
+    </message>
+    <message>
+        <source>Файл изменит в устройстве настроек: %1. Отметьте те, которые нужно записать: остальные настройки устройства останутся как есть.</source>
+        <translation>The file would change %1 settings of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</translation>
+    </message>
 </context>
 <context>
     <name>Settings_review</name>
@@ -1508,10 +1512,6 @@ the connection is kept permanently</translation>
         <translation>Error</translation>
     </message>
     <message>
-        <source>Подключите устройство и считайте его настройки: сравнивать файл не с чем</source>
-        <translation>Connect a unit and read its settings: there is nothing to compare the file with</translation>
-    </message>
-    <message>
         <source>Сравнение с устройством</source>
         <translation>Comparison with the unit</translation>
     </message>
@@ -1526,6 +1526,26 @@ the connection is kept permanently</translation>
     <message>
         <source>Текстовые файлы (*.txt)</source>
         <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>Подключите устройство: сравнивать файл не с чем</source>
+        <translation>Connect a unit: there is nothing to compare the file with</translation>
+    </message>
+    <message>
+        <source>Незаписанных в устройство изменений на страницах: %1.
+Сравнение начинается с настроек, которые хранит устройство, и эти изменения будут отброшены. Отбросить их?
+Чтобы сохранить их, нажмите «Нет», затем «Сохранить» или «Сохранить настройки в файл».</source>
+        <translation>Changes on the pages not written to the unit: %1.
+The comparison starts from the settings the unit holds, and these changes will be discarded. Discard them?
+To keep them, answer “No”, then use “Save settings” or “Save settings to file”.</translation>
+    </message>
+    <message>
+        <source>Настройки не удается записать текстом: файл не создан</source>
+        <translation>The settings cannot be written as text: no file was created</translation>
+    </message>
+    <message>
+        <source>Настройки сохранены в текстовый файл %1</source>
+        <translation>Settings saved as text to %1</translation>
     </message>
 </context>
 <context>
@@ -1733,6 +1753,17 @@ the connection is kept permanently</translation>
     <message>
         <source>Если галочка установлена, показания датчика будут передаваться при изменении более чем на указанную величину</source>
         <translation>When checked, the sensor value is sent when it changes by more than the given amount</translation>
+    </message>
+</context>
+<context>
+    <name>Unread_settings_notice</name>
+    <message>
+        <source>Сначала считайте настройки устройства: «Соединиться», затем «Загрузить» в панели слева; или откройте файл настроек кнопкой «Загрузить настройки из файла».</source>
+        <translation>First read the unit’s settings: “Connect”, then “Get settings” in the left panel; or open a settings file with “Download settings from file”.</translation>
+    </message>
+    <message>
+        <source>Настройки устройства еще не считаны: на страницах значения по умолчанию, а не настройки устройства.</source>
+        <translation>The unit’s settings have not been read yet: the pages show default values, not the unit’s settings.</translation>
     </message>
 </context>
 <context>

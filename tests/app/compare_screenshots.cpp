@@ -1,14 +1,20 @@
-// Not a test: pictures of the comparison view in Russian and English, for review.
-// Usage: compare_screenshots FOLDER (writes compare_ru.png and compare_en.png there).
+// Not a test: pictures of the comparison view and of the settings pages before anything was
+// read, in Russian and English, for review.
+// Usage: compare_screenshots FOLDER (writes compare_*.png, edits_question_*.png and
+// unread_settings_*.png there, _ru and _en). Run it on a 1366x768 screen.
 #include "configurator_resources.h"
 #include "device_config.h"
 #include "field_value_text.h"
+#include "mainwindow.h"
 #include "settings_catalogue.h"
 #include "settings_compare_dialog.h"
 #include "settings_diff.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCommandLinkButton>
 #include <QDir>
+#include <QMessageBox>
 #include <QTranslator>
 
 #include <cstdio>
@@ -40,7 +46,6 @@ int main(int argc, char *argv[])
 {
     if (argc != 2)
         return 2;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     init_configurator_resources();
 
@@ -71,7 +76,7 @@ int main(int argc, char *argv[])
         const QVector<Settings_difference> rows =
             settings_diff::compare(unit->build_settings_stream(), file->build_settings_stream(), 41,
                                    language, Settings_catalogue::embedded());
-        Settings_compare_dialog dialog(rows);
+        Settings_compare_dialog dialog(rows, QDateTime::currentDateTime().addSecs(-95));
         dialog.set_row_checked(3, false);
         dialog.show();
         QApplication::processEvents();
@@ -80,6 +85,44 @@ int main(int argc, char *argv[])
                                                     : QStringLiteral("compare_ru.png"));
         if (!dialog.grab().save(name))
             return 1;
+
+        // The question before unwritten page edits go, as the window asks it.
+        QMessageBox question(
+            QMessageBox::Question,
+            QCoreApplication::translate("Settings_review", "Сравнение с устройством"),
+            QCoreApplication::translate(
+                "Settings_review",
+                "Незаписанных в устройство изменений на страницах: %1.\n"
+                "Сравнение начинается с настроек, которые хранит устройство, и эти "
+                "изменения будут отброшены. Отбросить их?\n"
+                "Чтобы сохранить их, нажмите «Нет», затем «Сохранить» или "
+                "«Сохранить настройки в файл».")
+                .arg(2),
+            QMessageBox::Yes | QMessageBox::No);
+        question.setDefaultButton(QMessageBox::No);
+        question.show();
+        QApplication::processEvents();
+        if (!question.grab().save(QDir(QString::fromLocal8Bit(argv[1]))
+                                      .filePath(language
+                                                    ? QStringLiteral("edits_question_en.png")
+                                                    : QStringLiteral("edits_question_ru.png"))))
+            return 1;
     }
+    QApplication::removeTranslator(&english);
+
+    // The main window as it starts: no unit, nothing read.
+    MainWindow window;
+    window.showMaximized();
+    window.findChild<QCommandLinkButton *>(QStringLiteral("SystemSettings"))->click();
+    for (int language = 0; language < 2; ++language) {
+        window.findChild<QComboBox *>(QStringLiteral("LanguageCombo"))->setCurrentIndex(language);
+        QApplication::processEvents();
+        const QString name = QDir(QString::fromLocal8Bit(argv[1]))
+                                 .filePath(language ? QStringLiteral("unread_settings_en.png")
+                                                    : QStringLiteral("unread_settings_ru.png"));
+        if (!window.grab().save(name))
+            return 1;
+    }
+    window.stop_worker(2000);
     return 0;
 }

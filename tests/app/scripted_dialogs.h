@@ -25,6 +25,7 @@ public:
         QString file_name;                         // every file dialog's answer
         QStringList file_captions;
         QStringList file_filters;
+        QStringList suggested_names; // what each save dialog started with
         QString device_answer; // empty: the user declines
         QStringList offered_devices;
         std::function<void()> while_information_open; // runs while an information box is open
@@ -65,8 +66,10 @@ public:
     {
         return file_answer(caption, filter);
     }
-    QString save_file_name(QWidget *, const QString &caption, const QString &filter) override
+    QString save_file_name(QWidget *, const QString &caption, const QString &filter,
+                           const QString &suggested) override
     {
+        script.suggested_names << suggested;
         return file_answer(caption, filter);
     }
     std::optional<QString> choose_device(const QStringList &entries) override

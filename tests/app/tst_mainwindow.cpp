@@ -444,7 +444,14 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
     QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
-    QCOMPARE(script.messages[0].text, QStringLiteral("Попытка передачи пустых настроек"));
+    // The refusal says what to do; the pages said so already.
+    QCOMPARE(script.messages[0].text,
+             QStringLiteral("Попытка передачи пустых настроек\nСначала считайте настройки "
+                            "устройства: «Соединиться», затем «Загрузить» в панели слева; или "
+                            "откройте файл настроек кнопкой «Загрузить настройки из файла»."));
+    auto *notice = child<QLabel>("UnreadSettingsNotice");
+    QVERIFY(!notice->isHidden());
+    QVERIFY(notice->text().startsWith(QStringLiteral("Настройки устройства еще не считаны")));
 
     // A PIN typed in, but nothing read from the unit or loaded from a file: still refused.
     set_access_pin_first_byte('1');
@@ -455,6 +462,8 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
 
     Device_config &record = Device_config::shared();
     record.apply_settings_stream(record.build_settings_stream()); // as a read from the unit
+    emit window->update_set_views();
+    QVERIFY(notice->isHidden());
     window->device_worker()->reset_irq();
     child<QCommandLinkButton>("UploadSettings")->click();
     QCOMPARE(uploads.count(), 1);

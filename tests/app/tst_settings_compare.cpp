@@ -1,6 +1,7 @@
 // Review before you write, in the window, against the relay stand-in: loading a settings file
-// with a unit connected shows what it would change there, and writing the chosen rows changes
-// those and nothing else on the unit.
+// with a unit connected shows what it would change there, starting from what the unit holds
+// now, and writing the chosen rows leaves the unit with its own values and those rows, nothing
+// else, whatever was written to it before and whether writes are read back.
 #include "device_config.h"
 #include "mainwindow.h"
 #include "named_child.h"
@@ -9,38 +10,56 @@
 #include "scripted_dialogs.h"
 #include "settings_catalogue.h"
 #include "settings_file.h"
+#include "settings_image.h"
 #include "settings_stream_map.h"
 #include "settings_text.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
+#include "unit_file_name.h"
 #include "usb_handler.h"
 
 #include <QCheckBox>
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
 #include <cstring>
 #include <map>
+#include <memory>
+
+// What happened to the unit's settings before the file is compared.
+enum class Before {
+    read_only,        // read, nothing written
+    write,            // a page edit written (read back or not, as the program says)
+    write_unit_drops, // a page edit written that the unit silently keeps its own value for
+};
+
+Q_DECLARE_METATYPE(Before)
 
 namespace
 {
 
 constexpr int link_wait_ms = 20000;
+const QString written_verified = QStringLiteral("Настройки переданы и проверены");
+const QString written = QStringLiteral("Настройки переданы");
 
-// Answers the comparison like a user who keeps only some rows ticked.
+// Answers the comparison like a user who ticks only some rows, chosen by setting.
 class reviewing_dialogs : public scripted_dialogs
 {
 public:
     struct Review {
         QVector<Settings_difference> offered;
         QStringList accessible_names;
-        QList<int> keep; // the rows left ticked
+        QString summary;
+        QDateTime unit_read_at;
+        QStringList tick; // "id/subid" of the rows to tick
         Settings_compare_dialog::Choice choice = Settings_compare_dialog::Choice::write_chosen;
         int reviews = 0;
     };
@@ -48,23 +67,106 @@ public:
     reviewing_dialogs(Shared &shared, Review &review) : scripted_dialogs(shared), answer(review) {}
 
     Settings_review_answer review_settings(QWidget *parent,
-                                           const QVector<Settings_difference> &rows) override
+                                           const QVector<Settings_difference> &rows,
+                                           const QDateTime &unit_read_at) override
     {
         ++answer.reviews;
         answer.offered = rows;
-        Settings_compare_dialog dialog(rows, parent);
+        answer.unit_read_at = unit_read_at;
+        Settings_compare_dialog dialog(rows, unit_read_at, parent);
         for (QWidget *w : dialog.findChildren<QWidget *>())
             if (!w->accessibleName().isEmpty())
                 answer.accessible_names << w->accessibleName();
+        answer.summary = child<QLabel>(&dialog, "CompareSummary")->text();
         dialog.set_all_checked(false);
-        for (int row : answer.keep)
-            dialog.set_row_checked(row, true);
+        for (int row = 0; row < rows.size(); ++row)
+            if (answer.tick.contains(
+                    QStringLiteral("%1/%2").arg(rows[row].id).arg(rows[row].subid)))
+                dialog.set_row_checked(row, true);
         return {answer.choice, dialog.chosen_rows()};
     }
 
 private:
     Review &answer;
 };
+
+// The setting a page edit changes before the comparison; the file keeps its old value.
+constexpr uint16_t edited_id = 3106;
+
+QByteArray u16_bytes(uint16_t value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), 2);
+}
+
+// The unit's settings stream as the stand-in holds it.
+Settings_map unit_holds(Simulator_process &simulator)
+{
+    return parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
+}
+
+// One window connected to one unit of type 41 behind the relay.
+struct Session {
+    Simulator_process simulator;
+    scripted_dialogs::Shared script;
+    reviewing_dialogs::Review review;
+    std::unique_ptr<MainWindow> window;
+    QStringList statuses;
+    std::unique_ptr<QObject> collector; // texts posted after the test die with it
+
+    bool start(bool verify)
+    {
+        if (!simulator.start_relay({"3010:Unit:41"}))
+            return false;
+        const Program_settings saved = Program_settings::instance();
+        Program_settings settings = saved;
+        settings.verify_after_write = verify;
+        Program_settings::set_instance(settings);
+        window = std::make_unique<MainWindow>();
+        Program_settings::set_instance(saved);
+        window->set_user_dialogs(std::make_unique<reviewing_dialogs>(script, review));
+        script.device_answer = QStringLiteral("3010: Unit");
+        collector = std::make_unique<QObject>();
+        QObject::connect(
+            window->device_worker(), &usb_handler::status_message, collector.get(),
+            [this](const QString &text) { statuses << text; }, Qt::QueuedConnection);
+        window->show();
+        Relay_window_connection relay(*window);
+        if (!relay.start(simulator.relay_port()))
+            return false;
+        return QTest::qWaitFor(
+            [&] { return relay.link_up() && Relay_window_connection::unit_type() == 41; },
+            link_wait_ms);
+    }
+
+    bool read_settings()
+    {
+        statuses.clear();
+        child<QCommandLinkButton>(window.get(), "DownloadSettings")->click();
+        return QTest::qWaitFor(
+            [&] { return statuses.contains(QStringLiteral("Настройки загружены")); }, link_wait_ms);
+    }
+
+    // Clicks "Сохранить" and waits for the write's outcome.
+    bool write(const QString &outcome)
+    {
+        statuses.clear();
+        child<QCommandLinkButton>(window.get(), "UploadSettings")->click();
+        return QTest::qWaitFor([&] { return statuses.contains(outcome); }, link_wait_ms);
+    }
+
+    ~Session()
+    {
+        if (window)
+            window->stop_worker(5000);
+    }
+};
+
+void edit_page_setting()
+{
+    Device_config &record = Device_config::shared();
+    const std::lock_guard<std::recursive_mutex> hold(record.lock());
+    *record.find_setting(edited_id, 0).storage ^= 1;
+}
 
 } // namespace
 
@@ -74,15 +176,16 @@ class tst_settings_compare : public QObject
 
 private slots:
     void initTestCase();
-    void writing_chosen_rows_changes_only_those();
-    void without_read_settings_there_is_nothing_to_compare();
+    void write_selected_starts_from_what_the_unit_holds_data();
+    void write_selected_starts_from_what_the_unit_holds();
+    void unwritten_page_edits_go_only_when_the_user_agrees_data();
+    void unwritten_page_edits_go_only_when_the_user_agrees();
+    void without_a_unit_there_is_nothing_to_compare();
     void export_as_text_reads_back_as_the_record();
     void dialog_select_all_follows_the_rows();
 
 private:
-    void connect_to(MainWindow &window, Simulator_process &simulator, const QString &device);
-    void read_settings(MainWindow &window);
-    QString file_changing(const QByteArray &stream, const QString &name);
+    QString file_changing(const QByteArray &stream, int rows, const QString &name);
 
     QTemporaryDir dir;
 };
@@ -93,113 +196,202 @@ void tst_settings_compare::initTestCase()
     QVERIFY(QDir::setCurrent(dir.path()));
 }
 
-void tst_settings_compare::connect_to(MainWindow &window, Simulator_process &simulator,
-                                      const QString &device)
-{
-    window.show();
-    Relay_window_connection relay(window);
-    QVERIFY(relay.start(simulator.relay_port()));
-    QTRY_VERIFY_WITH_TIMEOUT(relay.link_up() && Relay_window_connection::unit_type() == 41,
-                             link_wait_ms);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Q_UNUSED(device);
-}
-
-void tst_settings_compare::read_settings(MainWindow &window)
-{
-    int refreshes = 0;
-    const QMetaObject::Connection counting =
-        connect(&window, &MainWindow::update_set_views, this, [&] { ++refreshes; });
-    child<QCommandLinkButton>(&window, "DownloadSettings")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(refreshes > 0, link_wait_ms);
-    disconnect(counting);
-}
-
-// A settings file of the unit's own settings with three changes: the track period, the HDOP
-// filter and the stop filter.
-QString tst_settings_compare::file_changing(const QByteArray &stream, const QString &name)
+// A settings file of the given settings with one change (the track period) or three (also the
+// HDOP filter and the stop filter).
+QString tst_settings_compare::file_changing(const QByteArray &stream, int rows, const QString &name)
 {
     Device_config source;
     source.set_unit_capabilities(41);
     source.apply_settings_stream(stream);
     const uint16_t period = 321;
     std::memcpy(source.find_setting(3101, 0).storage, &period, 2);
-    *source.find_setting(3104, 0).storage = 7;
-    *source.find_setting(3102, 0).storage ^= 1;
+    if (rows == 3) {
+        *source.find_setting(3104, 0).storage = 7;
+        *source.find_setting(3102, 0).storage ^= 1;
+    }
     const QString path = dir.filePath(name);
     settings_file::save(path, source, Program_settings::instance().signing_key);
     return path;
 }
 
-void tst_settings_compare::writing_chosen_rows_changes_only_those()
+void tst_settings_compare::write_selected_starts_from_what_the_unit_holds_data()
 {
-    Simulator_process simulator;
-    QVERIFY2(simulator.start_relay({"3010:Unit:41"}), qPrintable(simulator.error_string()));
-    const QByteArray before_stream = QByteArray::fromHex(simulator.query("settings").toLatin1());
-    const Settings_map before = parse_settings_stream(before_stream);
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<int>("file_rows");
+    QTest::addColumn<QStringList>("tick");
 
-    scripted_dialogs::Shared script;
-    reviewing_dialogs::Review review;
-    MainWindow window;
-    window.set_user_dialogs(std::make_unique<reviewing_dialogs>(script, review));
-    script.device_answer = QStringLiteral("3010: Unit");
-    connect_to(window, simulator, script.device_answer);
-    QVERIFY(!QTest::currentTestFailed());
-    read_settings(window);
-    QVERIFY(!QTest::currentTestFailed());
+    const QString period = QStringLiteral("3101/0");
+    const QString edited = QStringLiteral("%1/0").arg(edited_id);
+    QTest::newRow("read, 3 rows, 2 ticked")
+        << Before::read_only << true << 3 << QStringList{period, QStringLiteral("3104/0")};
+    QTest::newRow("read, 1 row, none ticked") << Before::read_only << true << 1 << QStringList{};
+    QTest::newRow("verified write, 3 rows, file row ticked")
+        << Before::write << true << 3 << QStringList{period};
+    QTest::newRow("verified write, 1 row, written row ticked back")
+        << Before::write << true << 1 << QStringList{edited};
+    QTest::newRow("verified write, 1 row, none ticked")
+        << Before::write << true << 1 << QStringList{};
+    QTest::newRow("unverified write, 3 rows, file row ticked")
+        << Before::write << false << 3 << QStringList{period, QStringLiteral("3102/0")};
+    QTest::newRow("unverified write, 1 row, all ticked")
+        << Before::write << false << 1 << QStringList{period, edited};
+    QTest::newRow("write the unit dropped, 3 rows, file row ticked")
+        << Before::write_unit_drops << true << 3 << QStringList{period};
+}
 
-    // An edit the user made meanwhile is not the unit's: the write starts from what it holds.
-    Device_config &record = Device_config::shared();
-    {
-        const std::lock_guard<std::recursive_mutex> hold(record.lock());
-        *record.find_setting(3106, 0).storage ^= 1;
+// The file is made from the settings read first, so after a write it also carries the written
+// setting's old value: the comparison must offer that row (the unit holds the new value) and
+// must not write it back unless it is ticked.
+void tst_settings_compare::write_selected_starts_from_what_the_unit_holds()
+{
+    QFETCH(Before, before);
+    QFETCH(bool, verify);
+    QFETCH(int, file_rows);
+    QFETCH(QStringList, tick);
+
+    Session session;
+    QVERIFY2(session.start(verify), qPrintable(session.simulator.error_string()));
+    QVERIFY(session.read_settings());
+    const QByteArray first_read =
+        QByteArray::fromHex(session.simulator.query("settings").toLatin1());
+
+    const QString write_outcome = verify ? written_verified : written;
+    if (before == Before::write_unit_drops)
+        QVERIFY(session.simulator.send(QStringLiteral("ignore-setting %1 0").arg(edited_id)));
+    if (before != Before::read_only) {
+        edit_page_setting();
+        QVERIFY(session.write(
+            before == Before::write_unit_drops
+                ? QStringLiteral("Устройство приняло не все настройки (не принято: 1)")
+                : write_outcome));
+        QVERIFY(session.simulator.send(QStringLiteral("ignore-setting clear")));
+        session.script.messages.clear(); // the report of what the unit did not take
     }
+    const QDateTime written_at = QDateTime::currentDateTime().addSecs(-1);
+    const Settings_map unit_before = unit_holds(session.simulator);
 
-    script.file_name = file_changing(before_stream, QStringLiteral("three.zsf"));
-    review.keep = {0, 2};
-    QStringList statuses;
-    QObject collector; // texts still posted when the test ends die with it, before the list
-    connect(
-        window.device_worker(), &usb_handler::status_message, &collector,
-        [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
-    child<QPushButton>(&window, "CompareWithUnit")->click();
+    session.script.file_name = file_changing(first_read, file_rows, QStringLiteral("file.zsf"));
+    session.review.tick = tick;
+    session.script.question_answer = true;
+    QSignalSpy uploads(session.window.get(), &MainWindow::upload_settings);
+    session.statuses.clear();
+    child<QPushButton>(session.window.get(), "CompareWithUnit")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(session.review.reviews, 1, link_wait_ms);
 
-    QCOMPARE(review.reviews, 1);
-    QCOMPARE(review.offered.size(), 3);
-    QStringList captions;
-    for (const Settings_difference &row : review.offered) {
-        QCOMPARE(row.page, QStringLiteral("Трек"));
-        captions << row.caption;
+    // Without a read-back the unit was read again before the comparison.
+    const bool unit_unknown = before == Before::write && !verify;
+    QCOMPARE(session.statuses.contains(QStringLiteral("Настройки загружены")), unit_unknown);
+    // The edit the unit did not take is still only on the pages: the user is asked first.
+    if (before == Before::write_unit_drops) {
+        QCOMPARE(session.script.messages.size(), 1);
+        QVERIFY(session.script.messages.takeFirst().text.startsWith(
+            QStringLiteral("Незаписанных в устройство изменений на страницах: 1.")));
     }
-    QCOMPARE(captions, QStringList({QStringLiteral("Записывать трек по времени, сек"),
-                                    QStringLiteral("Фильтровать трек при остановках"),
-                                    QStringLiteral("Фильтровать трек по HDOP")}));
-    QCOMPARE(review.offered[0].file_value, QStringLiteral("321"));
-    QCOMPARE(review.offered[2].file_value, QStringLiteral("7"));
-    for (const char *name : {"Различия настроек", "Выбрать все", "Записать выбранные",
-                             "Загрузить файл в редактор", "Отмена"})
-        QVERIFY2(review.accessible_names.contains(QString::fromUtf8(name)), name);
+    QVERIFY(session.script.messages.isEmpty());
+    QVERIFY(session.review.unit_read_at >= written_at);
+    QVERIFY2(session.review.summary.contains(
+                 session.review.unit_read_at.toString(QStringLiteral("HH:mm:ss"))),
+             qPrintable(session.review.summary));
 
-    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("Настройки переданы")) ||
-                                 statuses.contains(QStringLiteral("Ошибка передачи настроек")),
-                             link_wait_ms);
-    QVERIFY2(statuses.contains(QStringLiteral("Настройки переданы")),
-             qPrintable(statuses.join(QStringLiteral(" | "))));
+    // Every setting the file holds otherwise than the unit now does, and only those.
+    QStringList offered;
+    for (const Settings_difference &row : session.review.offered)
+        offered << QStringLiteral("%1/%2").arg(row.id).arg(row.subid);
+    QStringList expected_rows{QStringLiteral("3101/0")};
+    if (file_rows == 3)
+        expected_rows << QStringLiteral("3102/0") << QStringLiteral("3104/0");
+    if (before == Before::write)
+        expected_rows << QStringLiteral("%1/0").arg(edited_id);
+    offered.sort();
+    expected_rows.sort();
+    QCOMPARE(offered, expected_rows);
 
-    Settings_map expected = before;
-    const uint16_t period = 321;
-    expected[{3101, 0}].replace(0, 2, QByteArray(reinterpret_cast<const char *>(&period), 2));
-    expected[{3104, 0}] = QByteArray(1, char(7));
-    const Settings_map after =
-        parse_settings_stream(QByteArray::fromHex(simulator.query("settings").toLatin1()));
+    Settings_map expected = unit_before;
+    QFile file_bytes(session.script.file_name);
+    QVERIFY(file_bytes.open(QIODevice::ReadOnly));
+    const Settings_map file =
+        parse_settings_stream(file_bytes.readAll().mid(settings_image::stream_offset));
+    for (const QString &row : tick) {
+        const QStringList parts = row.split(QLatin1Char('/'));
+        const std::pair<uint16_t, uint16_t> key{uint16_t(parts[0].toUInt()),
+                                                uint16_t(parts[1].toUInt())};
+        expected[key] = file.at(key);
+    }
+    if (tick.isEmpty()) {
+        QCOMPARE(uploads.count(), 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(session.statuses.contains(write_outcome), link_wait_ms);
+        QCOMPARE(uploads.count(), 1);
+    }
+    const Settings_map after = unit_holds(session.simulator);
     QCOMPARE(after.size(), expected.size());
     const QString difference = first_record_difference(after, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY(script.messages.isEmpty());
-    QVERIFY(window.stop_worker(5000));
+    QCOMPARE(session.script.messages.size(), 0);
 }
 
-void tst_settings_compare::without_read_settings_there_is_nothing_to_compare()
+void tst_settings_compare::unwritten_page_edits_go_only_when_the_user_agrees_data()
+{
+    QTest::addColumn<bool>("discard");
+    QTest::newRow("kept") << false;
+    QTest::newRow("discarded") << true;
+}
+
+// An edit on the pages that was never written is named with the count before the comparison,
+// which starts from the unit's own settings; "No" keeps it on the pages and writes nothing.
+void tst_settings_compare::unwritten_page_edits_go_only_when_the_user_agrees()
+{
+    QFETCH(bool, discard);
+    Session session;
+    QVERIFY2(session.start(true), qPrintable(session.simulator.error_string()));
+    QVERIFY(session.read_settings());
+    const Settings_map unit_before = unit_holds(session.simulator);
+    const QByteArray first_read =
+        QByteArray::fromHex(session.simulator.query("settings").toLatin1());
+    edit_page_setting();
+    const QByteArray edited_value = Device_config::shared().read_setting_value(edited_id, 0);
+
+    session.script.file_name = file_changing(first_read, 3, QStringLiteral("edits.zsf"));
+    session.script.question_answer = discard;
+    session.review.tick = QStringList{QStringLiteral("3101/0")};
+    QSignalSpy uploads(session.window.get(), &MainWindow::upload_settings);
+    session.statuses.clear();
+    child<QPushButton>(session.window.get(), "SettingsFromFile")->click();
+
+    QCOMPARE(session.script.messages.size(), 1);
+    QCOMPARE(session.script.messages[0].kind, QStringLiteral("question"));
+    QVERIFY2(session.script.messages[0].text.startsWith(
+                 QStringLiteral("Незаписанных в устройство изменений на страницах: 1.")),
+             qPrintable(session.script.messages[0].text));
+    QCOMPARE(session.review.reviews, discard ? 1 : 0);
+    if (!discard) {
+        QCOMPARE(uploads.count(), 0);
+        QCOMPARE(Device_config::shared().read_setting_value(edited_id, 0), edited_value);
+
+        // Kept, they can be exported; the dialog suggests the unit's IMEI and the day.
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Unit_file_name::for_unit(Device_config::shared(), QStringLiteral("txt")) !=
+                day + QStringLiteral(".txt"),
+            link_wait_ms);
+        session.script.file_name = dir.filePath(QStringLiteral("kept"));
+        child<QPushButton>(session.window.get(), "ExportAsText")->click();
+        QCOMPARE(session.script.suggested_names.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{15}_%1\\.txt$").arg(day))
+                     .match(session.script.suggested_names[0])
+                     .hasMatch(),
+                 qPrintable(session.script.suggested_names[0]));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(session.statuses.contains(written_verified), link_wait_ms);
+    Settings_map expected = unit_before;
+    expected[{3101, 0}].replace(0, 2, u16_bytes(321));
+    const QString difference = first_record_difference(unit_holds(session.simulator), expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_settings_compare::without_a_unit_there_is_nothing_to_compare()
 {
     scripted_dialogs::Shared script;
     reviewing_dialogs::Review review;
@@ -239,6 +431,13 @@ void tst_settings_compare::export_as_text_reads_back_as_the_record()
     QCOMPARE(button->accessibleName(), QStringLiteral("Экспорт в текст"));
     button->click();
     QVERIFY(script.messages.isEmpty());
+    // No unit, so no IMEI: the day alone.
+    QCOMPARE(script.suggested_names,
+             QStringList{QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(".txt")});
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Настройки сохранены в текстовый файл %1")
+                 .arg(QDir::toNativeSeparators(script.file_name + QStringLiteral(".txt"))));
     QFile text(script.file_name + QStringLiteral(".txt"));
     QVERIFY(text.open(QIODevice::ReadOnly));
     const settings_text::Parsed parsed =
@@ -262,7 +461,7 @@ void tst_settings_compare::dialog_select_all_follows_the_rows()
         rows[i].id = uint16_t(3101 + i);
         rows[i].caption = QStringLiteral("row %1").arg(i);
     }
-    Settings_compare_dialog dialog(rows);
+    Settings_compare_dialog dialog(rows, QDateTime());
     auto *all = dialog.findChild<QCheckBox *>();
     QVERIFY(all);
     QCOMPARE(all->checkState(), Qt::Checked);

@@ -167,6 +167,10 @@ void tst_settings_files::saved_file_is_the_signed_image_and_loads_back()
     QVERIFY(script.messages.isEmpty());
     QCOMPARE(script.file_captions, QStringList{"Укажите место сохранения"});
     QCOMPARE(script.file_filters, QStringList{"Файлы настроек (*.zsf)"});
+    // No unit, so no IMEI: the name suggested is the day's.
+    QCOMPARE(script.suggested_names,
+             QStringList{QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(".zsf")});
 
     const QByteArray file = read_file(path("unit.zsf"));
     QCOMPARE(file.mid(8, 16), QByteArray("SETTINGS") + QByteArray(8, '\0'));
@@ -396,6 +400,9 @@ void tst_settings_files::log_is_saved_as_utf8()
     window->on_SaveLOG_clicked();
     QCOMPARE(script.file_captions, QStringList{"Укажите место сохранения"});
     QCOMPARE(script.file_filters, QStringList{"Файлы LOG (*.log)"});
+    QCOMPARE(script.suggested_names,
+             QStringList{QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(".log")});
     QCOMPARE(read_file(path("unit.log")),
              QByteArray("\xD0\xA1\xD1\x82\xD0\xB0\xD1\x80\xD1\x82\nGPS: 3D "
                         "\xD1\x84\xD0\xB8\xD0\xBA\xD1\x81"));
@@ -411,7 +418,9 @@ void tst_settings_files::blank_or_partial_settings_are_not_saved()
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
     QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
-    QCOMPARE(script.messages[0].text, QStringLiteral("Попытка сохранения пустых настроек"));
+    // The reason first, then what to do.
+    QVERIFY(script.messages[0].text.startsWith(QStringLiteral(
+        "Попытка сохранения пустых настроек\nСначала считайте настройки устройства")));
 
     set_setting(3251, 0, '5'); // a PIN typed in, the rest never read
     save_as(path("blank.zsf"));

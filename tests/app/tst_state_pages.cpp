@@ -394,9 +394,16 @@ void tst_state_pages::values_show_only_once_read_from_the_unit()
     record.forget_read_values(); // as the worker does before it reports the disconnection
     window->if_Device_disconnected(false);
     QCOMPARE(value.data().toString(), QStringLiteral("---"));
-    QCOMPARE(redrawn.size(), 1);
-    QCOMPARE(redrawn.first().at(0).value<QModelIndex>(), value);
-    QCOMPARE(unit_type_value.data().toInt(), unit_type); // the last known type stays
+    // That row (and on the system page the unit type's), not the page.
+    QList<QModelIndex> redrawn_rows;
+    for (const QList<QVariant> &change : qAsConst(redrawn))
+        redrawn_rows << change.at(0).value<QModelIndex>();
+    QList<QModelIndex> expected_rows{value};
+    if (view_name == QLatin1String("StateSysView"))
+        expected_rows.prepend(unit_type_value);
+    QCOMPARE(redrawn_rows, expected_rows);
+    // With no unit the type is unknown like every other value.
+    QCOMPARE(unit_type_value.data().toString(), QStringLiteral("---"));
 
     window->if_Device_connected();
     QCOMPARE(value.data().toString(), QStringLiteral("---"));

@@ -191,6 +191,15 @@ void tst_status_line::history_keeps_the_last_outcomes_in_order()
     // The text someone else showed is held like any outcome.
     line->routine(QStringLiteral("Устройство подключено"));
     QCOMPARE(bar->currentMessage(), QStringLiteral("Настройки сохранены в файл"));
+
+    // Outcomes name the unit they concern, so that several units in a session read apart.
+    line->set_unit(QStringLiteral("861234567890123"));
+    line->outcome(QStringLiteral("Настройки переданы и проверены"));
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  \\[861234567890123\\]  Настройки "
+                                          "переданы и проверены$"))
+            .match(Status_line::history_line(line->history().last()))
+            .hasMatch());
 }
 
 void tst_status_line::transfer_shows_percentage_and_time_left_data()

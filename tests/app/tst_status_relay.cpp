@@ -114,8 +114,10 @@ void tst_status_relay::english_outcomes_survive_polling()
     QVERIFY2(!shown.filter(first_chunk).isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
 
     QStringList outcomes;
-    for (const Status_line::Entry &entry : window.status_line()->history())
+    for (const Status_line::Entry &entry : window.status_line()->history()) {
         outcomes << entry.text;
+        QCOMPARE(entry.unit, script.device_answer); // several units in a session read apart
+    }
     QCOMPARE(outcomes,
              QStringList({QStringLiteral("Device connected"), QStringLiteral("Settings downloaded"),
                           QStringLiteral("Settings uploaded"),
@@ -124,6 +126,9 @@ void tst_status_relay::english_outcomes_survive_polling()
     child<QCommandLinkButton>(&window, "SystemDiag")->click();
     auto *list = child<QListWidget>(&window, "StatusHistoryList");
     QCOMPARE(list->count(), 4);
+    QVERIFY2(list->item(3)->text().endsWith(
+                 QStringLiteral("  [5001: Truck 41]  Settings written and verified")),
+             qPrintable(list->item(3)->text()));
     QCOMPARE(list->accessibleName(), QStringLiteral("Recent messages"));
     save_picture(window, QStringLiteral("status_history_en.png"));
     child<QComboBox>(&window, "LanguageCombo")->setCurrentIndex(0);
