@@ -53,6 +53,9 @@ public:
     void exchange(const QString &text);
     // Percentage of the transfer under way; 0 ends it.
     void progress(int percent);
+    // The language changed: `old_text`, shown or waiting to be, reads `new_text` from now on.
+    // Its place (held outcome, waiting routine text) stays as it was.
+    void retranslate_text(const QString &old_text, const QString &new_text);
 
     // The last outcomes, oldest first.
     QList<Entry> history() const { return history_; }
