@@ -298,8 +298,10 @@ void MainWindow::set_up_live_state()
     page_refresher = new State_page_refresher(record, this);
     connect(worker, &usb_handler::parameter_received, page_refresher,
             &State_page_refresher::value_received, Qt::QueuedConnection);
-    freshness = new State_freshness_label(ui->sysStateTabs);
-    ui->sysStateTabs->setCornerWidget(freshness, Qt::TopRightCorner);
+    // Below the tabs, so that showing it never takes width from the tab bar.
+    freshness = new State_freshness_label(ui->sysStatePage);
+    freshness->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui->statePageLayout->addWidget(freshness);
     connect(worker, &usb_handler::state_group_refreshed, this,
             &MainWindow::note_state_group_refreshed, Qt::QueuedConnection);
 }
@@ -307,7 +309,7 @@ void MainWindow::set_up_live_state()
 // Only the group of the shown tab counts: the read cut short by a tab change is another page's.
 void MainWindow::note_state_group_refreshed(int group)
 {
-    const QString title = ui->sysStateTabs->tabText(ui->sysStateTabs->currentIndex());
+    const QString title = current_state_title();
     if (connected && state_group_for_tab(title, record.caps().has_radio_tags != 0) == group)
         freshness->refresh_completed();
 }
@@ -792,6 +794,7 @@ void MainWindow::if_log_data(QByteArray piece)
 
 void MainWindow::if_dev_type_received()
 {
+    shown_can_info.reset(); // this unit's is read below
     discard_page_set();
     rebuild_page_set(current_unit_type());
     refresh_window_title();
@@ -918,16 +921,27 @@ bool MainWindow::confirm_can_firmware(const QByteArray &firmware)
             .arg(firmware.size()));
 }
 
+// The CAN settings page is made anew with each language: it shows what was read last.
+void MainWindow::show_can_info(float percent)
+{
+    if (can_info_label && shown_can_info)
+        can_info_label->setText(Can_info_text::label(*shown_can_info, percent));
+}
+
+float MainWindow::can_update_percent() const
+{
+    float percent = 0;
+    record.copy_out(record.live_storage(live_param::can_update_percent), &percent, sizeof percent);
+    return percent;
+}
+
 void MainWindow::if_can_info(TCan_boot_inf bootinf)
 {
     if (!record.caps().has_can)
         return;
-    float percent = 0;
-    record.copy_out(record.live_storage(live_param::can_update_percent), &percent, sizeof percent);
-    if (can_info_label) {
-        can_info_label->clear();
-        can_info_label->setText(Can_info_text::label(bootinf, percent));
-    }
+    const float percent = can_update_percent();
+    shown_can_info = bootinf;
+    show_can_info(percent);
     // Read again every second while the CAN processor updates: the outcome came before.
     status_bar_line->routine(tr("Настройки загружены"));
     // The CAN processor's own update, watched once a second, shows like a transfer.
@@ -966,9 +980,17 @@ std::optional<int> MainWindow::state_group_for_tab(const QString &title, bool ha
     return group;
 }
 
-void MainWindow::on_CurrentTabChanged(int tab_index)
+// The CAN groups are tabs inside the "CAN" tab: the page looked at is the inner current one.
+QString MainWindow::current_state_title() const
 {
-    const QString title = ui->sysStateTabs->tabText(tab_index);
+    if (auto *inner = qobject_cast<QTabWidget *>(ui->sysStateTabs->currentWidget()))
+        return inner->tabText(inner->currentIndex());
+    return ui->sysStateTabs->tabText(ui->sysStateTabs->currentIndex());
+}
+
+void MainWindow::on_CurrentTabChanged()
+{
+    const QString title = current_state_title();
     const bool has_radio_tags = record.caps().has_radio_tags != 0;
     if (const std::optional<int> group = state_group_for_tab(title, has_radio_tags))
         worker->on_current_state_tab_changed(*group);
@@ -982,7 +1004,7 @@ void MainWindow::change_language()
 {
     discard_page_set();
     // The window's own idle texts, as the old language shows them, to be shown in the new one.
-    const QStringList status_texts = {tr("Соединение не установлено"), tr("Устройство отключено")};
+    const QStringList status_texts = idle_status_texts();
     language = uint8_t(ui->LanguageCombo->currentData().toUInt());
     if (language == 1)
         QApplication::installTranslator(&translator);
@@ -996,6 +1018,7 @@ void MainWindow::change_language()
     retranslate_window_status(status_texts);
     ui->ZorvLogo->setPixmap(QPixmap(tr(":/icons/Zorv_logo.png")));
     rebuild_page_set(current_unit_type());
+    show_can_info(can_update_percent());
     widen_to_show_all_state_tabs();
     ui->ConnectToDevice->setText(connected ? tr("Отключиться") : tr("Соединиться"));
     worker->set_current_language(language);
@@ -1012,15 +1035,21 @@ void MainWindow::apply_language_to_qt_and_dates()
                                            : QLocale(QLocale::Russian, QLocale::Russia));
 }
 
-// Texts the worker sent were translated when they were made and stay as they are; the window's
-// own idle texts follow the language.
+// The texts that say what state the link is in, in the current language. The worker's
+// "connected" is repeated after every state read, which does not happen on the other pages.
+QStringList MainWindow::idle_status_texts()
+{
+    return {tr("Соединение не установлено"), tr("Устройство отключено"),
+            usb_handler::tr("Устройство подключено")};
+}
+
+// Outcomes the worker sent were translated when they were made and stay as they are; the texts
+// that say what state the link is in follow the language.
 void MainWindow::retranslate_window_status(const QStringList &previous_texts)
 {
-    const QString shown = ui->statusBar->currentMessage();
-    if (shown == previous_texts.value(0))
-        status_bar_line->routine(tr("Соединение не установлено"));
-    else if (shown == previous_texts.value(1))
-        status_bar_line->routine(tr("Устройство отключено"));
+    const QStringList texts = idle_status_texts();
+    for (int i = 0; i < texts.size(); ++i)
+        status_bar_line->retranslate_text(previous_texts.value(i), texts.at(i));
 }
 
 // ---- page set
@@ -1038,7 +1067,7 @@ void MainWindow::widen_to_show_all_state_tabs()
     const int wanted = ui->verticalLayout->sizeHint().width() +
                        ui->sysStateTabs->tabBar()->sizeHint().width() + frame_and_margins;
     const int available = display->availableGeometry().width();
-    if (wanted > width())
+    if (std::min(wanted, available) > width())
         resize(std::min(wanted, available), height());
 }
 
@@ -1119,6 +1148,11 @@ void MainWindow::build_state_side()
     for (const auto &[present, group] : can_pages)
         if (present)
             live_views.append(pages.build_can_page(group));
+    if (QTabWidget *can_tabs = pages.can_tabs()) {
+        connect(can_tabs, &QTabWidget::currentChanged, this, &MainWindow::on_CurrentTabChanged);
+        connect(can_tabs, &QTabWidget::currentChanged, worker, &usb_handler::on_irq,
+                Qt::DirectConnection);
+    }
 
     extension_view = caps.has_extension_board ? pages.build_extension_page() : nullptr;
     live_views.append(extension_view);

@@ -85,7 +85,7 @@ public:
     // contains, a later name winning; nothing when the title contains none of them.
     static std::optional<int> state_group_for_tab(const QString &title, bool has_radio_tags);
     // Not a slot: it is wired to the state tabs by hand, not by object name.
-    void on_CurrentTabChanged(int tab_index);
+    void on_CurrentTabChanged();
 
 signals:
     void Start_firmware_update(QString filenme);
@@ -161,7 +161,11 @@ private:
     QString unit_designation() const;
     void set_unit_buttons_visible(bool visible);
     void apply_language_to_qt_and_dates();
+    QString current_state_title() const;
+    static QStringList idle_status_texts();
     void retranslate_window_status(const QStringList &previous_texts);
+    void show_can_info(float percent);
+    float can_update_percent() const;
     void add_one_wire_devices(bool keys);
     void discard_page_set();
     void widen_to_show_all_state_tabs();
@@ -230,6 +234,7 @@ private:
     QPointer<QTreeView> extension_view;
     QPointer<NRFBeaconsStateWidget> radio_tag_state_widget;
     QPointer<QLabel> can_info_label;          // created by the CAN settings page
+    std::optional<TCan_boot_inf> shown_can_info; // read from the connected unit last
     Settings_views *settings_views = nullptr; // outlives every page set
     Settings_review *review = nullptr;        // a file against the unit, and text export
     Unread_settings_notice *unread_notice = nullptr; // above pages that hold no unit settings

@@ -43,9 +43,13 @@ void State_freshness_label::show_age()
     const qint64 age_ms = since_refresh.elapsed();
     if (age_ms > threshold_ms)
         slow = true;
-    if (!slow)
+    const qint64 age_s = age_ms / 1000;
+    // "0 s ago" says nothing: the page is as fresh as it gets.
+    if (!slow || age_s < 1) {
+        hide();
         return;
-    const QString text = tr("обновлено %1 с назад").arg(age_ms / 1000);
+    }
+    const QString text = tr("обновлено %1 с назад").arg(age_s);
     if (text != this->text())
         setText(text);
     show();

@@ -5,8 +5,9 @@
 #include <QTimer>
 
 // Says how fresh the shown state page is ("обновлено 3 с назад") once reading its group takes
-// longer than a threshold, as it does on a slow link; on a quick link it stays hidden. A page
-// shown anew, or a unit that comes or goes, starts it over.
+// longer than a threshold, as it does on a slow link; on a quick link it stays hidden, and so it
+// does while the page is less than a second old. A page shown anew, or a unit that comes or
+// goes, starts it over.
 class State_freshness_label : public QLabel
 {
     Q_OBJECT

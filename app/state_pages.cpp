@@ -119,13 +119,18 @@ void state_pages::build_system_page()
                    tr("Очистить черный ящик"));
     add_button_row(unit, tr("Сброс к заводским настройкам"), &usb_handler::on_tofactory,
                    tr("Сбросить настройки устройства к заводским"));
-    QStandardItem *camera = section(model, tr("Управление фотокамерой:"));
-    add_button_row(camera, tr("Сделать фото"), &usb_handler::on_take_photo);
-    QStandardItem *can = section(model, tr("Управление по CAN-шине:"));
-    add_button_row(can, tr("Моргнуть поворотниками"), &usb_handler::on_blinker_flash);
-    add_button_row(can, tr("Открыть двери"), &usb_handler::on_open_doors);
-    add_button_row(can, tr("Закрыть двери"), &usb_handler::on_close_doors);
-    add_button_row(can, tr("Открыть дверь водителя"), &usb_handler::on_open_driverdoor);
+    // Commands for hardware the unit lacks are not offered (the link refuses them anyway).
+    if (caps.has_hardware_for(Unit_command_kind::take_photo)) {
+        QStandardItem *camera = section(model, tr("Управление фотокамерой:"));
+        add_button_row(camera, tr("Сделать фото"), &usb_handler::on_take_photo);
+    }
+    if (caps.has_hardware_for(Unit_command_kind::flash_turn_signals)) {
+        QStandardItem *can = section(model, tr("Управление по CAN-шине:"));
+        add_button_row(can, tr("Моргнуть поворотниками"), &usb_handler::on_blinker_flash);
+        add_button_row(can, tr("Открыть двери"), &usb_handler::on_open_doors);
+        add_button_row(can, tr("Закрыть двери"), &usb_handler::on_close_doors);
+        add_button_row(can, tr("Открыть дверь водителя"), &usb_handler::on_open_driverdoor);
+    }
 
     show_model(views.system, model);
 }
@@ -276,7 +281,7 @@ void state_pages::build_network_page()
     show_model(views.network, model);
 }
 
-// ---- optional pages: new tabs on the state tab widget
+// ---- optional pages: new tabs on the state tab widget (the CAN groups inside one of them)
 
 QTreeView *state_pages::build_can_page(int group)
 {
@@ -305,7 +310,14 @@ QTreeView *state_pages::build_can_page(int group)
         title = tr("CAN спецтехника");
         break;
     }
-    views.tabs->addTab(page, title);
+    // Four CAN tabs beside the others would not fit a 1366-pixel-wide screen: they share one.
+    if (!can_tab_widget) {
+        can_tab_widget = new QTabWidget(page_set.container);
+        can_tab_widget->setObjectName(QStringLiteral("stateCanTabs"));
+        can_tab_widget->setDocumentMode(true);
+        views.tabs->addTab(can_tab_widget, QStringLiteral("CAN"));
+    }
+    can_tab_widget->addTab(page, title);
 
     QStandardItemModel *model = new_model();
     add_can_rows(model, group);
@@ -329,7 +341,7 @@ QTreeView *state_pages::build_extension_page()
                      tr("В"));
     add_counted_rows(model, caps.ext_input_count, tr("Цифровой вход "), 1320,
                      on_off(0, tr("вкл."), tr("выкл.")));
-    add_counted_rows(model, caps.ext_input_count, tr("Импульсные вход "), 1300, number(TYPE_U32),
+    add_counted_rows(model, caps.ext_input_count, tr("Импульсный вход "), 1300, number(TYPE_U32),
                      tr("имп."));
     add_counted_rows(model, caps.ext_input_count, tr("Частотный вход "), 1280, number(TYPE_FLOAT),
                      tr("Гц"));

@@ -54,7 +54,9 @@ public:
     void build_navigation_page();
     void build_inputs_page();
     void build_network_page();
+    // The CAN groups are tabs of one "CAN" tab (can_tabs()), made with the first of them.
     QTreeView *build_can_page(int group);
+    QTabWidget *can_tabs() const { return can_tab_widget; }
     QTreeView *build_extension_page();
     NRFBeaconsStateWidget *build_radio_tag_state_page();
 
@@ -109,4 +111,5 @@ private:
     QList<Cell_widget> pending_widgets;
     QList<QAbstractButton *> commands;
     Confirmation confirm;
+    QTabWidget *can_tab_widget = nullptr;
 };

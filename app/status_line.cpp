@@ -114,6 +114,14 @@ void Status_line::display(const QString &text)
     displaying_ = false;
 }
 
+void Status_line::retranslate_text(const QString &old_text, const QString &new_text)
+{
+    if (pending_routine_ == old_text)
+        pending_routine_ = new_text;
+    if (bar_->currentMessage() == old_text)
+        display(new_text);
+}
+
 void Status_line::note_outcome(const QString &text)
 {
     hold_timer_->start(timing_.hold_ms);

@@ -56,6 +56,9 @@ public:
     void progress(int percent);
     // The unit the next outcomes concern, so that a session with several units reads apart.
     void set_unit(const QString &unit) { unit_ = unit; }
+    // The language changed: `old_text`, shown or waiting to be, reads `new_text` from now on.
+    // Its place (held outcome, waiting routine text) stays as it was.
+    void retranslate_text(const QString &old_text, const QString &new_text);
 
     // The last outcomes, oldest first.
     QList<Entry> history() const { return history_; }

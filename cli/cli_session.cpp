@@ -156,6 +156,13 @@ void Cli_session::wire_signals()
             verification_ = result;
         },
         direct);
+    Q::connect(
+        worker_, &usb_handler::unit_command_finished, worker_,
+        [this](Unit_command_kind, Unit_command_outcome outcome) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            command_outcome_ = outcome;
+        },
+        direct);
 }
 
 // Runs `work` on the worker thread between two passes and waits for it. The hand-over goes
@@ -286,6 +293,12 @@ std::optional<Settings_verification> Cli_session::verification() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return verification_;
+}
+
+std::optional<Unit_command_outcome> Cli_session::command_outcome() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return command_outcome_;
 }
 
 bool Cli_session::saw_status(int mark, const char *worker_text) const

@@ -3,6 +3,7 @@
 #include "cli_command.h"
 #include "settings_verification.h"
 #include "tdevicetoconfiginfo.h"
+#include "unit_command_kind.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,6 +51,8 @@ public:
     bool settings_received() const;
     // What the read-back after the last settings upload found; nothing when none was compared.
     std::optional<Settings_verification> verification() const;
+    // How the last photo or CAN bus command ended; nothing when none did.
+    std::optional<Unit_command_outcome> command_outcome() const;
     // Whether the worker showed this status text (its Russian source) since `mark`.
     bool saw_status(int mark, const char *worker_text) const;
     // The command needs a unit: USB search, --serial, or --relay with --unit.
@@ -83,6 +86,7 @@ private:
     int statuses_at_loss_ = 0;     // how many status texts had come when it broke
     bool settings_received_ = false;
     std::optional<Settings_verification> verification_;
+    std::optional<Unit_command_outcome> command_outcome_;
     QByteArray log_;
     bool quiet_ = false;
     bool show_progress_ = false;

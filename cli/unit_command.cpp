@@ -3,30 +3,35 @@
 #include "cli_session.h"
 #include "usb_handler.h"
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
     "command NAME\n"
     "NAME: restart | factory-reset | clear-black-box   (the unit ends the link)\n"
-    "      photo | blink | open-doors | close-doors | open-driver-door\n";
+    "      photo | blink | open-doors | close-doors | open-driver-door\n"
+    "      (photo needs a camera, the last four a CAN bus: a unit without one is not sent them)\n";
+
+// A command either ends the link (the unit confirms by closing it) or keeps it and reports
+// how it ended.
+enum class Link_after { closed, kept };
 
 struct Unit_command {
     const char *name;
     void (usb_handler::*request)();
-    const char *success_status; // nullptr: the unit ends the link on success
+    Link_after link_after;
 };
 
 const Unit_command unit_commands[] = {
-    {"restart", &usb_handler::on_reset_device, nullptr},
-    {"factory-reset", &usb_handler::on_tofactory, nullptr},
-    {"clear-black-box", &usb_handler::on_clean_bb, nullptr},
-    {"photo", &usb_handler::on_take_photo, "Отправлена команда \"Сделать фото\""},
-    {"blink", &usb_handler::on_blinker_flash, "Отправлена команда \"Моргнуть габаритами\""},
-    {"open-doors", &usb_handler::on_open_doors, "Отправлена команда \"Открыть двери\""},
-    {"close-doors", &usb_handler::on_close_doors, "Отправлена команда \"Закрыть двери\""},
-    {"open-driver-door", &usb_handler::on_open_driverdoor,
-     "Отправлена команда \"Открыть дверь водителя\""},
+    {"restart", &usb_handler::on_reset_device, Link_after::closed},
+    {"factory-reset", &usb_handler::on_tofactory, Link_after::closed},
+    {"clear-black-box", &usb_handler::on_clean_bb, Link_after::closed},
+    {"photo", &usb_handler::on_take_photo, Link_after::kept},
+    {"blink", &usb_handler::on_blinker_flash, Link_after::kept},
+    {"open-doors", &usb_handler::on_open_doors, Link_after::kept},
+    {"close-doors", &usb_handler::on_close_doors, Link_after::kept},
+    {"open-driver-door", &usb_handler::on_open_driverdoor, Link_after::kept},
 };
 
 const Unit_command *find_unit_command(const QByteArray &name)
@@ -35,6 +40,15 @@ const Unit_command *find_unit_command(const QByteArray &name)
         if (name == command.name)
             return &command;
     return nullptr;
+}
+
+// On anything but a confirmed command the worker's last status says why: refused, no answer,
+// or no such hardware on this unit (then nothing was sent).
+int link_keeping_result(Cli_session &session)
+{
+    if (session.command_outcome() == Unit_command_outcome::sent)
+        return 0;
+    return session.fail(unit_command);
 }
 
 int run_unit_command(const cli_global_options &options, const QByteArrayList &args)
@@ -48,14 +62,10 @@ int run_unit_command(const cli_global_options &options, const QByteArrayList &ar
     Cli_session session(options);
     if (!session.connect_unit())
         return session.fail(unit_command);
-    const int mark = session.status_mark();
     (session.worker().*command->request)();
     session.finish_pass();
-    if (command->success_status) {
-        if (!session.saw_status(mark, command->success_status))
-            return session.fail(unit_command);
-        return 0;
-    }
+    if (command->link_after == Link_after::kept)
+        return link_keeping_result(session);
     // A restart, factory reset or black-box clearing ends the link only when the unit confirmed.
     if (session.connected() || session.lost())
         return session.fail(unit_command, QStringLiteral("the unit did not confirm the command"));
@@ -65,6 +75,7 @@ int run_unit_command(const cli_global_options &options, const QByteArrayList &ar
 } // namespace
 
 const cli_command unit_command = {
-    "command", "send a command: restart, factory-reset, clear-black-box, photo, ...", usage_text,
-    true, run_unit_command,
+    "command",        "send a command: restart, factory-reset, clear-black-box, photo, ...",
+    usage_text,       true,
+    run_unit_command,
 };

@@ -6,6 +6,7 @@
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
 #include "tserveraddress.h"
+#include "unit_command_kind.h"
 
 void register_link_meta_types()
 {
@@ -16,4 +17,6 @@ void register_link_meta_types()
     qRegisterMetaType<Status_kind>("Status_kind");
     qRegisterMetaType<Progress_kind>("Progress_kind");
     qRegisterMetaType<Settings_verification>("Settings_verification");
+    qRegisterMetaType<Unit_command_kind>("Unit_command_kind");
+    qRegisterMetaType<Unit_command_outcome>("Unit_command_outcome");
 }

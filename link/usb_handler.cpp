@@ -447,7 +447,7 @@ void usb_handler::serve_settings_download()
         break;
     default:
         qCDebug(link_log) << "Error downloading settings";
-        status(tr("Ошибка загрузк настроек"));
+        status(tr("Ошибка загрузки настроек"));
         lose_link();
         break;
     }
@@ -696,33 +696,57 @@ void usb_handler::serve_link_keeping_commands()
 {
     struct Keeping_command {
         Flag usb_handler::*flag;
+        Unit_command_kind kind;
         uint8_t code;
         const char *sent_text;
         const char *failed_text;
+        const char *refused_text; // the unit lacks what the command acts on
     };
     static const Keeping_command commands[] = {
-        {&usb_handler::photo_requested, device_message::CMD_TAKE_PHOTO,
-         QT_TR_NOOP("Отправлена команда \"Сделать фото\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Сделать фото\"")},
-        {&usb_handler::blinker_requested, device_message::CMD_FLASH_LIGHTS,
-         QT_TR_NOOP("Отправлена команда \"Моргнуть габаритами\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Моргнуть габаритами\"")},
-        {&usb_handler::open_doors_requested, device_message::CMD_OPEN_DOORS,
-         QT_TR_NOOP("Отправлена команда \"Открыть двери\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Открыть двери\"")},
-        {&usb_handler::close_doors_requested, device_message::CMD_CLOSE_DOORS,
-         QT_TR_NOOP("Отправлена команда \"Закрыть двери\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Закрыть двери\"")},
-        {&usb_handler::open_driver_door_requested, device_message::CMD_OPEN_DRIVER_DOOR,
+        {&usb_handler::photo_requested, Unit_command_kind::take_photo,
+         device_message::CMD_TAKE_PHOTO, QT_TR_NOOP("Отправлена команда \"Сделать фото\""),
+         QT_TR_NOOP("Ошибка выполнения команды \"Сделать фото\""),
+         QT_TR_NOOP("Команда \"Сделать фото\" не отправлена: у устройства нет фотокамеры")},
+        {&usb_handler::blinker_requested, Unit_command_kind::flash_turn_signals,
+         device_message::CMD_FLASH_LIGHTS,
+         QT_TR_NOOP("Отправлена команда \"Моргнуть поворотниками\""),
+         QT_TR_NOOP("Ошибка выполнения команды \"Моргнуть поворотниками\""),
+         QT_TR_NOOP("Команда \"Моргнуть поворотниками\" не отправлена: у устройства нет CAN-шины")},
+        {&usb_handler::open_doors_requested, Unit_command_kind::open_doors,
+         device_message::CMD_OPEN_DOORS, QT_TR_NOOP("Отправлена команда \"Открыть двери\""),
+         QT_TR_NOOP("Ошибка выполнения команды \"Открыть двери\""),
+         QT_TR_NOOP("Команда \"Открыть двери\" не отправлена: у устройства нет CAN-шины")},
+        {&usb_handler::close_doors_requested, Unit_command_kind::close_doors,
+         device_message::CMD_CLOSE_DOORS, QT_TR_NOOP("Отправлена команда \"Закрыть двери\""),
+         QT_TR_NOOP("Ошибка выполнения команды \"Закрыть двери\""),
+         QT_TR_NOOP("Команда \"Закрыть двери\" не отправлена: у устройства нет CAN-шины")},
+        {&usb_handler::open_driver_door_requested, Unit_command_kind::open_driver_door,
+         device_message::CMD_OPEN_DRIVER_DOOR,
          QT_TR_NOOP("Отправлена команда \"Открыть дверь водителя\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Открыть дверь водителя\"")},
+         QT_TR_NOOP("Ошибка выполнения команды \"Открыть дверь водителя\""),
+         QT_TR_NOOP("Команда \"Открыть дверь водителя\" не отправлена: у устройства нет CAN-шины")},
     };
     for (const Keeping_command &command : commands) {
         if (!link_usable() || !take(this->*command.flag))
             continue;
-        const bool sent = send_command(command.code) == SUCCESS;
-        status(tr(sent ? command.sent_text : command.failed_text));
+        Unit_command_outcome outcome = Unit_command_outcome::no_hardware;
+        if (unit_has_hardware_for(command.kind))
+            outcome = send_command(command.code) == SUCCESS ? Unit_command_outcome::sent
+                                                            : Unit_command_outcome::failed;
+        status(tr(outcome == Unit_command_outcome::sent     ? command.sent_text
+                  : outcome == Unit_command_outcome::failed ? command.failed_text
+                                                            : command.refused_text));
+        emit unit_command_finished(command.kind, outcome);
     }
+}
+
+// Judged by the type this link read from the unit, not by the pages a front end built: a
+// request from any front end, or one raised before the pages follow a new unit, is refused
+// alike.
+bool usb_handler::unit_has_hardware_for(Unit_command_kind command) const
+{
+    Unit_capabilities caps;
+    return Unit_capabilities::for_unit_type(last_unit_type, caps) && caps.has_hardware_for(command);
 }
 
 // Returns false when the upload failed, which also drops a pending CAN information request.

@@ -7,6 +7,7 @@
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
 #include "tserveraddress.h"
+#include "unit_command_kind.h"
 
 #include <QByteArray>
 #include <QList>
@@ -175,6 +176,8 @@ signals:
     void device_type_received();
     // A settings upload was read back and compared with what was sent.
     void settings_verified(Settings_verification result);
+    // A command that keeps the link (a photo, the CAN bus commands) ended.
+    void unit_command_finished(Unit_command_kind command, Unit_command_outcome outcome);
 
 private:
     using Flag = std::atomic<bool>;
@@ -215,6 +218,7 @@ private:
     void reset_counter(uint16_t id);
     void serve_link_closing_commands();
     void serve_link_keeping_commands();
+    bool unit_has_hardware_for(Unit_command_kind command) const;
     bool serve_can_firmware();
     // Reports a CAN firmware upload that did not happen or failed; always false.
     bool can_firmware_failed(const QString &text);

@@ -70,3 +70,21 @@ bool Unit_capabilities::for_unit_type(uint8_t unit_type, Unit_capabilities &out)
     }
     return false;
 }
+
+bool Unit_capabilities::has_hardware_for(Unit_command_kind command) const
+{
+    switch (command) {
+    case Unit_command_kind::take_photo:
+        return has_camera != 0;
+    case Unit_command_kind::flash_turn_signals:
+    case Unit_command_kind::open_doors:
+    case Unit_command_kind::close_doors:
+    case Unit_command_kind::open_driver_door:
+        return has_can != 0;
+    case Unit_command_kind::restart:
+    case Unit_command_kind::factory_reset:
+    case Unit_command_kind::clear_black_box:
+        break;
+    }
+    return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "unit_command_kind.h"
+
 #include <cstdint>
 
 // What a unit type has: counts of inputs, sensors, keys and so on, and flags for optional
@@ -44,4 +46,7 @@ struct Unit_capabilities {
 
     // The profile of a known unit type code (36..42, 45); false for any other code.
     static bool for_unit_type(uint8_t unit_type, Unit_capabilities &out);
+
+    // Whether the unit has what the command acts on (a camera, a CAN bus).
+    bool has_hardware_for(Unit_command_kind command) const;
 };

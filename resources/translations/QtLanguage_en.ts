@@ -818,10 +818,6 @@ Made in Russia</translation>
         <translation>Received:</translation>
     </message>
     <message>
-        <source>Импульсные вход </source>
-        <translation>Pulse input </translation>
-    </message>
-    <message>
         <source>Цифровой выход </source>
         <translation>Digital output </translation>
     </message>
@@ -2212,10 +2208,6 @@ is reset when a stop is detected</translation>
         <translation>Settings downloading cancelled</translation>
     </message>
     <message>
-        <source>Ошибка загрузк настроек</source>
-        <translation>Settings downloading error</translation>
-    </message>
-    <message>
         <source>Передача настроек</source>
         <translation>Uploading settings</translation>
     </message>
@@ -2292,14 +2284,6 @@ is reset when a stop is detected</translation>
         <translation>Make photo command error</translation>
     </message>
     <message>
-        <source>Отправлена команда &quot;Моргнуть габаритами&quot;</source>
-        <translation>Blinker flash command sent</translation>
-    </message>
-    <message>
-        <source>Ошибка выполнения команды &quot;Моргнуть габаритами&quot;</source>
-        <translation>Blinker flash command error</translation>
-    </message>
-    <message>
         <source>Отправлена команда &quot;Открыть двери&quot;</source>
         <translation>Open doors command sent</translation>
     </message>
@@ -2313,15 +2297,15 @@ is reset when a stop is detected</translation>
     </message>
     <message>
         <source>Ошибка выполнения команды &quot;Закрыть двери&quot;</source>
-        <translation>Close door command error</translation>
+        <translation>Close doors command error</translation>
     </message>
     <message>
         <source>Отправлена команда &quot;Открыть дверь водителя&quot;</source>
-        <translation>Open drivers door command sent</translation>
+        <translation>Open driver&apos;s door command sent</translation>
     </message>
     <message>
         <source>Ошибка выполнения команды &quot;Открыть дверь водителя&quot;</source>
-        <translation>Open drivers door command error</translation>
+        <translation>Open driver&apos;s door command error</translation>
     </message>
     <message>
         <source>ПО CAN-процессора передано на устройство</source>
@@ -2434,6 +2418,38 @@ is reset when a stop is detected</translation>
     <message>
         <source>Устройство отклонило чтение параметров %1 (код ответа %2)</source>
         <translation>The unit refused to read parameters %1 (result code %2)</translation>
+    </message>
+    <message>
+        <source>Ошибка загрузки настроек</source>
+        <translation>Settings downloading error</translation>
+    </message>
+    <message>
+        <source>Команда &quot;Сделать фото&quot; не отправлена: у устройства нет фотокамеры</source>
+        <translation>Take photo command not sent: the device has no camera</translation>
+    </message>
+    <message>
+        <source>Отправлена команда &quot;Моргнуть поворотниками&quot;</source>
+        <translation>Flash turn signals command sent</translation>
+    </message>
+    <message>
+        <source>Ошибка выполнения команды &quot;Моргнуть поворотниками&quot;</source>
+        <translation>Flash turn signals command error</translation>
+    </message>
+    <message>
+        <source>Команда &quot;Моргнуть поворотниками&quot; не отправлена: у устройства нет CAN-шины</source>
+        <translation>Flash turn signals command not sent: the device has no CAN bus</translation>
+    </message>
+    <message>
+        <source>Команда &quot;Открыть двери&quot; не отправлена: у устройства нет CAN-шины</source>
+        <translation>Open doors command not sent: the device has no CAN bus</translation>
+    </message>
+    <message>
+        <source>Команда &quot;Закрыть двери&quot; не отправлена: у устройства нет CAN-шины</source>
+        <translation>Close doors command not sent: the device has no CAN bus</translation>
+    </message>
+    <message>
+        <source>Команда &quot;Открыть дверь водителя&quot; не отправлена: у устройства нет CAN-шины</source>
+        <translation>Open driver&apos;s door command not sent: the device has no CAN bus</translation>
     </message>
 </context>
 </TS>

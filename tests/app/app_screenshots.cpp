@@ -1,6 +1,8 @@
 // Not a test: drives the window against a relay stand-in hosting a unit of type 41 and saves a
 // picture of every page and dialog, in Russian and in English, for a person to look at.
-// Usage: app_screenshots <output folder>
+// Usage: app_screenshots <output folder> [--state-1366]
+// With --state-1366 only the state tabs of units of types 36, 40, 41 and 45 are pictured, in a
+// window as wide as a 1366×768 screen leaves it.
 #include "connection_window.h"
 #include "mainwindow.h"
 #include "named_child.h"
@@ -191,6 +193,40 @@ void capture_unit_settings(MainWindow &window, scripted_dialogs::Shared &script,
         qFatal("still connected");
 }
 
+// Every state tab of one unit of the relay, in both languages, in a window sized as on a
+// 1366×768 screen with a title bar and a panel.
+void capture_state_tabs_1366(MainWindow &window, scripted_dialogs::Shared &script,
+                             const Simulator_process &simulator, const QString &device,
+                             int unit_type)
+{
+    script.device_answer = device;
+    if (!Relay_window_connection(window).start(simulator.relay_port()))
+        qFatal("no connection window");
+    if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+        qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
+    wait_for_state(window); // the unit's type has arrived and the pages follow it
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    for (int index : {0, 1}) {
+        language->setCurrentIndex(index);
+        window.resize(1366, 768 - 70);
+        child<QCommandLinkButton>(&window, "SystemState")->click();
+        auto *tabs = child<QTabWidget>(&window, "sysStateTabs");
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            wait_for_state(window);
+            save(&window, QStringLiteral("%1_1366_state_%2_%3")
+                              .arg(index ? QStringLiteral("en") : QStringLiteral("ru"))
+                              .arg(unit_type)
+                              .arg(i + 1, 2, 10, QLatin1Char('0')));
+        }
+        tabs->setCurrentIndex(0);
+    }
+    language->setCurrentIndex(0);
+    child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+    if (!QTest::qWaitFor([&] { return !window.device_worker()->is_connected(); }, 10000))
+        qFatal("still connected");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -219,6 +255,15 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
+    if (argc > 2 && QByteArray(argv[2]) == "--state-1366") {
+        capture_state_tabs_1366(window, script, simulator, QStringLiteral("4104: Van 3"), 36);
+        capture_state_tabs_1366(window, script, simulator, QStringLiteral("4102: Loader 12"), 40);
+        capture_state_tabs_1366(window, script, simulator, QStringLiteral("4101: Demo unit 41"),
+                                41);
+        capture_state_tabs_1366(window, script, simulator, QStringLiteral("4103: Bus 7"), 45);
+        window.stop_worker(5000);
+        return 0;
+    }
     save(&window, QStringLiteral("ru_start"));
 
     auto *dialog = Relay_window_connection(window).open_dialog();

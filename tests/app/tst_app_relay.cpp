@@ -81,7 +81,9 @@ void tst_app_relay::connect_watch_read_log_and_disconnect()
     QVERIFY(!imei.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(value_of(system(), "IMEI:").data().toString(), imei,
                               link_wait_ms);
-    QCOMPARE(child<QTabWidget>(&window, "sysStateTabs")->count(), 10); // type 41 has them all
+    // Type 41 has them all, the four CAN groups on one tab.
+    QCOMPARE(child<QTabWidget>(&window, "sysStateTabs")->count(), 7);
+    QCOMPARE(child<QTabWidget>(&window, "stateCanTabs")->count(), 4);
 
     // The navigation tab makes the worker poll the navigation group.
     QVERIFY(simulator.send(QStringLiteral("@3002 set-param 101 55.75")));

@@ -1,6 +1,7 @@
-// Irreversible unit actions against a simulated unit plugged in by USB (a pseudo-terminal named
-// by link/serial_port): each asks first and sends nothing on No; a request raised while no unit
-// is connected never reaches the next one.
+// Unit actions against a simulated unit plugged in by USB (a pseudo-terminal named by
+// link/serial_port): irreversible ones ask first and send nothing on No; a request raised while
+// no unit is connected never reaches the next one; commands for hardware the unit lacks are
+// neither offered nor sent; a language switch keeps what the window shows of the unit.
 #include "connection_window.h"
 #include "mainwindow.h"
 #include "program_settings.h"
@@ -10,9 +11,12 @@
 #include "usb_handler.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -54,9 +58,17 @@ class tst_app_unit_actions : public QObject
 private slots:
     void initTestCase();
     void irreversible_actions_ask_and_nothing_waits_for_a_unit();
+    void commands_reach_only_hardware_the_unit_has();
+    void commands_reach_only_hardware_the_unit_has_data();
+    void a_language_switch_keeps_can_information_and_status();
 
 private:
+    // A window connected over USB to `unit`; false when it did not connect in time.
+    bool connect_window(MainWindow &window, Simulator_process &unit, int unit_type);
+
     QTemporaryDir dir;
+    scripted_dialogs::Shared script;
+    Program_settings original = Program_settings::instance();
 };
 
 void tst_app_unit_actions::initTestCase()
@@ -69,12 +81,10 @@ void tst_app_unit_actions::irreversible_actions_ask_and_nothing_waits_for_a_unit
 {
     Simulator_process unit;
     QVERIFY2(unit.start_pty(41), qPrintable(unit.error_string()));
-    const Program_settings original = Program_settings::instance();
     Program_settings over_pty = original;
     over_pty.serial_port = unit.pty_path();
     Program_settings::set_instance(over_pty);
 
-    scripted_dialogs::Shared script;
     MainWindow window;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     auto *connect_button =
@@ -130,6 +140,119 @@ void tst_app_unit_actions::irreversible_actions_ask_and_nothing_waits_for_a_unit
     QVERIFY(
         window.findChild<QPlainTextEdit *>(QStringLiteral("LOGOutput"))->toPlainText().isEmpty());
 
+    QVERIFY(window.stop_worker(5000));
+    Program_settings::set_instance(original);
+}
+
+bool tst_app_unit_actions::connect_window(MainWindow &window, Simulator_process &unit,
+                                          int unit_type)
+{
+    if (!unit.start_pty(unit_type))
+        return false;
+    Program_settings over_pty = original;
+    over_pty.serial_port = unit.pty_path();
+    Program_settings::set_instance(over_pty);
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    window.findChild<QCommandLinkButton *>(QStringLiteral("ConnectToDevice"))->click();
+    window.findChild<QCommandLinkButton *>(QStringLiteral("commandLinkButton_connect"))->click();
+    // The pages follow the unit's type once its title names it.
+    const QString title = QStringLiteral("тип %1,").arg(unit_type);
+    return QTest::qWaitFor([&] { return window.windowTitle().contains(title); }, link_wait_ms);
+}
+
+void tst_app_unit_actions::commands_reach_only_hardware_the_unit_has_data()
+{
+    QTest::addColumn<int>("unit_type");
+    QTest::addColumn<bool>("camera");
+    QTest::addColumn<bool>("can");
+    QTest::newRow("36") << 36 << true << true;
+    QTest::newRow("40") << 40 << false << false;
+    QTest::newRow("41") << 41 << true << true;
+    QTest::newRow("45") << 45 << false << true;
+}
+
+// The window offers a command only where the unit has its hardware; one raised on the worker
+// anyway (a stale page, another front end) is refused by the link, typed, and never sent.
+void tst_app_unit_actions::commands_reach_only_hardware_the_unit_has()
+{
+    QFETCH(int, unit_type);
+    QFETCH(bool, camera);
+    QFETCH(bool, can);
+    Simulator_process unit;
+    MainWindow window;
+    QVERIFY2(connect_window(window, unit, unit_type), qPrintable(unit.error_string()));
+    QCOMPARE(state_button(window, "StateSysView", QStringLiteral("Сделать фото")) != nullptr,
+             camera);
+    QCOMPARE(state_button(window, "StateSysView", QStringLiteral("Открыть двери")) != nullptr, can);
+
+    struct Command {
+        void (usb_handler::*request)();
+        Unit_command_kind kind;
+        int code;
+        bool present;
+    };
+    const Command commands[] = {
+        {&usb_handler::on_take_photo, Unit_command_kind::take_photo, 8, camera},
+        {&usb_handler::on_blinker_flash, Unit_command_kind::flash_turn_signals, 9, can},
+        {&usb_handler::on_close_doors, Unit_command_kind::close_doors, 10, can},
+        {&usb_handler::on_open_doors, Unit_command_kind::open_doors, 11, can},
+        {&usb_handler::on_open_driverdoor, Unit_command_kind::open_driver_door, 12, can},
+    };
+    usb_handler *worker = window.device_worker();
+    QSignalSpy finished(worker, &usb_handler::unit_command_finished);
+    QSignalSpy statuses(worker, &usb_handler::status_message);
+    for (const Command &command : commands)
+        (worker->*command.request)();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 5, link_wait_ms);
+    for (const Command &command : commands) {
+        const auto outcome = std::find_if(finished.cbegin(), finished.cend(), [&](const auto &s) {
+            return s.at(0).template value<Unit_command_kind>() == command.kind;
+        });
+        QVERIFY(outcome != finished.cend());
+        QCOMPARE(outcome->at(1).value<Unit_command_outcome>(),
+                 command.present ? Unit_command_outcome::sent : Unit_command_outcome::no_hardware);
+        QCOMPARE(unit.query(QStringLiteral("count command %1").arg(command.code)),
+                 QString::number(command.present ? 1 : 0));
+    }
+    // The user reads why nothing happened.
+    QStringList texts;
+    for (const QList<QVariant> &signal : statuses)
+        texts << signal.at(0).toString();
+    QCOMPARE(texts.contains(QStringLiteral(
+                 "Команда \"Сделать фото\" не отправлена: у устройства нет фотокамеры")),
+             !camera);
+    QVERIFY(window.stop_worker(5000));
+    Program_settings::set_instance(original);
+}
+
+// The settings pages are made anew in the other language: the CAN processor information read
+// at connection shows there at once, and the status bar's "connected" follows the language.
+void tst_app_unit_actions::a_language_switch_keeps_can_information_and_status()
+{
+    Simulator_process unit;
+    MainWindow window;
+    QVERIFY2(connect_window(window, unit, 41), qPrintable(unit.error_string()));
+    window.findChild<QCommandLinkButton *>(QStringLiteral("SystemSettings"))->click();
+    const auto can_information = [&window] {
+        for (QLabel *label : window.findChildren<QLabel *>())
+            if (label->text().contains(QLatin1String("X0")))
+                return label->text();
+        return QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!can_information().isEmpty(), link_wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(),
+                              QStringLiteral("Устройство подключено"), link_wait_ms);
+
+    window.findChild<QComboBox *>(QStringLiteral("LanguageCombo"))->setCurrentIndex(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(can_information().startsWith(QLatin1String("CAN mcu info:\n")),
+             qPrintable(can_information()));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Device connected"));
+
+    window.findChild<QComboBox *>(QStringLiteral("LanguageCombo"))->setCurrentIndex(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(can_information().startsWith(QStringLiteral("Информация о CAN-процессоре:\n")));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Устройство подключено"));
     QVERIFY(window.stop_worker(5000));
     Program_settings::set_instance(original);
 }

@@ -37,11 +37,16 @@ TDeviceToConfigInfo relay_unit(const char *id, const char *name, uint8_t tail)
     return unit;
 }
 
+// The titles of the pages, those of a tab holding tabs of its own (CAN) in its place.
 QStringList tab_titles(QTabWidget *tabs)
 {
     QStringList titles;
-    for (int i = 0; i < tabs->count(); ++i)
-        titles << tabs->tabText(i);
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (auto *inner = qobject_cast<QTabWidget *>(tabs->widget(i)))
+            titles << tab_titles(inner);
+        else
+            titles << tabs->tabText(i);
+    }
     return titles;
 }
 
@@ -398,7 +403,7 @@ void tst_mainwindow::page_buttons_switch_polling_and_interrupt()
 void tst_mainwindow::tab_changes_interrupt_the_worker_at_once()
 {
     usb_handler *worker = window->device_worker();
-    for (const char *tabs : {"sysStateTabs", "sysSettingsTabs"}) {
+    for (const char *tabs : {"sysStateTabs", "sysSettingsTabs", "stateCanTabs"}) {
         worker->reset_irq();
         child<QTabWidget>(tabs)->setCurrentIndex(2);
         QVERIFY2(worker->irq_pending(), tabs);
@@ -730,7 +735,7 @@ void tst_mainwindow::unit_requests_need_a_unit()
         child<QAbstractButton>("DownloadSettings"),
         child<QAbstractButton>("UploadSettings"),
         child<QAbstractButton>("UpdateFirmware"),
-        state_button("StateSysView", QStringLiteral("Сделать фото")),
+        state_button("StateSysView", QStringLiteral("Рестарт блока")),
         state_button("StateSysView", QStringLiteral("Сброс к заводским настройкам")),
         state_button("StateNavView", QStringLiteral("Одометр GPS:")),
         state_button("StateNetView", QStringLiteral("Сбросить")),

@@ -2,16 +2,20 @@
 #include "mainwindow.h"
 #include "nrfbeaconsstatewidget.h"
 #include "scripted_dialogs.h"
+#include "state_freshness_label.h"
 #include "state_catalogue.h"
 #include "usb_handler.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -26,6 +30,19 @@ QStringList numbered(const QString &base, int count)
     for (int n = 1; n <= count; ++n)
         names << base + QString::number(n) + QStringLiteral(":  ");
     return names;
+}
+
+// The titles of the state pages, the CAN groups' (tabs of the "CAN" tab) in its place.
+QStringList page_titles(QTabWidget *tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (auto *inner = qobject_cast<QTabWidget *>(tabs->widget(i)))
+            titles << page_titles(inner);
+        else
+            titles << tabs->tabText(i);
+    }
+    return titles;
 }
 
 QStringList names_under(const QAbstractItemModel *model, const QModelIndex &parent = {})
@@ -96,6 +113,11 @@ private slots:
     void pages_follow_the_unit_type();
     void pages_follow_the_unit_type_data();
     void system_page_rows_sections_and_commands();
+    void commands_are_offered_only_for_hardware_the_unit_has();
+    void commands_are_offered_only_for_hardware_the_unit_has_data();
+    void every_state_tab_shows_on_a_1366_wide_screen();
+    void every_state_tab_shows_on_a_1366_wide_screen_data();
+    void freshness_shows_only_when_it_says_something();
     void navigation_and_network_commands();
     void output_buttons_switch_only_the_outputs_the_worker_serves();
     void command_buttons_are_offered_only_while_connected();
@@ -203,21 +225,13 @@ void tst_state_pages::pages_follow_the_unit_type()
     QFETCH(QStringList, inputs);
     rebuild_for(uint8_t(unit_type));
 
-    QStringList titles;
-    for (int i = 0; i < state_tabs()->count(); ++i)
-        titles << state_tabs()->tabText(i);
-    QCOMPARE(titles, tabs);
+    QCOMPARE(page_titles(state_tabs()), tabs);
     QCOMPARE(names_under(view("StateIOView")->model()), inputs);
-
-    // The control sections are there whatever the unit has.
-    const QStringList system = names_under(view("StateSysView")->model());
-    for (const char *section :
-         {"Управление блоком:", "Управление фотокамерой:", "Управление по CAN-шине:"})
-        QVERIFY2(system.contains(QString::fromUtf8(section)), section);
 }
 
 void tst_state_pages::system_page_rows_sections_and_commands()
 {
+    rebuild_for(41);
     QTreeView *tree = view("StateSysView");
     const QAbstractItemModel *model = tree->model();
     QCOMPARE(
@@ -257,6 +271,109 @@ void tst_state_pages::system_page_rows_sections_and_commands()
     QVERIFY(photo);
     photo->click();
     QVERIFY(worker->irq_pending());
+}
+
+void tst_state_pages::commands_are_offered_only_for_hardware_the_unit_has_data()
+{
+    QTest::addColumn<int>("unit_type");
+    QTest::addColumn<QStringList>("sections");
+
+    const QString unit = QStringLiteral("Управление блоком:");
+    const QString camera = QStringLiteral("Управление фотокамерой:");
+    const QString can = QStringLiteral("Управление по CAN-шине:");
+    QTest::newRow("36: camera and CAN") << 36 << QStringList{unit, camera, can};
+    QTest::newRow("37: camera, no CAN") << 37 << QStringList{unit, camera};
+    QTest::newRow("40: neither") << 40 << QStringList{unit};
+    QTest::newRow("41: camera and CAN") << 41 << QStringList{unit, camera, can};
+    QTest::newRow("45: CAN, no camera") << 45 << QStringList{unit, can};
+}
+
+void tst_state_pages::commands_are_offered_only_for_hardware_the_unit_has()
+{
+    QFETCH(int, unit_type);
+    QFETCH(QStringList, sections);
+    rebuild_for(uint8_t(unit_type));
+    const QMap<QString, QStringList> buttons_of = {
+        {"Управление блоком:",
+         {"Рестарт блока", "Очистка черного ящика", "Сброс к заводским настройкам"}},
+        {"Управление фотокамерой:", {"Сделать фото"}},
+        {"Управление по CAN-шине:",
+         {"Моргнуть поворотниками", "Открыть двери", "Закрыть двери", "Открыть дверь водителя"}},
+    };
+    QTreeView *tree = view("StateSysView");
+    const QStringList rows = names_under(tree->model());
+    QCOMPARE(rows.mid(rows.indexOf(QStringLiteral("Управление блоком:"))), sections);
+
+    QStringList offered;
+    for (QAbstractButton *button : tree->findChildren<QAbstractButton *>())
+        offered << button->text();
+    QStringList expected;
+    for (const QString &section : sections)
+        expected += buttons_of.value(section);
+    QCOMPARE(offered.size(), expected.size());
+    for (const QString &text : expected)
+        QVERIFY2(offered.contains(text), qPrintable(text));
+}
+
+// What a 1366×768 screen leaves of the window beside its frame.
+void tst_state_pages::every_state_tab_shows_on_a_1366_wide_screen_data()
+{
+    QTest::addColumn<int>("unit_type");
+    QTest::addColumn<int>("language");
+    for (int unit_type : {36, 40, 41, 45})
+        for (int language : {0, 1})
+            QTest::addRow("%d %s", unit_type, language ? "en" : "ru") << unit_type << language;
+}
+
+void tst_state_pages::every_state_tab_shows_on_a_1366_wide_screen()
+{
+    QFETCH(int, unit_type);
+    QFETCH(int, language);
+    rebuild_for(uint8_t(unit_type));
+    window->findChild<QComboBox *>(QStringLiteral("LanguageCombo"))->setCurrentIndex(language);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->resize(1366 - 2 * 8, 768 - 80);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->width(), 1366 - 2 * 8);
+
+    QTabBar *bar = state_tabs()->tabBar();
+    for (QToolButton *scroll : bar->findChildren<QToolButton *>())
+        QVERIFY2(!scroll->isVisible(), "the tab bar scrolls");
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        QVERIFY2(tab.left() >= 0 && tab.right() < bar->width(), qPrintable(bar->tabText(i)));
+        // Elided titles are not shown whole.
+        QVERIFY2(tab.width() >= bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
+                 qPrintable(bar->tabText(i)));
+    }
+    window->findChild<QComboBox *>(QStringLiteral("LanguageCombo"))->setCurrentIndex(0);
+}
+
+// On a slow link the state page says how old it is, but never "0 s ago".
+void tst_state_pages::freshness_shows_only_when_it_says_something()
+{
+    QWidget page;
+    auto *freshness = new State_freshness_label(&page);
+    freshness->set_threshold_ms(50);
+    page.show();
+    // The page grows older than the threshold: the link is slow, but a page read less than a
+    // second ago is as fresh as it gets.
+    freshness->refresh_completed();
+    QStringList shown;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (freshness->isVisibleTo(&page))
+                shown << freshness->text();
+            return !shown.isEmpty();
+        },
+        3000));
+    QCOMPARE(shown, QStringList{QStringLiteral("обновлено 1 с назад")});
+
+    freshness->refresh_completed();
+    QVERIFY(!freshness->isVisibleTo(&page));
+    freshness->restart();
+    QVERIFY(!freshness->isVisibleTo(&page));
 }
 
 void tst_state_pages::navigation_and_network_commands()
@@ -303,7 +420,7 @@ void tst_state_pages::output_buttons_switch_only_the_outputs_the_worker_serves()
     QVERIFY(extension);
     const QAbstractItemModel *model = extension->model();
     QCOMPARE(model->rowCount(), 15 * 5);
-    QCOMPARE(model->index(30, 0).data().toString(), QStringLiteral("Импульсные вход 1:  "));
+    QCOMPARE(model->index(30, 0).data().toString(), QStringLiteral("Импульсный вход 1:  "));
     const QModelIndex output_15 = find_row(model, "Цифровой выход 15:  ");
     QWidget *panel = cell_widget(extension, output_15, 2);
     QCOMPARE(button_texts(panel), QStringList({"Вкл.", "Выкл."}));
@@ -439,10 +556,12 @@ void tst_state_pages::can_pages_list_catalogue_ids_in_order()
                 names << cp1251->toUnicode(param.name);
         return names;
     };
+    auto *can_tabs = window->findChild<QTabWidget *>(QStringLiteral("stateCanTabs"));
+    QVERIFY(can_tabs);
     const auto page = [&](const QString &title) -> QTreeView * {
-        for (int i = 0; i < state_tabs()->count(); ++i)
-            if (state_tabs()->tabText(i) == title)
-                return state_tabs()->widget(i)->findChild<QTreeView *>();
+        for (int i = 0; i < can_tabs->count(); ++i)
+            if (can_tabs->tabText(i) == title)
+                return can_tabs->widget(i)->findChild<QTreeView *>();
         return nullptr;
     };
 
@@ -471,10 +590,11 @@ void tst_state_pages::rebuild_leaves_no_old_tabs_or_buttons_data()
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("second");
     QTest::addColumn<int>("tab_count");
-    QTest::newRow("36 twice") << 36 << 36 << 10;
-    QTest::newRow("36 then 37 (no CAN)") << 36 << 37 << 6;
-    QTest::newRow("41 then 40 (nothing optional)") << 41 << 40 << 4;
-    QTest::newRow("40 then 45") << 40 << 45 << 9;
+    QTest::addColumn<int>("command_count"); // 3 for the unit, 1 for a camera, 4 for a CAN bus
+    QTest::newRow("36 twice") << 36 << 36 << 10 << 8;
+    QTest::newRow("36 then 37 (no CAN)") << 36 << 37 << 6 << 4;
+    QTest::newRow("41 then 40 (nothing optional)") << 41 << 40 << 4 << 3;
+    QTest::newRow("40 then 45") << 40 << 45 << 9 << 7;
 }
 
 void tst_state_pages::rebuild_leaves_no_old_tabs_or_buttons()
@@ -482,20 +602,22 @@ void tst_state_pages::rebuild_leaves_no_old_tabs_or_buttons()
     QFETCH(int, first);
     QFETCH(int, second);
     QFETCH(int, tab_count);
+    QFETCH(int, command_count);
     rebuild_for(uint8_t(first));
     rebuild_for(uint8_t(second));
-    QCOMPARE(state_tabs()->count(), tab_count);
-    QStringList titles;
-    for (int i = 0; i < state_tabs()->count(); ++i)
-        titles << state_tabs()->tabText(i);
+    const QStringList titles = page_titles(state_tabs());
+    QCOMPARE(titles.size(), tab_count);
     QCOMPARE(titles.count(QStringLiteral("Радиометки")), second == 40 || second == 45 ? 0 : 1);
     QCOMPARE(titles.count(QStringLiteral("Блок расширения")), second == 40 ? 0 : 1);
     QCOMPARE(titles.filter(QStringLiteral("CAN")).size(), second == 40 || second == 37 ? 0 : 4);
 
     // Only the current pages' widgets are left; the old ones are gone, not just hidden.
-    QCOMPARE(view("StateSysView")->viewport()->findChildren<QPushButton *>().size(), 8);
+    QCOMPARE(view("StateSysView")->viewport()->findChildren<QPushButton *>().size(),
+             command_count);
     QCOMPARE(window->findChildren<NRFBeaconsStateWidget *>().size(), titles.count("Радиометки"));
     const int can_views = titles.filter(QStringLiteral("CAN")).size();
+    QCOMPARE(window->findChildren<QTabWidget *>(QStringLiteral("stateCanTabs")).size(),
+             can_views ? 1 : 0);
     const int extension_views = titles.count(QStringLiteral("Блок расширения"));
     const int form_views = 4 + 7; // state views and the settings tabs' views
     QCOMPARE(window->findChildren<QTreeView *>().size(), form_views + can_views + extension_views);

@@ -67,6 +67,7 @@ private slots:
     void routine_texts_wait_behind_an_outcome_data();
     void routine_texts_wait_behind_an_outcome();
     void routine_text_shows_once_the_hold_ends();
+    void a_retranslated_text_keeps_its_place();
     void history_keeps_the_last_outcomes_in_order();
     void transfer_shows_percentage_and_time_left_data();
     void transfer_shows_percentage_and_time_left();
@@ -160,6 +161,22 @@ void tst_status_line::routine_text_shows_once_the_hold_ends()
     line->outcome(QStringLiteral("Настройки переданы"));
     QTest::qWait(150);
     QCOMPARE(bar->currentMessage(), QStringLiteral("Настройки переданы"));
+}
+
+// A language switch rewords what is shown or waiting, without cutting an outcome's hold short.
+void tst_status_line::a_retranslated_text_keeps_its_place()
+{
+    line->set_timing(timing(50));
+    line->routine(QStringLiteral("Устройство подключено"));
+    line->retranslate_text(QStringLiteral("Устройство подключено"),
+                           QStringLiteral("Device connected"));
+    QCOMPARE(bar->currentMessage(), QStringLiteral("Device connected"));
+
+    feed(*line, {"o:Настройки загружены", "r:Устройство подключено"});
+    line->retranslate_text(QStringLiteral("Устройство подключено"),
+                           QStringLiteral("Device connected"));
+    QCOMPARE(bar->currentMessage(), QStringLiteral("Настройки загружены"));
+    QTRY_COMPARE(bar->currentMessage(), QStringLiteral("Device connected"));
 }
 
 void tst_status_line::history_keeps_the_last_outcomes_in_order()

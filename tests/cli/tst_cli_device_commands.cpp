@@ -20,7 +20,7 @@ Cli_result run_cli(const QStringList &args)
 } // namespace
 
 // Every command of configurator-cli, driven end to end against the simulated units: a relay
-// server hosting a type 41 and a type 40 unit, and a type 45 unit on a pseudo-terminal.
+// server hosting units of types 41, 40 and 45, and a type 45 unit on a pseudo-terminal.
 class tst_cli_device_commands : public QObject
 {
     Q_OBJECT
@@ -37,6 +37,8 @@ private slots:
     void firmware_reaches_the_unit();
     void commands_reach_the_unit_data();
     void commands_reach_the_unit();
+    void commands_reach_only_hardware_the_unit_has_data();
+    void commands_reach_only_hardware_the_unit_has();
     void failures_end_with_their_status_data();
     void failures_end_with_their_status();
 
@@ -49,7 +51,8 @@ private:
 
 void tst_cli_device_commands::initTestCase()
 {
-    QVERIFY2(relay.start_relay({QStringLiteral("7:Truck:41"), QStringLiteral("8:Van:40")}),
+    QVERIFY2(relay.start_relay({QStringLiteral("7:Truck:41"), QStringLiteral("8:Van:40"),
+                                QStringLiteral("9:Bus:45")}),
              qPrintable(relay.error_string()));
 }
 
@@ -70,7 +73,7 @@ void tst_cli_device_commands::list_prints_one_line_per_unit()
         {QStringLiteral("--relay"), QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()),
          QStringLiteral("list")});
     QCOMPARE(r.exit_code, 0);
-    QCOMPARE(r.out, QStringLiteral("7: Truck\n8: Van\n"));
+    QCOMPARE(r.out, QStringLiteral("7: Truck\n8: Van\n9: Bus\n"));
 }
 
 void tst_cli_device_commands::state_prints_id_name_and_value()
@@ -167,7 +170,8 @@ void tst_cli_device_commands::firmware_reaches_the_unit()
     QVERIFY(out.open(QIODevice::WriteOnly) && out.write(firmware) == firmware.size());
     out.close();
 
-    const Cli_result r = run_cli(relay_unit(QStringLiteral("8")) << QStringLiteral("firmware") << file);
+    const Cli_result r =
+        run_cli(relay_unit(QStringLiteral("8")) << QStringLiteral("firmware") << file);
     QCOMPARE(r.exit_code, 0);
     const uint32_t crc = crc32(reinterpret_cast<const uint8_t *>(firmware.constData()), 1000);
     QCOMPARE(relay.query(QStringLiteral("@8 firmware")).toLower(),
@@ -180,8 +184,8 @@ void tst_cli_device_commands::commands_reach_the_unit_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("status");
     QTest::newRow("photo") << "photo" << 8 << "Отправлена команда \"Сделать фото\"";
-    QTest::newRow("restart") << "restart" << 1
-                             << "Отправлена команда на перезагрузку устройства - устройство отключено";
+    QTest::newRow("restart")
+        << "restart" << 1 << "Отправлена команда на перезагрузку устройства - устройство отключено";
 }
 
 void tst_cli_device_commands::commands_reach_the_unit()
@@ -191,10 +195,65 @@ void tst_cli_device_commands::commands_reach_the_unit()
     QFETCH(QString, status);
     const QString count = QStringLiteral("@7 count command %1").arg(code);
     const int before = relay.query(count).toInt();
-    const Cli_result r = run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("command") << name);
+    const Cli_result r =
+        run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("command") << name);
     QCOMPARE(r.exit_code, 0);
     QVERIFY(r.err_lines.contains(status));
     QCOMPARE(relay.query(count).toInt(), before + 1);
+}
+
+void tst_cli_device_commands::commands_reach_only_hardware_the_unit_has_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("last_line"); // empty: sent
+    const QString no_camera =
+        QStringLiteral("Команда \"Сделать фото\" не отправлена: у устройства нет фотокамеры");
+    const auto no_can = [](const char *command) {
+        return QStringLiteral("Команда \"%1\" не отправлена: у устройства нет CAN-шины")
+            .arg(QString::fromUtf8(command));
+    };
+    QTest::newRow("41 blink") << "7"
+                              << "blink" << 9 << QString();
+    QTest::newRow("41 open-driver-door") << "7"
+                                         << "open-driver-door" << 12 << QString();
+    QTest::newRow("40 photo") << "8"
+                              << "photo" << 8 << no_camera;
+    QTest::newRow("40 blink") << "8"
+                              << "blink" << 9 << no_can("Моргнуть поворотниками");
+    QTest::newRow("40 open-doors") << "8"
+                                   << "open-doors" << 11 << no_can("Открыть двери");
+    QTest::newRow("40 close-doors") << "8"
+                                    << "close-doors" << 10 << no_can("Закрыть двери");
+    QTest::newRow("40 open-driver-door")
+        << "8"
+        << "open-driver-door" << 12 << no_can("Открыть дверь водителя");
+    QTest::newRow("45 photo") << "9"
+                              << "photo" << 8 << no_camera;
+    QTest::newRow("45 close-doors") << "9"
+                                    << "close-doors" << 10 << QString();
+}
+
+// The link refuses what the unit has no hardware for, whichever front end asks: nothing is
+// sent, and the tool fails naming why.
+void tst_cli_device_commands::commands_reach_only_hardware_the_unit_has()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QFETCH(QString, last_line);
+    const QString count = QStringLiteral("@%1 count command %2").arg(unit).arg(code);
+    const int before = relay.query(count).toInt();
+    const Cli_result r = run_cli(relay_unit(unit) << QStringLiteral("command") << name);
+    if (last_line.isEmpty()) {
+        QCOMPARE(r.exit_code, 0);
+        QCOMPARE(relay.query(count).toInt(), before + 1);
+        return;
+    }
+    QCOMPARE(r.exit_code, 1);
+    QCOMPARE(r.err_lines.last(), last_line);
+    QCOMPARE(relay.query(count).toInt(), before);
 }
 
 void tst_cli_device_commands::failures_end_with_their_status_data()

@@ -220,7 +220,7 @@ void tst_link_integration::commands_data()
     QTest::newRow("photo") << "on_take_photo" << 8
                            << usb_handler::tr("Отправлена команда \"Сделать фото\"") << false;
     QTest::newRow("lights") << "on_blinker_flash" << 9
-                            << usb_handler::tr("Отправлена команда \"Моргнуть габаритами\"")
+                            << usb_handler::tr("Отправлена команда \"Моргнуть поворотниками\"")
                             << false;
     QTest::newRow("close doors") << "on_close_doors" << 10
                                  << usb_handler::tr("Отправлена команда \"Закрыть двери\"")
@@ -432,7 +432,7 @@ void tst_link_integration::faults_data()
     const QString photo_sent = usb_handler::tr("Отправлена команда \"Сделать фото\"");
     const QString photo_error = usb_handler::tr("Ошибка выполнения команды \"Сделать фото\"");
     const QString base_done = usb_handler::tr("Настройки загружены");
-    const QString base_error = usb_handler::tr("Ошибка загрузк настроек");
+    const QString base_error = usb_handler::tr("Ошибка загрузки настроек");
     const QString settings_error = usb_handler::tr("Ошибка передачи настроек");
     const QString state_read = QStringLiteral("state read");
 

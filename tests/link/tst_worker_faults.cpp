@@ -117,7 +117,7 @@ void tst_worker_faults::fault_table_data()
     QTest::addColumn<bool>("lost");
 
     const QString photo_error = status_text("Ошибка выполнения команды \"Сделать фото\"");
-    const QString base_error = status_text("Ошибка загрузк настроек");
+    const QString base_error = status_text("Ошибка загрузки настроек");
     const QString settings_error = status_text("Ошибка передачи настроек");
     const QString log_error = status_text("Ошибка загрузки LOG-файла");
 

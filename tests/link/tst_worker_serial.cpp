@@ -192,7 +192,7 @@ void tst_worker_serial::late_reply_is_not_taken_for_the_next_one()
         return QByteArray();
     };
     harness.worker().on_blinker_flash();
-    QVERIFY(harness.wait_for(status("Ошибка выполнения команды \"Моргнуть габаритами\"")));
+    QVERIFY(harness.wait_for(status("Ошибка выполнения команды \"Моргнуть поворотниками\"")));
     pty_->write(held_back);
     harness.worker().on_take_photo();
     QVERIFY(harness.wait_for(status("Отправлена команда \"Сделать фото\"")));
@@ -215,7 +215,7 @@ void tst_worker_serial::disconnect_closes_the_port_and_drops_requests()
     pty_->unit.requests.clear();
     QVERIFY(harness.connect_usb());
     harness.worker().on_blinker_flash(); // served after anything still pending
-    QVERIFY(harness.wait_for(status("Отправлена команда \"Моргнуть габаритами\"")));
+    QVERIFY(harness.wait_for(status("Отправлена команда \"Моргнуть поворотниками\"")));
     QVERIFY(harness.statuses().filter(QStringLiteral("Сделать фото")).isEmpty());
     QVERIFY(pty_->unit.requests_of_type(dm::TYPE_DOWNLOAD_REQUEST).isEmpty());
     // Besides the flash: only the connection's own reads (unit type, IMEI, state).
