@@ -86,8 +86,8 @@ MainWindow::MainWindow(QWidget *parent)
     create_worker();
     connect_worker();
     connect_dialogs_and_tabs();
-    review = new Settings_review(this, record, worker,
-                                 [this]() -> user_dialogs & { return *dialogs; });
+    review =
+        new Settings_review(this, record, worker, [this]() -> user_dialogs & { return *dialogs; });
     set_up_review();
     set_up_live_state();
 
@@ -890,8 +890,7 @@ void MainWindow::can_download_progress(const QString &text, int percent)
     status_bar_line->progress(percent);
 }
 
-void MainWindow::can_download_finished(int result, const QByteArray &firmware,
-                                       const QString &text)
+void MainWindow::can_download_finished(int result, const QByteArray &firmware, const QString &text)
 {
     can_cancel_button->hide();
     status_bar_line->progress(0);
@@ -904,9 +903,9 @@ void MainWindow::can_download_finished(int result, const QByteArray &firmware,
         return;
     }
     can_firmware = firmware;
+    can_update_watch.emplace(can_update_percent());
     emit update_can_firmware(can_firmware);
     can_info_timer->start(can_info_interval_ms);
-    last_can_percent = 0;
 }
 
 // The service's reply does not say which version the file is: the question names the
@@ -949,7 +948,8 @@ void MainWindow::if_can_info(TCan_boot_inf bootinf)
         status_bar_line->progress(percent >= 1.0f && percent < 99.0f ? int(percent)
                                   : percent >= 99.0f                 ? 99
                                                                      : 1);
-    if (Can_info_text::update_finished(percent, last_can_percent)) {
+    if (can_update_watch && can_update_watch->take(percent) == Can_update_watch::State::finished) {
+        can_update_watch.reset();
         can_info_timer->stop();
         status_bar_line->progress(0);
         worker->download_can_info(); // one more read shows the final state

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "can_update_watch.h"
 #include "label_page.h"
-#include "status_kind.h"
 #include "settings_verification.h"
+#include "status_kind.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -198,7 +199,8 @@ private:
     QByteArray can_firmware;
     QString server_device_name;
     QTimer *can_info_timer = nullptr;
-    uint8_t last_can_percent = 0; // the last CAN update percentage seen
+    // The CAN processor's percentage since our upload: 100 ends the update however it came.
+    std::optional<Can_update_watch> can_update_watch;
     // Fetches the CAN firmware in the background; its cancel button sits in the status bar.
     Can_update_flow *can_update = nullptr;
     QPushButton *can_cancel_button = nullptr;
@@ -233,10 +235,10 @@ private:
     QPointer<QObject> page_holder;
     QPointer<QTreeView> extension_view;
     QPointer<NRFBeaconsStateWidget> radio_tag_state_widget;
-    QPointer<QLabel> can_info_label;          // created by the CAN settings page
-    std::optional<TCan_boot_inf> shown_can_info; // read from the connected unit last
-    Settings_views *settings_views = nullptr; // outlives every page set
-    Settings_review *review = nullptr;        // a file against the unit, and text export
+    QPointer<QLabel> can_info_label;                 // created by the CAN settings page
+    std::optional<TCan_boot_inf> shown_can_info;     // read from the connected unit last
+    Settings_views *settings_views = nullptr;        // outlives every page set
+    Settings_review *review = nullptr;               // a file against the unit, and text export
     Unread_settings_notice *unread_notice = nullptr; // above pages that hold no unit settings
     // Offered only while a unit is connected: the worker keeps a request raised without a
     // unit until the next connection, which could be another unit.

@@ -38,8 +38,8 @@ void Unread_settings_notice::name()
 
 void Unread_settings_notice::follow_record()
 {
-    // The same test that refuses a write: nothing read or loaded, or not all of this type.
-    label->setVisible(!Transfer_guard::upload_refusal(record).isEmpty());
+    // Nothing read or loaded, or not all of this type: the pages show defaults.
+    label->setVisible(!Transfer_guard::holds_unit_settings(record));
 }
 
 bool Unread_settings_notice::shown() const

@@ -1,6 +1,5 @@
 #include "can_info_text.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -38,20 +37,4 @@ QString Can_info_text::percent_text(float percent)
     if (!std::isfinite(percent))
         return QStringLiteral("0");
     return QString::number(double(std::trunc(percent)), 'f', 0);
-}
-
-bool Can_info_text::update_finished(float percent, uint8_t &last_percent)
-{
-    if (percent == 100.0f) {
-        if (last_percent <= 50)
-            return false;
-        last_percent = 0;
-        return true;
-    }
-    // A value the unit should never send (negative, above 255, not a number) must not wrap
-    // around into the byte.
-    const float kept =
-        std::isfinite(percent) ? std::clamp(std::trunc(percent), 0.0f, 255.0f) : 0.0f;
-    last_percent = uint8_t(kept);
-    return false;
 }

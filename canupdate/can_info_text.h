@@ -19,10 +19,4 @@ public:
     static QString version_text(const TCan_boot_inf &info);
     // The update percentage with its fraction dropped, as shown.
     static QString percent_text(float percent);
-
-    // Takes one percentage read during an update. True when the processor has finished: the
-    // percentage went above 50 and is now exactly 100 (a stale 100 left from an earlier
-    // update does not end a new one); `last_percent` is then 0 again. Otherwise it keeps the
-    // truncated percentage (or leaves it as it is for a stale 100).
-    static bool update_finished(float percent, uint8_t &last_percent);
 };

@@ -75,6 +75,11 @@ Transfer_guard::read_settings_file(const QString &path, const std::optional<Sign
     return file;
 }
 
+bool Transfer_guard::holds_unit_settings(Device_config &record)
+{
+    return !never_filled(record) && record.unfilled_settings() == 0;
+}
+
 QString Transfer_guard::upload_refusal(Device_config &record)
 {
     if (never_filled(record))

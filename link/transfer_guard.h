@@ -39,6 +39,10 @@ public:
     // settings of the unit type that came neither from the unit nor from a settings file, or
     // values the unit would only misbehave on (each named, with what is wrong).
     static QString upload_refusal(Device_config &record);
+    // Whether every setting of the unit type came from the unit or a settings file: without
+    // that, the pages show defaults rather than the unit's settings.
+    static bool holds_unit_settings(Device_config &record);
+
     // Why the record must not be saved as a settings file, for the same reasons: such a file
     // would later upload blanks or zeros as if they were the unit's settings.
     static QString save_refusal(Device_config &record);

@@ -39,6 +39,7 @@ class tst_app_can_update : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void update_from_the_window_runs_to_the_end_data();
     void update_from_the_window_runs_to_the_end();
 
 private:
@@ -51,11 +52,20 @@ void tst_app_can_update::initTestCase()
     QVERIFY(QDir::setCurrent(dir.path()));
 }
 
+// Reaching 100 ends the update however the processor got there.
+void tst_app_can_update::update_from_the_window_runs_to_the_end_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("0, 40, 80, 100") << QStringLiteral("40");
+    QTest::newRow("0, 100") << QStringLiteral("100");
+}
+
 void tst_app_can_update::update_from_the_window_runs_to_the_end()
 {
+    QFETCH(QString, step);
     Simulator_process simulator;
     QVERIFY2(simulator.start_relay({"4001:Bus:36"}), qPrintable(simulator.error_string()));
-    QVERIFY(simulator.send(QStringLiteral("@4001 can-step 40")));
+    QVERIFY(simulator.send(QStringLiteral("@4001 can-step ") + step));
     Canlog_process canlog;
     QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
              qPrintable(canlog.error_string()));

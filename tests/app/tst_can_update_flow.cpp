@@ -70,8 +70,8 @@ private slots:
     void failed_download_neither_uploads_nor_watches();
     void cancel_ends_the_download_with_its_text();
     void label_shows_the_information();
-    void percentages_end_the_watch_only_after_a_real_update_data();
-    void percentages_end_the_watch_only_after_a_real_update();
+    void percentages_end_the_watch_at_100_after_the_upload_data();
+    void percentages_end_the_watch_at_100_after_the_upload();
 
 private:
     void use_service(quint16 port, const QStringList &stand_in_lines = {});
@@ -201,21 +201,33 @@ void tst_can_update_flow::label_shows_the_information()
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Настройки загружены"));
 }
 
-void tst_can_update_flow::percentages_end_the_watch_only_after_a_real_update_data()
+// After our upload, reaching 100 ends the watch however the processor got there; only a 100
+// shown before the upload and never left is what remains of an earlier update.
+void tst_can_update_flow::percentages_end_the_watch_at_100_after_the_upload_data()
 {
+    QTest::addColumn<float>("before");
     QTest::addColumn<QVector<float>>("percentages");
     QTest::addColumn<bool>("stopped");
-    QTest::newRow("0, 37.4, 88, 100") << QVector<float>{0, 37.4f, 88, 100} << true;
-    QTest::newRow("0, 100: a stale 100") << QVector<float>{0, 100} << false;
-    QTest::newRow("50, 100") << QVector<float>{50, 100} << false;
-    QTest::newRow("51, 100") << QVector<float>{51, 100} << true;
+    QTest::newRow("0, 37.4, 88, 100") << 0.0f << QVector<float>{0, 37.4f, 88, 100} << true;
+    QTest::newRow("0, 100") << 0.0f << QVector<float>{0, 100} << true;
+    QTest::newRow("0, 50, 100") << 0.0f << QVector<float>{0, 50, 100} << true;
+    QTest::newRow("0, 88: still running") << 0.0f << QVector<float>{0, 88} << false;
+    QTest::newRow("100 before, 100: stale") << 100.0f << QVector<float>{100, 100} << false;
+    QTest::newRow("100 before, 20, 100") << 100.0f << QVector<float>{20, 100} << true;
 }
 
-void tst_can_update_flow::percentages_end_the_watch_only_after_a_real_update()
+void tst_can_update_flow::percentages_end_the_watch_at_100_after_the_upload()
 {
+    QFETCH(float, before);
     QFETCH(QVector<float>, percentages);
     QFETCH(bool, stopped);
-    can_info_timer()->start(60000);
+    use_service(canlog.port());
+    connect_unit_with_information(*window);
+    set_percentage(before);
+    script.question_answer = true;
+    QSignalSpy uploads(window.get(), &MainWindow::update_can_firmware);
+    window->update_can_fw();
+    QTRY_COMPARE_WITH_TIMEOUT(uploads.count(), 1, wait_ms);
     for (float percent : percentages) {
         QVERIFY(can_info_timer()->isActive());
         set_percentage(percent);

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
+#include "tab_titles.h"
 #include "usb_handler.h"
 
 #include <QComboBox>
@@ -35,19 +36,6 @@ TDeviceToConfigInfo relay_unit(const char *id, const char *name, uint8_t tail)
     std::strncpy(unit.name_text, name, sizeof unit.name_text);
     unit.tail_byte = tail;
     return unit;
-}
-
-// The titles of the pages, those of a tab holding tabs of its own (CAN) in its place.
-QStringList tab_titles(QTabWidget *tabs)
-{
-    QStringList titles;
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (auto *inner = qobject_cast<QTabWidget *>(tabs->widget(i)))
-            titles << tab_titles(inner);
-        else
-            titles << tabs->tabText(i);
-    }
-    return titles;
 }
 
 bool same_picture(const QPixmap &shown, const QString &resource)
@@ -105,7 +93,7 @@ private:
             qFatal("no widget %s", name);
         return widget;
     }
-    void set_access_pin_first_byte(uint8_t value);
+    void set_access_pin(const QByteArray &digits);
     void set_unit(uint8_t unit_type, const char *imei);
     QAbstractButton *state_button(const char *view, const QString &row_caption);
 
@@ -168,12 +156,14 @@ QAbstractButton *tst_mainwindow::state_button(const char *view_name, const QStri
     return nullptr;
 }
 
-void tst_mainwindow::set_access_pin_first_byte(uint8_t value)
+// The unit's PIN as typed into its editor; empty digits leave it blank, as never read.
+void tst_mainwindow::set_access_pin(const QByteArray &digits)
 {
     Device_config &record = Device_config::shared();
     QByteArray pin = record.read_setting_value(3251, 0);
     QVERIFY(!pin.isEmpty());
-    pin[0] = char(value);
+    pin.fill('\0');
+    pin.replace(0, digits.size(), digits);
     QVERIFY(record.write_setting_value(3251, 0, pin));
 }
 
@@ -442,7 +432,7 @@ void tst_mainwindow::state_tabs_map_to_groups()
 void tst_mainwindow::empty_settings_are_never_uploaded()
 {
     QSignalSpy uploads(window.get(), &MainWindow::upload_settings);
-    set_access_pin_first_byte(0);
+    set_access_pin({});
     window->if_Device_connected();
     child<QCommandLinkButton>("UploadSettings")->click();
     QCOMPARE(uploads.count(), 0);
@@ -459,7 +449,7 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
     QVERIFY(notice->text().startsWith(QStringLiteral("Настройки устройства еще не считаны")));
 
     // A PIN typed in, but nothing read from the unit or loaded from a file: still refused.
-    set_access_pin_first_byte('1');
+    set_access_pin("1234");
     child<QCommandLinkButton>("UploadSettings")->click();
     QCOMPARE(uploads.count(), 0);
     QCOMPARE(script.messages.size(), 2);
@@ -474,7 +464,7 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
     QCOMPARE(uploads.count(), 1);
     QVERIFY(window->device_worker()->irq_pending());
     record.forget_filled_settings();
-    set_access_pin_first_byte(0);
+    set_access_pin({});
 }
 
 void tst_mainwindow::firmware_update_needs_a_unit_and_a_file()

@@ -129,13 +129,14 @@ void tst_settings_tabs::rebuilds_and_language_switches_keep_one_of_each()
     QCOMPARE(english.mid(english.size() - 2), QStringList({"CAN", "NRF beacons"}));
     QCOMPARE(english.size(), russian.size());
     auto *sensors = window->findChild<QTreeView *>("SetSensorsView");
-    QCOMPARE(sensors->model()->index(0, 0).data().toString(),
+    const int first_section = 1; // below the row of "expand all" / "collapse all"
+    QCOMPARE(sensors->model()->index(first_section, 0).data().toString(),
              QStringLiteral("Multifunction input 1"));
 
     languages->setCurrentIndex(0);
     settle();
     QCOMPARE(tab_titles(settings_tabs()), russian);
-    QCOMPARE(sensors->model()->index(0, 0).data().toString(),
+    QCOMPARE(sensors->model()->index(first_section, 0).data().toString(),
              QStringLiteral("Мультифункциональный вход 1"));
 
     // The widgets of the earlier builds are gone, not hidden.

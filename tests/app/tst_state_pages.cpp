@@ -2,8 +2,9 @@
 #include "mainwindow.h"
 #include "nrfbeaconsstatewidget.h"
 #include "scripted_dialogs.h"
-#include "state_freshness_label.h"
 #include "state_catalogue.h"
+#include "state_freshness_label.h"
+#include "tab_titles.h"
 #include "usb_handler.h"
 
 #include <QComboBox>
@@ -30,19 +31,6 @@ QStringList numbered(const QString &base, int count)
     for (int n = 1; n <= count; ++n)
         names << base + QString::number(n) + QStringLiteral(":  ");
     return names;
-}
-
-// The titles of the state pages, the CAN groups' (tabs of the "CAN" tab) in its place.
-QStringList page_titles(QTabWidget *tabs)
-{
-    QStringList titles;
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (auto *inner = qobject_cast<QTabWidget *>(tabs->widget(i)))
-            titles << page_titles(inner);
-        else
-            titles << tabs->tabText(i);
-    }
-    return titles;
 }
 
 QStringList names_under(const QAbstractItemModel *model, const QModelIndex &parent = {})
@@ -225,7 +213,7 @@ void tst_state_pages::pages_follow_the_unit_type()
     QFETCH(QStringList, inputs);
     rebuild_for(uint8_t(unit_type));
 
-    QCOMPARE(page_titles(state_tabs()), tabs);
+    QCOMPARE(tab_titles(state_tabs()), tabs);
     QCOMPARE(names_under(view("StateIOView")->model()), inputs);
 }
 
@@ -459,18 +447,20 @@ void tst_state_pages::values_show_only_once_read_from_the_unit_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("41 latitude") << 41 << 1 << "StateNavView" << "Широта:" << 101
-                                 << float_bytes(55.75f) << "55.75";
-    QTest::newRow("41 parked") << 41 << 1 << "StateNavView" << "Датчик движения GPS:" << 114
-                               << QByteArray(1, '\0') << "стоянка";
-    QTest::newRow("40 serial, signed") << 40 << 0 << "StateSysView" << "Серийный номер устройства:"
-                                       << 6 << QByteArray::fromHex("00286bee") << "-294967296";
-    QTest::newRow("41 frequency output") << 41 << 2 << "StateIOView" << "Частотный выход 1:  "
-                                         << 1121 << QByteArray::fromHex("3200") << "50";
-    QTest::newRow("45 output 1") << 45 << 2 << "StateIOView" << "Цифровой выход 1:  " << 1061
-                                 << QByteArray(1, '\1') << "вкл.";
-    QTest::newRow("36 signal level") << 36 << 3 << "StateNetView" << "Уровень сигнала:" << 2005
-                                     << QByteArray(1, '\x1f') << "31";
+    QTest::newRow("41 latitude") << 41 << 1 << "StateNavView"
+                                 << "Широта:" << 101 << float_bytes(55.75f) << "55.75";
+    QTest::newRow("41 parked") << 41 << 1 << "StateNavView"
+                               << "Датчик движения GPS:" << 114 << QByteArray(1, '\0') << "стоянка";
+    QTest::newRow("40 serial, signed")
+        << 40 << 0 << "StateSysView"
+        << "Серийный номер устройства:" << 6 << QByteArray::fromHex("00286bee") << "-294967296";
+    QTest::newRow("41 frequency output")
+        << 41 << 2 << "StateIOView"
+        << "Частотный выход 1:  " << 1121 << QByteArray::fromHex("3200") << "50";
+    QTest::newRow("45 output 1") << 45 << 2 << "StateIOView"
+                                 << "Цифровой выход 1:  " << 1061 << QByteArray(1, '\1') << "вкл.";
+    QTest::newRow("36 signal level") << 36 << 3 << "StateNetView"
+                                     << "Уровень сигнала:" << 2005 << QByteArray(1, '\x1f') << "31";
 }
 
 // What the unit never sent since it connected is unknown, not zero: it shows "---", and so
@@ -489,8 +479,8 @@ void tst_state_pages::values_show_only_once_read_from_the_unit()
     const QAbstractItemModel *model = view(qPrintable(view_name))->model();
     const QModelIndex value = find_row(model, row_name).siblingAtColumn(1);
     QVERIFY(value.isValid());
-    const QModelIndex unit_type_value = find_row(view("StateSysView")->model(), "Тип устройства:")
-                                            .siblingAtColumn(1);
+    const QModelIndex unit_type_value =
+        find_row(view("StateSysView")->model(), "Тип устройства:").siblingAtColumn(1);
     Device_config &record = Device_config::shared();
     uint8_t *storage = record.live_storage(uint16_t(param_id));
 
@@ -605,15 +595,14 @@ void tst_state_pages::rebuild_leaves_no_old_tabs_or_buttons()
     QFETCH(int, command_count);
     rebuild_for(uint8_t(first));
     rebuild_for(uint8_t(second));
-    const QStringList titles = page_titles(state_tabs());
+    const QStringList titles = tab_titles(state_tabs());
     QCOMPARE(titles.size(), tab_count);
     QCOMPARE(titles.count(QStringLiteral("Радиометки")), second == 40 || second == 45 ? 0 : 1);
     QCOMPARE(titles.count(QStringLiteral("Блок расширения")), second == 40 ? 0 : 1);
     QCOMPARE(titles.filter(QStringLiteral("CAN")).size(), second == 40 || second == 37 ? 0 : 4);
 
     // Only the current pages' widgets are left; the old ones are gone, not just hidden.
-    QCOMPARE(view("StateSysView")->viewport()->findChildren<QPushButton *>().size(),
-             command_count);
+    QCOMPARE(view("StateSysView")->viewport()->findChildren<QPushButton *>().size(), command_count);
     QCOMPARE(window->findChildren<NRFBeaconsStateWidget *>().size(), titles.count("Радиометки"));
     const int can_views = titles.filter(QStringLiteral("CAN")).size();
     QCOMPARE(window->findChildren<QTabWidget *>(QStringLiteral("stateCanTabs")).size(),

@@ -273,24 +273,9 @@ void tst_canlog_requests::info_label_and_progress()
     QVERIFY2(lines.value(1).endsWith(QLatin1String("X03-0a-1f")), qPrintable(lines.value(1)));
     QVERIFY2(lines.value(2).endsWith(QLatin1String("11.0c.05")), qPrintable(lines.value(2)));
     QCOMPARE(lines.value(3), QStringLiteral("Процент обновления ПО CAN процессора: 99"));
-
-    // Percentages as they arrive: only a 100 after more than 50 ends the update.
-    const std::pair<QVector<float>, int> runs[] = {{{0.0f, 37.4f, 88.0f, 100.0f}, 3},
-                                                   {{0.0f, 100.0f}, -1},
-                                                   {{50.0f, 100.0f}, -1},
-                                                   {{51.0f, 100.0f}, 1},
-                                                   {{std::nanf(""), 300.0f, 100.0f}, 2}};
-    for (const auto &[percentages, finishing_index] : runs) {
-        uint8_t last = 0;
-        int finished_at = -1;
-        for (int i = 0; i < percentages.size(); ++i)
-            if (Can_info_text::update_finished(percentages[i], last) && finished_at < 0)
-                finished_at = i;
-        QCOMPARE(finished_at, finishing_index);
-    }
 }
 
-// The command line's watch of the processor's percentage after an upload: 100 is the end
+// The watch of the processor's percentage after an upload (window and command line): 100 is the end
 // however it was reached; only the 100 left from before the upload, unchanged, is not.
 void tst_canlog_requests::update_watch_ends_at_100_data()
 {
