@@ -152,7 +152,10 @@ void tst_link_integration::pin()
         QVERIFY(link.harness->statuses().contains(usb_handler::tr("Введен неверный пин-код")));
     if (!fault.isEmpty())
         QVERIFY(link.harness->statuses().contains(usb_handler::tr("Устройство не отвечает")));
-    QCOMPARE(link.sim.query("authorised"), connected ? QString("1") : QString("0"));
+    // A failed attempt closes the link; the unit forgets the PIN once that close reaches it,
+    // which may be after the worker's last status.
+    QTRY_COMPARE_WITH_TIMEOUT(link.sim.query("authorised"), connected ? QString("1") : QString("0"),
+                              5000);
 }
 
 // Every group of the state tabs reads exactly its parameters, and each value is the unit's.
