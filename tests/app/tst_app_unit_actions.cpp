@@ -15,6 +15,7 @@
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QLabel>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -199,25 +200,27 @@ void tst_app_unit_actions::commands_reach_only_hardware_the_unit_has()
         {&usb_handler::on_open_driverdoor, Unit_command_kind::open_driver_door, 12, can},
     };
     usb_handler *worker = window.device_worker();
-    QSignalSpy finished(worker, &usb_handler::unit_command_finished);
-    QSignalSpy statuses(worker, &usb_handler::status_message);
+    // Taken on this thread: the worker emits on its own, and a spy would append there while
+    // this thread reads.
+    QObject receiver;
+    QMap<Unit_command_kind, Unit_command_outcome> outcomes;
+    QStringList texts;
+    connect(
+        worker, &usb_handler::unit_command_finished, &receiver,
+        [&](Unit_command_kind kind, Unit_command_outcome outcome) { outcomes[kind] = outcome; });
+    connect(worker, &usb_handler::status_message, &receiver,
+            [&](const QString &text, Status_kind) { texts << text; });
     for (const Command &command : commands)
         (worker->*command.request)();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 5, link_wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 5, link_wait_ms);
     for (const Command &command : commands) {
-        const auto outcome = std::find_if(finished.cbegin(), finished.cend(), [&](const auto &s) {
-            return s.at(0).template value<Unit_command_kind>() == command.kind;
-        });
-        QVERIFY(outcome != finished.cend());
-        QCOMPARE(outcome->at(1).value<Unit_command_outcome>(),
+        QVERIFY(outcomes.contains(command.kind));
+        QCOMPARE(outcomes.value(command.kind),
                  command.present ? Unit_command_outcome::sent : Unit_command_outcome::no_hardware);
         QCOMPARE(unit.query(QStringLiteral("count command %1").arg(command.code)),
                  QString::number(command.present ? 1 : 0));
     }
     // The user reads why nothing happened.
-    QStringList texts;
-    for (const QList<QVariant> &signal : statuses)
-        texts << signal.at(0).toString();
     QCOMPARE(texts.contains(QStringLiteral(
                  "Команда \"Сделать фото\" не отправлена: у устройства нет фотокамеры")),
              !camera);
