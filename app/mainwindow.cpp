@@ -7,6 +7,7 @@
 #include "configurator_resources.h"
 #include "connection_page.h"
 #include "connection_window.h"
+#include "cp1251_codec.h"
 #include "date_time_delegate.h"
 #include "device_config.h"
 #include "geozone_page.h"
@@ -65,7 +66,7 @@
 namespace
 {
 
-const char version_text[] = "1.19";
+const char version_text[] = CONFIGURATOR_VERSION; // the project version in CMakeLists.txt
 constexpr int state_tick_ms = 1000;
 constexpr int start_unit_type = 36;
 constexpr int label_dpi = 600;
@@ -176,7 +177,7 @@ void MainWindow::set_up_frame()
     ui->statusBar->addPermanentWidget(progress_bar, 0);
 
     set_unit_buttons_visible(false);
-    cp1251_codec = QTextCodec::codecForName("Windows-1251");
+    cp1251_codec = ::cp1251_codec();
     view_style = QStyleFactory::create(QStringLiteral("fusion"));
     view_style->setParent(this);
 }

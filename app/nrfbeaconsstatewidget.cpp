@@ -1,6 +1,7 @@
 #include "nrfbeaconsstatewidget.h"
 
 #include "device_config.h"
+#include "little_endian.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,8 +106,7 @@ uint32_t NRFBeaconsStateWidget::read_u32(uint16_t param_id) const
 {
     uint8_t bytes[4] = {};
     record.copy_out(record.live_storage(param_id), bytes, sizeof bytes);
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
+    return little_endian::read_u32(bytes);
 }
 
 uint8_t NRFBeaconsStateWidget::read_u8(uint16_t param_id) const

@@ -5,6 +5,8 @@
 #include "device_config.h"
 #include "line_edit_widget.h"
 #include "mainwindow.h"
+#include "own_setting.h"
+#include "scenario_conditions.h"
 #include "scenario_widget.h"
 #include "serversettingswidget.h"
 #include "unit_capabilities.h"
@@ -25,7 +27,7 @@
 namespace
 {
 
-constexpr uint16_t sim_access_setting = 3002, balance_code_setting = 3003, use_pin_setting = 3006;
+constexpr uint16_t sim_access_setting = 3002, balance_code_setting = 3003;
 constexpr uint16_t balance_code_length = 7;
 const char *const balance_code_caption =
     QT_TRANSLATE_NOOP("connection_page", "Код запроса баланса SIM:");
@@ -140,10 +142,12 @@ Found_field from_combo(combo_widget *w)
 
 Found_field from_scenario(scenario_widget *w, Device_config &record)
 {
-    Found_field found{
-        {}, record.find_setting(4001, uint16_t(w->index())).storage, w, w->condition_caption()};
+    Found_field found{{},
+                      record.find_setting(own_setting::scenario, uint16_t(w->index())).storage,
+                      w,
+                      w->condition_caption()};
     found.field.kind = Field_kind::scenario;
-    found.field.size = scenario_widget::condition_bytes;
+    found.field.size = Scenario_conditions::size;
     return found;
 }
 
@@ -151,8 +155,10 @@ Found_field from_scenario(scenario_widget *w, Device_config &record)
 Found_field from_use_pin_switch(ServerSettingsWidget *w, Device_config &record)
 {
     QCheckBox *box = w->use_pin_box();
-    Found_field found{
-        {}, record.find_setting(use_pin_setting, w->server()).storage, box, box->accessibleName()};
+    Found_field found{{},
+                      record.find_setting(own_setting::use_pin, w->server()).storage,
+                      box,
+                      box->accessibleName()};
     found.field.kind = Field_kind::use_switch;
     found.field.value_type = TYPE_U8;
     found.field.size = 1;

@@ -1,5 +1,6 @@
 #include "settings_compare_dialog.h"
 
+#include "cp1251_codec.h"
 #include "field_value_text.h"
 #include "state_catalogue.h"
 
@@ -42,9 +43,8 @@ QString condition_text(const QString &param, const QString &condition, const QSt
     bool ok = false;
     const Param_lookup found = find_param(uint16_t(param.toUInt(&ok)), uint8_t(language));
     const QString name = !ok || !found.size ? param
-                         : language
-                             ? QString::fromLatin1(found.name)
-                             : QTextCodec::codecForName("Windows-1251")->toUnicode(found.name);
+                         : language         ? QString::fromLatin1(found.name)
+                                            : cp1251_codec()->toUnicode(found.name);
     static const QHash<QString, const char *> conditions{{QStringLiteral("<"), "Стали меньше"},
                                                          {QStringLiteral(">"), "Стали больше"},
                                                          {QStringLiteral("changed"), "Изменились"},

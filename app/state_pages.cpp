@@ -1,5 +1,6 @@
 #include "state_pages.h"
 
+#include "cp1251_codec.h"
 #include "device_config.h"
 #include "nrfbeaconsstatewidget.h"
 #include "state_catalogue.h"
@@ -153,14 +154,14 @@ void state_pages::build_navigation_page()
     model->appendRow(row(tr("Видимых спутников ГЛОНАСС:"), number(110, TYPE_U8), tr("шт.")));
     model->appendRow(row(tr("Используемых спутников:"), number(112, TYPE_U8), tr("шт.")));
 
-    Row odometer = row(tr("Одометр GPS:"), number(113, TYPE_FLOAT), tr("км."));
+    Row odometer = row(tr("Одометр GPS:"), number(live_param::odometer, TYPE_FLOAT), tr("км."));
     odometer.append(label(QString()));
     pending_widgets.append(
         {odometer.last(),
          command_button(tr("Сбросить"), &usb_handler::on_reset_odo, tr("Сбросить одометр GPS"))});
     model->appendRow(odometer);
     model->appendRow(row(tr("Датчик движения GPS:"), on_off(114, tr("движение"), tr("стоянка"))));
-    Row trips = row(tr("Счетчик поездок:"), number(115, TYPE_U32), tr("шт."));
+    Row trips = row(tr("Счетчик поездок:"), number(live_param::trip_counter, TYPE_U32), tr("шт."));
     trips.append(label(QString()));
     pending_widgets.append(
         {trips.last(), command_button(tr("Сбросить"), &usb_handler::on_reset_tripcounter,
@@ -190,8 +191,9 @@ void state_pages::build_inputs_page()
                      number(0, TYPE_FLOAT), tr("В"));
     add_counted_rows(model, caps.digital_input_count, tr("Цифровой вход "), 1040,
                      on_off(0, on, off));
-    add_output_rows(model, caps.digital_output_count, 1060, builtin_output_set.data(),
-                    builtin_output_reset.data(), int(builtin_output_set.size()));
+    add_output_rows(model, caps.digital_output_count, live_param::digital_output_base,
+                    builtin_output_set.data(), builtin_output_reset.data(),
+                    int(builtin_output_set.size()));
     add_counted_rows(model, caps.pulse_input_count, tr("Импульсный вход "), 1080,
                      number(0, TYPE_U32), tr("имп."));
     add_counted_rows(model, caps.frequency_input_count, tr("Частотный вход "), 1100,
@@ -243,7 +245,7 @@ void state_pages::build_inputs_page()
         model->appendRow(row(tr("Текущий авторизованный ключ:"), text_value(1257, 17)));
     }
     if (caps.has_engine_hours) {
-        Row hours = row(tr("Моточасы:"), number(1258, TYPE_FLOAT), tr("ч"));
+        Row hours = row(tr("Моточасы:"), number(live_param::engine_hours, TYPE_FLOAT), tr("ч"));
         hours.append(label(QString()));
         pending_widgets.append(
             {hours.last(), command_button(tr("Сбросить"), &usb_handler::on_reset_motohours,
@@ -266,10 +268,14 @@ void state_pages::build_network_page()
     const int servers = std::min<int>(record.caps().server_count, int(traffic_reset.size()));
     for (int n = 1; n <= servers; ++n) {
         QStandardItem *traffic = section(model, tr("Трафик сервер %1:").arg(n));
-        traffic->appendRow(row(tr("Отправлено:"),
-                               live_value(uint16_t(2007 + n), DISPLAY_NUMBER, TYPE_U32), tr("кБ")));
-        traffic->appendRow(row(tr("Принято:"),
-                               live_value(uint16_t(2011 + n), DISPLAY_NUMBER, TYPE_U32), tr("кБ")));
+        traffic->appendRow(
+            row(tr("Отправлено:"),
+                live_value(uint16_t(live_param::traffic_sent_base + n), DISPLAY_NUMBER, TYPE_U32),
+                tr("кБ")));
+        traffic->appendRow(row(
+            tr("Принято:"),
+            live_value(uint16_t(live_param::traffic_received_base + n), DISPLAY_NUMBER, TYPE_U32),
+            tr("кБ")));
         QAbstractButton *reset = command_button(tr("Сбросить"), traffic_reset[size_t(n - 1)],
                                                 tr("Сбросить трафик сервера %1").arg(n));
         reset->setAutoFillBackground(true);
@@ -345,8 +351,8 @@ QTreeView *state_pages::build_extension_page()
                      tr("имп."));
     add_counted_rows(model, caps.ext_input_count, tr("Частотный вход "), 1280, number(TYPE_FLOAT),
                      tr("Гц"));
-    add_output_rows(model, caps.ext_output_count, 1340, ext_output_set.data(),
-                    ext_output_reset.data(), int(ext_output_set.size()));
+    add_output_rows(model, caps.ext_output_count, live_param::ext_output_base,
+                    ext_output_set.data(), ext_output_reset.data(), int(ext_output_set.size()));
     show_model(view, model);
     return view;
 }
@@ -397,7 +403,7 @@ void state_pages::add_output_rows(QStandardItemModel *model, int count, uint16_t
 void state_pages::add_can_rows(QStandardItemModel *model, int group)
 {
     const Can_range range = can_range(group);
-    QTextCodec *cp1251 = QTextCodec::codecForName("Windows-1251");
+    QTextCodec *cp1251 = cp1251_codec();
     for (uint16_t id = range.first; id <= range.last; ++id) {
         const Param_lookup param = find_param(id, language, record);
         if (param.size == 0)

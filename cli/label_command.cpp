@@ -2,6 +2,7 @@
 
 #include "cli_session.h"
 #include "configurator_resources.h"
+#include "cp1251_codec.h"
 #include "device_config.h"
 #include "imei_rule.h"
 #include "label_layout.h"
@@ -154,7 +155,7 @@ QString imei_of_record()
     Device_config &record = Device_config::shared();
     char text[live_param::imei_size + 1] = {};
     record.copy_out(record.live_storage(live_param::imei), text, live_param::imei_size);
-    return QTextCodec::codecForName("Windows-1251")->toUnicode(text, int(std::strlen(text)));
+    return cp1251_codec()->toUnicode(text, int(std::strlen(text)));
 }
 
 // Connects as the configurator does, asks the unit for its IMEI and reads it from the record.

@@ -1,6 +1,7 @@
 #include "log_command.h"
 
 #include "cli_session.h"
+#include "cp1251_codec.h"
 #include "transfer_guard.h"
 #include "usb_handler.h"
 #include "user_file.h"
@@ -35,8 +36,7 @@ int run_log(const cli_global_options &options, const QByteArrayList &args)
         return session.fail(log_command);
 
     // The unit writes its LOG in Windows-1251.
-    const QByteArray text =
-        QTextCodec::codecForName("Windows-1251")->toUnicode(session.log_text()).toUtf8();
+    const QByteArray text = cp1251_codec()->toUnicode(session.log_text()).toUtf8();
     if (const User_file::Problem problem = User_file::write(path, text);
         problem != User_file::Problem::none)
         return session.fail(log_command, Transfer_guard::file_text(problem, path));

@@ -1,5 +1,6 @@
 #include "record_selection.h"
 
+#include "little_endian.h"
 #include "settings_image.h"
 
 #include <QRegularExpression>
@@ -8,11 +9,6 @@ namespace
 {
 
 constexpr int record_header_size = 6;
-
-uint16_t u16_at(const QByteArray &bytes, int at)
-{
-    return uint16_t(uint8_t(bytes.at(at)) | uint8_t(bytes.at(at + 1)) << 8);
-}
 
 bool parse_u16(const QString &text, uint16_t &value)
 {
@@ -53,11 +49,11 @@ Record_selection::Picked Record_selection::pick(const QByteArray &stream) const
     Picked picked;
     QVector<bool> matched(items.size(), false);
     for (int at = 0; stream.size() - at >= record_header_size;) {
-        const int length = u16_at(stream, at + 4);
+        const int length = little_endian::read_u16(stream, at + 4);
         if (stream.size() - at - record_header_size < length)
             break;
-        const uint16_t id = u16_at(stream, at);
-        const uint16_t subid = u16_at(stream, at + 2);
+        const uint16_t id = little_endian::read_u16(stream, at);
+        const uint16_t subid = little_endian::read_u16(stream, at + 2);
         bool wanted = false;
         for (int i = 0; i < items.size(); ++i) {
             if (items[i].id == id && (!items[i].subid || *items[i].subid == subid)) {

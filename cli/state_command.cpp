@@ -1,7 +1,9 @@
 #include "state_command.h"
 
 #include "cli_session.h"
+#include "cp1251_codec.h"
 #include "device_config.h"
+#include "little_endian.h"
 #include "parameter_groups.h"
 #include "state_catalogue.h"
 #include "usb_handler.h"
@@ -27,14 +29,6 @@ bool known_group(int group)
     return (group >= 0 && group <= 10) || group == 12;
 }
 
-uint32_t little_endian(const uint8_t *bytes, int size)
-{
-    uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 // Integers in decimal, floats with up to six significant digits, text as text, raw bytes as
 // upper-case hex in storage order.
 QString format_value(const State_param_entry &entry, const uint8_t *bytes)
@@ -43,17 +37,15 @@ QString format_value(const State_param_entry &entry, const uint8_t *bytes)
     case TYPE_U8:
     case TYPE_BIT:
     case TYPE_U16:
-    case TYPE_U32: return QString::number(little_endian(bytes, entry.size));
+    case TYPE_U32:
+        return QString::number(uint32_t(little_endian::read(bytes, entry.size)));
     case TYPE_FLOAT: {
-        const uint32_t bits = little_endian(bytes, 4);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
+        const float value = little_endian::read_float(bytes);
         return QString::number(double(value), 'g', 6);
     }
     case TYPE_TEXT: {
         const char *text = reinterpret_cast<const char *>(bytes);
-        return QTextCodec::codecForName("Windows-1251")
-            ->toUnicode(text, int(strnlen(text, entry.size)));
+        return cp1251_codec()->toUnicode(text, int(strnlen(text, entry.size)));
     }
     default:
         return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), entry.size)

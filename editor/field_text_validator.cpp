@@ -1,9 +1,11 @@
 #include "field_text_validator.h"
 
+#include "cp1251_codec.h"
+
 #include <QTextCodec>
 
 field_text_validator::field_text_validator(int byte_limit, const QString &pattern, QObject *parent)
-    : QValidator(parent), max_bytes(byte_limit), codec(QTextCodec::codecForName("Windows-1251"))
+    : QValidator(parent), max_bytes(byte_limit), codec(cp1251_codec())
 {
     if (!pattern.isEmpty())
         pattern_validator = new QRegularExpressionValidator(QRegularExpression(pattern), this);

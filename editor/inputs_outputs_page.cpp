@@ -5,6 +5,7 @@
 #include "combo_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
+#include "own_setting.h"
 #include "settings_tree.h"
 #include "settings_views.h"
 
@@ -18,7 +19,6 @@ constexpr uint16_t pulse_input_setting = 3351;
 constexpr uint16_t frequency_input_setting = 3352;
 constexpr uint16_t frequency_output_setting = 3353;
 constexpr uint16_t fuel_sensor_setting = 3354;
-constexpr uint16_t temp_sensor_setting = 3356;
 constexpr uint16_t ignition_input_setting = 3357;
 constexpr uint16_t accelerometer_stop_setting = 3359;
 constexpr uint16_t gps_stop_setting = 3360;
@@ -176,11 +176,12 @@ private:
         QStandardItem *section = tree.add_section(tr("Внешние датчики температуры"));
         for (int i = 0; i < caps.temp_sensor_count; ++i)
             tree.add_widget_row(
-                section, tree.identifier_row(
-                             {tr("Датчик температуры %1").arg(i + 1),
-                              tree.field(temp_sensor_setting, uint16_t(i)), identifier_bytes,
-                              QString(), QStringLiteral(">HHHHHHHHHHHHHHHH"), QString(), LINE_HEX},
-                             false));
+                section,
+                tree.identifier_row({tr("Датчик температуры %1").arg(i + 1),
+                                     tree.field(own_setting::temp_sensor_list, uint16_t(i)),
+                                     identifier_bytes, QString(),
+                                     QStringLiteral(">HHHHHHHHHHHHHHHH"), QString(), LINE_HEX},
+                                    false));
         tree.add_widget_row(section,
                             tree.request_button(tr("Добавить датчики"),
                                                 &Settings_views::add_temp_sensor_requested));

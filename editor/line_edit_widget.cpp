@@ -1,5 +1,6 @@
 #include "line_edit_widget.h"
 
+#include "cp1251_codec.h"
 #include "device_config.h"
 #include "field_text_validator.h"
 
@@ -16,12 +17,6 @@
 
 namespace
 {
-
-QTextCodec *cp1251()
-{
-    static QTextCodec *const codec = QTextCodec::codecForName("Windows-1251");
-    return codec;
-}
 
 // The shortest decimal text that reads back as the same single-precision value.
 QString shortest_decimal(float value)
@@ -94,7 +89,7 @@ QString line_edit_widget::field_text() const
     record.copy_out(desc.value, bytes.data(), size_t(desc.size));
     switch (desc.kind) {
     case LINE_TEXT:
-        return cp1251()->toUnicode(bytes).remove(QChar(0));
+        return cp1251_codec()->toUnicode(bytes).remove(QChar(0));
     case LINE_DECIMAL: {
         float value = 0;
         std::memcpy(&value, bytes.constData(), sizeof value);
@@ -191,7 +186,7 @@ void line_edit_widget::show_problem()
 void line_edit_widget::store_text(const QString &text)
 {
     QByteArray bytes(desc.size, '\0');
-    const QByteArray encoded = cp1251()->fromUnicode(text);
+    const QByteArray encoded = cp1251_codec()->fromUnicode(text);
     std::copy_n(encoded.constData(), std::min(encoded.size(), bytes.size()), bytes.data());
     record.copy_in(desc.value, bytes.constData(), size_t(desc.size));
 }

@@ -5,6 +5,7 @@
 #include "combo_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
+#include "own_setting.h"
 #include "value_type.h"
 
 #include <QVBoxLayout>
@@ -15,7 +16,6 @@
 namespace
 {
 
-constexpr uint16_t scenario_setting_id = 4001;
 constexpr int sms_text_bytes = 19; // byte 40 stays the text's terminating zero
 
 // Action bytes of an element.
@@ -53,7 +53,8 @@ using Action_bytes = std::array<uint8_t, scenario_action_cell::element_size -
 // The element's bytes, or none when the unit type has no such scenario.
 uint8_t *element_storage(Device_config &record, int32_t scenario_index)
 {
-    const Setting_ref element = record.find_setting(scenario_setting_id, uint16_t(scenario_index));
+    const Setting_ref element =
+        record.find_setting(own_setting::scenario, uint16_t(scenario_index));
     return element.size >= scenario_action_cell::element_size ? element.storage : nullptr;
 }
 

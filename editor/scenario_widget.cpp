@@ -1,7 +1,11 @@
 #include "scenario_widget.h"
 
 #include "compact_combo_box.h"
+#include "cp1251_codec.h"
 #include "device_config.h"
+#include "little_endian.h"
+#include "own_setting.h"
+#include "scenario_conditions.h"
 #include "state_catalogue.h"
 
 #include <QCheckBox>
@@ -20,66 +24,13 @@
 namespace
 {
 
-constexpr uint16_t scenario_setting_id = 4001;
 constexpr uint16_t operation_mode_param = 11; // offered whatever the unit supports
 constexpr int first_listed_position = 12;     // catalogue positions before it are not offered
 constexpr int id_role = Qt::UserRole;
 constexpr int condition_min_chars = 12;
 constexpr int sensor_min_chars = 24;
 
-// Condition codes the unit knows.
-enum Condition_code : uint8_t {
-    became_less = 0,
-    became_greater = 1,
-    changed = 2,
-    became_equal = 3
-};
-
-// Byte offsets inside a scenario element, per condition side.
-struct Side_layout {
-    int param;
-    int value;
-    int code;
-};
-constexpr Side_layout side_layout[2] = {{0, 2, 6}, {8, 10, 14}};
-constexpr int and_offset = 7;
-
-uint16_t get_u16(const uint8_t *bytes)
-{
-    return uint16_t(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t get_u32(const uint8_t *bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
-}
-
-void put_u16(uint8_t *bytes, uint16_t value)
-{
-    bytes[0] = uint8_t(value);
-    bytes[1] = uint8_t(value >> 8);
-}
-
-void put_u32(uint8_t *bytes, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = uint8_t(value >> (8 * i));
-}
-
-float float_of(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-uint32_t bits_of(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using Code = Scenario_condition::Code;
 
 // What a parameter id stands for, as far as the conditions are concerned.
 enum class Param_kind { none, text, numeric, unknown };
@@ -132,8 +83,7 @@ QString catalogue_name(int position, int language)
     const State_param_entry &entry = catalogue_entry(position);
     if (language != 0)
         return QString::fromLatin1(entry.name_en);
-    static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
-    return cp1251->toUnicode(entry.name_ru.c_str());
+    return cp1251_codec()->toUnicode(entry.name_ru.c_str());
 }
 
 // As wide as the widest range needs, so that the value editors of all rows line up.
@@ -320,13 +270,13 @@ void scenario_widget::refill_conditions(int number)
     case Param_kind::none:
         return;
     case Param_kind::text:
-        s.condition->addItem(condition_name(changed), changed);
+        s.condition->addItem(condition_name(Code::changed), Code::changed);
         return;
     case Param_kind::numeric:
     case Param_kind::unknown:
         break;
     }
-    for (uint8_t code = became_less; code <= became_equal; ++code)
+    for (uint8_t code = Code::became_less; code <= Code::became_equal; ++code)
         s.condition->addItem(condition_name(code), code);
     Value_range range{};
     if (range_of(type, range))
@@ -340,7 +290,8 @@ void scenario_widget::update_value_editor(int number)
     const Param_kind kind = kind_of(current_param(number));
     const bool compared = kind == Param_kind::numeric || kind == Param_kind::unknown;
     const bool enabled = compared && s.condition->currentIndex() >= 0 &&
-                         current_code(number) != changed && (number == 0 || and_box->isChecked());
+                         current_code(number) != Code::changed &&
+                         (number == 0 || and_box->isChecked());
     s.value->setEnabled(enabled);
     if (!enabled && kind != Param_kind::none)
         s.value->clear();
@@ -351,11 +302,11 @@ void scenario_widget::update_value_editor(int number)
 QString scenario_widget::condition_name(uint8_t code)
 {
     switch (code) {
-    case became_less:
+    case Code::became_less:
         return tr("Стали меньше");
-    case became_greater:
+    case Code::became_greater:
         return tr("Стали больше");
-    case changed:
+    case Code::changed:
         return tr("Изменились");
     default:
         return tr("Стали равны");
@@ -368,40 +319,40 @@ void scenario_widget::Update_setting()
 {
     if (loading)
         return;
-    uint8_t bytes[condition_bytes] = {};
-    for (int number = 0; number < 2; ++number) {
-        const Side_layout &at = side_layout[number];
-        put_u16(bytes + at.param, current_param(number));
-        put_u32(bytes + at.value, value_bits(number));
-        bytes[at.code] = current_code(number);
-    }
-    bytes[and_offset] = and_box->isChecked() ? 1 : 0;
+    Scenario_conditions conditions;
+    for (int number = 0; number < 2; ++number)
+        conditions[number] = {current_param(number), value_bits(number), current_code(number)};
+    conditions.both = and_box->isChecked() ? 1 : 0;
+    uint8_t bytes[Scenario_conditions::size];
+    conditions.write(bytes);
 
     std::lock_guard<std::recursive_mutex> guard(record.lock());
-    const Setting_ref element = record.find_setting(scenario_setting_id, uint16_t(scenario_index));
-    if (element.size >= condition_bytes)
-        std::memcpy(element.storage, bytes, condition_bytes);
+    const Setting_ref element =
+        record.find_setting(own_setting::scenario, uint16_t(scenario_index));
+    if (element.size >= Scenario_conditions::size)
+        std::memcpy(element.storage, bytes, Scenario_conditions::size);
 }
 
 // Shows element `scenario index` as it is; writes nothing.
 void scenario_widget::Get_data()
 {
-    uint8_t bytes[condition_bytes] = {};
+    uint8_t bytes[Scenario_conditions::size] = {};
     {
         std::lock_guard<std::recursive_mutex> guard(record.lock());
         const Setting_ref element =
-            record.find_setting(scenario_setting_id, uint16_t(scenario_index));
-        if (element.size >= condition_bytes)
-            std::memcpy(bytes, element.storage, condition_bytes);
+            record.find_setting(own_setting::scenario, uint16_t(scenario_index));
+        if (element.size >= Scenario_conditions::size)
+            std::memcpy(bytes, element.storage, Scenario_conditions::size);
     }
     loading = true;
-    and_box->setChecked(bytes[and_offset] != 0);
+    const Scenario_conditions conditions = Scenario_conditions::read(bytes);
+    and_box->setChecked(conditions.both != 0);
     for (int number = 0; number < 2; ++number) {
-        const Side_layout &at = side_layout[number];
-        select_sensor(number, get_u16(bytes + at.param));
+        const Scenario_condition &c = conditions[number];
+        select_sensor(number, c.param);
         refill_conditions(number);
-        show_value(number, get_u32(bytes + at.value));
-        select_condition(number, bytes[at.code]);
+        show_value(number, c.value_bits);
+        select_condition(number, c.code);
         update_value_editor(number);
     }
     second.sensor->setEnabled(and_box->isChecked());
@@ -442,8 +393,8 @@ void scenario_widget::select_condition(int number, uint8_t code)
     QComboBox *list = side(number).condition;
     int row = list->findData(code);
     if (row < 0 && (code != 0 || current_param(number) != 0)) {
-        list->addItem(code <= became_equal ? condition_name(code) : tr("Условие %1").arg(code),
-                      code);
+        list->addItem(
+            code <= Code::became_equal ? condition_name(code) : tr("Условие %1").arg(code), code);
         row = list->count() - 1;
     }
     list->setCurrentIndex(row);
@@ -453,7 +404,7 @@ void scenario_widget::show_value(int number, uint32_t bits)
 {
     Condition_side &s = side(number);
     s.stored_value_bits = bits;
-    const float value = float_of(bits);
+    const float value = little_endian::float_of(bits);
     if (kind_of(current_param(number)) == Param_kind::unknown)
         s.value->setRange(float_range.min, float_range.max);
     s.value->setValue(std::isfinite(value) ? double(value) : 0.0);
@@ -466,7 +417,7 @@ uint32_t scenario_widget::value_bits(int number)
     Condition_side &s = side(number);
     if (s.value->value() == s.shown_value)
         return s.stored_value_bits;
-    s.stored_value_bits = bits_of(float(s.value->value()));
+    s.stored_value_bits = little_endian::bits_of(float(s.value->value()));
     s.shown_value = s.value->value();
     return s.stored_value_bits;
 }

@@ -10,20 +10,18 @@ class QComboBox;
 class QDoubleSpinBox;
 class QStandardItemModel;
 
-// The condition part of one scenario (setting 4001, element `scenario index`): up to two state
-// parameters, each with a condition and a comparison value, joined by "И".
+// The condition part of one scenario (setting own_setting::scenario, element `scenario
+// index`): up to two state parameters, each with a condition and a comparison value, joined
+// by "И".
 //
 // What the unit holds is never rewritten behind the user's back: loading an element only shows
 // it, a parameter id or condition code that the lists do not offer is shown as an extra entry
 // and kept, and a comparison value is written back with its stored bits until the user changes
-// it. Only a change the user makes writes the element's condition bytes (0..14).
+// it. Only a change the user makes writes the element's Scenario_conditions.
 class scenario_widget : public QWidget
 {
     Q_OBJECT
 public:
-    // Bytes 0..14 of an element: the two conditions.
-    static constexpr int condition_bytes = 15;
-
     // `sensor_list` is the list of parameters offered for this unit type and language (see
     // new_sensor_list); the page shares one among all its scenarios. Without one the widget
     // builds its own.

@@ -4,6 +4,7 @@
 #include "check_edit_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
+#include "own_setting.h"
 #include "settings_tree.h"
 #include "settings_views.h"
 
@@ -19,10 +20,8 @@ struct Security_texts {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 };
 
-constexpr uint16_t access_pin_setting = 3251;
 constexpr uint16_t pin_protection_setting = 3252;
 constexpr uint16_t phone_setting = 3253;
-constexpr uint16_t key_setting = 3254;
 
 constexpr int32_t pin_digits = 4;   // the fifth byte stays the terminating zero
 constexpr int32_t phone_bytes = 12; // the thirteenth byte stays the terminating zero
@@ -38,12 +37,12 @@ QWidget *pin_panel(const Settings_page_context &ctx, Settings_tree &tree)
                                           "Bluetooth, SMS-команд:"),
                        tree.field(pin_protection_setting)),
         panel);
-    line_edit_widget *pin = tree.line_edit({Security_texts::tr("Пин-код доступа к устройству:"),
-                                            tree.field(access_pin_setting), pin_digits, QString(),
-                                            QStringLiteral("0000;-"), QString(), LINE_TEXT},
-                                           panel);
+    line_edit_widget *pin = tree.line_edit(
+        {Security_texts::tr("Пин-код доступа к устройству:"), tree.field(own_setting::access_pin),
+         pin_digits, QString(), QStringLiteral("0000;-"), QString(), LINE_TEXT},
+        panel);
     pin->editor()->setFixedWidth(Settings_tree::text_editor_width);
-    pin->follow_rule(access_pin_setting, 0, ctx.language);
+    pin->follow_rule(own_setting::access_pin, 0, ctx.language);
     layout->addWidget(protection);
     layout->addWidget(pin);
     return panel;
@@ -71,11 +70,11 @@ void add_keys(Settings_tree &tree, int count)
     QStandardItem *section = tree.add_section(Security_texts::tr("Авторизованные ключи"));
     for (int i = 0; i < count; ++i)
         tree.add_widget_row(
-            section,
-            tree.identifier_row({Security_texts::tr("Ключ %1").arg(i + 1),
-                                 tree.field(key_setting, uint16_t(i)), identifier_bytes, QString(),
-                                 QStringLiteral(">HHHHHHHHHHHHHHHH"), QString(), LINE_HEX},
-                                true));
+            section, tree.identifier_row({Security_texts::tr("Ключ %1").arg(i + 1),
+                                          tree.field(own_setting::key_list, uint16_t(i)),
+                                          identifier_bytes, QString(),
+                                          QStringLiteral(">HHHHHHHHHHHHHHHH"), QString(), LINE_HEX},
+                                         true));
     tree.add_widget_row(section, tree.request_button(Security_texts::tr("Добавить ключи"),
                                                      &Settings_views::add_key_requested));
 }

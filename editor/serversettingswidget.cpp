@@ -4,6 +4,7 @@
 #include "combo_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
+#include "own_setting.h"
 #include "settings_page_tools.h"
 #include "value_type.h"
 
@@ -16,8 +17,7 @@
 namespace
 {
 
-constexpr uint16_t server_setting = 3001, terminal_id_setting = 3005, use_pin_setting = 3006,
-                   server_pin_setting = 3007;
+constexpr uint16_t server_setting = 3001, terminal_id_setting = 3005, server_pin_setting = 3007;
 constexpr uint8_t use_pin_off = 1, use_pin_on = 2;
 
 } // namespace
@@ -100,7 +100,7 @@ ServerSettingsWidget::ServerSettingsWidget(uint8_t server, Device_config &bound_
 
 uint8_t *ServerSettingsWidget::use_pin_field() const
 {
-    return settings_page_tools::field(record, use_pin_setting, server_index);
+    return settings_page_tools::field(record, own_setting::use_pin, server_index);
 }
 
 void ServerSettingsWidget::show_use_pin(bool use)

@@ -1,7 +1,9 @@
 #include "translationsettingswidget.h"
 
 #include "check_edit_widget.h"
+#include "cp1251_codec.h"
 #include "device_config.h"
+#include "own_setting.h"
 #include "state_catalogue.h"
 #include "value_type.h"
 
@@ -17,8 +19,6 @@
 
 namespace
 {
-
-constexpr uint16_t transmission_setting = 3004;
 
 bool without_threshold(uint16_t param_id)
 {
@@ -126,12 +126,11 @@ void TranslationSettingsWidget::add_group_caption(uint16_t param_id, int &row)
 void TranslationSettingsWidget::add_parameter_row(int catalogue_index, int &row)
 {
     const State_param_entry &entry = catalogue_entry(catalogue_index);
-    const Setting_ref setting = record.find_setting(transmission_setting, entry.id);
+    const Setting_ref setting = record.find_setting(own_setting::transmission, entry.id);
     if (setting.size < 4)
         return;
-    static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
     const QString name = language != 0 ? QString::fromLatin1(entry.name_en)
-                                       : cp1251->toUnicode(entry.name_ru.c_str());
+                                       : cp1251_codec()->toUnicode(entry.name_ru.c_str());
 
     const QString with_track = tr("Если галочка установлена, показания датчика будут "
                                   "передаваться с каждой новой точкой трека");

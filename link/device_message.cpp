@@ -26,30 +26,6 @@ uint32_t crc_of(const QByteArray &bytes, int length)
 
 } // namespace
 
-uint16_t read_u16(const char *p)
-{
-    const auto *b = reinterpret_cast<const uint8_t *>(p);
-    return uint16_t(b[0] | b[1] << 8);
-}
-
-uint32_t read_u32(const char *p)
-{
-    const auto *b = reinterpret_cast<const uint8_t *>(p);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void append_u16(QByteArray &out, uint16_t value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char(value >> 8));
-}
-
-void append_u32(QByteArray &out, uint32_t value)
-{
-    append_u16(out, uint16_t(value & 0xFFFF));
-    append_u16(out, uint16_t(value >> 16));
-}
-
 QByteArray build(uint8_t type, const QByteArray &payload)
 {
     const int length = std::min(payload.size(), max_payload);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "little_endian.h"
 #include "tdevicetoconfiginfo.h"
 
 #include <QByteArray>
@@ -78,9 +79,10 @@ int announced_length(const QByteArray &bytes);
 // True when the first announced_length() bytes are present and their CRC-32 matches.
 bool crc_matches(const QByteArray &bytes);
 
-uint16_t read_u16(const char *p);
-uint32_t read_u32(const char *p);
-void append_u16(QByteArray &out, uint16_t value);
-void append_u32(QByteArray &out, uint32_t value);
+// Frame numbers are the unit's little-endian ones.
+using little_endian::append_u16;
+using little_endian::append_u32;
+using little_endian::read_u16;
+using little_endian::read_u32;
 
 } // namespace device_message

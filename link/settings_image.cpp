@@ -1,8 +1,8 @@
 #include "settings_image.h"
 
 #include "device_config.h"
+#include "little_endian.h"
 #include "tea_mac.h"
-
 #include "unit_capabilities.h"
 
 #include <QMultiHash>
@@ -17,11 +17,6 @@ namespace
 {
 
 constexpr int record_header_size = 6;
-
-uint16_t u16_at(const QByteArray &bytes, int at)
-{
-    return uint16_t(uint8_t(bytes.at(at)) | uint8_t(bytes.at(at + 1)) << 8);
-}
 
 // Every (id, subid) that some unit type has, with its size: built once from the registry.
 const QMultiHash<uint32_t, uint16_t> &known_settings()
@@ -58,8 +53,9 @@ bool check_records(const QByteArray &image, Check &result)
             result.bad_record_offset = at;
             return false;
         }
-        const uint32_t key = uint32_t(u16_at(image, at)) << 16 | u16_at(image, at + 2);
-        const uint16_t length = u16_at(image, at + 4);
+        const uint32_t key = uint32_t(little_endian::read_u16(image, at)) << 16 |
+                             little_endian::read_u16(image, at + 2);
+        const uint16_t length = little_endian::read_u16(image, at + 4);
         if (image.size() - at - record_header_size < length ||
             (known.contains(key) && !known.contains(key, length))) {
             result.bad_record_offset = at;

@@ -1,5 +1,6 @@
 #include "settings_verification.h"
 
+#include "little_endian.h"
 #include "settings_catalogue.h"
 
 #include <QHash>
@@ -8,11 +9,6 @@ namespace
 {
 
 constexpr int record_header_size = 6;
-
-uint16_t u16_at(const QByteArray &bytes, int at)
-{
-    return uint16_t(uint8_t(bytes.at(at)) | uint8_t(bytes.at(at + 1)) << 8);
-}
 
 uint32_t key_of(uint16_t id, uint16_t subid)
 {
@@ -23,10 +19,10 @@ uint32_t key_of(uint16_t id, uint16_t subid)
 template <typename Take> void for_each_record(const QByteArray &stream, Take take)
 {
     for (int at = 0; stream.size() - at >= record_header_size;) {
-        const int length = u16_at(stream, at + 4);
+        const int length = little_endian::read_u16(stream, at + 4);
         if (stream.size() - at - record_header_size < length)
             return;
-        take(u16_at(stream, at), u16_at(stream, at + 2),
+        take(little_endian::read_u16(stream, at), little_endian::read_u16(stream, at + 2),
              stream.mid(at + record_header_size, length));
         at += record_header_size + length;
     }

@@ -1,6 +1,7 @@
 #include "transfer_guard.h"
 
 #include "device_config.h"
+#include "own_setting.h"
 #include "setting_rules.h"
 #include "settings_catalogue.h"
 #include "state_catalogue.h"
@@ -11,12 +12,10 @@
 namespace
 {
 
-constexpr uint16_t access_pin_setting = 3251;
-
 // Never read from a unit nor loaded from a file: the access PIN is still empty.
 bool never_filled(Device_config &record)
 {
-    const QByteArray pin = record.read_setting_value(access_pin_setting, 0);
+    const QByteArray pin = record.read_setting_value(own_setting::access_pin, 0);
     return pin.isEmpty() || pin.at(0) == 0;
 }
 

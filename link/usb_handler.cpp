@@ -1,12 +1,14 @@
 #include "usb_handler.h"
 
 #include "cconfiguratorhandlerport.h"
+#include "cp1251_codec.h"
 #include "device_config.h"
 #include "device_exchange.h"
 #include "device_message.h"
 #include "file_transfer.h"
 #include "link_log.h"
 #include "link_meta_types.h"
+#include "own_setting.h"
 #include "parameter_groups.h"
 #include "program_settings.h"
 #include "reply_checks.h"
@@ -26,17 +28,17 @@ namespace
 {
 
 constexpr int follow_up_pass_ms = 5; // a pass that left servable requests behind
-constexpr uint16_t key_acquisition_setting = 3369;
-constexpr uint16_t temp_acquisition_setting = 3368;
-constexpr uint16_t key_list_setting = 3254;
-constexpr uint16_t temp_sensor_list_setting = 3356;
-constexpr uint16_t odometer_id = 113;
-constexpr uint16_t trip_counter_id = 115;
-constexpr uint16_t motohours_id = 1258;
-constexpr uint16_t traffic_sent_base = 2007;
-constexpr uint16_t traffic_received_base = 2011;
-constexpr uint16_t digital_output_base = 1060;
-constexpr uint16_t ext_output_base = 1340;
+constexpr uint16_t key_acquisition_setting = own_setting::key_learning;
+constexpr uint16_t temp_acquisition_setting = own_setting::temp_sensor_learning;
+constexpr uint16_t key_list_setting = own_setting::key_list;
+constexpr uint16_t temp_sensor_list_setting = own_setting::temp_sensor_list;
+constexpr uint16_t odometer_id = live_param::odometer;
+constexpr uint16_t trip_counter_id = live_param::trip_counter;
+constexpr uint16_t motohours_id = live_param::engine_hours;
+constexpr uint16_t traffic_sent_base = live_param::traffic_sent_base;
+constexpr uint16_t traffic_received_base = live_param::traffic_received_base;
+constexpr uint16_t digital_output_base = live_param::digital_output_base;
+constexpr uint16_t ext_output_base = live_param::ext_output_base;
 constexpr int can_info_group = 8;
 constexpr int unit_type_group = 9;
 constexpr int imei_group = 0;
@@ -843,8 +845,7 @@ QString usb_handler::parameter_name(int index) const
     const State_param_entry &entry = catalogue_entry(index);
     if (language.load(std::memory_order_acquire) != 0)
         return QString::fromLatin1(entry.name_en);
-    static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
-    return cp1251->toUnicode(entry.name_ru.c_str());
+    return cp1251_codec()->toUnicode(entry.name_ru.c_str());
 }
 
 void usb_handler::note_failed_read(uint16_t id)

@@ -1,5 +1,8 @@
 #include "device_config.h"
 
+#include "little_endian.h"
+#include "own_setting.h"
+
 #include <array>
 #include <cstring>
 
@@ -75,8 +78,6 @@ constexpr Fixed_row fixed_rows[] = {
 constexpr uint16_t fixed_row_count = sizeof(fixed_rows) / sizeof(fixed_rows[0]);
 static_assert(fixed_row_count == 74, "the registry has 74 fixed rows");
 
-constexpr uint16_t per_param_setting_id = 3004;
-
 // Counted settings, in enumeration order. 3004 has one element per catalogue entry.
 struct Counted_array {
     uint16_t id;
@@ -88,17 +89,17 @@ struct Counted_array {
 constexpr Counted_array counted_arrays[] = {
     {3002, 62, 2, &U::sim_count},
     {3003, 8, 2, &U::sim_count},
-    {per_param_setting_id, 4, catalogue_size, nullptr},
+    {own_setting::transmission, 4, catalogue_size, nullptr},
     {3367, 1, 4, &U::digital_input_count},
     {3351, 1, 4, &U::pulse_input_count},
     {3352, 1, 4, &U::frequency_input_count},
     {3353, 1, 1, &U::frequency_output_count},
     {3354, 3, 4, &U::fuel_sensor_count},
-    {3356, 8, 10, &U::temp_sensor_count},
+    {own_setting::temp_sensor_list, 8, 10, &U::temp_sensor_count},
     {3301, 12, 50, &U::geozone_count},
     {3253, 13, 10, &U::phone_count},
-    {3254, 8, 10, &U::key_count},
-    {4001, 49, 25, &U::scenario_count},
+    {own_setting::key_list, 8, 10, &U::key_count},
+    {own_setting::scenario, 49, 25, &U::scenario_count},
     {3371, 2, 4, &U::multi_input_count},
     {5035, 4, 96, &U::radio_tag_count},
 };
@@ -131,8 +132,8 @@ constexpr Storage_layout layout = make_layout();
 static_assert(layout.total == Device_config::settings_bytes, "settings storage size");
 
 // Built-in digital outputs n = 1..19 answer as ids 1060 + n; the catalogue lists 1061, 1062.
-constexpr uint16_t digital_output_base = 1060;
-constexpr uint16_t ext_output_base = 1340;
+using live_param::digital_output_base;
+using live_param::ext_output_base;
 constexpr uint16_t first_unlisted_output = 3;
 constexpr uint16_t last_output = 19;
 static_assert(Device_config::extra_output_bytes == last_output - first_unlisted_output + 1,
@@ -141,18 +142,9 @@ static_assert(Device_config::extra_output_bytes == last_output - first_unlisted_
 // Live counters that are reset by writing them like settings.
 bool is_resettable_counter(uint16_t id)
 {
-    return id == 113 || id == 115 || id == 1258 || (id >= 2008 && id <= 2015);
-}
-
-uint16_t read_u16(const uint8_t *p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-void append_u16(QByteArray &out, uint16_t value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char(value >> 8));
+    using namespace live_param;
+    return id == odometer || id == trip_counter || id == engine_hours ||
+           (id > traffic_sent_base && id <= traffic_received_base + 4);
 }
 
 } // namespace
@@ -213,7 +205,7 @@ Setting_ref Device_config::find_array_element(uint16_t id, uint16_t subid)
         if (array.id != id)
             continue;
         int element = subid;
-        if (id == per_param_setting_id) {
+        if (id == own_setting::transmission) {
             element = catalogue_index_of(subid); // subid names a parameter
             if (element < 0)
                 return {};
@@ -282,7 +274,7 @@ Indexed_setting Device_config::array_element_by_position(uint16_t position)
             continue;
         }
         uint8_t *storage = settings_ + layout.array_offset[i] + position * array.element_size;
-        if (array.id != per_param_setting_id)
+        if (array.id != own_setting::transmission)
             return {int16_t(array.element_size), array.id, position, storage};
         const uint16_t param_id = catalogue_entry(position).id;
         const int16_t result = param_supported(param_id) ? int16_t(array.element_size) : -1;
@@ -309,10 +301,10 @@ bool Device_config::param_supported(uint16_t id) const
 
     // Counted ranges: base + 1 .. base + 19, offered up to the unit's count.
     const std::pair<uint16_t, uint8_t> counted_ranges[] = {
-        {1040, c.digital_input_count},   {1060, c.digital_output_count},
-        {1000, c.analog_input_count},    {1100, c.frequency_input_count},
+        {1040, c.digital_input_count},    {digital_output_base, c.digital_output_count},
+        {1000, c.analog_input_count},     {1100, c.frequency_input_count},
         {1120, c.frequency_output_count}, {1080, c.pulse_input_count},
-        {1140, c.fuel_sensor_count},     {1180, c.temp_sensor_count},
+        {1140, c.fuel_sensor_count},      {1180, c.temp_sensor_count},
         {1200, c.tamper_count},
     };
     for (const auto &[base, count] : counted_ranges)
@@ -354,9 +346,9 @@ QByteArray Device_config::build_settings_stream()
             break;
         if (setting.result < 0)
             continue;
-        append_u16(stream, setting.id);
-        append_u16(stream, setting.subid);
-        append_u16(stream, uint16_t(setting.result));
+        little_endian::append_u16(stream, setting.id);
+        little_endian::append_u16(stream, setting.subid);
+        little_endian::append_u16(stream, uint16_t(setting.result));
         stream.append(reinterpret_cast<const char *>(setting.storage), setting.result);
     }
     return stream;
@@ -370,9 +362,9 @@ QVector<Rejected_record> Device_config::apply_settings_stream(const QByteArray &
     const auto *bytes = reinterpret_cast<const uint8_t *>(stream.constData());
     const int total = stream.size();
     for (int p = 0; total - p >= header_size;) {
-        const uint16_t id = read_u16(bytes + p);
-        const uint16_t subid = read_u16(bytes + p + 2);
-        const uint16_t length = read_u16(bytes + p + 4);
+        const uint16_t id = little_endian::read_u16(bytes + p);
+        const uint16_t subid = little_endian::read_u16(bytes + p + 2);
+        const uint16_t length = little_endian::read_u16(bytes + p + 4);
         const Setting_ref target = find_setting(id, subid);
         const bool complete = total - p - header_size >= length;
         if (target.size != 0 && target.size == length && complete) {

@@ -1,5 +1,8 @@
 #include "field_value_text.h"
 
+#include "cp1251_codec.h"
+#include "little_endian.h"
+#include "scenario_conditions.h"
 #include "state_catalogue.h"
 #include "value_type.h"
 
@@ -13,7 +16,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace field_value_text
 {
@@ -21,45 +23,9 @@ namespace field_value_text
 namespace
 {
 
-constexpr int scenario_bytes = 15;
 constexpr uint8_t use_switch_off = 1, use_switch_on = 2;
+// Indexed by Scenario_condition::Code.
 const char *const condition_tokens[] = {"<", ">", "changed", "="};
-constexpr uint8_t condition_changed = 2;
-
-QTextCodec *cp1251()
-{
-    static QTextCodec *const codec = QTextCodec::codecForName("Windows-1251");
-    return codec;
-}
-
-uint64_t read_le(const QByteArray &bytes, int at, int width)
-{
-    uint64_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = value << 8 | uint8_t(bytes.at(at + i));
-    return value;
-}
-
-void write_le(QByteArray &bytes, int at, int width, uint64_t value)
-{
-    for (int i = 0; i < width; ++i)
-        bytes[at + i] = char(value >> (8 * i) & 0xFF);
-}
-
-float read_float(const QByteArray &bytes, int at)
-{
-    const uint32_t bits = uint32_t(read_le(bytes, at, 4));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-void write_float(QByteArray &bytes, int at, float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    write_le(bytes, at, 4, bits);
-}
 
 // The shortest decimal that reads back as the same single-precision value.
 QString shortest(float value)
@@ -102,8 +68,8 @@ std::optional<QString> text_form(const QByteArray &bytes)
     const QByteArray shown = end < 0 ? bytes : bytes.left(end);
     if (end >= 0 && bytes.mid(end).count('\0') != bytes.size() - end)
         return std::nullopt; // letters after a zero: the editor would drop the zero
-    const QString text = cp1251()->toUnicode(shown);
-    if (cp1251()->fromUnicode(text) != shown)
+    const QString text = cp1251_codec()->toUnicode(shown);
+    if (cp1251_codec()->fromUnicode(text) != shown)
         return std::nullopt;
     return quoted(text);
 }
@@ -113,7 +79,7 @@ std::optional<QString> integer_form(const Catalogue_field &f, const QByteArray &
     const int width = integer_value_width(f.value_type);
     if (width == 0 || width > bytes.size())
         return std::nullopt;
-    const int64_t value = int64_t(read_le(bytes, 0, width));
+    const int64_t value = int64_t(little_endian::read(bytes, 0, width));
     switch (f.kind) {
     case Field_kind::check:
         if (value > 1)
@@ -141,7 +107,7 @@ std::optional<QString> list_form(const Catalogue_field &f, const QByteArray &byt
     const int width = integer_value_width(f.value_type);
     if (width == 0 || width > bytes.size())
         return std::nullopt;
-    const uint64_t index = read_le(bytes, 0, width);
+    const uint64_t index = little_endian::read(bytes, 0, width);
     const QStringList &items = f.items[language ? 1 : 0];
     if (index >= uint64_t(items.size()))
         return std::nullopt;
@@ -150,47 +116,34 @@ std::optional<QString> list_form(const Catalogue_field &f, const QByteArray &byt
 
 // ---- scenario conditions
 
-struct Condition {
-    uint16_t param = 0;
-    float value = 0;
-    uint8_t code = 0;
-};
-
-Condition condition_at(const QByteArray &bytes, int param_at, int value_at, int code_at)
+bool showable(const Scenario_condition &c)
 {
-    return {uint16_t(read_le(bytes, param_at, 2)), read_float(bytes, value_at),
-            uint8_t(bytes.at(code_at))};
-}
-
-bool showable(const Condition &c)
-{
-    return c.code < 4 && std::isfinite(c.value) &&
+    return c.code <= Scenario_condition::became_equal && std::isfinite(c.value()) &&
            (c.param == 0 || catalogue_index_of(c.param) >= 0);
 }
 
-QString condition_text(const Condition &c)
+QString condition_text(const Scenario_condition &c)
 {
     return QStringLiteral("%1 %2 %3")
         .arg(c.param)
-        .arg(QLatin1String(condition_tokens[c.code]), shortest(c.value));
+        .arg(QLatin1String(condition_tokens[c.code]), shortest(c.value()));
 }
 
 std::optional<QString> scenario_form(const QByteArray &bytes)
 {
-    if (bytes.size() < scenario_bytes)
+    if (bytes.size() < Scenario_conditions::size)
         return std::nullopt;
-    if (bytes.left(scenario_bytes).count('\0') == scenario_bytes)
+    if (bytes.left(Scenario_conditions::size).count('\0') == Scenario_conditions::size)
         return QStringLiteral("none");
-    const Condition first = condition_at(bytes, 0, 2, 6);
-    const Condition second = condition_at(bytes, 8, 10, 14);
-    const uint8_t both = uint8_t(bytes.at(7));
-    if (both > 1 || !showable(first) || !showable(second))
+    const Scenario_conditions conditions =
+        Scenario_conditions::read(reinterpret_cast<const uint8_t *>(bytes.constData()));
+    if (conditions.both > 1 || !showable(conditions.first) || !showable(conditions.second))
         return std::nullopt;
-    if (!both && bytes.mid(8, 7).count('\0') != 7)
+    if (!conditions.both && !conditions.second.is_blank())
         return std::nullopt; // a second condition the unit does not use
-    QString text = condition_text(first);
-    if (both)
-        text += QStringLiteral(" and ") + condition_text(second);
+    QString text = condition_text(conditions.first);
+    if (conditions.both)
+        text += QStringLiteral(" and ") + condition_text(conditions.second);
     return text;
 }
 
@@ -213,9 +166,9 @@ bool value_in_range(uint8_t type, float value)
     }
 }
 
-std::optional<Condition> parse_condition(const QStringList &tokens, int at, QString &error)
+std::optional<Scenario_condition> parse_condition(const QStringList &tokens, int at, QString &error)
 {
-    Condition c;
+    Scenario_condition c;
     bool ok = false;
     const uint id = tokens[at].toUInt(&ok);
     const int index = ok && id <= 0xFFFF ? catalogue_index_of(uint16_t(id)) : -1;
@@ -236,14 +189,14 @@ std::optional<Condition> parse_condition(const QStringList &tokens, int at, QStr
         error = QStringLiteral("\"%1\" is not a number").arg(tokens[at + 2]);
         return std::nullopt;
     }
-    c.value = *value;
+    c.set_value(*value);
     if (index >= 0) {
         const State_param_entry &entry = catalogue_entry(index);
-        if (entry.type == TYPE_TEXT && c.code != condition_changed) {
+        if (entry.type == TYPE_TEXT && c.code != Scenario_condition::changed) {
             error = QStringLiteral("parameter %1 is a text: only \"changed\" applies").arg(id);
             return std::nullopt;
         }
-        if (!value_in_range(entry.type, c.value)) {
+        if (!value_in_range(entry.type, *value)) {
             error =
                 QStringLiteral("%1 is out of range for parameter %2").arg(tokens[at + 2]).arg(id);
             return std::nullopt;
@@ -252,35 +205,30 @@ std::optional<Condition> parse_condition(const QStringList &tokens, int at, QStr
     return c;
 }
 
-void put_condition(QByteArray &bytes, const Condition &c, int param_at, int value_at, int code_at)
-{
-    write_le(bytes, param_at, 2, c.param);
-    write_float(bytes, value_at, c.value);
-    bytes[code_at] = char(c.code);
-}
-
 std::optional<QByteArray> parse_scenario(const QString &text, QString &error)
 {
-    QByteArray bytes(scenario_bytes, '\0');
     if (text == QLatin1String("none"))
-        return bytes;
+        return QByteArray(Scenario_conditions::size, '\0');
     const QStringList tokens = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (tokens.size() != 3 && !(tokens.size() == 7 && tokens[3] == QLatin1String("and"))) {
         error = QStringLiteral("a scenario is \"none\", \"PARAM COND VALUE\" or "
                                "\"PARAM COND VALUE and PARAM COND VALUE\"");
         return std::nullopt;
     }
-    const std::optional<Condition> first = parse_condition(tokens, 0, error);
+    Scenario_conditions conditions;
+    const std::optional<Scenario_condition> first = parse_condition(tokens, 0, error);
     if (!first)
         return std::nullopt;
-    put_condition(bytes, *first, 0, 2, 6);
+    conditions.first = *first;
     if (tokens.size() == 7) {
-        const std::optional<Condition> second = parse_condition(tokens, 4, error);
+        const std::optional<Scenario_condition> second = parse_condition(tokens, 4, error);
         if (!second)
             return std::nullopt;
-        bytes[7] = 1;
-        put_condition(bytes, *second, 8, 10, 14);
+        conditions.second = *second;
+        conditions.both = 1;
     }
+    QByteArray bytes(Scenario_conditions::size, '\0');
+    conditions.write(reinterpret_cast<uint8_t *>(bytes.data()));
     return bytes;
 }
 
@@ -313,11 +261,11 @@ std::optional<QByteArray> parse_text(const Catalogue_field &f, const QString &va
         error = QStringLiteral("a text cannot hold a zero byte (\\x00)");
         return std::nullopt;
     }
-    if (!cp1251()->canEncode(*text)) {
+    if (!cp1251_codec()->canEncode(*text)) {
         error = QStringLiteral("the text has characters the unit cannot store");
         return std::nullopt;
     }
-    const QByteArray encoded = cp1251()->fromUnicode(*text);
+    const QByteArray encoded = cp1251_codec()->fromUnicode(*text);
     if (encoded.size() > f.size) {
         error = QStringLiteral("the text is longer than %1 characters").arg(f.size);
         return std::nullopt;
@@ -379,7 +327,7 @@ std::optional<QByteArray> parse_integer_kind(const Catalogue_field &f, const QSt
         }
         number = *parsed;
     }
-    write_le(bytes, 0, width, uint64_t(number));
+    little_endian::write(bytes, 0, width, uint64_t(number));
     return bytes;
 }
 
@@ -397,7 +345,7 @@ std::optional<QByteArray> parse_list(const Catalogue_field &f, const QString &va
         return std::nullopt;
     }
     QByteArray bytes(f.size, '\0');
-    write_le(bytes, 0, width, uint64_t(index));
+    little_endian::write(bytes, 0, width, uint64_t(index));
     return bytes;
 }
 
@@ -412,7 +360,7 @@ std::optional<QString> editor_form(const Catalogue_field &f, const QByteArray &b
     case Field_kind::text:
         return text_form(bytes);
     case Field_kind::decimal: {
-        const float value = read_float(bytes, 0);
+        const float value = little_endian::read_float(bytes, 0);
         if (!std::isfinite(value))
             return std::nullopt;
         return shortest(value);
@@ -460,7 +408,7 @@ std::optional<QByteArray> parse(const Catalogue_field &f, const QString &text, Q
             return std::nullopt;
         }
         QByteArray bytes(4, '\0');
-        write_float(bytes, 0, *value);
+        little_endian::write_float(bytes, 0, *value);
         return bytes;
     }
     case Field_kind::hex:

@@ -1,12 +1,13 @@
 #include "setting_rules.h"
 
+#include "cp1251_codec.h"
 #include "device_config.h"
+#include "little_endian.h"
 
 #include <QRegularExpression>
 #include <QTextCodec>
 
 #include <cmath>
-#include <cstring>
 
 namespace setting_rules
 {
@@ -51,19 +52,8 @@ bool is_ruled_setting(uint16_t id)
 // A zero-padded Windows-1251 text up to its first zero.
 QString stored_text(const QByteArray &bytes)
 {
-    static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
     const int end = bytes.indexOf('\0');
-    return cp1251->toUnicode(end < 0 ? bytes : bytes.left(end));
-}
-
-float stored_float(const QByteArray &bytes)
-{
-    uint32_t bits = 0;
-    for (int i = 3; i >= 0; --i)
-        bits = bits << 8 | uint8_t(bytes.at(i));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return cp1251_codec()->toUnicode(end < 0 ? bytes : bytes.left(end));
 }
 
 bool whole_match(const QRegularExpression &pattern, const QString &text)
@@ -143,12 +133,12 @@ Problem check_rule(Rule rule, const QByteArray &bytes)
     static const QRegularExpression phone(QStringLiteral("^\\+?[0-9]*$"));
     switch (rule) {
     case Rule::latitude: {
-        const float value = stored_float(bytes);
+        const float value = little_endian::read_float(bytes, 0);
         return std::isfinite(value) && std::fabs(value) <= 90 ? Problem::none
                                                               : Problem::latitude_range;
     }
     case Rule::longitude: {
-        const float value = stored_float(bytes);
+        const float value = little_endian::read_float(bytes, 0);
         return std::isfinite(value) && std::fabs(value) <= 180 ? Problem::none
                                                                : Problem::longitude_range;
     }

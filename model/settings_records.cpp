@@ -1,6 +1,7 @@
 #include "settings_records.h"
 
 #include "device_config.h"
+#include "little_endian.h"
 
 #include <QHash>
 
@@ -16,17 +17,6 @@ namespace
 {
 
 constexpr int header_size = 6;
-
-uint16_t u16_at(const QByteArray &bytes, int at)
-{
-    return uint16_t(uint8_t(bytes.at(at)) | uint8_t(bytes.at(at + 1)) << 8);
-}
-
-void append_u16(QByteArray &out, uint16_t value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char(value >> 8));
-}
 
 // A record of its own per unit type, so that asking never changes the program's record.
 struct Type_registry {
@@ -98,11 +88,12 @@ std::optional<QVector<Stream_record>> parse(const QByteArray &stream)
     for (int at = 0; at < stream.size();) {
         if (stream.size() - at < header_size)
             return std::nullopt;
-        const uint16_t length = u16_at(stream, at + 4);
+        const uint16_t length = little_endian::read_u16(stream, at + 4);
         if (stream.size() - at - header_size < length)
             return std::nullopt;
-        records.append(
-            {u16_at(stream, at), u16_at(stream, at + 2), stream.mid(at + header_size, length)});
+        records.append({little_endian::read_u16(stream, at),
+                        little_endian::read_u16(stream, at + 2),
+                        stream.mid(at + header_size, length)});
         at += header_size + length;
     }
     return records;
@@ -112,9 +103,9 @@ QByteArray build(const QVector<Stream_record> &records)
 {
     QByteArray out;
     for (const Stream_record &r : records) {
-        append_u16(out, r.id);
-        append_u16(out, r.subid);
-        append_u16(out, uint16_t(r.value.size()));
+        little_endian::append_u16(out, r.id);
+        little_endian::append_u16(out, r.subid);
+        little_endian::append_u16(out, uint16_t(r.value.size()));
         out += r.value;
     }
     return out;

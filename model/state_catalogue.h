@@ -22,6 +22,15 @@ constexpr uint16_t imei = 5; // 16 bytes of Windows-1251 text
 constexpr int imei_size = 16;
 constexpr uint16_t can_info = 2998;           // TCan_boot_inf
 constexpr uint16_t can_update_percent = 2999; // float
+// Counters the user resets; the program writes them like settings.
+constexpr uint16_t odometer = 113;               // float, km
+constexpr uint16_t trip_counter = 115;           // u32
+constexpr uint16_t engine_hours = 1258;          // float
+constexpr uint16_t traffic_sent_base = 2007;     // + server 1..4, u32 kB
+constexpr uint16_t traffic_received_base = 2011; // + server 1..4, u32 kB
+// Output n (1..19) answers as base + n, and is switched by writing that id as a setting.
+constexpr uint16_t digital_output_base = 1060; // the unit's own outputs
+constexpr uint16_t ext_output_base = 1340;     // outputs of an extension board
 } // namespace live_param
 
 struct State_param_entry {

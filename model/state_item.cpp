@@ -1,6 +1,7 @@
 #include "state_item.h"
 
 #include "device_config.h"
+#include "little_endian.h"
 
 #include <QDateTime>
 
@@ -10,21 +11,6 @@
 namespace {
 
 constexpr int max_value_size = 255;
-
-uint16_t u16_at(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-
-uint32_t u32_at(const uint8_t *p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-float float_at(const uint8_t *p)
-{
-    const uint32_t bits = u32_at(p);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // The unit's UTC clock reading, shown unchanged: the UTC fields become a local date-time.
 QDateTime unit_clock_time(uint32_t seconds)
@@ -73,7 +59,7 @@ QVariant State_item::render_value() const
 
     switch (desc_.display_kind) {
     case DISPLAY_NUMBER: return render_number(bytes);
-    case DISPLAY_DATE_TIME: return unit_clock_time(u32_at(bytes));
+    case DISPLAY_DATE_TIME: return unit_clock_time(little_endian::read_u32(bytes));
     case DISPLAY_ON_OFF: return render_on_off(bytes);
     case DISPLAY_TEXT: {
         const char *text = reinterpret_cast<const char *>(bytes);
@@ -109,10 +95,10 @@ QVariant State_item::render_number(const uint8_t *bytes) const
     switch (desc_.type) {
     case TYPE_U8:
     case TYPE_BIT: return int(bytes[0]);
-    case TYPE_U16: return int(u16_at(bytes));
-    case TYPE_U32: return int(int32_t(u32_at(bytes)));
+    case TYPE_U16: return int(little_endian::read_u16(bytes));
+    case TYPE_U32: return int(int32_t(little_endian::read_u32(bytes)));
     case TYPE_FLOAT: {
-        const float value = float_at(bytes);
+        const float value = little_endian::read_float(bytes);
         if (value == 0.0f)
             return 0;
         return double(value);
@@ -127,9 +113,9 @@ QVariant State_item::render_on_off(const uint8_t *bytes) const
     switch (desc_.type) {
     case TYPE_U8:
     case TYPE_BIT: set = bytes[0] != 0; break;
-    case TYPE_U16: set = u16_at(bytes) != 0; break;
-    case TYPE_U32: set = u32_at(bytes) != 0; break;
-    case TYPE_FLOAT: set = float_at(bytes) > 0.0f; break;
+    case TYPE_U16: set = little_endian::read_u16(bytes) != 0; break;
+    case TYPE_U32: set = little_endian::read_u32(bytes) != 0; break;
+    case TYPE_FLOAT: set = little_endian::read_float(bytes) > 0.0f; break;
     default: return QStringLiteral("---");
     }
     return set ? desc_.on_text : desc_.off_text;
