@@ -21,9 +21,8 @@ connection_window::connection_window(QWidget *parent)
 
 connection_window::~connection_window() = default;
 
-void connection_window::retranslate(uint8_t lang)
+void connection_window::retranslate()
 {
-    Q_UNUSED(lang)
     ui->retranslateUi(this);
 }
 

@@ -35,7 +35,7 @@ signals:
 
 public slots:
     // Re-applies the texts from the translation the application has installed.
-    void retranslate(uint8_t lang);
+    void retranslate();
 
 private slots:
     void on_radioButton_usb_connect_clicked();

@@ -515,11 +515,11 @@ void MainWindow::add_one_wire_devices(bool keys)
     // The unit stays in adding mode while the box is open.
     if (keys)
         dialogs->information(this, tr("Режим добавления ключей"),
-                             tr("Включен режм добавления. Подключите новые ключи к устройству по "
+                             tr("Включен режим добавления. Подключите новые ключи к устройству по "
                                 "одному, затем нажмите ок. Ключи будут добавлены автоматически."));
     else
         dialogs->information(this, tr("Режим добавления датчиков"),
-                             tr("Включен режм добавления. Подключите новые датчики к устройству, "
+                             tr("Включен режим добавления. Подключите новые датчики к устройству, "
                                 "затем нажмите ок. Датчики будут добавлены автоматически."));
     keys ? emit stop_add_dallas_keys() : emit stop_add_dallas_temp();
     refresh_settings_pages();
@@ -1014,7 +1014,7 @@ void MainWindow::change_language()
     apply_language_to_qt_and_dates();
 
     ui->retranslateUi(this);
-    connection_dialog->retranslate(language);
+    connection_dialog->retranslate();
     refresh_window_title();
     retranslate_window_status(status_texts);
     ui->ZorvLogo->setPixmap(QPixmap(tr(":/icons/Zorv_logo.png")));

@@ -89,7 +89,7 @@ public:
     void on_CurrentTabChanged();
 
 signals:
-    void Start_firmware_update(QString filenme);
+    void Start_firmware_update(QString file_name);
     void Start_device_connection(TDeviceToConnect _dev);
     void Stop_device_connection();
     void update_set_views();

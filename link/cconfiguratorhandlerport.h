@@ -40,7 +40,6 @@ public:
     ~CConfiguratorHandlerPort() override;
 
     void set_timing(const Link_timing &timing) { timing_ = timing; }
-    Port_mode mode() const { return port_mode; }
     uint8_t connectResult() const { return connect_result; }
     QList<TDeviceToConfigInfo> deviceList() const { return device_list; }
     // The device message waiting for readAll() in relay mode.

@@ -90,7 +90,7 @@ int File_transfer::upload_chunk(const QByteArray &name, uint16_t number, uint16_
         device_message::upload_chunk(name, number, count, data), timing_.reply_ms);
     if (reply.status != Device_exchange::REPLY_OK || !reply_checks::upload_accepted(reply.frame))
         return TRANSFER_ERROR;
-    qCDebug(link_log) << "Chunk sucessfuly sended" << number;
+    qCDebug(link_log) << "Chunk successfully sent" << number;
     return TRANSFER_OK;
 }
 
@@ -152,7 +152,7 @@ int File_transfer::download_file(const QByteArray &name, QByteArray &out)
         } else {
             received += size;
         }
-        qCDebug(link_log) << "Chunk sucessfuly received" << qint64(total - received);
+        qCDebug(link_log) << "Chunk successfully received" << qint64(total - received);
     } while (received <= total);
     out = in_file_order(blocks_from_end);
     return end(TRANSFER_OK);

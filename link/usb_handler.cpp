@@ -42,7 +42,6 @@ constexpr uint16_t ext_output_base = live_param::ext_output_base;
 constexpr int can_info_group = 8;
 constexpr int unit_type_group = 9;
 constexpr int imei_group = 0;
-constexpr int can_info_valid_offset = 22;
 
 using flag_ref = std::atomic<bool> &;
 
@@ -812,7 +811,7 @@ bool usb_handler::serve_can_info()
         raise(irq_flag);
     TCan_boot_inf info;
     record.copy_out(storage, &info, sizeof info);
-    if (reinterpret_cast<const uint8_t *>(&info)[can_info_valid_offset] == 0) {
+    if (info.valid == 0) {
         status(tr("Ошибка получения информации о CAN процессоре"));
         return false;
     }
@@ -915,7 +914,7 @@ void usb_handler::store_parameter(int index, const QByteArray &value)
 {
     const State_param_entry &entry = catalogue_entry(index);
     record.store_read_value(record.param_storage(index), value.constData(), size_t(entry.size));
-    qCDebug(link_log) << "Parameter sucessfuly received" << entry.id;
+    qCDebug(link_log) << "Parameter successfully received" << entry.id;
     emit parameter_received(index);
 }
 
@@ -952,7 +951,7 @@ int usb_handler::read_setting(uint16_t id, uint16_t subid, uint16_t uuid)
     // The registry may have changed meanwhile (a new unit type): then nothing is written.
     if (!value || !record.write_setting_value(id, subid, *value))
         return CHECK_FAILED;
-    qCDebug(link_log) << "Setting sucessfuly received" << id;
+    qCDebug(link_log) << "Setting successfully received" << id;
     return SUCCESS;
 }
 
@@ -972,7 +971,7 @@ int usb_handler::write_setting(uint16_t id, uint16_t subid, uint16_t uuid)
         return NO_REPLY;
     if (reply.status != Device_exchange::REPLY_OK || !reply_checks::common(reply.frame, uuid))
         return CHECK_FAILED;
-    qCDebug(link_log) << "Setting sucessfuly sended" << id;
+    qCDebug(link_log) << "Setting successfully sent" << id;
     return SUCCESS;
 }
 
@@ -988,7 +987,7 @@ int usb_handler::send_command(uint8_t code, const uint8_t *data, uint8_t D)
     if (reply.status != Device_exchange::REPLY_OK ||
         !reply_checks::common(reply.frame, device_message::command_uuid))
         return CHECK_FAILED;
-    qCDebug(link_log) << "Setting sucessfuly sended";
+    qCDebug(link_log) << "Setting successfully sent";
     return SUCCESS;
 }
 

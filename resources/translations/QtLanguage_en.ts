@@ -354,7 +354,7 @@ Made in Russia</translation>
         <translation>Dallas keys add mode is active</translation>
     </message>
     <message>
-        <source>Включен режм добавления. Подключите новые ключи к устройству по одному, затем нажмите ок. Ключи будут добавлены автоматически.</source>
+        <source>Включен режим добавления. Подключите новые ключи к устройству по одному, затем нажмите ок. Ключи будут добавлены автоматически.</source>
         <translation>Adding mode is on. Connect the new keys to the unit one at a time, then press OK. The keys will be added automatically.</translation>
     </message>
     <message>
@@ -362,7 +362,7 @@ Made in Russia</translation>
         <translation>Temperature sensor add mode</translation>
     </message>
     <message>
-        <source>Включен режм добавления. Подключите новые датчики к устройству, затем нажмите ок. Датчики будут добавлены автоматически.</source>
+        <source>Включен режим добавления. Подключите новые датчики к устройству, затем нажмите ок. Датчики будут добавлены автоматически.</source>
         <translation>Adding mode is on. Connect the new sensors to the unit, then press OK. The sensors will be added automatically.</translation>
     </message>
     <message>

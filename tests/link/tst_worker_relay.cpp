@@ -340,7 +340,7 @@ void tst_worker_relay::reply_split_at_every_byte()
     for (uint16_t slot = 0; slot < 10; ++slot)
         QCOMPARE(harness.record().read_setting_value(3254, slot),
                  QByteArray(8, char(0x10 * slot + 1)));
-    QCOMPARE(debug.count(QStringLiteral("Setting sucessfuly received 3254")), 10);
+    QCOMPARE(debug.count(QStringLiteral("Setting successfully received 3254")), 10);
     QVERIFY(harness.worker().is_connected());
 }
 

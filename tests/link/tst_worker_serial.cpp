@@ -138,8 +138,8 @@ void tst_worker_serial::replies_split_at_every_byte()
         QVERIFY(harness.wait_for("settings_updated", round));
     }
     QCOMPARE(splits_of_read_replies.size(), read_reply_size - 1); // every boundary
-    QCOMPARE(debug.count(QStringLiteral("Setting sucessfuly received 3254")), 30);
-    QCOMPARE(debug.count(QStringLiteral("Setting sucessfuly sended 3369")), 3);
+    QCOMPARE(debug.count(QStringLiteral("Setting successfully received 3254")), 30);
+    QCOMPARE(debug.count(QStringLiteral("Setting successfully sent 3369")), 3);
     for (uint16_t slot = 0; slot < 10; ++slot)
         QCOMPARE(harness.record().read_setting_value(3254, slot), QByteArray(8, char(slot + 1)));
     QVERIFY(harness.worker().is_connected());
