@@ -1,6 +1,7 @@
 #include "settings_diff.h"
 
 #include "field_value_text.h"
+#include "little_endian.h"
 #include "settings_records.h"
 
 #include <QHash>
@@ -17,9 +18,7 @@ QVector<Stream_record> whole_records(const QByteArray &stream)
     QVector<Stream_record> records;
     int at = 0;
     while (stream.size() - at >= 6) {
-        const auto u16 = [&](int i) {
-            return uint16_t(uint8_t(stream.at(at + i)) | uint8_t(stream.at(at + i + 1)) << 8);
-        };
+        const auto u16 = [&](int i) { return little_endian::read_u16(stream, at + i); };
         const uint16_t length = u16(4);
         if (stream.size() - at - 6 < length)
             break;
