@@ -2,7 +2,7 @@
 
 #include "cli_session.h"
 #include "transfer_guard.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 #include "user_file.h"
 
 #include <QTextCodec>
@@ -25,14 +25,13 @@ int run_log(const cli_global_options &options, const QByteArrayList &args)
         return command_failure(log_command, Transfer_guard::file_text(problem, path));
 
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(log_command);
-    const int mark = session.status_mark();
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(log_command, opened);
     session.show_progress(true);
-    session.worker().on_download_log();
-    session.finish_pass();
-    if (!session.saw_status(mark, "LOG файл успешно загружен"))
-        return session.fail(log_command);
+    if (const Outcome downloaded =
+            session.run(Request_kind::log, [](Unit_session &unit) { unit.download_log(); });
+        !downloaded.ok())
+        return session.fail(log_command, downloaded);
 
     // The unit writes its LOG in Windows-1251.
     const QByteArray text =

@@ -87,23 +87,21 @@ int run_state(const cli_global_options &options, const QByteArrayList &args)
         return command_usage_error(state_command, problem);
 
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(state_command);
-    usb_handler &worker = session.worker();
-    worker.on_current_state_tab_changed(group);
-    worker.on_start_update_state();
-    worker.on_regular_timer();
-    session.finish_pass();
-    if (!session.connected())
-        return session.fail(state_command);
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(state_command, opened);
+    const Outcome read = session.run(Request_kind::state_group,
+                                     [group](Unit_session &unit) { unit.poll_state(group); });
+    const usb_handler &worker = session.unit().worker();
     // A parameter whose reply failed its check would print as a blank: the read failed.
-    if (const int failed = worker.failed_reads(); failed > 0)
+    if (const int failed = worker.failed_reads(); failed > 0 && session.connected())
         return session.fail(state_command,
                             QStringLiteral("%1 parameter(s) of group %2 could not be read "
                                            "(the first: id %3)")
                                 .arg(failed)
                                 .arg(group)
                                 .arg(worker.first_failed_id()));
+    if (!read.ok())
+        return session.fail(state_command, read);
     print_group(group);
     return 0;
 }

@@ -79,10 +79,12 @@ EZorv_connect_to_dev_res CConfiguratorHandlerPort::findSerialDevice()
     return CONNECT_ERROR;
 }
 
-// The configured port wins (units whose driver reports no USB ids, and tests over a
-// pseudo-terminal); otherwise the last port with our USB ids.
+// A port chosen for this connection wins, then the configured one (units whose driver reports
+// no USB ids, and tests over a pseudo-terminal); otherwise the last port with our USB ids.
 QString CConfiguratorHandlerPort::configuredOrFoundPort() const
 {
+    if (!chosen_serial_port.isEmpty())
+        return chosen_serial_port;
     const QString configured = Program_settings::instance().serial_port;
     if (!configured.isEmpty())
         return configured;

@@ -40,6 +40,9 @@ public:
     ~CConfiguratorHandlerPort() override;
 
     void set_timing(const Link_timing &timing) { timing_ = timing; }
+    // The port a USB connection opens before the program setting and the USB id search
+    // (a port the user named for this connection); empty: none.
+    void set_chosen_serial_port(const QString &name) { chosen_serial_port = name; }
     Port_mode mode() const { return port_mode; }
     uint8_t connectResult() const { return connect_result; }
     QList<TDeviceToConfigInfo> deviceList() const { return device_list; }
@@ -122,5 +125,6 @@ private:
     bool device_list_received = false;
     Serial_problem serial_problem = Serial_problem::none;
     QString serial_name;
+    QString chosen_serial_port;
     Link_timing timing_;
 };

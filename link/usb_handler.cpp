@@ -1025,6 +1025,11 @@ void usb_handler::update_server_param(TServerAddress addr)
         status(tr("Сервер не прислал список устройств"));
 }
 
+void usb_handler::set_serial_port(const QString &name)
+{
+    port->set_chosen_serial_port(name);
+}
+
 void usb_handler::on_device_pin(QString new_pin)
 {
     std::lock_guard<std::mutex> guard(handoff_mutex);

@@ -58,6 +58,9 @@ public:
     int upload_file(const QByteArray &name, const QByteArray &data);
     int download_file(const QByteArray &name, QByteArray &out);
     bool authorise_pin();
+    // The serial port the next USB connection opens instead of the program setting's or the
+    // USB id search's; empty: those.
+    void set_serial_port(const QString &name);
 
     // Any thread.
     bool is_connected() const { return connected.load(std::memory_order_acquire); }
