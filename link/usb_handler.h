@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link_timing.h"
+#include "outcome.h"
 #include "status_kind.h"
 #include "settings_verification.h"
 #include "tcan_boot_inf.h"
@@ -181,6 +182,10 @@ signals:
     void settings_verified(Settings_verification result);
     // A command that keeps the link (a photo, the CAN bus commands) ended.
     void unit_command_finished(Unit_command_kind command, Unit_command_outcome outcome);
+    // Every request ends here exactly once: served, refused, raised while no unit was connected
+    // (not_connected) or dropped with the link (link_lost). A request raised again while it is
+    // still pending is the same request.
+    void request_finished(Outcome outcome);
 
 private:
     using Flag = std::atomic<bool>;
