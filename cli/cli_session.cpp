@@ -189,9 +189,8 @@ QString Cli_session::verdict(const cli_command &command, const Outcome &outcome)
          (outcome.result == Outcome_result::link_lost && said != last_printed_)))
         return QStringLiteral("configurator-cli %1: the link to the unit was lost")
             .arg(QLatin1String(command.name));
-    if (outcome.kind == Request_kind::connect &&
-        outcome.result == Outcome_result::unit_not_found && !options_.relay_host.isEmpty() &&
-        !outcome.reason.isEmpty())
+    if (outcome.kind == Request_kind::connect && outcome.result == Outcome_result::unit_not_found &&
+        !options_.relay_host.isEmpty() && !outcome.reason.isEmpty())
         return QStringLiteral("configurator-cli: unit %1 is not on the relay server")
             .arg(options_.unit_id);
     if (said == last_printed_ || (!outcome.reason.isEmpty() && outcome.reason == last_printed_))

@@ -38,7 +38,7 @@ public:
     void close();
     bool connected() const;
 
-    QByteArray log_text() const { return log_; } // LOG pieces, in file order
+    QByteArray log_text() const { return log_; }                        // LOG pieces, in file order
     std::optional<TCan_boot_inf> can_info() const { return can_info_; } // the last one read
 
     // The command needs a unit: USB search, --serial, or --relay with --unit.

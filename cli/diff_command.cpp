@@ -91,8 +91,8 @@ int run_diff(const cli_global_options &options, const QByteArrayList &args)
         return trouble;
     }
     session.show_progress(true);
-    const Outcome read = session.run(Request_kind::read_settings,
-                                     [](Unit_session &unit) { unit.read_settings(); });
+    const Outcome read =
+        session.run(Request_kind::read_settings, [](Unit_session &unit) { unit.read_settings(); });
     session.show_progress(false);
     if (!read.ok()) {
         session.fail(diff_command, read);

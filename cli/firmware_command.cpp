@@ -6,7 +6,8 @@
 
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
@@ -29,8 +30,8 @@ int run_firmware(const cli_global_options &options, const QByteArrayList &args)
     if (const Outcome opened = session.open(); !opened.ok())
         return session.fail(firmware_command, opened);
     const QString path = file.absoluteFilePath();
-    const Outcome uploaded = session.run(Request_kind::firmware,
-                                         [&path](Unit_session &unit) { unit.upload_firmware(path); });
+    const Outcome uploaded = session.run(
+        Request_kind::firmware, [&path](Unit_session &unit) { unit.upload_firmware(path); });
     return uploaded.ok() ? 0 : session.fail(firmware_command, uploaded);
 }
 

@@ -233,6 +233,8 @@ int run_label(const cli_global_options &options, const QByteArrayList &args)
 } // namespace
 
 const cli_command label_command = {
-    "label",   "compose a unit's product label as a PNG picture or a PDF page", usage_text, true,
-    run_label, nullptr, true,
+    "label",    "compose a unit's product label as a PNG picture or a PDF page",
+    usage_text, true,
+    run_label,  nullptr,
+    true,
 };

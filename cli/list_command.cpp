@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] = "Usage: configurator-cli --relay HOST:PORT list\n"
                               "Prints the units connected to the relay server, one \"ID: NAME\" "

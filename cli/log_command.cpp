@@ -7,7 +7,8 @@
 
 #include <QTextCodec>
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] log FILE\n"

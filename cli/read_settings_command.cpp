@@ -8,7 +8,8 @@
 #include "unit_session.h"
 #include "user_file.h"
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
@@ -56,6 +57,6 @@ int run_read_settings(const cli_global_options &options, const QByteArrayList &a
 } // namespace
 
 const cli_command read_settings_command = {
-    "read-settings", "download the settings into a settings file (.zsf)", usage_text, true,
+    "read-settings",   "download the settings into a settings file (.zsf)", usage_text, true,
     run_read_settings,
 };

@@ -4,6 +4,7 @@
 #include "device_config.h"
 #include "parameter_groups.h"
 #include "state_catalogue.h"
+#include "unit_session.h"
 #include "usb_handler.h"
 
 #include <QTextCodec>
@@ -11,11 +12,14 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] =
-    "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] state GROUP\n"
-    "Reads the parameter group GROUP and prints one line per parameter: id, TAB, name, TAB, value.\n"
+    "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] state "
+    "GROUP\n"
+    "Reads the parameter group GROUP and prints one line per parameter: id, TAB, name, TAB, "
+    "value.\n"
     "Groups: 0 system, 1 navigation, 2 inputs/outputs, 3 network, 4 CAN numeric,\n"
     "        5 CAN instruments, 6 CAN security, 7 CAN special machinery, 8 CAN information,\n"
     "        9 unit type, 10 extension unit, 12 radio tags.\n";
@@ -43,7 +47,8 @@ QString format_value(const State_param_entry &entry, const uint8_t *bytes)
     case TYPE_U8:
     case TYPE_BIT:
     case TYPE_U16:
-    case TYPE_U32: return QString::number(little_endian(bytes, entry.size));
+    case TYPE_U32:
+        return QString::number(little_endian(bytes, entry.size));
     case TYPE_FLOAT: {
         const uint32_t bits = little_endian(bytes, 4);
         float value;
@@ -56,9 +61,8 @@ QString format_value(const State_param_entry &entry, const uint8_t *bytes)
             ->toUnicode(text, int(strnlen(text, entry.size)));
     }
     default:
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), entry.size)
-                                       .toHex()
-                                       .toUpper());
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(bytes), entry.size).toHex().toUpper());
     }
 }
 

@@ -46,13 +46,13 @@ int run_unit_command(const cli_global_options &options, const QByteArrayList &ar
 {
     const Unit_command *command = args.size() == 1 ? find_unit_command(args[0]) : nullptr;
     if (!command)
-        return command_usage_error(unit_command, QStringLiteral("needs one known NAME"));
+        return command_usage_error(command_command, QStringLiteral("needs one known NAME"));
     if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
-        return command_usage_error(unit_command, problem);
+        return command_usage_error(command_command, problem);
 
     Cli_session session(options);
     if (const Outcome opened = session.open(); !opened.ok())
-        return session.fail(unit_command, opened);
+        return session.fail(command_command, opened);
     const Outcome sent = session.run(Request_kind::unit_command, [command](Unit_session &unit) {
         unit.send_command(command->kind);
     });
@@ -61,13 +61,13 @@ int run_unit_command(const cli_global_options &options, const QByteArrayList &ar
     // A command that keeps the link fails with its outcome: refused, no answer, or no such
     // hardware on this unit (then nothing was sent). One that ends it was not confirmed.
     if (command->link_after == Link_after::kept)
-        return session.fail(unit_command, sent);
-    return session.fail(unit_command, QStringLiteral("the unit did not confirm the command"));
+        return session.fail(command_command, sent);
+    return session.fail(command_command, QStringLiteral("the unit did not confirm the command"));
 }
 
 } // namespace
 
-const cli_command unit_command = {
+const cli_command command_command = {
     "command",        "send a command: restart, factory-reset, clear-black-box, photo, ...",
     usage_text,       true,
     run_unit_command,

@@ -86,8 +86,8 @@ void apply_file(const QByteArray &image, bool report_rejected)
 Outcome read_unit_settings(Cli_session &session)
 {
     session.show_progress(true);
-    const Outcome read = session.run(Request_kind::read_settings,
-                                     [](Unit_session &unit) { unit.read_settings(); });
+    const Outcome read =
+        session.run(Request_kind::read_settings, [](Unit_session &unit) { unit.read_settings(); });
     session.show_progress(false);
     return read;
 }

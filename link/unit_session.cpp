@@ -51,7 +51,7 @@ Unit_session::Target Unit_session::Target::serial(const QString &port)
 }
 
 Unit_session::Target Unit_session::Target::relay_unit(const TServerAddress &server,
-                                                       const QString &unit_id)
+                                                      const QString &unit_id)
 {
     Target target;
     target.via = Via::relay;
@@ -104,8 +104,7 @@ void Unit_session::wire_worker()
         queued);
     connect(worker_, &usb_handler::log_data, this, &Unit_session::log_data, queued);
     connect(worker_, &usb_handler::can_info, this, &Unit_session::can_info, queued);
-    connect(worker_, &usb_handler::device_disconnected, this, &Unit_session::disconnected,
-            queued);
+    connect(worker_, &usb_handler::device_disconnected, this, &Unit_session::disconnected, queued);
 }
 
 // ---- handing work to the worker thread
@@ -118,7 +117,8 @@ void Unit_session::post(std::function<void()> work)
         std::lock_guard<std::mutex> guard(posted_mutex_);
         posted_.push_back(std::move(work));
     }
-    QMetaObject::invokeMethod(worker_, [this] { run_posted(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [this] { run_posted(); }, Qt::QueuedConnection);
 }
 
 void Unit_session::run_posted()
