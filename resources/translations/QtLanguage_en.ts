@@ -1752,6 +1752,13 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     </message>
 </context>
 <context>
+    <name>Unit_session</name>
+    <message>
+        <source>Устройства %1 нет в списке сервера</source>
+        <translation>Unit %1 is not on the server&apos;s list</translation>
+    </message>
+</context>
+<context>
     <name>Unread_settings_notice</name>
     <message>
         <source>Сначала считайте настройки устройства: «Соединиться», затем «Загрузить» в панели слева; или откройте файл настроек кнопкой «Загрузить настройки из файла».</source>
