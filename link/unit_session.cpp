@@ -189,9 +189,13 @@ void Unit_session::open(const Target &target)
         fetch_unit_list(target.relay); // the connection follows the list (take_outcome)
         return;
     }
+    // The port is set before the connect request is raised, so no pass opens another one.
     const QString port = target.via == Target::Via::serial_port ? target.serial_port : QString();
-    post([this, port] { worker_->set_serial_port(port); });
-    start_connection(TDeviceToConnect());
+    resolved_ = TDeviceToConnect();
+    post([this, port] {
+        worker_->set_serial_port(port);
+        worker_->start_connection(TDeviceToConnect());
+    });
 }
 
 void Unit_session::start_connection(const TDeviceToConnect &target)
