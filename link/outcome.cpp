@@ -67,27 +67,30 @@ QString general_text(const Outcome &outcome)
     using R = Outcome_result;
     switch (outcome.result) {
     case R::done:
-        return text("Запрос выполнен");
+        return QCoreApplication::translate("usb_handler", "Запрос выполнен");
     case R::refused_by_unit:
-        return text("Устройство отклонило запрос");
+        return QCoreApplication::translate("usb_handler", "Устройство отклонило запрос");
     case R::no_reply:
-        return text("Устройство не отвечает");
+        return QCoreApplication::translate("usb_handler", "Устройство не отвечает");
     case R::damaged_reply:
-        return text("Ответ устройства повреждён");
+        return QCoreApplication::translate("usb_handler", "Ответ устройства повреждён");
     case R::link_lost:
-        return text("Связь с устройством потеряна");
+        return QCoreApplication::translate("usb_handler", "Связь с устройством потеряна");
     case R::cancelled:
-        return text("Запрос отменён");
+        return QCoreApplication::translate("usb_handler", "Запрос отменён");
     case R::not_connected:
-        return text("Устройство не подключено");
+        return QCoreApplication::translate("usb_handler", "Устройство не подключено");
     case R::no_hardware:
-        return text("У устройства нет оборудования для этого запроса");
+        return QCoreApplication::translate("usb_handler",
+                                           "У устройства нет оборудования для этого запроса");
     case R::transfer_failed:
-        return text("Ошибка передачи данных");
+        return QCoreApplication::translate("usb_handler", "Ошибка передачи данных");
     default:
         break;
     }
-    return outcome.reason.isEmpty() ? text("Ошибка выполнения запроса") : outcome.reason;
+    return outcome.reason.isEmpty()
+               ? QCoreApplication::translate("usb_handler", "Ошибка выполнения запроса")
+               : outcome.reason;
 }
 
 QString connect_text(const Outcome &outcome)
@@ -95,24 +98,28 @@ QString connect_text(const Outcome &outcome)
     using R = Outcome_result;
     switch (outcome.result) {
     case R::done:
-        return text("Устройство подключено");
+        return QCoreApplication::translate("usb_handler", "Устройство подключено");
     case R::unit_not_found:
-        return text("Устройство не найдено");
+        return QCoreApplication::translate("usb_handler", "Устройство не найдено");
     case R::unit_busy:
-        return text("Устройство занято другим конфигуратором");
+        return QCoreApplication::translate("usb_handler",
+                                           "Устройство занято другим конфигуратором");
     case R::link_failed:
-        return outcome.reason.isEmpty() ? text("Ошибка подключения") : outcome.reason;
+        return outcome.reason.isEmpty()
+                   ? QCoreApplication::translate("usb_handler", "Ошибка подключения")
+                   : outcome.reason;
     // The step's own word ("Пин-код не задан", ...) comes just before.
     case R::pin_missing:
     case R::pin_refused:
     case R::no_reply:
-        return text("Ошибка авторизации");
+        return QCoreApplication::translate("usb_handler", "Ошибка авторизации");
     case R::link_lost: // while the unit's type was read
-        return text("Устройство не отвечает");
+        return QCoreApplication::translate("usb_handler", "Устройство не отвечает");
     case R::damaged_reply:
-        return text("Не удалось прочитать тип устройства");
+        return QCoreApplication::translate("usb_handler", "Не удалось прочитать тип устройства");
     case R::unknown_unit_type:
-        return text("Неизвестный тип устройства: %1").arg(outcome.number);
+        return QCoreApplication::translate("usb_handler", "Неизвестный тип устройства: %1")
+            .arg(outcome.number);
     default:
         return general_text(outcome);
     }
@@ -122,9 +129,9 @@ QString unit_list_text(const Outcome &outcome)
 {
     switch (outcome.result) {
     case Outcome_result::link_failed:
-        return text("Невозможно соединиться с сервером");
+        return QCoreApplication::translate("usb_handler", "Невозможно соединиться с сервером");
     case Outcome_result::no_reply:
-        return text("Сервер не прислал список устройств");
+        return QCoreApplication::translate("usb_handler", "Сервер не прислал список устройств");
     default:
         return general_text(outcome);
     }
@@ -134,11 +141,11 @@ QString read_settings_text(const Outcome &outcome)
 {
     switch (outcome.result) {
     case Outcome_result::done:
-        return text("Настройки загружены");
+        return QCoreApplication::translate("usb_handler", "Настройки загружены");
     case Outcome_result::cancelled:
-        return text("Загрузка настроек отменена");
+        return QCoreApplication::translate("usb_handler", "Загрузка настроек отменена");
     case Outcome_result::transfer_failed:
-        return text("Ошибка загрузки настроек");
+        return QCoreApplication::translate("usb_handler", "Ошибка загрузки настроек");
     default:
         return general_text(outcome);
     }
@@ -149,19 +156,22 @@ QString write_settings_text(const Outcome &outcome)
     using R = Outcome_result;
     switch (outcome.result) {
     case R::done:
-        return outcome.verification ? text("Настройки переданы и проверены")
-                                    : text("Настройки переданы");
+        return outcome.verification
+                   ? QCoreApplication::translate("usb_handler", "Настройки переданы и проверены")
+                   : QCoreApplication::translate("usb_handler", "Настройки переданы");
     case R::not_taken:
-        return text("Устройство приняло не все настройки (не принято: %1)")
+        return QCoreApplication::translate("usb_handler",
+                                           "Устройство приняло не все настройки (не принято: %1)")
             .arg(outcome.verification ? outcome.verification->mismatches.size() : 0);
     case R::not_verified:
-        return text("Настройки переданы, но не проверены: ошибка чтения настроек");
+        return QCoreApplication::translate(
+            "usb_handler", "Настройки переданы, но не проверены: ошибка чтения настроек");
     case R::verify_cancelled:
-        return text("Проверка настроек отменена");
+        return QCoreApplication::translate("usb_handler", "Проверка настроек отменена");
     case R::cancelled:
-        return text("Передача настроек отменена");
+        return QCoreApplication::translate("usb_handler", "Передача настроек отменена");
     case R::transfer_failed:
-        return text("Ошибка передачи настроек");
+        return QCoreApplication::translate("usb_handler", "Ошибка передачи настроек");
     default:
         return general_text(outcome);
     }
@@ -171,11 +181,12 @@ QString firmware_text(const Outcome &outcome)
 {
     switch (outcome.result) {
     case Outcome_result::done:
-        return text("Прошивка успешно загружена - устройство отключено");
+        return QCoreApplication::translate("usb_handler",
+                                           "Прошивка успешно загружена - устройство отключено");
     case Outcome_result::cancelled:
-        return text("Передача прошивки отменена");
+        return QCoreApplication::translate("usb_handler", "Передача прошивки отменена");
     case Outcome_result::transfer_failed:
-        return text("Ошибка загрузки прошивки");
+        return QCoreApplication::translate("usb_handler", "Ошибка загрузки прошивки");
     default:
         return general_text(outcome);
     }
@@ -185,11 +196,11 @@ QString log_text(const Outcome &outcome)
 {
     switch (outcome.result) {
     case Outcome_result::done:
-        return text("LOG файл успешно загружен");
+        return QCoreApplication::translate("usb_handler", "LOG файл успешно загружен");
     case Outcome_result::cancelled:
-        return text("Загрузка LOG-файла отменена");
+        return QCoreApplication::translate("usb_handler", "Загрузка LOG-файла отменена");
     case Outcome_result::transfer_failed:
-        return text("Ошибка загрузки LOG-файла");
+        return QCoreApplication::translate("usb_handler", "Ошибка загрузки LOG-файла");
     default:
         return general_text(outcome);
     }
@@ -225,7 +236,8 @@ QString unit_command_text(const Outcome &outcome)
 QString can_info_text(const Outcome &outcome)
 {
     if (outcome.result == Outcome_result::damaged_reply)
-        return text("Ошибка получения информации о CAN процессоре");
+        return QCoreApplication::translate("usb_handler",
+                                           "Ошибка получения информации о CAN процессоре");
     return general_text(outcome);
 }
 
@@ -233,11 +245,12 @@ QString can_firmware_text(const Outcome &outcome)
 {
     switch (outcome.result) {
     case Outcome_result::done:
-        return text("ПО CAN-процессора передано на устройство");
+        return QCoreApplication::translate("usb_handler",
+                                           "ПО CAN-процессора передано на устройство");
     case Outcome_result::cancelled:
-        return text("Передача ПО отменена");
+        return QCoreApplication::translate("usb_handler", "Передача ПО отменена");
     case Outcome_result::transfer_failed:
-        return text("Ошибка передачи ПО на устройство");
+        return QCoreApplication::translate("usb_handler", "Ошибка передачи ПО на устройство");
     default:
         return general_text(outcome);
     }
