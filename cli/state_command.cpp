@@ -97,11 +97,11 @@ int run_state(const cli_global_options &options, const QByteArrayList &args)
                                      [group](Unit_session &unit) { unit.poll_state(group); });
     const usb_handler &worker = session.unit().worker();
     // A parameter whose reply failed its check would print as a blank: the read failed.
-    if (const int failed = worker.failed_reads(); failed > 0 && session.connected())
+    if (read.result == Outcome_result::damaged_reply)
         return session.fail(state_command,
                             QStringLiteral("%1 parameter(s) of group %2 could not be read "
                                            "(the first: id %3)")
-                                .arg(failed)
+                                .arg(worker.failed_reads())
                                 .arg(group)
                                 .arg(worker.first_failed_id()));
     if (!read.ok())

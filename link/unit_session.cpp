@@ -5,6 +5,7 @@
 #include "state_catalogue.h"
 #include "usb_handler.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
@@ -27,6 +28,20 @@ constexpr int transfer_request_ms = 30 * 60 * 1000;
 QString text_of(const char *field, size_t size)
 {
     return QString::fromUtf8(field, int(strnlen(field, size)));
+}
+
+// A request of a connected unit: not the connection itself, nor the relay's list.
+bool asks_the_unit(Request_kind kind)
+{
+    return kind != Request_kind::connect && kind != Request_kind::unit_list;
+}
+
+Outcome outcome_of(Request_kind kind, Outcome_result result)
+{
+    Outcome outcome;
+    outcome.kind = kind;
+    outcome.result = result;
+    return outcome;
 }
 
 bool asks_for_pin(const Outcome &outcome)
@@ -451,27 +466,46 @@ Outcome Unit_session::wait_for(Request_kind kind, int timeout_ms)
 {
     const QDeadlineTimer deadline(timeout_ms);
     for (;;) {
-        const auto found = std::find_if(untaken_.begin(), untaken_.end(),
-                                        [kind](const Outcome &o) { return o.kind == kind; });
-        if (found != untaken_.end()) {
-            const Outcome outcome = *found;
-            untaken_.erase(found);
-            return outcome;
-        }
+        if (std::optional<Outcome> outcome = take_untaken(kind))
+            return *outcome;
         if (deadline.hasExpired())
             break;
+        if (asks_the_unit(kind) && !is_open())
+            return owed_after_link_end(kind, deadline);
         QEventLoop loop;
         const QMetaObject::Connection arrived =
             connect(this, &Unit_session::finished, &loop, &QEventLoop::quit);
+        const QMetaObject::Connection ended =
+            connect(this, &Unit_session::disconnected, &loop, &QEventLoop::quit);
         QTimer::singleShot(int(std::max<qint64>(deadline.remainingTime(), 0)), &loop,
                            &QEventLoop::quit);
         loop.exec();
         disconnect(arrived);
+        disconnect(ended);
     }
-    Outcome late;
-    late.kind = kind;
-    late.result = Outcome_result::no_reply;
-    return late;
+    return outcome_of(kind, Outcome_result::no_reply);
+}
+
+// With no link, a request the worker had taken ends within the pass under way; one it never
+// took (a state poll is raised only for a connected unit) ends in nothing.
+Outcome Unit_session::owed_after_link_end(Request_kind kind, const QDeadlineTimer &deadline)
+{
+    run_on_worker([] {}, int(std::max<qint64>(deadline.remainingTime(), 0)));
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (std::optional<Outcome> outcome = take_untaken(kind))
+        return *outcome;
+    return outcome_of(kind, Outcome_result::not_connected);
+}
+
+std::optional<Outcome> Unit_session::take_untaken(Request_kind kind)
+{
+    const auto found = std::find_if(untaken_.begin(), untaken_.end(),
+                                    [kind](const Outcome &o) { return o.kind == kind; });
+    if (found == untaken_.end())
+        return std::nullopt;
+    const Outcome outcome = *found;
+    untaken_.erase(found);
+    return outcome;
 }
 
 int Unit_session::default_bound_ms(Request_kind kind)

@@ -23,6 +23,7 @@
 #include <vector>
 
 class Device_config;
+class QDeadlineTimer;
 class QThread;
 class usb_handler;
 
@@ -100,8 +101,9 @@ public:
     void close();
 
     // Blocking helpers for the command line. wait_for returns the first outcome of `kind` not
-    // yet taken by a wait, or a no_reply outcome once `timeout_ms` has passed. Events of the
-    // owner's thread keep running meanwhile.
+    // yet taken by a wait; a not_connected one when the link is gone and the worker owes the
+    // request nothing; a no_reply one once `timeout_ms` has passed. Events of the owner's
+    // thread keep running meanwhile.
     Outcome wait_for(Request_kind kind, int timeout_ms);
     // The bound a caller without its own gives a request of `kind`.
     static int default_bound_ms(Request_kind kind);
@@ -131,6 +133,8 @@ private:
     void start_connection(const TDeviceToConnect &target);
     void end_opening(const Outcome &outcome);
     void apply_unit_capabilities();
+    std::optional<Outcome> take_untaken(Request_kind kind);
+    Outcome owed_after_link_end(Request_kind kind, const QDeadlineTimer &deadline);
     void raise(void (usb_handler::*request)());
 
     Device_config &record_;
