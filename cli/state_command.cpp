@@ -5,7 +5,6 @@
 #include "parameter_groups.h"
 #include "state_catalogue.h"
 #include "unit_session.h"
-#include "usb_handler.h"
 
 #include <QTextCodec>
 
@@ -95,15 +94,16 @@ int run_state(const cli_global_options &options, const QByteArrayList &args)
         return session.fail(state_command, opened);
     const Outcome read = session.run(Request_kind::state_group,
                                      [group](Unit_session &unit) { unit.poll_state(group); });
-    const usb_handler &worker = session.unit().worker();
     // A parameter whose reply failed its check would print as a blank: the read failed.
-    if (read.result == Outcome_result::damaged_reply)
+    if (read.result == Outcome_result::damaged_reply) {
+        const Unit_session::Failed_reads failed = session.unit().failed_reads();
         return session.fail(state_command,
                             QStringLiteral("%1 parameter(s) of group %2 could not be read "
                                            "(the first: id %3)")
-                                .arg(worker.failed_reads())
+                                .arg(failed.count)
                                 .arg(group)
-                                .arg(worker.first_failed_id()));
+                                .arg(failed.first_id));
+    }
     if (!read.ok())
         return session.fail(state_command, read);
     print_group(group);

@@ -109,7 +109,22 @@ void Unit_session::wire_worker()
     connect(worker_, &usb_handler::bar_percentage, this, &Unit_session::progress,
             Qt::DirectConnection);
     const auto queued = Qt::QueuedConnection;
-    connect(worker_, &usb_handler::request_finished, this, &Unit_session::take_outcome, queued);
+    // A group read's failed replies are counted as its outcome leaves: the next read restarts
+    // the count.
+    connect(
+        worker_, &usb_handler::request_finished, this,
+        [this](const Outcome &outcome) {
+            const Failed_reads failed{worker_->failed_reads(), worker_->first_failed_id()};
+            QMetaObject::invokeMethod(
+                this,
+                [this, outcome, failed] {
+                    if (outcome.kind == Request_kind::state_group)
+                        failed_reads_ = failed;
+                    take_outcome(outcome);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     connect(
         worker_, &usb_handler::device_list, this,
         [this](const QList<TDeviceToConfigInfo> &units) {

@@ -74,8 +74,15 @@ public:
 
     // Any thread.
     bool is_open() const;
-    // The worker itself, for what few callers need: its other signals, its failed reads.
+    // The worker itself, for what few callers need: its other signals.
     usb_handler &worker() { return *worker_; }
+    // The parameters whose replies failed their check in the group read whose outcome came
+    // last (a state poll): how many, and the first one's id.
+    struct Failed_reads {
+        int count = 0;
+        uint16_t first_id = 0;
+    };
+    Failed_reads failed_reads() const { return failed_reads_; }
 
     // Requests. Each ends in exactly one finished() of its kind.
     void open(const Target &target); // Request_kind::connect
@@ -146,7 +153,8 @@ private:
     std::optional<Target> opening_;
     std::optional<TDeviceToConnect> resolved_;
     QList<TDeviceToConfigInfo> last_list_;
-    std::deque<Outcome> untaken_; // outcomes no wait_for has taken yet (the last few)
+    std::deque<Outcome> untaken_;
+    Failed_reads failed_reads_; // outcomes no wait_for has taken yet (the last few)
 
     // Work handed to the worker thread, run between two of its passes.
     std::mutex posted_mutex_;
