@@ -446,8 +446,7 @@ void Unit_session::learn_sensors(bool start)
 void Unit_session::poll_state(int group)
 {
     worker_->on_current_state_tab_changed(group);
-    worker_->on_start_update_state();
-    worker_->on_regular_timer();
+    worker_->on_start_update_state(); // raises the first read itself
 }
 
 void Unit_session::state_tick()

@@ -97,7 +97,8 @@ public:
     void reset_counter(Counter counter);
     void learn_keys(bool start);
     void learn_sensors(bool start);
-    // Reads `group` now and on every state tick after it, until stop_polling().
+    // Reads `group` now and on every state_tick() after it, until stop_polling(); each read
+    // is a request of its own.
     void poll_state(int group);
     void state_tick();
     void stop_polling();

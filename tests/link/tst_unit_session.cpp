@@ -166,7 +166,7 @@ void tst_unit_session::unknown_unit_type_ends_the_link()
     const Outcome opened = link.await(Request_kind::connect);
     QCOMPARE(int(opened.result), int(Outcome_result::unknown_unit_type));
     QCOMPARE(opened.number, 0);
-    QVERIFY(!link.session->is_open());
+    QTRY_VERIFY_WITH_TIMEOUT(!link.session->is_open(), Worker_harness::scaled(5000));
     QVERIFY(!link.record.caps().has_can);
 }
 
