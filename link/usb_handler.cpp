@@ -1275,22 +1275,24 @@ void usb_handler::stop_connection()
 {
     request(disconnect_requested);
 }
-// A fresh read at once when polling starts, then one per tick of the window's timer.
+// Polling that starts after a tick of the window's timer reads at once, as that tick asked.
 void usb_handler::on_start_update_state()
 {
     update_state_enabled.store(true, std::memory_order_release);
-    if (is_connected())
+    if (is_connected() && take(tick_missed))
         raise_request(Pending_request::state_group);
 }
 void usb_handler::on_stop_update_state()
 {
     update_state_enabled.store(false, std::memory_order_release);
 }
-// Once a second from the window: a read only while polling a connected unit.
+// Once a second from the window: a state read while polling a connected unit.
 void usb_handler::on_regular_timer()
 {
     if (is_set(update_state_enabled) && is_connected())
         raise_request(Pending_request::state_group);
+    else
+        raise(tick_missed);
 }
 void usb_handler::on_download_settings()
 {

@@ -277,6 +277,7 @@ private:
     Flag connected{false};
     Flag connecting{false}; // a connection sequence is under way: requests wait for it
     Flag update_state_enabled{false};
+    Flag tick_missed{false}; // the window's timer ticked while no state read could follow
     Flag connect_requested{false};
     Flag disconnect_requested{false};
     Flag irq_flag{false};
