@@ -349,7 +349,7 @@ void CConfiguratorHandlerPort::discardInput()
     }
     if (port_mode != MODE_RELAY || !tcp_socket->isOpen())
         return;
-    processTcpBytes(tcp_socket->readAll());
+    processTcpBytes(takeTcpBytes());
     while (packetPending())
         processTcpBytes({});
     rx_packet.clear();
@@ -427,11 +427,19 @@ uint64_t CConfiguratorHandlerPort::writeTcpData(const char *data, uint16_t size)
     return uint64_t(written);
 }
 
+// What the socket holds, read at its exact size: readAll() would allocate and copy a 16 KiB
+// buffer for every reply, and also when nothing is there, several times per exchange.
+QByteArray CConfiguratorHandlerPort::takeTcpBytes()
+{
+    const qint64 available = tcp_socket->bytesAvailable();
+    return available > 0 ? tcp_socket->read(available) : QByteArray();
+}
+
 bool CConfiguratorHandlerPort::readTcpData()
 {
     if (!tcp_socket || !tcp_socket->isOpen())
         return false;
-    const QByteArray bytes = tcp_socket->readAll();
+    const QByteArray bytes = takeTcpBytes();
     // The ready-read notification inside a wait may already have taken these bytes.
     if (bytes.isEmpty() && !packetPending())
         return last_parse_ok;

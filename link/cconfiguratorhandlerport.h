@@ -91,6 +91,8 @@ private slots:
 private:
     enum class Relay_wait { packet, timed_out, exhausted };
 
+    QByteArray takeTcpBytes();
+
     EZorv_connect_to_dev_res findRelayDevice(const TDeviceToConfigInfo &unit);
     EZorv_connect_to_dev_res findSerialDevice();
     EZorv_connect_to_dev_res connectResultCode();

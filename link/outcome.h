@@ -58,9 +58,10 @@ struct Outcome {
     Unit_command_kind command{};                       // unit_command
     std::optional<Settings_verification> verification; // write_settings when read back
     QString reason; // a guard's or file's refusal, already worded (translated)
-    // The unknown unit type, the state group, the output's or counter's setting id, 1/0 for
-    // learning started/stopped.
+    // The unknown unit type, the state group, the output's or counter's setting id.
     int number = 0;
+    bool on =
+        false; // output: switched on (else off); key or sensor learning: started (else stopped)
     bool ok() const { return result == Outcome_result::done; }
 };
 

@@ -273,7 +273,7 @@ Outcome usb_handler::outcome_of(Pending_request kind, int argument) const
     case P::sensor_learning_stop: {
         const bool keys = kind == P::key_learning_start || kind == P::key_learning_stop;
         Outcome o = outcome(keys ? Request_kind::key_learning : Request_kind::sensor_learning);
-        o.number = kind == P::key_learning_start || kind == P::sensor_learning_start ? 1 : 0;
+        o.on = kind == P::key_learning_start || kind == P::sensor_learning_start;
         return o;
     }
     case P::firmware:
@@ -302,6 +302,7 @@ Outcome usb_handler::outcome_of(Pending_request kind, int argument) const
     case P::ext_output_off: {
         Outcome o = outcome(Request_kind::output);
         o.number = output_setting(kind, argument);
+        o.on = kind == P::output_on || kind == P::ext_output_on;
         return o;
     }
     case P::imei:
@@ -790,7 +791,6 @@ void usb_handler::serve_acquisition(Pending_request kind)
 {
     using P = Pending_request;
     const bool keys = kind == P::key_learning_start || kind == P::key_learning_stop;
-    const bool start = kind == P::key_learning_start || kind == P::sensor_learning_start;
     uint8_t count = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(record.lock());
@@ -798,8 +798,8 @@ void usb_handler::serve_acquisition(Pending_request kind)
     }
     Outcome switched = outcome_of(kind, 0);
     switched.result =
-        switch_acquisition(keys ? key_acquisition_setting : temp_acquisition_setting, start);
-    if (!start)
+        switch_acquisition(keys ? key_acquisition_setting : temp_acquisition_setting, switched.on);
+    if (!switched.on) // what the unit learnt
         read_acquired_list(keys ? key_list_setting : temp_sensor_list_setting, count);
     finish(switched, false);
 }
@@ -1024,10 +1024,9 @@ bool usb_handler::serve_can_info()
 
 void usb_handler::serve_output(Pending_request kind, int index)
 {
-    const bool on = kind == Pending_request::output_on || kind == Pending_request::ext_output_on;
     Outcome switched = outcome_of(kind, index);
     const auto id = uint16_t(switched.number);
-    record.write_setting_value(id, 0, QByteArray(1, char(on)));
+    record.write_setting_value(id, 0, QByteArray(1, char(switched.on)));
     switched.result = write_result(write_setting(id, 0, 0));
     finish(switched, false);
 }
@@ -1281,22 +1280,24 @@ void usb_handler::stop_connection()
 {
     request(disconnect_requested);
 }
-// A fresh read at once when polling starts, then one per tick of the window's timer.
+// Polling that starts after a tick of the window's timer reads at once, as that tick asked.
 void usb_handler::on_start_update_state()
 {
     update_state_enabled.store(true, std::memory_order_release);
-    if (is_connected())
+    if (is_connected() && take(tick_missed))
         raise_request(Pending_request::state_group);
 }
 void usb_handler::on_stop_update_state()
 {
     update_state_enabled.store(false, std::memory_order_release);
 }
-// Once a second from the window: a read only while polling a connected unit.
+// Once a second from the window: a state read while polling a connected unit.
 void usb_handler::on_regular_timer()
 {
     if (is_set(update_state_enabled) && is_connected())
         raise_request(Pending_request::state_group);
+    else
+        raise(tick_missed);
 }
 void usb_handler::on_download_settings()
 {

@@ -28,18 +28,21 @@ class File_transfer;
 class QTimer;
 
 // The worker: the only object that drives the device link. It lives on its own thread and
-// serves the requests raised on it one pass of main_loop() at a time, in a fixed order; every
-// service is a blocking transaction or chunked transfer with bounded waits. A pass runs when a
-// request is raised (the setter posts a wake-up to the worker thread), soon after a pass that
-// left requests it can serve next, and otherwise after an idle bound: with nothing to do the
-// thread sleeps in its event loop, where the port's own notifications are still handled.
+// serves the requests raised on it one pass of main_loop() at a time, in the order of
+// Pending_request; every service is a blocking transaction or chunked transfer with bounded
+// waits. A pass runs when a request is raised (the setter posts a wake-up to the worker
+// thread), soon after a pass that left requests it can serve next, and otherwise after an idle
+// bound: with nothing to do the thread sleeps in its event loop, where the port's own
+// notifications are still handled.
 //
 // Threads: main_loop(), the transactions and update_server_param run on the worker thread.
 // Every other slot may run on any thread (the GUI calls the flag setters directly so that a
 // disconnect or interrupt request reaches a transfer in progress): they only store an atomic
-// flag or number, and a slot that hands over data stores it under a lock before raising its
-// flag with release ordering. Copies into and out of the configuration record happen under
-// its lock, never across a wait on the link.
+// flag or number (a request is one bit of its table entry), and a slot that hands over data
+// stores it under a lock before raising its flag with release ordering. Whoever clears a
+// request's bit (the pass that serves it, a link's end, or a setter that finds no unit) ends
+// it, so each ends once. Copies into and out of the configuration record happen under its
+// lock, never across a wait on the link.
 class usb_handler : public QObject
 {
     Q_OBJECT
@@ -280,6 +283,7 @@ private:
     Flag connected{false};
     Flag connecting{false}; // a connection sequence is under way: requests wait for it
     Flag update_state_enabled{false};
+    Flag tick_missed{false}; // the window's timer ticked while no state read could follow
     Flag connect_requested{false};
     Flag disconnect_requested{false};
     Flag irq_flag{false};
