@@ -446,7 +446,10 @@ void Unit_session::learn_sensors(bool start)
 void Unit_session::poll_state(int group)
 {
     worker_->on_current_state_tab_changed(group);
-    worker_->on_start_update_state(); // raises the first read itself
+    // Exactly one read now: a tick before polling starts is one missed, which the start reads
+    // at once; a tick while polling already reads, and leaves nothing missed for the start.
+    worker_->on_regular_timer();
+    worker_->on_start_update_state();
 }
 
 void Unit_session::state_tick()
