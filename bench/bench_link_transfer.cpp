@@ -157,9 +157,13 @@ class Worker_run : public Worker_on_thread
 public:
     Worker_run() : Worker_on_thread(wait_ms)
     {
+        // Only a request's start and end matter here: the texts of every exchange and chunk
+        // go by untouched, so that watching costs the worker next to nothing.
         connect(
             worker, &usb_handler::status_message, this,
-            [this](const QString &text) {
+            [this](const QString &text, Status_kind kind) {
+                if (kind != Status_kind::started && kind != Status_kind::outcome)
+                    return;
                 time_download(text);
                 note(text);
             },

@@ -4,7 +4,7 @@
 #include "cli_session.h"
 #include "device_config.h"
 #include "state_catalogue.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 
 #include <cstdio>
 
@@ -24,16 +24,16 @@ int run_can_info(const cli_global_options &options, const QByteArrayList &args)
     if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
         return command_usage_error(can_info_command, problem);
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(can_info_command);
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(can_info_command, opened);
     if (!unit_has_can_processor())
         return session.fail(can_info_command, QStringLiteral("this unit has no CAN processor"));
-    const std::optional<Can_reading> reading = read_can_information(session);
-    if (!reading)
-        return session.fail(can_info_command);
-    std::fputs(Can_info_text::label(reading->info, reading->percent).toLocal8Bit().constData(),
+    Can_reading reading;
+    if (const Outcome read = read_can_information(session, reading); !read.ok())
+        return session.fail(can_info_command, read);
+    std::fputs(Can_info_text::label(reading.info, reading.percent).toLocal8Bit().constData(),
                stdout);
-    session.disconnect_unit();
+    session.close();
     return 0;
 }
 
@@ -48,25 +48,16 @@ bool unit_has_can_processor()
     return Device_config::shared().caps().has_can;
 }
 
-std::optional<Can_reading> read_can_information(Cli_session &session)
+Outcome read_can_information(Cli_session &session, Can_reading &reading)
 {
-    std::optional<TCan_boot_inf> received;
-    QMetaObject::Connection connection;
-    usb_handler &worker = session.worker();
-    session.run_on_worker([&] {
-        connection = QObject::connect(
-            &worker, &usb_handler::can_info, &worker,
-            [&received](TCan_boot_inf info) { received = info; }, Qt::DirectConnection);
-        worker.download_can_info();
-    });
-    session.finish_pass();
-    session.run_on_worker([&connection] { QObject::disconnect(connection); });
-    if (!received)
-        return std::nullopt;
-    Can_reading reading;
-    reading.info = *received;
+    const Outcome read =
+        session.run(Request_kind::can_info, [](Unit_session &unit) { unit.read_can_info(); });
+    if (!read.ok())
+        return read;
+    if (const std::optional<TCan_boot_inf> info = session.can_info())
+        reading.info = *info;
     Device_config &record = Device_config::shared();
     record.copy_out(record.live_storage(live_param::can_update_percent), &reading.percent,
                     sizeof reading.percent);
-    return reading;
+    return read;
 }

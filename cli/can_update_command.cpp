@@ -10,7 +10,7 @@
 #include "device_config.h"
 #include "program_settings.h"
 #include "transfer_guard.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -77,7 +77,7 @@ void print_error_line(const QString &text)
 // Ends the command with `text` as the last line on standard error.
 int fail_with(Cli_session &session, const QString &text)
 {
-    session.disconnect_unit();
+    session.close();
     print_error_line(text);
     return 1;
 }
@@ -128,19 +128,22 @@ int watch_update(Cli_session &session, float percent_before)
     QDeadlineTimer stall(stall_limit());
     for (;;) {
         QThread::msleep(poll_ms);
-        if (!session.connected())
-            return session.fail(can_update_command);
-        if (const std::optional<Can_reading> reading = read_can_information(session)) {
-            const QString percent = Can_info_text::percent_text(reading->percent);
+        Can_reading reading;
+        const Outcome read = read_can_information(session, reading);
+        if (read.result == Outcome_result::link_lost ||
+            read.result == Outcome_result::not_connected)
+            return session.fail(can_update_command, read);
+        if (read.ok()) {
+            const QString percent = Can_info_text::percent_text(reading.percent);
             if (percent != shown) {
                 std::printf("%s%%\n", percent.toLocal8Bit().constData());
                 std::fflush(stdout);
                 shown = percent;
                 stall = QDeadlineTimer(stall_limit());
             }
-            state = watch.take(reading->percent);
+            state = watch.take(reading.percent);
             if (state == Can_update_watch::State::finished) {
-                session.disconnect_unit();
+                session.close();
                 return 0;
             }
         }
@@ -166,13 +169,13 @@ int run_can_update(const cli_global_options &options, const QByteArrayList &args
         return command_usage_error(can_update_command, problem);
 
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(can_update_command);
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(can_update_command, opened);
     if (!unit_has_can_processor())
         return session.fail(can_update_command, QStringLiteral("this unit has no CAN processor"));
-    const std::optional<Can_reading> reading = read_can_information(session);
-    if (!reading)
-        return session.fail(can_update_command);
+    Can_reading reading;
+    if (const Outcome read = read_can_information(session, reading); !read.ok())
+        return session.fail(can_update_command, read);
     // The window's rule, which the worker applies again before the upload.
     if (const QString refusal = Transfer_guard::can_update_refusal(Device_config::shared());
         !refusal.isEmpty())
@@ -187,11 +190,11 @@ int run_can_update(const cli_global_options &options, const QByteArrayList &args
     loader.set_chooser(std::ref(choice));
     QByteArray firmware;
     const bool choose = update.list || update.version.has_value();
-    const int result = loader.fetch_can_firmware(reading->info, firmware, choose);
+    const int result = loader.fetch_can_firmware(reading.info, firmware, choose);
     if (update.list && result == Can_loader::CANCELLED && !choice.offered.isEmpty()) {
         for (const QString &name : qAsConst(choice.offered))
             std::printf("%s\n", name.toLocal8Bit().constData());
-        session.disconnect_unit();
+        session.close();
         return 0;
     }
     if (update.version && result == Can_loader::CANCELLED)
@@ -204,13 +207,12 @@ int run_can_update(const cli_global_options &options, const QByteArrayList &args
         return fail_with(session, text);
     print_error_line(text);
 
-    const int mark = session.status_mark();
-    session.run_on_worker(
-        [&session, &firmware] { session.worker().upload_can_fw_to_device(firmware); });
-    session.finish_pass();
-    if (!session.saw_status(mark, "ПО CAN-процессора передано на устройство"))
-        return session.fail(can_update_command);
-    return watch_update(session, reading->percent);
+    if (const Outcome uploaded =
+            session.run(Request_kind::can_firmware,
+                        [&firmware](Unit_session &unit) { unit.upload_can_firmware(firmware); });
+        !uploaded.ok())
+        return session.fail(can_update_command, uploaded);
+    return watch_update(session, reading.percent);
 }
 
 } // namespace

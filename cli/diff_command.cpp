@@ -8,7 +8,7 @@
 #include "settings_image.h"
 #include "settings_records.h"
 #include "transfer_guard.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 
 #include <cstdio>
 
@@ -86,16 +86,16 @@ int run_diff(const cli_global_options &options, const QByteArrayList &args)
     }
 
     Cli_session session(options);
-    if (!session.connect_unit()) {
-        session.fail(diff_command);
+    if (const Outcome opened = session.open(); !opened.ok()) {
+        session.fail(diff_command, opened);
         return trouble;
     }
     session.show_progress(true);
-    session.worker().on_download_settings();
-    session.finish_pass();
+    const Outcome read =
+        session.run(Request_kind::read_settings, [](Unit_session &unit) { unit.read_settings(); });
     session.show_progress(false);
-    if (!session.settings_received()) {
-        session.fail(diff_command);
+    if (!read.ok()) {
+        session.fail(diff_command, read);
         return trouble;
     }
     Device_config &record = Device_config::shared();
@@ -103,14 +103,14 @@ int run_diff(const cli_global_options &options, const QByteArrayList &args)
     record.copy_out(record.live_storage(live_param::unit_type), &unit_type, 1);
     const QByteArray file_stream = file.image.mid(settings_image::stream_offset);
     if (const QString foreign = foreign_settings(file_stream, unit_type); !foreign.isEmpty()) {
-        session.disconnect_unit();
+        session.close();
         command_failure(diff_command, foreign);
         return trouble;
     }
     const QVector<Settings_difference> rows = settings_diff::compare(
         record.build_settings_stream(), file_stream, unit_type,
         options.language == QLatin1String("en") ? 1 : 0, Settings_catalogue::embedded());
-    session.disconnect_unit(); // its status lines come before the rows and the verdict
+    session.close(); // its status lines come before the rows and the verdict
     print_rows(rows);
     std::fflush(stdout);
     std::fprintf(stderr, "configurator-cli diff: %d settings differ\n", int(rows.size()));

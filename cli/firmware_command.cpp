@@ -2,11 +2,12 @@
 
 #include "cli_session.h"
 #include "transfer_guard.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
@@ -26,15 +27,12 @@ int run_firmware(const cli_global_options &options, const QByteArrayList &args)
         return command_failure(firmware_command, refusal);
 
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(firmware_command);
-    const int mark = session.status_mark();
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(firmware_command, opened);
     const QString path = file.absoluteFilePath();
-    session.run_on_worker([&session, &path] { session.worker().update_firmware(path); });
-    session.finish_pass();
-    if (!session.saw_status(mark, "Прошивка успешно загружена - устройство отключено"))
-        return session.fail(firmware_command);
-    return 0;
+    const Outcome uploaded = session.run(
+        Request_kind::firmware, [&path](Unit_session &unit) { unit.upload_firmware(path); });
+    return uploaded.ok() ? 0 : session.fail(firmware_command, uploaded);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "option_scanner.h"
 #include "output_file.h"
 #include "state_catalogue.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -164,12 +164,12 @@ int read_unit_imei(const cli_global_options &options, QString &imei)
     if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
         return command_usage_error(label_command, problem);
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(label_command);
-    session.worker().on_get_imei_command();
-    session.finish_pass();
-    if (!session.connected())
-        return session.fail(label_command);
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(label_command, opened);
+    if (const Outcome read =
+            session.run(Request_kind::imei, [](Unit_session &unit) { unit.read_imei(); });
+        !read.ok())
+        return session.fail(label_command, read);
     imei = imei_of_record();
     if (imei.isEmpty())
         return session.fail(label_command, QStringLiteral("the unit gave no IMEI"));
@@ -234,6 +234,8 @@ int run_label(const cli_global_options &options, const QByteArrayList &args)
 } // namespace
 
 const cli_command label_command = {
-    "label",   "compose a unit's product label as a PNG picture or a PDF page", usage_text, true,
-    run_label, nullptr, true,
+    "label",    "compose a unit's product label as a PNG picture or a PDF page",
+    usage_text, true,
+    run_label,  nullptr,
+    true,
 };

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] = "Usage: configurator-cli --relay HOST:PORT list\n"
                               "Prints the units connected to the relay server, one \"ID: NAME\" "
@@ -24,8 +25,8 @@ int run_list(const cli_global_options &options, const QByteArrayList &args)
         return command_usage_error(list_command, QStringLiteral("needs --relay HOST:PORT"));
     Cli_session session(options);
     QList<TDeviceToConfigInfo> units;
-    if (!session.fetch_unit_list(units))
-        return session.fail(list_command);
+    if (const Outcome listed = session.fetch_unit_list(units); !listed.ok())
+        return session.fail(list_command, listed);
     for (const TDeviceToConfigInfo &unit : units)
         std::printf("%s: %s\n", field(unit.id_text, sizeof unit.id_text).constData(),
                     field(unit.name_text, sizeof unit.name_text).constData());

@@ -3,12 +3,13 @@
 #include "cli_session.h"
 #include "cp1251_codec.h"
 #include "transfer_guard.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 #include "user_file.h"
 
 #include <QTextCodec>
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] log FILE\n"
@@ -26,14 +27,13 @@ int run_log(const cli_global_options &options, const QByteArrayList &args)
         return command_failure(log_command, Transfer_guard::file_text(problem, path));
 
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(log_command);
-    const int mark = session.status_mark();
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(log_command, opened);
     session.show_progress(true);
-    session.worker().on_download_log();
-    session.finish_pass();
-    if (!session.saw_status(mark, "LOG файл успешно загружен"))
-        return session.fail(log_command);
+    if (const Outcome downloaded =
+            session.run(Request_kind::log, [](Unit_session &unit) { unit.download_log(); });
+        !downloaded.ok())
+        return session.fail(log_command, downloaded);
 
     // The unit writes its LOG in Windows-1251.
     const QByteArray text = cp1251_codec()->toUnicode(session.log_text()).toUtf8();

@@ -30,11 +30,10 @@ namespace
 
 // The dispatch table: one line per command.
 const cli_command *const commands[] = {
-    &list_command,         &state_command, &read_settings_command, &write_settings_command,
-    &log_command,          &firmware_command, &unit_command,        &qr_command,
-    &label_command,
-    &settings_text_command, &settings_image_command, &diff_command,
-    &can_info_command,     &can_update_command,
+    &list_command,     &state_command,         &read_settings_command,  &write_settings_command,
+    &log_command,      &firmware_command,      &command_command,        &qr_command,
+    &label_command,    &settings_text_command, &settings_image_command, &diff_command,
+    &can_info_command, &can_update_command,
 };
 
 void print_usage(FILE *to)

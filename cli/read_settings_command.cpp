@@ -5,10 +5,11 @@
 #include "program_settings.h"
 #include "settings_image.h"
 #include "transfer_guard.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 #include "user_file.h"
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
@@ -33,13 +34,13 @@ int run_read_settings(const cli_global_options &options, const QByteArrayList &a
         return command_failure(read_settings_command, Transfer_guard::file_text(problem, path));
 
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(read_settings_command);
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(read_settings_command, opened);
     session.show_progress(true);
-    session.worker().on_download_settings();
-    session.finish_pass();
-    if (!session.settings_received())
-        return session.fail(read_settings_command);
+    if (const Outcome read = session.run(Request_kind::read_settings,
+                                         [](Unit_session &unit) { unit.read_settings(); });
+        !read.ok())
+        return session.fail(read_settings_command, read);
 
     // A unit that sent no PIN or only part of its settings gives no file: it would later
     // upload blanks as if they were the unit's settings.
@@ -56,6 +57,6 @@ int run_read_settings(const cli_global_options &options, const QByteArrayList &a
 } // namespace
 
 const cli_command read_settings_command = {
-    "read-settings", "download the settings into a settings file (.zsf)", usage_text, true,
+    "read-settings",   "download the settings into a settings file (.zsf)", usage_text, true,
     run_read_settings,
 };

@@ -6,18 +6,21 @@
 #include "little_endian.h"
 #include "parameter_groups.h"
 #include "state_catalogue.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 
 #include <QTextCodec>
 
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr char usage_text[] =
-    "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] state GROUP\n"
-    "Reads the parameter group GROUP and prints one line per parameter: id, TAB, name, TAB, value.\n"
+    "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] state "
+    "GROUP\n"
+    "Reads the parameter group GROUP and prints one line per parameter: id, TAB, name, TAB, "
+    "value.\n"
     "Groups: 0 system, 1 navigation, 2 inputs/outputs, 3 network, 4 CAN numeric,\n"
     "        5 CAN instruments, 6 CAN security, 7 CAN special machinery, 8 CAN information,\n"
     "        9 unit type, 10 extension unit, 12 radio tags.\n";
@@ -48,9 +51,8 @@ QString format_value(const State_param_entry &entry, const uint8_t *bytes)
         return cp1251_codec()->toUnicode(text, int(strnlen(text, entry.size)));
     }
     default:
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), entry.size)
-                                       .toHex()
-                                       .toUpper());
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(bytes), entry.size).toHex().toUpper());
     }
 }
 
@@ -79,23 +81,22 @@ int run_state(const cli_global_options &options, const QByteArrayList &args)
         return command_usage_error(state_command, problem);
 
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(state_command);
-    usb_handler &worker = session.worker();
-    worker.on_current_state_tab_changed(group);
-    worker.on_start_update_state();
-    worker.on_regular_timer();
-    session.finish_pass();
-    if (!session.connected())
-        return session.fail(state_command);
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(state_command, opened);
+    const Outcome read = session.run(Request_kind::state_group,
+                                     [group](Unit_session &unit) { unit.poll_state(group); });
     // A parameter whose reply failed its check would print as a blank: the read failed.
-    if (const int failed = worker.failed_reads(); failed > 0)
+    if (read.result == Outcome_result::damaged_reply) {
+        const Unit_session::Failed_reads failed = session.unit().failed_reads();
         return session.fail(state_command,
                             QStringLiteral("%1 parameter(s) of group %2 could not be read "
                                            "(the first: id %3)")
-                                .arg(failed)
+                                .arg(failed.count)
                                 .arg(group)
-                                .arg(worker.first_failed_id()));
+                                .arg(failed.first_id));
+    }
+    if (!read.ok())
+        return session.fail(state_command, read);
     print_group(group);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "unit_command.h"
 
 #include "cli_session.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 
 namespace
 {
@@ -19,19 +19,19 @@ enum class Link_after { closed, kept };
 
 struct Unit_command {
     const char *name;
-    void (usb_handler::*request)();
+    Unit_command_kind kind;
     Link_after link_after;
 };
 
 const Unit_command unit_commands[] = {
-    {"restart", &usb_handler::on_reset_device, Link_after::closed},
-    {"factory-reset", &usb_handler::on_tofactory, Link_after::closed},
-    {"clear-black-box", &usb_handler::on_clean_bb, Link_after::closed},
-    {"photo", &usb_handler::on_take_photo, Link_after::kept},
-    {"blink", &usb_handler::on_blinker_flash, Link_after::kept},
-    {"open-doors", &usb_handler::on_open_doors, Link_after::kept},
-    {"close-doors", &usb_handler::on_close_doors, Link_after::kept},
-    {"open-driver-door", &usb_handler::on_open_driverdoor, Link_after::kept},
+    {"restart", Unit_command_kind::restart, Link_after::closed},
+    {"factory-reset", Unit_command_kind::factory_reset, Link_after::closed},
+    {"clear-black-box", Unit_command_kind::clear_black_box, Link_after::closed},
+    {"photo", Unit_command_kind::take_photo, Link_after::kept},
+    {"blink", Unit_command_kind::flash_turn_signals, Link_after::kept},
+    {"open-doors", Unit_command_kind::open_doors, Link_after::kept},
+    {"close-doors", Unit_command_kind::close_doors, Link_after::kept},
+    {"open-driver-door", Unit_command_kind::open_driver_door, Link_after::kept},
 };
 
 const Unit_command *find_unit_command(const QByteArray &name)
@@ -42,39 +42,32 @@ const Unit_command *find_unit_command(const QByteArray &name)
     return nullptr;
 }
 
-// On anything but a confirmed command the worker's last status says why: refused, no answer,
-// or no such hardware on this unit (then nothing was sent).
-int link_keeping_result(Cli_session &session)
-{
-    if (session.command_outcome() == Unit_command_outcome::sent)
-        return 0;
-    return session.fail(unit_command);
-}
-
 int run_unit_command(const cli_global_options &options, const QByteArrayList &args)
 {
     const Unit_command *command = args.size() == 1 ? find_unit_command(args[0]) : nullptr;
     if (!command)
-        return command_usage_error(unit_command, QStringLiteral("needs one known NAME"));
+        return command_usage_error(command_command, QStringLiteral("needs one known NAME"));
     if (const QString problem = Cli_session::target_problem(options); !problem.isEmpty())
-        return command_usage_error(unit_command, problem);
+        return command_usage_error(command_command, problem);
 
     Cli_session session(options);
-    if (!session.connect_unit())
-        return session.fail(unit_command);
-    (session.worker().*command->request)();
-    session.finish_pass();
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(command_command, opened);
+    const Outcome sent = session.run(Request_kind::unit_command, [command](Unit_session &unit) {
+        unit.send_command(command->kind);
+    });
+    if (sent.ok())
+        return 0;
+    // A command that keeps the link fails with its outcome: refused, no answer, or no such
+    // hardware on this unit (then nothing was sent). One that ends it was not confirmed.
     if (command->link_after == Link_after::kept)
-        return link_keeping_result(session);
-    // A restart, factory reset or black-box clearing ends the link only when the unit confirmed.
-    if (session.connected() || session.lost())
-        return session.fail(unit_command, QStringLiteral("the unit did not confirm the command"));
-    return 0;
+        return session.fail(command_command, sent);
+    return session.fail(command_command, QStringLiteral("the unit did not confirm the command"));
 }
 
 } // namespace
 
-const cli_command unit_command = {
+const cli_command command_command = {
     "command",        "send a command: restart, factory-reset, clear-black-box, photo, ...",
     usage_text,       true,
     run_unit_command,

@@ -3,4 +3,4 @@
 #include "cli_command.h"
 
 // configurator-cli command NAME: sends one command to the unit (restart, factory reset, ...).
-extern const cli_command unit_command;
+extern const cli_command command_command;

@@ -6,7 +6,7 @@
 #include "record_selection.h"
 #include "settings_image.h"
 #include "transfer_guard.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 
 #include <cstdio>
 
@@ -83,26 +83,27 @@ void apply_file(const QByteArray &image, bool report_rejected)
                          unsigned(r.length));
 }
 
-bool read_unit_settings(Cli_session &session)
+Outcome read_unit_settings(Cli_session &session)
 {
     session.show_progress(true);
-    session.worker().on_download_settings();
-    session.finish_pass();
+    const Outcome read =
+        session.run(Request_kind::read_settings, [](Unit_session &unit) { unit.read_settings(); });
     session.show_progress(false);
-    return session.settings_received();
+    return read;
 }
 
 // Reads the unit's settings and puts the file's on top; says how many came from each.
-bool merge_with_unit(Cli_session &session, const QByteArray &image, int missing)
+Outcome merge_with_unit(Cli_session &session, const QByteArray &image, int missing)
 {
-    if (!read_unit_settings(session))
-        return false;
+    const Outcome read = read_unit_settings(session);
+    if (!read.ok())
+        return read;
     apply_file(image, false);
     std::fprintf(stderr,
                  "configurator-cli write-settings: %d settings from the unit, the rest "
                  "from the file\n",
                  missing);
-    return true;
+    return read;
 }
 
 // Puts the file's whole settings into the record; refuses a file that lacks some settings of
@@ -119,16 +120,16 @@ int take_whole_file(Cli_session &session, const QByteArray &image, bool merge)
                             QStringLiteral("the file lacks %1 settings of this unit type; nothing "
                                            "was uploaded (--merge takes them from the unit)")
                                 .arg(missing));
-    if (!merge_with_unit(session, image, missing))
-        return session.fail(write_settings_command);
+    if (const Outcome merged = merge_with_unit(session, image, missing); !merged.ok())
+        return session.fail(write_settings_command, merged);
     return 0;
 }
 
 // Reads the unit's settings and puts the chosen records of the file on top of them.
 int take_chosen_records(Cli_session &session, const Record_selection::Picked &chosen)
 {
-    if (!read_unit_settings(session))
-        return session.fail(write_settings_command);
+    if (const Outcome read = read_unit_settings(session); !read.ok())
+        return session.fail(write_settings_command, read);
     QStringList refused;
     for (const Rejected_record &r : Device_config::shared().apply_settings_stream(chosen.stream))
         refused << (r.registry_size == 0
@@ -154,23 +155,20 @@ int take_chosen_records(Cli_session &session, const Record_selection::Picked &ch
 // Uploads the record; with verify, the unit's read-back must hold every setting sent.
 int upload(Cli_session &session, bool verify)
 {
-    session.worker().set_verify_after_write(verify);
-    const int mark = session.status_mark();
-    session.worker().on_upload_settings();
-    session.finish_pass();
-    if (!verify)
-        return session.saw_status(mark, "Настройки переданы")
-                   ? 0
-                   : session.fail(write_settings_command);
-    const std::optional<Settings_verification> result = session.verification();
-    if (!result)
-        return session.fail(write_settings_command);
-    if (!result->verified())
+    session.unit().set_verify_after_write(verify);
+    const Outcome written = session.run(Request_kind::write_settings,
+                                        [](Unit_session &unit) { unit.write_settings(); });
+    const std::optional<Settings_verification> &result = written.verification;
+    if (written.result == Outcome_result::not_taken && result)
         return session.fail(
             write_settings_command,
             QStringLiteral("the unit did not take %1 of the settings written:\n  %2")
                 .arg(result->mismatches.size())
                 .arg(result->describe().join(QStringLiteral("\n  "))));
+    if (!written.ok())
+        return session.fail(write_settings_command, written);
+    if (!verify || !result)
+        return 0;
     std::fprintf(stderr,
                  "configurator-cli write-settings: written in %.1f ms, verified in %.1f ms\n",
                  double(result->write_us) / 1000.0, double(result->verify_us) / 1000.0);
@@ -208,8 +206,8 @@ int run_write_settings(const cli_global_options &global, const QByteArrayList &a
                                    .arg(chosen.refused.join(QStringLiteral(", "))));
 
     Cli_session session(global);
-    if (!session.connect_unit())
-        return session.fail(write_settings_command);
+    if (const Outcome opened = session.open(); !opened.ok())
+        return session.fail(write_settings_command, opened);
     const int taken = options.only.isEmpty() ? take_whole_file(session, file.image, options.merge)
                                              : take_chosen_records(session, chosen);
     if (taken != 0)

@@ -79,10 +79,12 @@ EZorv_connect_to_dev_res CConfiguratorHandlerPort::findSerialDevice()
     return CONNECT_ERROR;
 }
 
-// The configured port wins (units whose driver reports no USB ids, and tests over a
-// pseudo-terminal); otherwise the last port with our USB ids.
+// A port chosen for this connection wins, then the configured one (units whose driver reports
+// no USB ids, and tests over a pseudo-terminal); otherwise the last port with our USB ids.
 QString CConfiguratorHandlerPort::configuredOrFoundPort() const
 {
+    if (!chosen_serial_port.isEmpty())
+        return chosen_serial_port;
     const QString configured = Program_settings::instance().serial_port;
     if (!configured.isEmpty())
         return configured;
@@ -347,7 +349,7 @@ void CConfiguratorHandlerPort::discardInput()
     }
     if (port_mode != MODE_RELAY || !tcp_socket->isOpen())
         return;
-    processTcpBytes(tcp_socket->readAll());
+    processTcpBytes(takeTcpBytes());
     while (packetPending())
         processTcpBytes({});
     rx_packet.clear();
@@ -425,11 +427,19 @@ uint64_t CConfiguratorHandlerPort::writeTcpData(const char *data, uint16_t size)
     return uint64_t(written);
 }
 
+// What the socket holds, read at its exact size: readAll() would allocate and copy a 16 KiB
+// buffer for every reply, and also when nothing is there, several times per exchange.
+QByteArray CConfiguratorHandlerPort::takeTcpBytes()
+{
+    const qint64 available = tcp_socket->bytesAvailable();
+    return available > 0 ? tcp_socket->read(available) : QByteArray();
+}
+
 bool CConfiguratorHandlerPort::readTcpData()
 {
     if (!tcp_socket || !tcp_socket->isOpen())
         return false;
-    const QByteArray bytes = tcp_socket->readAll();
+    const QByteArray bytes = takeTcpBytes();
     // The ready-read notification inside a wait may already have taken these bytes.
     if (bytes.isEmpty() && !packetPending())
         return last_parse_ok;

@@ -40,6 +40,9 @@ public:
     ~CConfiguratorHandlerPort() override;
 
     void set_timing(const Link_timing &timing) { timing_ = timing; }
+    // The port a USB connection opens before the program setting and the USB id search
+    // (a port the user named for this connection); empty: none.
+    void set_chosen_serial_port(const QString &name) { chosen_serial_port = name; }
     uint8_t connectResult() const { return connect_result; }
     QList<TDeviceToConfigInfo> deviceList() const { return device_list; }
     // The device message waiting for readAll() in relay mode.
@@ -87,6 +90,8 @@ private slots:
 private:
     enum class Relay_wait { packet, timed_out, exhausted };
 
+    QByteArray takeTcpBytes();
+
     EZorv_connect_to_dev_res findRelayDevice(const TDeviceToConfigInfo &unit);
     EZorv_connect_to_dev_res findSerialDevice();
     EZorv_connect_to_dev_res connectResultCode();
@@ -121,5 +126,6 @@ private:
     bool device_list_received = false;
     Serial_problem serial_problem = Serial_problem::none;
     QString serial_name;
+    QString chosen_serial_port;
     Link_timing timing_;
 };

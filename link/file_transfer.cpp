@@ -60,6 +60,11 @@ int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
     }
     const int last = data.size() % chunk_size;
     int offset = 0;
+    // Translated once per file, not once per chunk: "Передача фрагмента <n> из <count>".
+    const QString text_before =
+        usb_handler_tr(QT_TRANSLATE_NOOP("usb_handler", "Передача фрагмента "));
+    const QString text_after =
+        usb_handler_tr(QT_TRANSLATE_NOOP("usb_handler", " из ")) + QString::number(count);
     for (int i = 1; i <= count; ++i) {
         if (disconnect_requested_.load(std::memory_order_acquire)) {
             qCDebug(link_log) << "Uploading cancelled by disconnection command";
@@ -68,7 +73,8 @@ int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
         const int n = i == count ? last : chunk_size;
         if (n == 0)
             return end(TRANSFER_OK); // a size of a multiple of 485 is complete
-        const int result = upload_chunk(name, uint16_t(i), uint16_t(count), data.mid(offset, n));
+        const int result = upload_chunk(name, uint16_t(i), uint16_t(count), data.mid(offset, n),
+                                        text_before + QString::number(i) + text_after);
         if (result != TRANSFER_OK)
             return end(result);
         offset += n;
@@ -79,13 +85,10 @@ int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
 }
 
 int File_transfer::upload_chunk(const QByteArray &name, uint16_t number, uint16_t count,
-                                const QByteArray &data)
+                                const QByteArray &data, const QString &status_text)
 {
     qCDebug(link_log) << "Send chunk" << number;
-    emit status_message(usb_handler_tr(QT_TRANSLATE_NOOP("usb_handler", "Передача фрагмента ")) +
-                        QString::number(number) +
-                        usb_handler_tr(QT_TRANSLATE_NOOP("usb_handler", " из ")) +
-                        QString::number(count));
+    emit status_message(status_text);
     const Device_exchange::Reply reply = exchange_.transact(
         device_message::upload_chunk(name, number, count, data), timing_.reply_ms);
     if (reply.status != Device_exchange::REPLY_OK || !reply_checks::upload_accepted(reply.frame))

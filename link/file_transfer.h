@@ -36,7 +36,7 @@ signals:
 
 private:
     int upload_chunk(const QByteArray &name, uint16_t number, uint16_t count,
-                     const QByteArray &data);
+                     const QByteArray &data, const QString &status_text);
     bool cancelled_download(bool is_log);
     int end(int result);
 

@@ -1,5 +1,6 @@
 #include "link_meta_types.h"
 
+#include "outcome.h"
 #include "status_kind.h"
 #include "settings_verification.h"
 #include "tcan_boot_inf.h"
@@ -19,4 +20,5 @@ void register_link_meta_types()
     qRegisterMetaType<Settings_verification>("Settings_verification");
     qRegisterMetaType<Unit_command_kind>("Unit_command_kind");
     qRegisterMetaType<Unit_command_outcome>("Unit_command_outcome");
+    qRegisterMetaType<Outcome>("Outcome");
 }

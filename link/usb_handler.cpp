@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -44,6 +45,7 @@ constexpr int unit_type_group = 9;
 constexpr int imei_group = 0;
 
 using flag_ref = std::atomic<bool> &;
+using Pending_request = usb_handler::Pending_request;
 
 void raise(flag_ref flag)
 {
@@ -59,6 +61,70 @@ bool take(flag_ref flag)
 bool is_set(const std::atomic<bool> &flag)
 {
     return flag.load(std::memory_order_acquire);
+}
+
+// The counters a reset request names, by its argument; traffic resets clear both directions.
+constexpr uint16_t reset_counters[] = {
+    odometer_id,           trip_counter_id,       motohours_id,          traffic_sent_base + 1,
+    traffic_sent_base + 2, traffic_sent_base + 3, traffic_sent_base + 4,
+};
+constexpr int first_traffic_counter = 3;
+
+struct Unit_command {
+    Unit_command_kind kind;
+    uint8_t code;
+};
+
+// The unit restarts or resets after these: the link ends once one was taken.
+constexpr Unit_command link_closing_commands[] = {
+    {Unit_command_kind::restart, device_message::CMD_RESTART},
+    {Unit_command_kind::clear_black_box, device_message::CMD_CLEAN_BLACK_BOX},
+    {Unit_command_kind::factory_reset, device_message::CMD_FACTORY_RESET},
+};
+
+constexpr Unit_command link_keeping_commands[] = {
+    {Unit_command_kind::take_photo, device_message::CMD_TAKE_PHOTO},
+    {Unit_command_kind::flash_turn_signals, device_message::CMD_FLASH_LIGHTS},
+    {Unit_command_kind::open_doors, device_message::CMD_OPEN_DOORS},
+    {Unit_command_kind::close_doors, device_message::CMD_CLOSE_DOORS},
+    {Unit_command_kind::open_driver_door, device_message::CMD_OPEN_DRIVER_DOOR},
+};
+
+constexpr int max_outputs = 15;
+
+// How many arguments a kind of request takes: the bits of its entry that mean something.
+int argument_count(Pending_request kind)
+{
+    switch (kind) {
+    case Pending_request::counter_reset:
+        return int(std::size(reset_counters));
+    case Pending_request::link_closing_command:
+        return int(std::size(link_closing_commands));
+    case Pending_request::link_keeping_command:
+        return int(std::size(link_keeping_commands));
+    case Pending_request::output_on:
+    case Pending_request::output_off:
+    case Pending_request::ext_output_on:
+    case Pending_request::ext_output_off:
+        return max_outputs;
+    default:
+        return 1;
+    }
+}
+
+uint16_t output_setting(Pending_request kind, int index)
+{
+    const bool ext =
+        kind == Pending_request::ext_output_on || kind == Pending_request::ext_output_off;
+    return uint16_t((ext ? ext_output_base : digital_output_base) + index + 1);
+}
+
+Outcome outcome(Request_kind kind, Outcome_result result = Outcome_result::done)
+{
+    Outcome o;
+    o.kind = kind;
+    o.result = result;
+    return o;
 }
 
 } // namespace
@@ -138,10 +204,120 @@ void usb_handler::request(std::atomic<bool> &flag)
     wake();
 }
 
-void usb_handler::request(std::atomic<uint8_t> &number, uint8_t value)
+void usb_handler::mark_pending(Pending_request kind, int argument)
 {
-    number.store(value, std::memory_order_release);
-    wake();
+    pending[size_t(kind)].fetch_or(uint32_t(1) << argument, std::memory_order_acq_rel);
+}
+
+void usb_handler::raise_request(Pending_request kind, int argument)
+{
+    if (argument < 0 || argument >= argument_count(kind))
+        return;
+    mark_pending(kind, argument);
+    if (accepts_requests()) {
+        wake();
+        return;
+    }
+    // Whoever clears the bit ends the request: here, or a link's end that came first.
+    const uint32_t bit = uint32_t(1) << argument;
+    if (pending[size_t(kind)].fetch_and(~bit, std::memory_order_acq_rel) & bit) {
+        Outcome ended = outcome_of(kind, argument);
+        ended.result = Outcome_result::not_connected;
+        emit request_finished(ended);
+    }
+}
+
+bool usb_handler::is_pending(Pending_request kind) const
+{
+    return pending[size_t(kind)].load(std::memory_order_acquire) != 0;
+}
+
+// Clears and returns the lowest pending argument of `kind`, or -1.
+int usb_handler::take_request(Pending_request kind)
+{
+    Pending_bits &bits = pending[size_t(kind)];
+    uint32_t now = bits.load(std::memory_order_acquire);
+    while (now != 0) {
+        const uint32_t lowest = now & (~now + 1);
+        if (bits.compare_exchange_weak(now, now & ~lowest, std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
+            int argument = 0;
+            while (!(lowest & (uint32_t(1) << argument)))
+                ++argument;
+            return argument;
+        }
+    }
+    return -1;
+}
+
+bool usb_handler::accepts_requests() const
+{
+    return is_connected() || is_set(connecting);
+}
+
+Outcome usb_handler::outcome_of(Pending_request kind, int argument) const
+{
+    using P = Pending_request;
+    switch (kind) {
+    case P::state_group: {
+        Outcome o = outcome(Request_kind::state_group);
+        o.number = state_group.load(std::memory_order_acquire);
+        return o;
+    }
+    case P::read_settings:
+        return outcome(Request_kind::read_settings);
+    case P::write_settings:
+        return outcome(Request_kind::write_settings);
+    case P::key_learning_start:
+    case P::key_learning_stop:
+    case P::sensor_learning_start:
+    case P::sensor_learning_stop: {
+        const bool keys = kind == P::key_learning_start || kind == P::key_learning_stop;
+        Outcome o = outcome(keys ? Request_kind::key_learning : Request_kind::sensor_learning);
+        o.on = kind == P::key_learning_start || kind == P::sensor_learning_start;
+        return o;
+    }
+    case P::firmware:
+        return outcome(Request_kind::firmware);
+    case P::log:
+        return outcome(Request_kind::log);
+    case P::counter_reset: {
+        Outcome o = outcome(Request_kind::counter_reset);
+        o.number = reset_counters[argument];
+        return o;
+    }
+    case P::link_closing_command:
+    case P::link_keeping_command: {
+        Outcome o = outcome(Request_kind::unit_command);
+        o.command = kind == P::link_closing_command ? link_closing_commands[argument].kind
+                                                    : link_keeping_commands[argument].kind;
+        return o;
+    }
+    case P::can_firmware:
+        return outcome(Request_kind::can_firmware);
+    case P::can_info:
+        return outcome(Request_kind::can_info);
+    case P::output_on:
+    case P::output_off:
+    case P::ext_output_on:
+    case P::ext_output_off: {
+        Outcome o = outcome(Request_kind::output);
+        o.number = output_setting(kind, argument);
+        o.on = kind == P::output_on || kind == P::ext_output_on;
+        return o;
+    }
+    case P::imei:
+    case P::count:
+        break;
+    }
+    return outcome(Request_kind::imei);
+}
+
+void usb_handler::finish(const Outcome &outcome, bool with_status)
+{
+    if (with_status)
+        status(describe(outcome));
+    emit request_finished(outcome);
 }
 
 bool usb_handler::link_usable() const
@@ -185,44 +361,34 @@ void usb_handler::disconnect_tail(bool lost)
 
 // A request meant for the unit that just went away is never carried out on the next one:
 // it could be another unit, minutes later, with no sign that anything was still queued.
-void usb_handler::drop_unit_requests()
+void usb_handler::drop_unit_requests(Outcome_result why)
 {
-    for (Flag usb_handler::*request : {&usb_handler::download_settings_requested,
-                                       &usb_handler::upload_settings_requested,
-                                       &usb_handler::add_keys_start_requested,
-                                       &usb_handler::add_keys_stop_requested,
-                                       &usb_handler::add_temp_start_requested,
-                                       &usb_handler::add_temp_stop_requested,
-                                       &usb_handler::firmware_requested,
-                                       &usb_handler::download_log_requested,
-                                       &usb_handler::reset_odo_requested,
-                                       &usb_handler::reset_trip_requested,
-                                       &usb_handler::reset_motohours_requested,
-                                       &usb_handler::can_fw_upload_requested,
-                                       &usb_handler::can_info_requested,
-                                       &usb_handler::restart_requested,
-                                       &usb_handler::factory_reset_requested,
-                                       &usb_handler::clean_bb_requested,
-                                       &usb_handler::photo_requested,
-                                       &usb_handler::blinker_requested,
-                                       &usb_handler::open_doors_requested,
-                                       &usb_handler::close_doors_requested,
-                                       &usb_handler::open_driver_door_requested,
-                                       &usb_handler::imei_requested})
-        (this->*request).store(false, std::memory_order_release);
-    for (Flag &request : reset_traffic_requested)
-        request.store(false, std::memory_order_release);
-    for (std::atomic<uint8_t> *output :
-         {&output_set, &output_reset, &ext_output_set, &ext_output_reset})
-        output->store(0, std::memory_order_release);
+    for (int k = 0; k < int(Pending_request::count); ++k) {
+        const auto kind = Pending_request(k);
+        for (int argument; (argument = take_request(kind)) >= 0;) {
+            Outcome dropped = outcome_of(kind, argument);
+            dropped.result = why;
+            finish(dropped, false); // no text: the link's end is said once
+        }
+    }
 }
 
 void usb_handler::run_connection_sequence()
 {
     if (!take(connect_requested))
         return;
+    connecting.store(true, std::memory_order_release);
     // Also what was raised after the last link ended but before the window heard of it.
     drop_unit_requests();
+    const bool connected_now = connect_unit();
+    connecting.store(false, std::memory_order_release);
+    if (!connected_now) // what was raised while it was tried
+        drop_unit_requests(Outcome_result::not_connected);
+}
+
+// Finishes the connection request on every path; true once the unit is ready for requests.
+bool usb_handler::connect_unit()
+{
     status(tr("Поиск устройства"), Status_kind::started);
     TDeviceToConnect chosen;
     {
@@ -231,11 +397,11 @@ void usb_handler::run_connection_sequence()
     }
     via_server = chosen.via_server == 1;
     if (!report_find_result(port->findDevice(chosen)))
-        return;
+        return false;
     status(tr("Устройство найдено, авторизация"), Status_kind::routine);
-    if (!authorise_pin()) {
-        status(tr("Ошибка авторизации"));
-        return;
+    if (const Outcome_result refused = authorise(); refused != Outcome_result::done) {
+        finish(outcome(Request_kind::connect, refused));
+        return false;
     }
     forget_read_values();
     connected.store(true, std::memory_order_release);
@@ -245,13 +411,14 @@ void usb_handler::run_connection_sequence()
     record.copy_in(record.param_storage(0), "", 1); // a failed read must not leave a type behind
     read_parameter_group(unit_type_group);
     if (!is_connected()) {
-        status(tr("Устройство не отвечает"));
-        return;
+        finish(outcome(Request_kind::connect, Outcome_result::link_lost));
+        return false;
     }
     if (!accept_unit_type())
-        return;
+        return false;
     emit device_type_received();
-    status(tr("Устройство подключено"));
+    finish(outcome(Request_kind::connect));
+    return true;
 }
 
 // Nothing is read or written for a unit whose type is not known: the settings and pages of
@@ -262,9 +429,11 @@ bool usb_handler::accept_unit_type()
     record.copy_out(record.param_storage(0), &unit_type, 1);
     Unit_capabilities probe;
     if (failed_reads() > 0) {
-        status(tr("Не удалось прочитать тип устройства"));
+        finish(outcome(Request_kind::connect, Outcome_result::damaged_reply));
     } else if (!Unit_capabilities::for_unit_type(unit_type, probe)) {
-        status(tr("Неизвестный тип устройства: %1").arg(unit_type));
+        Outcome unknown = outcome(Request_kind::connect, Outcome_result::unknown_unit_type);
+        unknown.number = unit_type;
+        finish(unknown);
     } else {
         // Settings taken from a unit of another type are not this unit's.
         if (last_unit_type != 0 && last_unit_type != unit_type)
@@ -278,30 +447,27 @@ bool usb_handler::accept_unit_type()
 
 bool usb_handler::report_find_result(uint8_t result)
 {
+    Outcome found = outcome(Request_kind::connect);
     switch (result) {
     case CONNECT_OK:
         return true;
     case CONNECT_NOT_FOUND:
-        status(tr("Устройство не найдено"));
+        found.result = Outcome_result::unit_not_found;
         break;
     case CONNECT_BUSY:
-        status(tr("Устройство занято другим конфигуратором"));
+        found.result = Outcome_result::unit_busy;
         break;
     default:
-        status(tr("Ошибка подключения"));
+        // Over USB the last word names what was searched for, or which port failed and why.
+        found.result = Outcome_result::link_failed;
         if (!via_server)
-            report_serial_problem();
+            found.reason = serial_problem_text();
+        if (!found.reason.isEmpty())
+            status(tr("Ошибка подключения"));
         break;
     }
+    finish(found);
     return false;
-}
-
-// Over USB the last word names what was searched for, or which port failed and why.
-void usb_handler::report_serial_problem()
-{
-    const QString text = serial_problem_text();
-    if (!text.isEmpty())
-        status(text);
 }
 
 QString usb_handler::serial_problem_text() const
@@ -338,6 +504,12 @@ QString usb_handler::serial_problem_text() const
 
 bool usb_handler::authorise_pin()
 {
+    return authorise() == Outcome_result::done;
+}
+
+// Each refusal is named first; the connection's outcome follows it.
+Outcome_result usb_handler::authorise()
+{
     QString pin_text;
     {
         std::lock_guard<std::mutex> guard(handoff_mutex);
@@ -348,7 +520,7 @@ bool usb_handler::authorise_pin()
         port->close(true);
         status(tr("Пин-код не задан"));
         emit pin_request();
-        return false;
+        return Outcome_result::pin_missing;
     }
     const Device_exchange::Reply reply =
         exchange->transact(device_message::pin(pin_text), timing.reply_ms);
@@ -358,103 +530,169 @@ bool usb_handler::authorise_pin()
     if (!accepted) { // nothing, or nothing readable, came back
         lose_link();
         status(tr("Устройство не отвечает"));
-        return false;
+        return Outcome_result::no_reply;
     }
     if (!*accepted) {
         port->close(true);
         status(tr("Введен неверный пин-код"));
         emit pin_request();
-        return false;
+        return Outcome_result::pin_refused;
+    }
+    return Outcome_result::done;
+}
+
+// One pass serves what is pending in the order of Pending_request.
+void usb_handler::serve_connected_requests()
+{
+    for (int k = 0; k < int(Pending_request::count); ++k) {
+        const auto kind = Pending_request(k);
+        // Arguments raised during this pass wait for the next one.
+        uint32_t raised = pending[size_t(k)].load(std::memory_order_acquire);
+        for (int argument = 0; raised != 0; ++argument, raised >>= 1) {
+            if (!link_usable())
+                return;
+            if (!(raised & 1))
+                continue;
+            if (!serve(kind, argument)) {
+                pass_again = true;
+                return;
+            }
+        }
+    }
+}
+
+// Serves one pending request if it is still pending; false when the rest of the pass waits.
+bool usb_handler::serve(Pending_request kind, int argument)
+{
+    using P = Pending_request;
+    const uint32_t bit = uint32_t(1) << argument;
+    // These stay pending: polling may be switched on again; a unit with a CAN processor may
+    // follow.
+    if (kind == P::state_group && !is_set(update_state_enabled))
+        return true;
+    if (kind == P::can_info && !record_has_can())
+        return true;
+    if (!(pending[size_t(kind)].fetch_and(~bit, std::memory_order_acq_rel) & bit))
+        return true;
+    switch (kind) {
+    case P::state_group:
+        serve_state_tick();
+        break;
+    case P::read_settings:
+        serve_settings_download();
+        break;
+    case P::write_settings:
+        serve_settings_upload();
+        break;
+    case P::key_learning_start:
+    case P::key_learning_stop:
+    case P::sensor_learning_start:
+    case P::sensor_learning_stop:
+        serve_acquisition(kind);
+        break;
+    case P::firmware:
+        serve_firmware();
+        break;
+    case P::log:
+        serve_log();
+        break;
+    case P::counter_reset:
+        serve_counter_reset(argument);
+        break;
+    case P::link_closing_command:
+        serve_link_closing_command(argument);
+        break;
+    case P::link_keeping_command:
+        serve_link_keeping_command(argument);
+        break;
+    case P::can_firmware:
+        serve_can_firmware();
+        break;
+    case P::can_info:
+        return serve_can_info();
+    case P::output_on:
+    case P::output_off:
+    case P::ext_output_on:
+    case P::ext_output_off:
+        serve_output(kind, argument);
+        break;
+    case P::imei:
+        serve_imei_request();
+        break;
+    case P::count:
+        break;
     }
     return true;
 }
 
-void usb_handler::serve_connected_requests()
+bool usb_handler::record_has_can() const
 {
-    using Step = void (usb_handler::*)();
-    static constexpr Step steps_before_can[] = {
-        &usb_handler::serve_state_tick,
-        &usb_handler::serve_settings_download,
-        &usb_handler::serve_settings_upload,
-        &usb_handler::serve_acquisition_modes,
-        &usb_handler::serve_firmware,
-        &usb_handler::serve_log,
-        &usb_handler::serve_counter_resets,
-        &usb_handler::serve_link_closing_commands,
-        &usb_handler::serve_link_keeping_commands,
-    };
-    for (Step step : steps_before_can) {
-        if (!link_usable())
-            return;
-        (this->*step)();
-    }
-    if (!link_usable())
-        return;
-    // A failed CAN firmware upload drops the CAN information request; an invalid CAN
-    // information read postpones the rest of the pass.
-    if (serve_can_firmware() && link_usable() && !serve_can_info()) {
-        pass_again = true;
-        return;
-    }
-    if (!link_usable())
-        return;
-    serve_outputs();
-    if (link_usable())
-        serve_imei_request();
+    std::lock_guard<std::recursive_mutex> guard(record.lock());
+    return record.caps().has_can;
+}
+
+// How the last group read ended.
+Outcome_result usb_handler::group_read_result() const
+{
+    if (!is_connected())
+        return Outcome_result::no_reply;
+    if (group_refused)
+        return Outcome_result::refused_by_unit;
+    if (!group_complete)
+        return Outcome_result::cancelled;
+    return failed_reads() > 0 ? Outcome_result::damaged_reply : Outcome_result::done;
 }
 
 // The window names the unit by its IMEI as soon as it is read, on whatever page it shows.
 void usb_handler::serve_imei_request()
 {
-    if (!take(imei_requested))
-        return;
     read_parameter_group(imei_group);
     emit state_updated();
+    finish(outcome(Request_kind::imei, group_read_result()), false);
 }
 
 void usb_handler::serve_state_tick()
 {
-    if (!is_set(update_state_enabled) || !take(state_tick))
-        return;
     const int group = state_group.load(std::memory_order_acquire);
     read_parameter_group(group);
     if (group_complete)
         emit state_group_refreshed(group);
     emit state_updated();
-    if (group_refused)
-        return; // the refusal stays on the status bar
-    if (is_connected())
+    Outcome read = outcome(Request_kind::state_group, group_read_result());
+    read.number = group;
+    // A refusal stays on the status bar; a lost link is said as such.
+    if (read.result == Outcome_result::no_reply) {
+        finish(read);
+        return;
+    }
+    if (!group_refused)
         status(tr("Устройство подключено"), Status_kind::routine);
-    else
-        status(tr("Устройство не отвечает"));
+    finish(read, false);
 }
 
 void usb_handler::serve_settings_download()
 {
-    if (!is_set(download_settings_requested))
-        return;
     status(tr("Загрузка настроек"), Status_kind::started);
     QByteArray data;
     switch (download_file("BASE", data)) {
     case File_transfer::TRANSFER_OK:
         report_rejected_records(data);
         emit bar_percentage(0, Progress_kind::transfer);
-        status(tr("Настройки загружены"));
+        finish(outcome(Request_kind::read_settings));
         emit unit_settings_read();
         emit settings_updated();
         break;
     case File_transfer::TRANSFER_CANCELLED:
-        status(tr("Загрузка настроек отменена"));
+        finish(outcome(Request_kind::read_settings, Outcome_result::cancelled));
         break;
     default:
         qCDebug(link_log) << "Error downloading settings";
-        status(tr("Ошибка загрузки настроек"));
+        finish(outcome(Request_kind::read_settings, Outcome_result::transfer_failed));
         lose_link();
         break;
     }
-    download_settings_requested.store(false, std::memory_order_release);
-    if (!is_set(disconnect_requested))
-        raise(can_info_requested);
+    if (link_usable())
+        mark_pending(Pending_request::can_info, 0);
 }
 
 // Applies the unit's settings; records that do not fit the registry are logged and skipped.
@@ -474,47 +712,59 @@ void usb_handler::report_rejected_records(const QByteArray &stream)
 
 void usb_handler::serve_settings_upload()
 {
-    if (!is_set(upload_settings_requested))
-        return;
     status(tr("Передача настроек"), Status_kind::started);
+    const Outcome written = upload_settings();
+    finish(written);
+    if (written.verification)
+        emit settings_verified(*written.verification);
+    if (written.result == Outcome_result::transfer_failed ||
+        written.result == Outcome_result::not_verified)
+        lose_link();
+}
+
+Outcome usb_handler::upload_settings()
+{
+    Outcome written = outcome(Request_kind::write_settings, Outcome_result::refused_by_guard);
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
-    if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
-        status(refusal); // nothing that would blank the unit leaves
-    } else if (!key) {
-        status(tr("Не задан ключ подписи (signing/key): настройки не переданы"));
-    } else {
-        const QByteArray image = settings_image::build(record, *key);
-        QElapsedTimer clock;
-        clock.start();
-        emit unit_settings_changing();
-        switch (upload_file("SETTINGS", image)) {
-        case File_transfer::TRANSFER_OK:
-            emit settings_written(image.mid(settings_image::stream_offset));
-            status(tr("Настройки переданы"));
-            if (is_set(verify_after_write) && link_usable())
-                verify_upload(image.mid(settings_image::stream_offset),
-                              clock.nsecsElapsed() / 1000);
-            break;
-        case File_transfer::TRANSFER_CANCELLED:
-            status(tr("Передача настроек отменена"));
-            break;
-        default:
-            status(tr("Ошибка передачи настроек"));
-            lose_link();
-            break;
-        }
+    written.reason = Transfer_guard::upload_refusal(record);
+    if (!written.reason.isEmpty())
+        return written; // nothing that would blank the unit leaves
+    if (!key) {
+        written.reason = tr("Не задан ключ подписи (signing/key): настройки не переданы");
+        return written;
     }
-    upload_settings_requested.store(false, std::memory_order_release);
+    written.reason.clear();
+    const QByteArray image = settings_image::build(record, *key);
+    QElapsedTimer clock;
+    clock.start();
+    emit unit_settings_changing();
+    switch (upload_file("SETTINGS", image)) {
+    case File_transfer::TRANSFER_OK:
+        emit settings_written(image.mid(settings_image::stream_offset));
+        written.result = Outcome_result::done;
+        if (!is_set(verify_after_write) || !link_usable())
+            return written;
+        // The plain "written" text comes first, as the read-back may take a while.
+        status(describe(written));
+        return verify_upload(image.mid(settings_image::stream_offset), clock.nsecsElapsed() / 1000);
+    case File_transfer::TRANSFER_CANCELLED:
+        written.result = Outcome_result::cancelled;
+        return written;
+    default:
+        written.result = Outcome_result::transfer_failed;
+        return written;
+    }
 }
 
 // Reads the unit's settings back and compares them with what was sent. The record keeps the
 // user's values: the outcome names what the unit did not take, and the user decides.
-void usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_us)
+Outcome usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_us)
 {
     status(tr("Проверка настроек"), Status_kind::started);
     QElapsedTimer clock;
     clock.start();
     QByteArray unit_stream;
+    Outcome verified = outcome(Request_kind::write_settings);
     switch (download_file("BASE", unit_stream)) {
     case File_transfer::TRANSFER_OK: {
         Settings_verification result;
@@ -523,51 +773,43 @@ void usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_us)
         result.unit_type = last_unit_type;
         result.write_us = write_us;
         result.verify_us = clock.nsecsElapsed() / 1000;
-        status(result.verified() ? tr("Настройки переданы и проверены")
-                                 : tr("Устройство приняло не все настройки (не принято: %1)")
-                                       .arg(result.mismatches.size()));
-        emit settings_verified(result);
+        verified.result = result.verified() ? Outcome_result::done : Outcome_result::not_taken;
+        verified.verification = result;
         break;
     }
     case File_transfer::TRANSFER_CANCELLED:
-        status(tr("Проверка настроек отменена"));
+        verified.result = Outcome_result::verify_cancelled;
         break;
     default:
         qCDebug(link_log) << "Error downloading settings";
-        status(tr("Настройки переданы, но не проверены: ошибка чтения настроек"));
-        lose_link();
+        verified.result = Outcome_result::not_verified;
         break;
     }
+    return verified;
 }
 
-void usb_handler::serve_acquisition_modes()
+void usb_handler::serve_acquisition(Pending_request kind)
 {
-    uint8_t key_count = 0;
-    uint8_t temp_sensor_count = 0;
+    using P = Pending_request;
+    const bool keys = kind == P::key_learning_start || kind == P::key_learning_stop;
+    uint8_t count = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(record.lock());
-        key_count = record.caps().key_count;
-        temp_sensor_count = record.caps().temp_sensor_count;
+        count = keys ? record.caps().key_count : record.caps().temp_sensor_count;
     }
-    if (take(add_keys_start_requested))
-        switch_acquisition(key_acquisition_setting, 1);
-    if (link_usable() && take(add_keys_stop_requested)) {
-        switch_acquisition(key_acquisition_setting, 0);
-        read_acquired_list(key_list_setting, key_count);
-    }
-    if (link_usable() && take(add_temp_start_requested))
-        switch_acquisition(temp_acquisition_setting, 1);
-    if (link_usable() && take(add_temp_stop_requested)) {
-        switch_acquisition(temp_acquisition_setting, 0);
-        read_acquired_list(temp_sensor_list_setting, temp_sensor_count);
-    }
+    Outcome switched = outcome_of(kind, 0);
+    switched.result =
+        switch_acquisition(keys ? key_acquisition_setting : temp_acquisition_setting, switched.on);
+    if (!switched.on) // what the unit learnt
+        read_acquired_list(keys ? key_list_setting : temp_sensor_list_setting, count);
+    finish(switched, false);
 }
 
-void usb_handler::switch_acquisition(uint16_t mode_setting, uint8_t value)
+Outcome_result usb_handler::switch_acquisition(uint16_t mode_setting, uint8_t value)
 {
     emit unit_settings_changing(); // the unit's key or sensor lists change from here on
     record.write_setting_value(mode_setting, 0, QByteArray(1, char(value)));
-    write_setting(mode_setting, 0, 0);
+    return write_result(write_setting(mode_setting, 0, 0));
 }
 
 void usb_handler::read_acquired_list(uint16_t list_setting, uint8_t count)
@@ -577,28 +819,43 @@ void usb_handler::read_acquired_list(uint16_t list_setting, uint8_t count)
     emit settings_updated();
 }
 
+Outcome_result usb_handler::write_result(int transaction) const
+{
+    switch (transaction) {
+    case SUCCESS:
+        return Outcome_result::done;
+    case NO_REPLY:
+        return Outcome_result::no_reply;
+    default:
+        return Outcome_result::refused_by_unit;
+    }
+}
+
 void usb_handler::serve_firmware()
 {
-    if (!take(firmware_requested))
-        return;
+    Outcome uploaded = outcome(Request_kind::firmware);
     QByteArray bytes;
-    if (!read_firmware_file(bytes))
-        return; // the reason is on the status bar; nothing was sent
+    if (!read_firmware_file(bytes, uploaded)) {
+        finish(uploaded); // nothing was sent
+        return;
+    }
     switch (upload_file("FIRMWARE", bytes)) {
     case File_transfer::TRANSFER_OK:
-        status(tr("Прошивка успешно загружена - устройство отключено"));
+        finish(uploaded);
         disconnect_tail(false);
         break;
     case File_transfer::TRANSFER_CANCELLED:
-        status(tr("Передача прошивки отменена"));
+        uploaded.result = Outcome_result::cancelled;
+        finish(uploaded);
         break;
     default:
-        status(tr("Ошибка загрузки прошивки"));
+        uploaded.result = Outcome_result::transfer_failed;
+        finish(uploaded);
         break;
     }
 }
 
-bool usb_handler::read_firmware_file(QByteArray &bytes)
+bool usb_handler::read_firmware_file(QByteArray &bytes, Outcome &outcome)
 {
     QString name;
     {
@@ -610,135 +867,81 @@ bool usb_handler::read_firmware_file(QByteArray &bytes)
     if (refusal.isEmpty())
         return true;
     // Nothing is sent: an empty upload would be reported as a firmware update.
+    outcome.result = Outcome_result::file_problem;
     if (problem == User_file::Problem::not_found) {
         qCDebug(link_log) << "File not found";
-        status(tr("Файл не найден"));
+        outcome.reason = tr("Файл не найден");
     } else if (problem == User_file::Problem::unreadable) {
         qCDebug(link_log) << "Error file opening";
-        status(tr("Ошибка открытия файла"));
+        outcome.reason = tr("Ошибка открытия файла");
     } else {
         qCDebug(link_log) << "Error file opening";
-        status(refusal);
+        outcome.reason = refusal;
     }
     return false;
 }
 
 void usb_handler::serve_log()
 {
-    if (!take(download_log_requested))
-        return;
     irq_flag.store(false, std::memory_order_release);
     status(tr("Загрузка LOG-файла"), Status_kind::started);
     QByteArray buffer; // the GUI gets the text through log_data
     switch (download_file("LOG", buffer)) {
     case File_transfer::TRANSFER_OK:
-        status(tr("LOG файл успешно загружен"));
+        finish(outcome(Request_kind::log));
         break;
     case File_transfer::TRANSFER_CANCELLED:
-        status(tr("Загрузка LOG-файла отменена"));
+        finish(outcome(Request_kind::log, Outcome_result::cancelled));
         break;
     default:
-        status(tr("Ошибка загрузки LOG-файла"));
+        finish(outcome(Request_kind::log, Outcome_result::transfer_failed));
         disconnect_tail(true);
         break;
     }
 }
 
-void usb_handler::serve_counter_resets()
+void usb_handler::serve_counter_reset(int counter)
 {
-    if (take(reset_odo_requested))
-        reset_counter(odometer_id);
-    if (link_usable() && take(reset_trip_requested))
-        reset_counter(trip_counter_id);
-    if (link_usable() && take(reset_motohours_requested))
-        reset_counter(motohours_id);
-    for (uint16_t n = 1; n <= 4; ++n) {
-        if (!link_usable() || !take(reset_traffic_requested[n - 1]))
-            continue;
-        record.write_setting_value(uint16_t(traffic_sent_base + n), 0, QByteArray(4, '\0'));
-        record.write_setting_value(uint16_t(traffic_received_base + n), 0, QByteArray(4, '\0'));
-        write_setting(uint16_t(traffic_sent_base + n), 0, 0);
-        write_setting(uint16_t(traffic_received_base + n), 0, 0);
-    }
-}
-
-void usb_handler::reset_counter(uint16_t id)
-{
+    Outcome reset = outcome_of(Pending_request::counter_reset, counter);
+    const uint16_t id = reset_counters[counter];
     record.write_setting_value(id, 0, QByteArray(4, '\0'));
-    write_setting(id, 0, 0);
+    if (counter < first_traffic_counter) {
+        reset.result = write_result(write_setting(id, 0, 0));
+    } else { // what was sent and what was received
+        const auto received = uint16_t(traffic_received_base + (id - traffic_sent_base));
+        record.write_setting_value(received, 0, QByteArray(4, '\0'));
+        const int sent_result = write_setting(id, 0, 0);
+        const int received_result = write_setting(received, 0, 0);
+        reset.result = write_result(sent_result == SUCCESS ? received_result : sent_result);
+    }
+    finish(reset, false);
 }
 
-void usb_handler::serve_link_closing_commands()
+void usb_handler::serve_link_closing_command(int index)
 {
-    struct Closing_command {
-        Flag usb_handler::*flag;
-        uint8_t code;
-        const char *sent_text;
-    };
-    static const Closing_command commands[] = {
-        {&usb_handler::restart_requested, device_message::CMD_RESTART,
-         QT_TR_NOOP("Отправлена команда на перезагрузку устройства - устройство отключено")},
-        {&usb_handler::clean_bb_requested, device_message::CMD_CLEAN_BLACK_BOX,
-         QT_TR_NOOP("Отправлена команда на очистку черного ящика - устройство отключено")},
-        {&usb_handler::factory_reset_requested, device_message::CMD_FACTORY_RESET,
-         QT_TR_NOOP("Отправлена команда на сброс к заводским настройкам - устройство отключено")},
-    };
-    for (const Closing_command &command : commands) {
-        if (!link_usable() || !take(this->*command.flag))
-            continue;
-        if (send_command(command.code) == SUCCESS) {
-            status(tr(command.sent_text));
-            disconnect_tail(false);
-        }
+    const Unit_command &command = link_closing_commands[index];
+    Outcome sent = outcome_of(Pending_request::link_closing_command, index);
+    sent.result = write_result(send_command(command.code));
+    if (!sent.ok()) {
+        finish(sent, false); // as ever, a refusal here is not worded
+        return;
     }
+    finish(sent);
+    disconnect_tail(false);
 }
 
-void usb_handler::serve_link_keeping_commands()
+void usb_handler::serve_link_keeping_command(int index)
 {
-    struct Keeping_command {
-        Flag usb_handler::*flag;
-        Unit_command_kind kind;
-        uint8_t code;
-        const char *sent_text;
-        const char *failed_text;
-        const char *refused_text; // the unit lacks what the command acts on
-    };
-    static const Keeping_command commands[] = {
-        {&usb_handler::photo_requested, Unit_command_kind::take_photo,
-         device_message::CMD_TAKE_PHOTO, QT_TR_NOOP("Отправлена команда \"Сделать фото\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Сделать фото\""),
-         QT_TR_NOOP("Команда \"Сделать фото\" не отправлена: у устройства нет фотокамеры")},
-        {&usb_handler::blinker_requested, Unit_command_kind::flash_turn_signals,
-         device_message::CMD_FLASH_LIGHTS,
-         QT_TR_NOOP("Отправлена команда \"Моргнуть поворотниками\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Моргнуть поворотниками\""),
-         QT_TR_NOOP("Команда \"Моргнуть поворотниками\" не отправлена: у устройства нет CAN-шины")},
-        {&usb_handler::open_doors_requested, Unit_command_kind::open_doors,
-         device_message::CMD_OPEN_DOORS, QT_TR_NOOP("Отправлена команда \"Открыть двери\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Открыть двери\""),
-         QT_TR_NOOP("Команда \"Открыть двери\" не отправлена: у устройства нет CAN-шины")},
-        {&usb_handler::close_doors_requested, Unit_command_kind::close_doors,
-         device_message::CMD_CLOSE_DOORS, QT_TR_NOOP("Отправлена команда \"Закрыть двери\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Закрыть двери\""),
-         QT_TR_NOOP("Команда \"Закрыть двери\" не отправлена: у устройства нет CAN-шины")},
-        {&usb_handler::open_driver_door_requested, Unit_command_kind::open_driver_door,
-         device_message::CMD_OPEN_DRIVER_DOOR,
-         QT_TR_NOOP("Отправлена команда \"Открыть дверь водителя\""),
-         QT_TR_NOOP("Ошибка выполнения команды \"Открыть дверь водителя\""),
-         QT_TR_NOOP("Команда \"Открыть дверь водителя\" не отправлена: у устройства нет CAN-шины")},
-    };
-    for (const Keeping_command &command : commands) {
-        if (!link_usable() || !take(this->*command.flag))
-            continue;
-        Unit_command_outcome outcome = Unit_command_outcome::no_hardware;
-        if (unit_has_hardware_for(command.kind))
-            outcome = send_command(command.code) == SUCCESS ? Unit_command_outcome::sent
-                                                            : Unit_command_outcome::failed;
-        status(tr(outcome == Unit_command_outcome::sent     ? command.sent_text
-                  : outcome == Unit_command_outcome::failed ? command.failed_text
-                                                            : command.refused_text));
-        emit unit_command_finished(command.kind, outcome);
+    const Unit_command &command = link_keeping_commands[index];
+    Outcome sent = outcome_of(Pending_request::link_keeping_command, index);
+    Unit_command_outcome result = Unit_command_outcome::no_hardware;
+    sent.result = Outcome_result::no_hardware;
+    if (unit_has_hardware_for(command.kind)) {
+        sent.result = write_result(send_command(command.code));
+        result = sent.ok() ? Unit_command_outcome::sent : Unit_command_outcome::failed;
     }
+    finish(sent);
+    emit unit_command_finished(command.kind, result);
 }
 
 // Judged by the type this link read from the unit, not by the pages a front end built: a
@@ -753,58 +956,58 @@ bool usb_handler::unit_has_hardware_for(Unit_command_kind command) const
 // Returns false when the upload failed, which also drops a pending CAN information request.
 bool usb_handler::serve_can_firmware()
 {
-    if (!take(can_fw_upload_requested))
-        return true;
+    Outcome uploaded = outcome(Request_kind::can_firmware, Outcome_result::refused_by_guard);
     // The same rule as before the firmware was fetched, whichever front end fetched it.
-    if (const QString refusal = Transfer_guard::can_update_refusal(record); !refusal.isEmpty())
-        return can_firmware_failed(refusal);
+    uploaded.reason = Transfer_guard::can_update_refusal(record);
+    if (!uploaded.reason.isEmpty())
+        return can_firmware_failed(uploaded);
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
-    int result = File_transfer::TRANSFER_ERROR;
-    if (key) {
-        QByteArray firmware;
-        {
-            std::lock_guard<std::mutex> guard(handoff_mutex);
-            firmware = can_firmware;
-        }
-        result = upload_file(
-            "CANPRO", settings_image::sign(settings_image::header("CANPRO") + firmware, *key));
+    if (!key) {
+        uploaded.reason = tr("Не задан ключ подписи (signing/key): ПО CAN-процессора не передано");
+        return can_firmware_failed(uploaded);
     }
-    switch (result) {
+    uploaded.reason.clear();
+    QByteArray firmware;
+    {
+        std::lock_guard<std::mutex> guard(handoff_mutex);
+        firmware = can_firmware;
+    }
+    switch (upload_file("CANPRO",
+                        settings_image::sign(settings_image::header("CANPRO") + firmware, *key))) {
     case File_transfer::TRANSFER_OK:
-        status(tr("ПО CAN-процессора передано на устройство"));
+        uploaded.result = Outcome_result::done;
+        finish(uploaded);
         return true;
     case File_transfer::TRANSFER_CANCELLED:
-        status(tr("Передача ПО отменена"));
+        uploaded.result = Outcome_result::cancelled;
+        finish(uploaded);
         return true;
     default:
-        break;
+        uploaded.result = Outcome_result::transfer_failed;
+        return can_firmware_failed(uploaded);
     }
-    return can_firmware_failed(
-        key ? tr("Ошибка передачи ПО на устройство")
-            : tr("Не задан ключ подписи (signing/key): ПО CAN-процессора не передано"));
 }
 
-bool usb_handler::can_firmware_failed(const QString &text)
+bool usb_handler::can_firmware_failed(Outcome outcome)
 {
-    status(text);
+    finish(outcome);
     emit can_upd_fail();
-    can_info_requested.store(false, std::memory_order_release);
+    if (take_request(Pending_request::can_info) >= 0) {
+        Outcome dropped = outcome_of(Pending_request::can_info, 0);
+        dropped.result = Outcome_result::cancelled;
+        finish(dropped, false);
+    }
     return false;
 }
 
 // Returns false when the information read was not valid: the rest of the pass waits.
 bool usb_handler::serve_can_info()
 {
-    if (!is_set(can_info_requested))
-        return true;
     uint8_t *storage = record.live_storage(live_param::can_info);
     {
         std::lock_guard<std::recursive_mutex> guard(record.lock());
-        if (!record.caps().has_can)
-            return true; // stays pending until a unit with a CAN processor is connected
         std::memset(storage, 0, sizeof(TCan_boot_inf));
     }
-    can_info_requested.store(false, std::memory_order_release);
     const bool interrupted = irq_flag.exchange(false, std::memory_order_acq_rel);
     read_parameter_group(can_info_group);
     if (interrupted)
@@ -812,29 +1015,21 @@ bool usb_handler::serve_can_info()
     TCan_boot_inf info;
     record.copy_out(storage, &info, sizeof info);
     if (info.valid == 0) {
-        status(tr("Ошибка получения информации о CAN процессоре"));
+        finish(outcome(Request_kind::can_info, Outcome_result::damaged_reply));
         return false;
     }
     emit can_info(info);
+    finish(outcome(Request_kind::can_info), false);
     return true;
 }
 
-void usb_handler::serve_outputs()
+void usb_handler::serve_output(Pending_request kind, int index)
 {
-    if (const uint8_t n = output_set.exchange(0))
-        switch_output(uint16_t(digital_output_base + n), 1);
-    if (const uint8_t n = output_reset.exchange(0); n && link_usable())
-        switch_output(uint16_t(digital_output_base + n), 0);
-    if (const uint8_t n = ext_output_set.exchange(0); n && link_usable())
-        switch_output(uint16_t(ext_output_base + n), 1);
-    if (const uint8_t n = ext_output_reset.exchange(0); n && link_usable())
-        switch_output(uint16_t(ext_output_base + n), 0);
-}
-
-void usb_handler::switch_output(uint16_t id, uint8_t value)
-{
-    record.write_setting_value(id, 0, QByteArray(1, char(value)));
-    write_setting(id, 0, 0);
+    Outcome switched = outcome_of(kind, index);
+    const auto id = uint16_t(switched.number);
+    record.write_setting_value(id, 0, QByteArray(1, char(switched.on)));
+    switched.result = write_result(write_setting(id, 0, 0));
+    finish(switched, false);
 }
 
 // ---- transactions
@@ -1015,14 +1210,21 @@ void usb_handler::start_connection(TDeviceToConnect _dev)
 void usb_handler::update_server_param(TServerAddress addr)
 {
     if (!port->updateServerParameters(addr)) {
-        status(tr("Невозможно соединиться с сервером"));
+        finish(outcome(Request_kind::unit_list, Outcome_result::link_failed));
         return;
     }
     const QList<TDeviceToConfigInfo> units = port->getServerDeviceList();
-    if (port->deviceListReceived())
-        emit device_list(units);
-    else
-        status(tr("Сервер не прислал список устройств"));
+    if (!port->deviceListReceived()) {
+        finish(outcome(Request_kind::unit_list, Outcome_result::no_reply));
+        return;
+    }
+    emit device_list(units);
+    finish(outcome(Request_kind::unit_list), false);
+}
+
+void usb_handler::set_serial_port(const QString &name)
+{
+    port->set_chosen_serial_port(name);
 }
 
 void usb_handler::on_device_pin(QString new_pin)
@@ -1037,7 +1239,7 @@ void usb_handler::update_firmware(QString selected_filename)
         std::lock_guard<std::mutex> guard(handoff_mutex);
         firmware_file = selected_filename;
     }
-    request(firmware_requested);
+    raise_request(Pending_request::firmware);
 }
 
 void usb_handler::upload_can_fw_to_device(QByteArray filedata)
@@ -1046,7 +1248,7 @@ void usb_handler::upload_can_fw_to_device(QByteArray filedata)
         std::lock_guard<std::mutex> guard(handoff_mutex);
         can_firmware = filedata;
     }
-    request(can_fw_upload_requested);
+    raise_request(Pending_request::can_firmware);
 }
 
 void usb_handler::on_device_lost()
@@ -1072,118 +1274,122 @@ void usb_handler::set_verify_after_write(bool on)
     verify_after_write.store(on, std::memory_order_release);
 }
 
-// ---- flag setters
+// ---- request setters
 
 void usb_handler::stop_connection()
 {
     request(disconnect_requested);
 }
+// Polling that starts after a tick of the window's timer reads at once, as that tick asked.
 void usb_handler::on_start_update_state()
 {
-    request(update_state_enabled);
+    update_state_enabled.store(true, std::memory_order_release);
+    if (is_connected() && take(tick_missed))
+        raise_request(Pending_request::state_group);
 }
 void usb_handler::on_stop_update_state()
 {
     update_state_enabled.store(false, std::memory_order_release);
 }
-// Once a second from the window: wakes the worker only when a state read will follow.
+// Once a second from the window: a state read while polling a connected unit.
 void usb_handler::on_regular_timer()
 {
-    raise(state_tick);
     if (is_set(update_state_enabled) && is_connected())
-        wake();
+        raise_request(Pending_request::state_group);
+    else
+        raise(tick_missed);
 }
 void usb_handler::on_download_settings()
 {
-    request(download_settings_requested);
+    raise_request(Pending_request::read_settings);
 }
 void usb_handler::on_upload_settings()
 {
-    request(upload_settings_requested);
+    raise_request(Pending_request::write_settings);
 }
 void usb_handler::on_download_log()
 {
-    request(download_log_requested);
+    raise_request(Pending_request::log);
 }
 void usb_handler::on_start_add_keys()
 {
-    request(add_keys_start_requested);
+    raise_request(Pending_request::key_learning_start);
 }
 void usb_handler::on_stop_add_keys()
 {
-    request(add_keys_stop_requested);
+    raise_request(Pending_request::key_learning_stop);
 }
 void usb_handler::on_start_add_temp()
 {
-    request(add_temp_start_requested);
+    raise_request(Pending_request::sensor_learning_start);
 }
 void usb_handler::on_stop_add_temp()
 {
-    request(add_temp_stop_requested);
+    raise_request(Pending_request::sensor_learning_stop);
 }
 void usb_handler::on_reset_odo()
 {
-    request(reset_odo_requested);
+    raise_request(Pending_request::counter_reset, 0);
 }
 void usb_handler::on_reset_tripcounter()
 {
-    request(reset_trip_requested);
-}
-void usb_handler::on_reset_traffic1()
-{
-    request(reset_traffic_requested[0]);
-}
-void usb_handler::on_reset_traffic2()
-{
-    request(reset_traffic_requested[1]);
-}
-void usb_handler::on_reset_traffic3()
-{
-    request(reset_traffic_requested[2]);
-}
-void usb_handler::on_reset_traffic4()
-{
-    request(reset_traffic_requested[3]);
+    raise_request(Pending_request::counter_reset, 1);
 }
 void usb_handler::on_reset_motohours()
 {
-    request(reset_motohours_requested);
+    raise_request(Pending_request::counter_reset, 2);
+}
+void usb_handler::on_reset_traffic1()
+{
+    raise_request(Pending_request::counter_reset, first_traffic_counter);
+}
+void usb_handler::on_reset_traffic2()
+{
+    raise_request(Pending_request::counter_reset, first_traffic_counter + 1);
+}
+void usb_handler::on_reset_traffic3()
+{
+    raise_request(Pending_request::counter_reset, first_traffic_counter + 2);
+}
+void usb_handler::on_reset_traffic4()
+{
+    raise_request(Pending_request::counter_reset, first_traffic_counter + 3);
 }
 void usb_handler::download_can_info()
 {
-    request(can_info_requested);
+    raise_request(Pending_request::can_info);
 }
 void usb_handler::on_reset_device()
 {
-    request(restart_requested);
-}
-void usb_handler::on_tofactory()
-{
-    request(factory_reset_requested);
+    raise_request(Pending_request::link_closing_command, 0);
 }
 void usb_handler::on_clean_bb()
 {
-    request(clean_bb_requested);
+    raise_request(Pending_request::link_closing_command, 1);
+}
+void usb_handler::on_tofactory()
+{
+    raise_request(Pending_request::link_closing_command, 2);
 }
 void usb_handler::on_take_photo()
 {
-    request(photo_requested);
+    raise_request(Pending_request::link_keeping_command, 0);
 }
 void usb_handler::on_blinker_flash()
 {
-    request(blinker_requested);
+    raise_request(Pending_request::link_keeping_command, 1);
 }
 void usb_handler::on_open_doors()
 {
-    request(open_doors_requested);
+    raise_request(Pending_request::link_keeping_command, 2);
 }
 void usb_handler::on_close_doors()
 {
-    request(close_doors_requested);
+    raise_request(Pending_request::link_keeping_command, 3);
 }
 void usb_handler::on_open_driverdoor()
 {
-    request(open_driver_door_requested);
+    raise_request(Pending_request::link_keeping_command, 4);
 }
 void usb_handler::on_irq()
 {
@@ -1195,34 +1401,34 @@ void usb_handler::reset_irq()
 }
 void usb_handler::on_get_imei_command()
 {
-    request(imei_requested);
+    raise_request(Pending_request::imei);
 }
 
 void usb_handler::on_set_digital_output_1()
 {
-    request(output_set, 1);
+    raise_request(Pending_request::output_on, 0);
 }
 void usb_handler::on_set_digital_output_2()
 {
-    request(output_set, 2);
+    raise_request(Pending_request::output_on, 1);
 }
 void usb_handler::on_reset_digital_output_1()
 {
-    request(output_reset, 1);
+    raise_request(Pending_request::output_off, 0);
 }
 void usb_handler::on_reset_digital_output_2()
 {
-    request(output_reset, 2);
+    raise_request(Pending_request::output_off, 1);
 }
 
 #define EXT_OUTPUT_SLOTS(n)                                                                        \
     void usb_handler::on_set_ext_digital_output_##n()                                              \
     {                                                                                              \
-        request(ext_output_set, n);                                                                \
+        raise_request(Pending_request::ext_output_on, n - 1);                                      \
     }                                                                                              \
     void usb_handler::on_reset_ext_digital_output_##n()                                            \
     {                                                                                              \
-        request(ext_output_reset, n);                                                              \
+        raise_request(Pending_request::ext_output_off, n - 1);                                     \
     }
 EXT_OUTPUT_SLOTS(1)
 EXT_OUTPUT_SLOTS(2)

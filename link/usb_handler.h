@@ -1,8 +1,9 @@
 #pragma once
 
 #include "link_timing.h"
-#include "status_kind.h"
+#include "outcome.h"
 #include "settings_verification.h"
+#include "status_kind.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
@@ -27,18 +28,21 @@ class File_transfer;
 class QTimer;
 
 // The worker: the only object that drives the device link. It lives on its own thread and
-// serves the requests raised on it one pass of main_loop() at a time, in a fixed order; every
-// service is a blocking transaction or chunked transfer with bounded waits. A pass runs when a
-// request is raised (the setter posts a wake-up to the worker thread), soon after a pass that
-// left requests it can serve next, and otherwise after an idle bound: with nothing to do the
-// thread sleeps in its event loop, where the port's own notifications are still handled.
+// serves the requests raised on it one pass of main_loop() at a time, in the order of
+// Pending_request; every service is a blocking transaction or chunked transfer with bounded
+// waits. A pass runs when a request is raised (the setter posts a wake-up to the worker
+// thread), soon after a pass that left requests it can serve next, and otherwise after an idle
+// bound: with nothing to do the thread sleeps in its event loop, where the port's own
+// notifications are still handled.
 //
 // Threads: main_loop(), the transactions and update_server_param run on the worker thread.
 // Every other slot may run on any thread (the GUI calls the flag setters directly so that a
 // disconnect or interrupt request reaches a transfer in progress): they only store an atomic
-// flag or number, and a slot that hands over data stores it under a lock before raising its
-// flag with release ordering. Copies into and out of the configuration record happen under
-// its lock, never across a wait on the link.
+// flag or number (a request is one bit of its table entry), and a slot that hands over data
+// stores it under a lock before raising its flag with release ordering. Whoever clears a
+// request's bit (the pass that serves it, a link's end, or a setter that finds no unit) ends
+// it, so each ends once. Copies into and out of the configuration record happen under its
+// lock, never across a wait on the link.
 class usb_handler : public QObject
 {
     Q_OBJECT
@@ -58,11 +62,42 @@ public:
     int upload_file(const QByteArray &name, const QByteArray &data);
     int download_file(const QByteArray &name, QByteArray &out);
     bool authorise_pin();
+    // The serial port the next USB connection opens instead of the program setting's or the
+    // USB id search's; empty: those.
+    void set_serial_port(const QString &name);
 
-    // Any thread.
+    // Requests waiting for the worker. A pass serves them in this order, and the arguments of
+    // one kind (which output, counter or command: the bits of its entry) from the lowest up.
+    enum class Pending_request : uint8_t {
+        state_group, // the state page's group, once per tick of the window's timer
+        read_settings,
+        write_settings,
+        key_learning_start,
+        key_learning_stop,
+        sensor_learning_start,
+        sensor_learning_stop,
+        firmware,
+        log,
+        counter_reset,        // argument: odometer, trip, engine hours, traffic 1-4
+        link_closing_command, // argument: restart, black box, factory settings
+        link_keeping_command, // argument: photo, turn signals, doors, doors, driver's door
+        can_firmware,
+        can_info,
+        output_on, // argument: the output's number - 1
+        output_off,
+        ext_output_on,
+        ext_output_off,
+        imei,
+        count
+    };
+
+    // Any thread. A request raised while no unit is connected or being connected ends at once
+    // with not_connected; one still pending when the link ends, with link_lost.
+    void raise_request(Pending_request kind, int argument = 0);
+    bool is_pending(Pending_request kind) const;
     bool is_connected() const { return connected.load(std::memory_order_acquire); }
     bool irq_pending() const { return irq_flag.load(std::memory_order_acquire); }
-    bool can_info_pending() const { return can_info_requested.load(std::memory_order_acquire); }
+    bool can_info_pending() const { return is_pending(Pending_request::can_info); }
     bool disconnect_pending() const { return disconnect_requested.load(std::memory_order_acquire); }
     // Parameters of the last group read whose reply failed a check, and the first one's id.
     int failed_reads() const { return failed_reads_.load(std::memory_order_acquire); }
@@ -178,91 +213,81 @@ signals:
     void settings_verified(Settings_verification result);
     // A command that keeps the link (a photo, the CAN bus commands) ended.
     void unit_command_finished(Unit_command_kind command, Unit_command_outcome outcome);
+    // Every request ends here exactly once: served, refused, raised while no unit was connected
+    // (not_connected) or dropped with the link (link_lost). A request raised again while it is
+    // still pending is the same request.
+    void request_finished(Outcome outcome);
 
 private:
     using Flag = std::atomic<bool>;
+    // One bit per argument of a pending request; 0 when none is pending.
+    using Pending_bits = std::atomic<uint32_t>;
 
     bool link_usable() const;
+    bool accepts_requests() const;
     void lose_link();
     void disconnect_tail(bool lost);
     void status(const QString &text, Status_kind kind = Status_kind::outcome);
+    // Ends a request: its status text (unless the request never had one) and its outcome.
+    void finish(const Outcome &outcome, bool with_status = true);
+    Outcome outcome_of(Pending_request kind, int argument) const;
+    void mark_pending(Pending_request kind, int argument);
+    int take_request(Pending_request kind);
     void request(std::atomic<bool> &flag);
-    void request(std::atomic<uint8_t> &number, uint8_t value);
     void wake();
     void schedule_next_pass(bool soon);
 
     void serve_disconnect();
-    void drop_unit_requests();
+    void drop_unit_requests(Outcome_result why = Outcome_result::link_lost);
     void run_connection_sequence();
+    bool connect_unit();
     bool report_find_result(uint8_t result);
-    void report_serial_problem();
     QString serial_problem_text() const;
+    Outcome_result authorise();
     bool accept_unit_type();
     void note_failed_read(uint16_t id);
     void store_parameter(int index, const QByteArray &value);
     void forget_read_values();
     void report_refused_group(int first, int last, uint8_t code);
+    Outcome_result group_read_result() const;
     void serve_connected_requests();
+    bool serve(Pending_request kind, int argument);
     void serve_imei_request();
     void serve_state_tick();
     void serve_settings_download();
     void serve_settings_upload();
-    void verify_upload(const QByteArray &sent_stream, qint64 write_us);
-    void serve_acquisition_modes();
-    void switch_acquisition(uint16_t mode_setting, uint8_t value);
+    Outcome upload_settings();
+    Outcome verify_upload(const QByteArray &sent_stream, qint64 write_us);
+    void serve_acquisition(Pending_request kind);
+    Outcome_result switch_acquisition(uint16_t mode_setting, uint8_t value);
     void read_acquired_list(uint16_t list_setting, uint8_t count);
     void serve_firmware();
-    bool read_firmware_file(QByteArray &bytes);
+    bool read_firmware_file(QByteArray &bytes, Outcome &outcome);
     void serve_log();
-    void serve_counter_resets();
-    void reset_counter(uint16_t id);
-    void serve_link_closing_commands();
-    void serve_link_keeping_commands();
+    void serve_counter_reset(int counter);
+    void serve_link_closing_command(int index);
+    void serve_link_keeping_command(int index);
     bool unit_has_hardware_for(Unit_command_kind command) const;
     bool serve_can_firmware();
     // Reports a CAN firmware upload that did not happen or failed; always false.
-    bool can_firmware_failed(const QString &text);
+    bool can_firmware_failed(Outcome outcome);
     bool serve_can_info();
-    void serve_outputs();
-    void switch_output(uint16_t id, uint8_t value);
+    bool record_has_can() const;
+    void serve_output(Pending_request kind, int index);
+    Outcome_result write_result(int transaction) const;
     void report_rejected_records(const QByteArray &stream);
     QString parameter_name(int index) const;
 
-    // Request flags and numbers, shared with the GUI thread.
+    // Requests and modes, shared with the GUI thread.
+    std::array<Pending_bits, size_t(Pending_request::count)> pending{};
     Flag connected{false};
+    Flag connecting{false}; // a connection sequence is under way: requests wait for it
     Flag update_state_enabled{false};
+    Flag tick_missed{false}; // the window's timer ticked while no state read could follow
     Flag connect_requested{false};
     Flag disconnect_requested{false};
-    Flag add_keys_start_requested{false};
-    Flag add_keys_stop_requested{false};
-    Flag add_temp_start_requested{false};
-    Flag add_temp_stop_requested{false};
-    Flag firmware_requested{false};
-    Flag state_tick{false};
-    Flag download_settings_requested{false};
-    Flag upload_settings_requested{false};
-    Flag download_log_requested{false};
-    Flag reset_odo_requested{false};
-    Flag reset_trip_requested{false};
-    std::array<Flag, 4> reset_traffic_requested{};
-    Flag reset_motohours_requested{false};
-    Flag can_fw_upload_requested{false};
-    Flag can_info_requested{false};
-    Flag restart_requested{false};
-    Flag factory_reset_requested{false};
-    Flag clean_bb_requested{false};
-    Flag photo_requested{false};
-    Flag blinker_requested{false};
-    Flag open_doors_requested{false};
-    Flag close_doors_requested{false};
-    Flag open_driver_door_requested{false};
     Flag irq_flag{false};
-    Flag imei_requested{false};
     Flag verify_after_write{true};
-    std::atomic<uint8_t> output_set{0};
-    std::atomic<uint8_t> output_reset{0};
-    std::atomic<uint8_t> ext_output_set{0};
-    std::atomic<uint8_t> ext_output_reset{0};
     std::atomic<uint8_t> language{0};
     std::atomic<int32_t> state_group{0};
     std::atomic<int> failed_reads_{0};
@@ -282,10 +307,10 @@ private:
     QTimer *loop_timer = nullptr; // the next pass when no request wakes the worker earlier
     std::unique_ptr<Device_exchange> exchange;
     File_transfer *transfer = nullptr;
-    bool via_server = false;    // the open link goes through the relay server
-    bool group_refused = false; // every read of the last group came back refused
+    bool via_server = false;     // the open link goes through the relay server
+    bool group_refused = false;  // every read of the last group came back refused
     bool group_complete = false; // the last group was read to its last entry
-    uint8_t last_unit_type = 0; // of the unit connected last; 0 before the first
+    uint8_t last_unit_type = 0;  // of the unit connected last; 0 before the first
     bool in_pass = false;
     bool pass_again = false; // a pass was due during this one, or this one left work behind
 

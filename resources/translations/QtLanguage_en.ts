@@ -1752,6 +1752,13 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     </message>
 </context>
 <context>
+    <name>Unit_session</name>
+    <message>
+        <source>Устройства %1 нет в списке сервера</source>
+        <translation>Unit %1 is not on the server&apos;s list</translation>
+    </message>
+</context>
+<context>
     <name>Unread_settings_notice</name>
     <message>
         <source>Сначала считайте настройки устройства: «Соединиться», затем «Загрузить» в панели слева; или откройте файл настроек кнопкой «Загрузить настройки из файла».</source>
@@ -2450,6 +2457,42 @@ is reset when a stop is detected</translation>
     <message>
         <source>Команда &quot;Открыть дверь водителя&quot; не отправлена: у устройства нет CAN-шины</source>
         <translation>Open driver&apos;s door command not sent: the device has no CAN bus</translation>
+    </message>
+    <message>
+        <source>Запрос выполнен</source>
+        <translation>Request done</translation>
+    </message>
+    <message>
+        <source>Устройство отклонило запрос</source>
+        <translation>The unit refused the request</translation>
+    </message>
+    <message>
+        <source>Ответ устройства повреждён</source>
+        <translation>The unit's reply is damaged</translation>
+    </message>
+    <message>
+        <source>Связь с устройством потеряна</source>
+        <translation>The link to the unit was lost</translation>
+    </message>
+    <message>
+        <source>Запрос отменён</source>
+        <translation>Request cancelled</translation>
+    </message>
+    <message>
+        <source>Устройство не подключено</source>
+        <translation>The unit is not connected</translation>
+    </message>
+    <message>
+        <source>У устройства нет оборудования для этого запроса</source>
+        <translation>The unit lacks the hardware for this request</translation>
+    </message>
+    <message>
+        <source>Ошибка передачи данных</source>
+        <translation>Data transfer error</translation>
+    </message>
+    <message>
+        <source>Ошибка выполнения запроса</source>
+        <translation>The request failed</translation>
     </message>
 </context>
 </TS>
