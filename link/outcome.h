@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <optional>
 
+// Scoped enumerators hide nothing outside their enum, yet GCC reports them under -Wshadow when
+// a name of the same spelling exists at namespace scope (a command's table entry, say).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
+
 // What was asked of the unit.
 enum class Request_kind : uint8_t {
     connect,
@@ -51,6 +58,10 @@ enum class Outcome_result : uint8_t {
     transfer_failed, // a file transfer broke off: no reply or a damaged one
     verify_cancelled, // settings written; their read-back was cancelled
 };
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 struct Outcome {
     Request_kind kind = Request_kind::connect;
