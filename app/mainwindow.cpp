@@ -21,6 +21,7 @@
 #include "scenario_page.h"
 #include "security_page.h"
 #include "settings_file.h"
+#include "settings_files_controller.h"
 #include "settings_review.h"
 #include "settings_views.h"
 #include "state_catalogue.h"
@@ -86,9 +87,7 @@ MainWindow::MainWindow(QWidget *parent)
     create_worker();
     connect_worker();
     connect_dialogs_and_tabs();
-    review =
-        new Settings_review(this, record, worker, [this]() -> user_dialogs & { return *dialogs; });
-    set_up_review();
+    set_up_settings_files();
     set_up_live_state();
 
     connected = false;
@@ -106,23 +105,22 @@ MainWindow::MainWindow(QWidget *parent)
     worker->on_current_state_tab_changed(0);
 }
 
-// Comparing a file with the unit, and the notice over settings pages that hold nothing of it.
-void MainWindow::set_up_review()
+void MainWindow::set_up_settings_files()
 {
-    connect(review, &Settings_review::file_wanted, this, &MainWindow::on_SettingsFromFile_clicked);
-    connect(review, &Settings_review::unit_read_wanted, this,
-            &MainWindow::on_DownloadSettings_clicked);
-    connect(review, &Settings_review::write_chosen_ready, this, [this] {
-        refresh_settings_pages();
-        on_UploadSettings_clicked();
-    });
-    connect(review, &Settings_review::whole_file_wanted, this, [this](const QByteArray &image) {
-        settings_file::apply(image, record);
-        refresh_settings_pages();
-    });
-    unread_notice = new Unread_settings_notice(ui->settingsPageLayout, 1, record);
-    connect(this, &MainWindow::update_set_views, unread_notice,
-            &Unread_settings_notice::follow_record);
+    files = new Settings_files_controller(this, ui->settingsPageLayout, 1, record, worker,
+                               [this]() -> user_dialogs & { return *dialogs; },
+                               [this] { return connected; });
+    connect(ui->SettingsToFile, &QPushButton::clicked, files, &Settings_files_controller::save_to_file);
+    connect(ui->SettingsFromFile, &QPushButton::clicked, files, &Settings_files_controller::load_from_file);
+    connect(ui->UploadSettings, &QPushButton::clicked, files, &Settings_files_controller::write_to_unit);
+    connect(files, &Settings_files_controller::write_wanted, this, &MainWindow::write_settings_to_unit);
+    connect(files, &Settings_files_controller::read_wanted, this, &MainWindow::on_DownloadSettings_clicked);
+    connect(files, &Settings_files_controller::update_set_views, settings_views,
+            &Settings_views::update_set_views);
+    connect(worker, &usb_handler::settings_updated, files, &Settings_files_controller::refresh_pages,
+            Qt::QueuedConnection);
+    connect(worker, &usb_handler::settings_verified, files, &Settings_files_controller::show_verification,
+            Qt::QueuedConnection);
 }
 
 void MainWindow::prepare_platform()
@@ -252,15 +250,12 @@ void MainWindow::connect_worker()
     connect(worker, &usb_handler::pin_request, this, &MainWindow::if_pin_request, queued);
     connect(worker, &usb_handler::state_updated, this, &MainWindow::if_State_updated, queued);
     connect(worker, &usb_handler::bar_percentage, this, &MainWindow::if_bar_percentage, queued);
-    connect(worker, &usb_handler::settings_updated, this, &MainWindow::if_Settings_updated, queued);
     connect(worker, &usb_handler::log_data, this, &MainWindow::if_log_data, queued);
     connect(worker, &usb_handler::can_upd_fail, this, &MainWindow::if_can_upd_fail, queued);
     connect(worker, &usb_handler::device_list, this, &MainWindow::if_Devlist_received, queued);
     connect(worker, &usb_handler::device_type_received, this, &MainWindow::if_dev_type_received,
             queued);
     connect(worker, &usb_handler::can_info, this, &MainWindow::if_can_info, queued);
-    connect(worker, &usb_handler::settings_verified, this, &MainWindow::if_settings_verified,
-            queued);
 }
 
 void MainWindow::connect_dialogs_and_tabs()
@@ -283,7 +278,6 @@ void MainWindow::connect_dialogs_and_tabs()
     // Scrolling a settings page must not turn the values it passes over.
     Wheel_guard::protect(ui->sysSettingsTabs);
     settings_views = new Settings_views(this);
-    connect(this, &MainWindow::update_set_views, settings_views, &Settings_views::update_set_views);
     connect(settings_views, &Settings_views::add_key_requested, this, &MainWindow::add_key);
     connect(settings_views, &Settings_views::add_temp_sensor_requested, this,
             &MainWindow::add_temp_sensor);
@@ -444,14 +438,8 @@ void MainWindow::on_DownloadSettings_clicked()
     worker->on_irq();
 }
 
-void MainWindow::on_UploadSettings_clicked()
+void MainWindow::write_settings_to_unit()
 {
-    // Never read or loaded, or not all of this unit type's settings: it would blank the unit.
-    if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
-        dialogs->critical(this, tr("Ошибка"),
-                          refusal + QLatin1Char('\n') + Unread_settings_notice::what_to_do());
-        return;
-    }
     if (!connected)
         return;
     emit upload_settings();
@@ -521,94 +509,10 @@ void MainWindow::add_one_wire_devices(bool keys)
                              tr("Включен режм добавления. Подключите новые датчики к устройству, "
                                 "затем нажмите ок. Датчики будут добавлены автоматически."));
     keys ? emit stop_add_dallas_keys() : emit stop_add_dallas_temp();
-    refresh_settings_pages();
+    files->refresh_pages();
 }
 
 // ---- settings and LOG files
-
-void MainWindow::on_SettingsToFile_clicked()
-{
-    const std::optional<Signing_key> &key = Program_settings::instance().signing_key;
-    if (!key) {
-        // Never sign with a made-up key: the unit would refuse the file later, silently.
-        dialogs->critical(
-            this, tr("Ошибка"),
-            tr("Не задан ключ подписи настроек (signing/key в настройках программы)"));
-        return;
-    }
-    // Nothing read or loaded (or only part of it): such a file would later blank a unit.
-    if (const QString refusal = Transfer_guard::save_refusal(record); !refusal.isEmpty()) {
-        dialogs->critical(this, tr("Ошибка"),
-                          refusal + QLatin1Char('\n') + Unread_settings_notice::what_to_do());
-        return;
-    }
-    const QString name = settings_file_target(
-        dialogs->save_file_name(this, tr("Укажите место сохранения"), tr("Файлы настроек (*.zsf)"),
-                                Unit_file_name::for_unit(record, QStringLiteral("zsf"))));
-    if (name.isEmpty())
-        return;
-    switch (settings_file::save(name, record, key)) {
-    case settings_file::Result::ok:
-        ui->statusBar->showMessage(
-            tr("Настройки сохранены в файл %1").arg(QDir::toNativeSeparators(name)));
-        break;
-    case settings_file::Result::cannot_write:
-        show_file_error(tr("Не удается записать файл"));
-        break;
-    case settings_file::Result::not_regular:
-        show_file_error(Transfer_guard::file_text(User_file::Problem::not_regular, name));
-        break;
-    default:
-        show_file_error(tr("Не удается открыть файл"));
-        break;
-    }
-}
-
-QString MainWindow::settings_file_target(const QString &typed)
-{
-    if (typed.isEmpty() ||
-        QFileInfo(typed).suffix().compare(QLatin1String("zsf"), Qt::CaseInsensitive) == 0)
-        return typed; // the save dialog has asked about replacing this name itself
-    const QString name = typed + QStringLiteral(".zsf");
-    if (QFileInfo::exists(name) &&
-        !dialogs->question(
-            this, tr("Файл настроек"),
-            tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name))))
-        return QString();
-    return name;
-}
-
-void MainWindow::on_SettingsFromFile_clicked()
-{
-    settings_file_name =
-        dialogs->open_file_name(this, tr("Выберите файл настроек"), tr("Файлы настроек (*.zsf)"));
-    if (settings_file_name.isEmpty())
-        return;
-    const Transfer_guard::Settings_file file = Transfer_guard::read_settings_file(
-        settings_file_name, Program_settings::instance().signing_key);
-    if (file.file_problem == User_file::Problem::not_found ||
-        file.file_problem == User_file::Problem::unreadable) {
-        qDebug() << "Error file opening";
-        show_file_error(tr("Не удается открыть файл"));
-        return;
-    }
-    if (!file.refusal.isEmpty()) {
-        show_file_error(file.refusal);
-        return;
-    }
-    // Damaged, or signed with another key: the user decides, and No is the default.
-    if (!file.doubt.isEmpty() &&
-        !dialogs->question(this, tr("Файл настроек"),
-                           file.doubt + QLatin1Char('\n') + tr("Загрузить настройки из него?")))
-        return;
-    // With a unit connected the user first sees what the file would change there.
-    if (connected) {
-        review->review_file(file.image);
-        return;
-    }
-    settings_file::apply(file.image, record);
-    refresh_settings_pages();
-}
 
 void MainWindow::on_SaveLOG_clicked()
 {
@@ -744,34 +648,6 @@ void MainWindow::if_State_updated()
     page_refresher->group_finished();
     emit state_upd(QModelIndex(), QModelIndex(), {});
     refresh_window_title(); // the IMEI may just have been read
-}
-
-void MainWindow::if_Settings_updated()
-{
-    refresh_settings_pages();
-}
-
-// The status bar already says how the read-back after a write ended; the settings the unit did
-// not take are listed where the user can copy them. The pages keep the user's values.
-void MainWindow::if_settings_verified(Settings_verification result)
-{
-    if (result.verified())
-        return;
-    dialogs->report(this, tr("Проверка настроек"),
-                    tr("Устройство не приняло эти настройки (передано и хранится в устройстве):"),
-                    result.describe().join(QLatin1Char('\n')));
-}
-
-void MainWindow::refresh_settings_pages()
-{
-    // Values the pages cannot show (a period below its minimum, a radius past the largest)
-    // are replaced on the spot; the user learns which, instead of finding out on the unit.
-    Clamp_report report;
-    emit update_set_views();
-    if (!report.captions().isEmpty())
-        ui->statusBar->showMessage(
-            tr("Значения вне допустимых пределов заменены ближайшими допустимыми: %1")
-                .arg(report.captions().join(QStringLiteral("; "))));
 }
 
 void MainWindow::if_log_data(QByteArray piece)
@@ -1094,7 +970,7 @@ void MainWindow::rebuild_page_set(uint8_t unit_type)
     page_holder = new QObject(this);
     build_state_side();
     build_settings_side();
-    unread_notice->follow_record(); // another unit type's settings are not this unit's
+    files->follow_record(); // another unit type's settings are not this unit's
 }
 
 void MainWindow::build_state_side()

@@ -2,7 +2,6 @@
 
 #include "can_update_watch.h"
 #include "label_page.h"
-#include "settings_verification.h"
 #include "status_kind.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
@@ -43,8 +42,7 @@ class QTextCodec;
 class QThread;
 class QTimer;
 class QTreeView;
-class Settings_review;
-class Unread_settings_notice;
+class Settings_files_controller;
 class Settings_views;
 class Status_line;
 class State_freshness_label;
@@ -81,6 +79,7 @@ public:
     void set_can_info_label(QLabel *label);
     // The status bar's text, its outcomes' history and the transfer progress.
     Status_line *status_line() const { return status_bar_line; }
+    Settings_files_controller *settings_files() const { return files; }
 
     // The parameter group a state tab polls, found by the (translated) names its title
     // contains, a later name winning; nothing when the title contains none of them.
@@ -92,7 +91,6 @@ signals:
     void Start_firmware_update(QString filenme);
     void Start_device_connection(TDeviceToConnect _dev);
     void Stop_device_connection();
-    void update_set_views();
     void start_add_dallas_temp();
     void stop_add_dallas_temp();
     void start_add_dallas_keys();
@@ -114,12 +112,9 @@ public slots:
     void on_SystemDiag_clicked();
     void on_ConnectToDevice_clicked();
     void on_DownloadSettings_clicked();
-    void on_UploadSettings_clicked();
     void on_UpdateFirmware_clicked();
     void on_GetLOG_clicked();
     void on_SaveLOG_clicked();
-    void on_SettingsToFile_clicked();
-    void on_SettingsFromFile_clicked();
     void on_PrinterSettingsBtn_clicked();
     void on_LabelButton_clicked();
     void change_language();
@@ -132,18 +127,17 @@ public slots:
     void if_status_bar_message(QString text, Status_kind kind = Status_kind::outcome);
     void if_bar_percentage(int percent, Progress_kind kind = Progress_kind::transfer);
     void if_State_updated();
-    void if_Settings_updated();
     void if_log_data(QByteArray data);
     void if_dev_type_received();
     void if_can_upd_fail();
     void if_Devlist_received(QList<TDeviceToConfigInfo> devlist);
     void if_can_info(TCan_boot_inf bootinf);
-    void if_settings_verified(Settings_verification result);
     void update_can_fw();
 
 private:
     void set_up_frame();
-    void set_up_review();
+    void set_up_settings_files();
+    void write_settings_to_unit();
     QString history_unit_name() const;
     void set_up_status_line();
     void create_worker();
@@ -172,15 +166,10 @@ private:
     void widen_to_show_all_state_tabs();
     void build_state_side();
     void build_settings_side();
-    // Every settings widget shows the record again; says which settings had to change.
-    void refresh_settings_pages();
     void replace_settings_tab(const QStringList &titles, bool exact, bool wanted,
                               const std::function<void()> &add_page);
     uint8_t current_unit_type() const;
     void show_file_error(const QString &text);
-    // The name with ".zsf" added when typed without it; empty when the user declined to
-    // replace an existing file of the completed name.
-    QString settings_file_target(const QString &typed);
     void set_command_buttons_enabled(bool enabled);
     QString imei_text() const;
     void set_up_can_update();
@@ -223,7 +212,6 @@ private:
     QTimer *state_timer = nullptr;
     Device_config &record;
     std::unique_ptr<user_dialogs> dialogs;
-    QString settings_file_name;
     int log_insert_position = 0;          // where the LOG being downloaded starts in the view
     bool log_head_starts_with_lf = false; // its earliest piece shown so far begins with "\n"
     QStyle *view_style = nullptr;         // shared by the state views; outlives every page set
@@ -238,8 +226,7 @@ private:
     QPointer<QLabel> can_info_label;                 // created by the CAN settings page
     std::optional<TCan_boot_inf> shown_can_info;     // read from the connected unit last
     Settings_views *settings_views = nullptr;        // outlives every page set
-    Settings_review *review = nullptr;               // a file against the unit, and text export
-    Unread_settings_notice *unread_notice = nullptr; // above pages that hold no unit settings
+    Settings_files_controller *files = nullptr; // settings files, their review and the guard before writes
     // Offered only while a unit is connected: the worker keeps a request raised without a
     // unit until the next connection, which could be another unit.
     QList<QPointer<QAbstractButton>> command_buttons;

@@ -40,6 +40,29 @@
     </message>
 </context>
 <context>
+    <name>Can_update_controller</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Отменить загрузку ПО CAN-процессора</source>
+        <translation>Cancel the CAN mcu firmware download</translation>
+    </message>
+    <message>
+        <source>Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)</source>
+        <translation>Write the firmware from the CAN-LOG server (%2 bytes) to the CAN mcu (version %1)</translation>
+    </message>
+    <message>
+        <source>Настройки загружены</source>
+        <translation>Settings downloaded</translation>
+    </message>
+</context>
+<context>
     <name>Can_update_flow</name>
     <message>
         <source>Логин или пароль CAN-LOG (canlog/login, canlog/password) слишком длинный</source>
@@ -366,28 +389,12 @@ Made in Russia</translation>
         <translation>Adding mode is on. Connect the new sensors to the unit, then press OK. The sensors will be added automatically.</translation>
     </message>
     <message>
-        <source>Не задан ключ подписи настроек (signing/key в настройках программы)</source>
-        <translation>The settings signing key is not set (signing/key in the program settings)</translation>
-    </message>
-    <message>
         <source>Укажите место сохранения</source>
         <translation>Choose save directory</translation>
     </message>
     <message>
-        <source>Файлы настроек (*.zsf)</source>
-        <translation>Settings files (*.zsf)</translation>
-    </message>
-    <message>
         <source>Не удается записать файл</source>
         <translation>Can&apos;t write file</translation>
-    </message>
-    <message>
-        <source>Не удается открыть файл</source>
-        <translation>Can&apos;t open file</translation>
-    </message>
-    <message>
-        <source>Выберите файл настроек</source>
-        <translation>Choose settings file</translation>
     </message>
     <message>
         <source>Файлы LOG (*.log)</source>
@@ -1158,18 +1165,6 @@ Made in Russia</translation>
         <translation>Delete</translation>
     </message>
     <message>
-        <source>Значения вне допустимых пределов заменены ближайшими допустимыми: %1</source>
-        <translation>Out-of-range values replaced by the nearest allowed ones: %1</translation>
-    </message>
-    <message>
-        <source>Файл настроек</source>
-        <translation>Settings file</translation>
-    </message>
-    <message>
-        <source>Загрузить настройки из него?</source>
-        <translation>Load the settings from it?</translation>
-    </message>
-    <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
@@ -1220,14 +1215,6 @@ This cannot be undone.</translation>
         <translation>Upload the firmware %1 (%2 bytes)</translation>
     </message>
     <message>
-        <source>Настройки сохранены в файл %1</source>
-        <translation>Settings saved to %1</translation>
-    </message>
-    <message>
-        <source>Файл %1 уже существует. Заменить его?</source>
-        <translation>The file %1 already exists. Replace it?</translation>
-    </message>
-    <message>
         <source>Устройство отклонило пин-код. Введите верный пин-код.</source>
         <translation>The device refused the PIN. Enter the right PIN.</translation>
     </message>
@@ -1266,14 +1253,6 @@ This cannot be undone.</translation>
     <message>
         <source>Сбросить трафик сервера %1</source>
         <translation>Reset the traffic of server %1</translation>
-    </message>
-    <message>
-        <source>Проверка настроек</source>
-        <translation>Settings verification</translation>
-    </message>
-    <message>
-        <source>Устройство не приняло эти настройки (передано и хранится в устройстве):</source>
-        <translation>The unit did not take these settings (sent, and what it holds):</translation>
     </message>
     <message>
         <source>Язык</source>
@@ -1491,6 +1470,65 @@ the connection is kept permanently</translation>
     <message>
         <source>Файл изменит в устройстве настроек: %1. Отметьте те, которые нужно записать: остальные настройки устройства останутся как есть.</source>
         <translation>The file would change %1 settings of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings_files_controller</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не задан ключ подписи настроек (signing/key в настройках программы)</source>
+        <translation>The settings signing key is not set (signing/key in the program settings)</translation>
+    </message>
+    <message>
+        <source>Укажите место сохранения</source>
+        <translation>Choose save directory</translation>
+    </message>
+    <message>
+        <source>Файлы настроек (*.zsf)</source>
+        <translation>Settings files (*.zsf)</translation>
+    </message>
+    <message>
+        <source>Настройки сохранены в файл %1</source>
+        <translation>Settings saved to %1</translation>
+    </message>
+    <message>
+        <source>Не удается записать файл</source>
+        <translation>Can&apos;t write file</translation>
+    </message>
+    <message>
+        <source>Не удается открыть файл</source>
+        <translation>Can&apos;t open file</translation>
+    </message>
+    <message>
+        <source>Файл настроек</source>
+        <translation>Settings file</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>The file %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Выберите файл настроек</source>
+        <translation>Choose settings file</translation>
+    </message>
+    <message>
+        <source>Загрузить настройки из него?</source>
+        <translation>Load the settings from it?</translation>
+    </message>
+    <message>
+        <source>Значения вне допустимых пределов заменены ближайшими допустимыми: %1</source>
+        <translation>Out-of-range values replaced by the nearest allowed ones: %1</translation>
+    </message>
+    <message>
+        <source>Проверка настроек</source>
+        <translation>Settings verification</translation>
+    </message>
+    <message>
+        <source>Устройство не приняло эти настройки (передано и хранится в устройстве):</source>
+        <translation>The unit did not take these settings (sent, and what it holds):</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 // window as wide as a 1366×768 screen leaves it.
 #include "connection_window.h"
 #include "mainwindow.h"
+#include "settings_files_controller.h"
 #include "named_child.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
@@ -174,7 +175,7 @@ void capture_unit_settings(MainWindow &window, scripted_dialogs::Shared &script,
         qFatal("no connection window");
     if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
         qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
-    QSignalSpy refreshed(&window, &MainWindow::update_set_views);
+    QSignalSpy refreshed(window.settings_files(), &Settings_files_controller::update_set_views);
     QTest::qWait(500); // the unit's type arrives and the pages are rebuilt for it
     child<QCommandLinkButton>(&window, "DownloadSettings")->click();
     if (!refreshed.wait(20000))

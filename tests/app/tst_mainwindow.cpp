@@ -1,6 +1,7 @@
 #include "connection_window.h"
 #include "device_config.h"
 #include "mainwindow.h"
+#include "settings_files_controller.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
 #include "tab_titles.h"
@@ -457,7 +458,7 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
 
     Device_config &record = Device_config::shared();
     record.apply_settings_stream(record.build_settings_stream()); // as a read from the unit
-    emit window->update_set_views();
+    window->settings_files()->refresh_pages(); // as after a read
     QVERIFY(notice->isHidden());
     window->device_worker()->reset_irq();
     child<QCommandLinkButton>("UploadSettings")->click();
@@ -523,7 +524,7 @@ void tst_mainwindow::one_wire_adding_mode_spans_the_message_box()
                                          : &MainWindow::start_add_dallas_temp);
     QSignalSpy stops(window.get(),
                      keys ? &MainWindow::stop_add_dallas_keys : &MainWindow::stop_add_dallas_temp);
-    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    QSignalSpy views(window->settings_files(), &Settings_files_controller::update_set_views);
     const auto add = [&] { keys ? window->add_key() : window->add_temp_sensor(); };
 
     add();
