@@ -1,8 +1,7 @@
 #include "mainwindow.h"
 
-#include "can_info_text.h"
 #include "can_settings_page.h"
-#include "can_update_flow.h"
+#include "can_update_controller.h"
 #include "clamp_report.h"
 #include "configurator_resources.h"
 #include "connection_page.h"
@@ -13,7 +12,7 @@
 #include "inputs_outputs_page.h"
 #include "labelprinter.h"
 #include "link_meta_types.h"
-#include "log_file.h"
+#include "log_controller.h"
 #include "nrfbeaconsstatewidget.h"
 #include "power_saving_page.h"
 #include "program_settings.h"
@@ -71,7 +70,6 @@ constexpr int state_tick_ms = 1000;
 constexpr int start_unit_type = 36;
 constexpr int label_dpi = 600;
 constexpr int label_model = 8;
-constexpr int can_info_interval_ms = 1000;
 
 } // namespace
 
@@ -93,6 +91,8 @@ MainWindow::MainWindow(QWidget *parent)
     connected = false;
     pin_handed_over = Program_settings::instance().default_pin; // the worker starts with it
     set_up_status_line();
+    set_up_can_update();
+    set_up_log();
     status_bar_line->routine(tr("Соединение не установлено"));
     rebuild_page_set(start_unit_type);
     widen_to_show_all_state_tabs();
@@ -120,6 +120,37 @@ void MainWindow::set_up_settings_files()
     connect(worker, &usb_handler::settings_updated, files, &Settings_files_controller::refresh_pages,
             Qt::QueuedConnection);
     connect(worker, &usb_handler::settings_verified, files, &Settings_files_controller::show_verification,
+            Qt::QueuedConnection);
+}
+
+void MainWindow::set_up_can_update()
+{
+    can = new Can_update_controller(
+        this, record, status_bar_line, [this]() -> user_dialogs & { return *dialogs; },
+        [this] { return connected; },
+        [this](const QString &action) { return confirm_unit_action(action); });
+    connect(settings_views, &Settings_views::can_update_requested, can,
+            &Can_update_controller::start);
+    connect(can, &Can_update_controller::update_can_firmware, worker,
+            &usb_handler::upload_can_fw_to_device, Qt::QueuedConnection);
+    connect(can, &Can_update_controller::info_wanted, worker, &usb_handler::download_can_info,
+            Qt::DirectConnection);
+    connect(worker, &usb_handler::can_info, can, &Can_update_controller::take_info,
+            Qt::QueuedConnection);
+    connect(worker, &usb_handler::can_upd_fail, can, &Can_update_controller::upload_failed,
+            Qt::QueuedConnection);
+}
+
+void MainWindow::set_up_log()
+{
+    log = new Log_controller(
+        this, ui->LOGOutput, record, [this]() -> user_dialogs & { return *dialogs; },
+        [this] { return connected; });
+    connect(ui->GetLOG, &QPushButton::clicked, log, &Log_controller::start_download);
+    connect(ui->SaveLOG, &QPushButton::clicked, log, &Log_controller::save_to_file);
+    connect(log, &Log_controller::download_log, worker, &usb_handler::on_download_log,
+            Qt::QueuedConnection);
+    connect(worker, &usb_handler::log_data, log, &Log_controller::take_piece,
             Qt::QueuedConnection);
 }
 
@@ -200,11 +231,6 @@ void MainWindow::create_worker()
             Qt::DirectConnection);
     state_timer->start(state_tick_ms);
 
-    can_info_timer = new QTimer(this);
-    can_info_timer->setObjectName(QStringLiteral("can_info_timer"));
-    connect(can_info_timer, &QTimer::timeout, worker, &usb_handler::download_can_info,
-            Qt::DirectConnection);
-
     connect(worker_thread, &QThread::started, worker, &usb_handler::main_loop);
     connect(
         this, &MainWindow::worker_thread_quit_requested, worker,
@@ -239,9 +265,6 @@ void MainWindow::connect_worker()
             queued);
     connect(this, &MainWindow::stop_add_dallas_temp, worker, &usb_handler::on_stop_add_temp,
             queued);
-    connect(this, &MainWindow::download_log, worker, &usb_handler::on_download_log, queued);
-    connect(this, &MainWindow::update_can_firmware, worker, &usb_handler::upload_can_fw_to_device,
-            queued);
 
     connect(worker, &usb_handler::device_connected, this, &MainWindow::if_Device_connected, queued);
     connect(worker, &usb_handler::device_disconnected, this, &MainWindow::if_Device_disconnected,
@@ -250,12 +273,9 @@ void MainWindow::connect_worker()
     connect(worker, &usb_handler::pin_request, this, &MainWindow::if_pin_request, queued);
     connect(worker, &usb_handler::state_updated, this, &MainWindow::if_State_updated, queued);
     connect(worker, &usb_handler::bar_percentage, this, &MainWindow::if_bar_percentage, queued);
-    connect(worker, &usb_handler::log_data, this, &MainWindow::if_log_data, queued);
-    connect(worker, &usb_handler::can_upd_fail, this, &MainWindow::if_can_upd_fail, queued);
     connect(worker, &usb_handler::device_list, this, &MainWindow::if_Devlist_received, queued);
     connect(worker, &usb_handler::device_type_received, this, &MainWindow::if_dev_type_received,
             queued);
-    connect(worker, &usb_handler::can_info, this, &MainWindow::if_can_info, queued);
 }
 
 void MainWindow::connect_dialogs_and_tabs()
@@ -281,8 +301,6 @@ void MainWindow::connect_dialogs_and_tabs()
     connect(settings_views, &Settings_views::add_key_requested, this, &MainWindow::add_key);
     connect(settings_views, &Settings_views::add_temp_sensor_requested, this,
             &MainWindow::add_temp_sensor);
-    connect(settings_views, &Settings_views::can_update_requested, this,
-            &MainWindow::update_can_fw);
 }
 
 // Values reach the shown state page one by one as the worker reads them; the page says how
@@ -471,15 +489,6 @@ void MainWindow::on_UpdateFirmware_clicked()
     emit Start_firmware_update(firmware_file_name);
 }
 
-void MainWindow::on_GetLOG_clicked()
-{
-    if (!connected)
-        return;
-    log_insert_position = ui->LOGOutput->document()->characterCount() - 1;
-    log_head_starts_with_lf = false;
-    emit download_log();
-}
-
 void MainWindow::add_temp_sensor()
 {
     add_one_wire_devices(false);
@@ -514,38 +523,11 @@ void MainWindow::add_one_wire_devices(bool keys)
 
 // ---- settings and LOG files
 
-void MainWindow::on_SaveLOG_clicked()
-{
-    const QString name =
-        dialogs->save_file_name(this, tr("Укажите место сохранения"), tr("Файлы LOG (*.log)"),
-                                Unit_file_name::for_unit(record, QStringLiteral("log")));
-    if (name.isEmpty())
-        return;
-    switch (log_file::save(name, ui->LOGOutput->toPlainText())) {
-    case log_file::Result::ok:
-        break;
-    case log_file::Result::cannot_write:
-        show_file_error(tr("Не удается записать файл"));
-        break;
-    case log_file::Result::not_regular:
-        show_file_error(Transfer_guard::file_text(User_file::Problem::not_regular, name));
-        break;
-    default:
-        show_file_error(tr("Не удается открыть файл, возможно он открыт в другом приложении"));
-        break;
-    }
-}
-
 void MainWindow::set_command_buttons_enabled(bool enabled)
 {
     for (const QPointer<QAbstractButton> &button : qAsConst(command_buttons))
         if (button)
             button->setEnabled(enabled);
-}
-
-void MainWindow::show_file_error(const QString &text)
-{
-    dialogs->critical(this, tr("Ошибка"), text);
 }
 
 // ---- worker reports
@@ -582,9 +564,7 @@ void MainWindow::if_Device_disconnected(bool lost)
     freshness->restart();
     emit device_pin(pin_handed_over);
     server_device_name.clear();
-    can_info_timer->stop();
-    if (can_update)
-        can_update->cancel(); // the firmware was meant for the unit just gone
+    can->unit_gone();
     // No label may carry the previous unit's IMEI.
     const uint8_t empty = 0;
     record.copy_in(record.live_storage(live_param::imei), &empty, 1);
@@ -650,38 +630,14 @@ void MainWindow::if_State_updated()
     refresh_window_title(); // the IMEI may just have been read
 }
 
-void MainWindow::if_log_data(QByteArray piece)
-{
-    // The unit sends its LOG last part first: each piece goes in front of the parts of this LOG
-    // already shown, so the view reads in file order, after whatever it showed before.
-    QString text = cp1251_codec->toUnicode(piece);
-    if (log_head_starts_with_lf && text.endsWith(QLatin1Char('\r')))
-        text.chop(1); // a "\r\n" split between two pieces is one line break, not two
-    if (!text.isEmpty())
-        log_head_starts_with_lf = text.startsWith(QLatin1Char('\n'));
-    QTextDocument *document = ui->LOGOutput->document();
-    QTextCursor cursor(document);
-    cursor.setPosition(std::min(log_insert_position, document->characterCount() - 1));
-    cursor.insertText(text);
-    cursor.movePosition(QTextCursor::End);
-    ui->LOGOutput->setTextCursor(cursor);
-    ui->LOGOutput->ensureCursorVisible();
-}
-
 void MainWindow::if_dev_type_received()
 {
-    shown_can_info.reset(); // this unit's is read below
+    can->forget_info(); // this unit's is read below
     discard_page_set();
     rebuild_page_set(current_unit_type());
     refresh_window_title();
     if (record.caps().has_can)
         worker->download_can_info();
-}
-
-void MainWindow::if_can_upd_fail()
-{
-    can_info_timer->stop();
-    status_bar_line->progress(0);
 }
 
 void MainWindow::if_Devlist_received(QList<TDeviceToConfigInfo> devlist)
@@ -717,119 +673,6 @@ void MainWindow::if_Devlist_received(QList<TDeviceToConfigInfo> devlist)
     target.via_server = 1;
     emit Start_device_connection(target);
     last_target = target;
-}
-
-// ---- CAN processor update
-
-void MainWindow::update_can_fw()
-{
-    if (!connected)
-        return;
-    if (const QString refusal = Transfer_guard::can_update_refusal(record); !refusal.isEmpty()) {
-        dialogs->critical(this, tr("Ошибка"), refusal);
-        return;
-    }
-    set_up_can_update();
-    if (can_update->running())
-        return;
-    can_firmware.clear();
-    TCan_boot_inf info;
-    record.copy_out(record.live_storage(live_param::can_info), &info, sizeof info);
-    can_update->start(info, Program_settings::instance());
-    can_cancel_button->show();
-}
-
-void MainWindow::set_can_info_label(QLabel *label)
-{
-    can_info_label = label;
-}
-
-// The flow and its cancel button are made when first needed.
-void MainWindow::set_up_can_update()
-{
-    if (can_update)
-        return;
-    can_update = new Can_update_flow(this);
-    connect(can_update, &Can_update_flow::progress, this, &MainWindow::can_download_progress);
-    connect(can_update, &Can_update_flow::finished, this, &MainWindow::can_download_finished);
-    can_cancel_button = new QPushButton(tr("Отмена"), this);
-    can_cancel_button->setAccessibleName(can_cancel_button->text());
-    can_cancel_button->setToolTip(tr("Отменить загрузку ПО CAN-процессора"));
-    can_cancel_button->hide();
-    connect(can_cancel_button, &QPushButton::clicked, can_update, &Can_update_flow::cancel);
-    ui->statusBar->addPermanentWidget(can_cancel_button, 0);
-}
-
-void MainWindow::can_download_progress(const QString &text, int percent)
-{
-    status_bar_line->routine(text);
-    status_bar_line->progress(percent);
-}
-
-void MainWindow::can_download_finished(int result, const QByteArray &firmware, const QString &text)
-{
-    can_cancel_button->hide();
-    status_bar_line->progress(0);
-    status_bar_line->outcome(text);
-    if (result != Can_loader::DOWNLOADED || !connected)
-        return;
-    // Fetching changed nothing yet; writing the processor cannot be undone.
-    if (!confirm_can_firmware(firmware)) {
-        status_bar_line->outcome(Can_update_flow::result_text(Can_loader::CANCELLED));
-        return;
-    }
-    can_firmware = firmware;
-    can_update_watch.emplace(can_update_percent());
-    emit update_can_firmware(can_firmware);
-    can_info_timer->start(can_info_interval_ms);
-}
-
-// The service's reply does not say which version the file is: the question names the
-// processor's version it was asked for and the file's size.
-bool MainWindow::confirm_can_firmware(const QByteArray &firmware)
-{
-    TCan_boot_inf info;
-    record.copy_out(record.live_storage(live_param::can_info), &info, sizeof info);
-    return confirm_unit_action(
-        tr("Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)")
-            .arg(Can_info_text::version_text(info))
-            .arg(firmware.size()));
-}
-
-// The CAN settings page is made anew with each language: it shows what was read last.
-void MainWindow::show_can_info(float percent)
-{
-    if (can_info_label && shown_can_info)
-        can_info_label->setText(Can_info_text::label(*shown_can_info, percent));
-}
-
-float MainWindow::can_update_percent() const
-{
-    float percent = 0;
-    record.copy_out(record.live_storage(live_param::can_update_percent), &percent, sizeof percent);
-    return percent;
-}
-
-void MainWindow::if_can_info(TCan_boot_inf bootinf)
-{
-    if (!record.caps().has_can)
-        return;
-    const float percent = can_update_percent();
-    shown_can_info = bootinf;
-    show_can_info(percent);
-    // Read again every second while the CAN processor updates: the outcome came before.
-    status_bar_line->routine(tr("Настройки загружены"));
-    // The CAN processor's own update, watched once a second, shows like a transfer.
-    if (can_info_timer->isActive())
-        status_bar_line->progress(percent >= 1.0f && percent < 99.0f ? int(percent)
-                                  : percent >= 99.0f                 ? 99
-                                                                     : 1);
-    if (can_update_watch && can_update_watch->take(percent) == Can_update_watch::State::finished) {
-        can_update_watch.reset();
-        can_info_timer->stop();
-        status_bar_line->progress(0);
-        worker->download_can_info(); // one more read shows the final state
-    }
 }
 
 // ---- state tabs and language
@@ -894,7 +737,7 @@ void MainWindow::change_language()
     retranslate_window_status(status_texts);
     ui->ZorvLogo->setPixmap(QPixmap(tr(":/icons/Zorv_logo.png")));
     rebuild_page_set(current_unit_type());
-    show_can_info(can_update_percent());
+    can->show_info_again();
     widen_to_show_all_state_tabs();
     ui->ConnectToDevice->setText(connected ? tr("Отключиться") : tr("Соединиться"));
     worker->set_current_language(language);
@@ -1055,9 +898,10 @@ void MainWindow::build_settings_side()
     // The optional tabs always follow the fixed ones: CAN, then the radio tags.
     const Unit_capabilities &caps = record.caps();
     QTabWidget *tabs = ui->sysSettingsTabs;
-    can_info_label = nullptr;
+    QLabel *can_info_label = nullptr;
     replace_settings_tab({QStringLiteral("CAN")}, true, caps.has_can,
                          [&] { can_info_label = build_can_settings_page(ctx, tabs); });
+    can->set_info_label(can_info_label);
     replace_settings_tab({QStringLiteral("Радиометки"), QStringLiteral("NRF beacons")}, false,
                          caps.has_radio_tags, [&] { build_radio_tag_settings_page(ctx, tabs); });
 }

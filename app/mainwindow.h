@@ -1,9 +1,7 @@
 #pragma once
 
-#include "can_update_watch.h"
 #include "label_page.h"
 #include "status_kind.h"
-#include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
 
@@ -28,7 +26,8 @@ namespace Ui
 class MainWindow;
 }
 
-class Can_update_flow;
+class Can_update_controller;
+class Log_controller;
 class connection_window;
 class Date_time_delegate;
 class Device_config;
@@ -75,11 +74,11 @@ public:
     void set_user_dialogs(std::unique_ptr<user_dialogs> dialogs);
     // Discards the unit-dependent pages and builds them again for `unit_type`.
     void rebuild_page_set(uint8_t unit_type);
-    // The label that shows the CAN processor information (the CAN settings page's).
-    void set_can_info_label(QLabel *label);
     // The status bar's text, its outcomes' history and the transfer progress.
     Status_line *status_line() const { return status_bar_line; }
     Settings_files_controller *settings_files() const { return files; }
+    Can_update_controller *can_update() const { return can; }
+    Log_controller *log_view() const { return log; }
 
     // The parameter group a state tab polls, found by the (translated) names its title
     // contains, a later name winning; nothing when the title contains none of them.
@@ -100,8 +99,6 @@ signals:
     void stop_update_state();
     void upload_settings();
     void download_settings();
-    void download_log();
-    void update_can_firmware(QByteArray canfw);
     void state_upd(QModelIndex tl, QModelIndex br, QVector<int>);
     // Internal to stop_worker(): ends the worker thread from inside, after what it was sent.
     void worker_thread_quit_requested(QPrivateSignal);
@@ -113,8 +110,6 @@ public slots:
     void on_ConnectToDevice_clicked();
     void on_DownloadSettings_clicked();
     void on_UpdateFirmware_clicked();
-    void on_GetLOG_clicked();
-    void on_SaveLOG_clicked();
     void on_PrinterSettingsBtn_clicked();
     void on_LabelButton_clicked();
     void change_language();
@@ -127,12 +122,8 @@ public slots:
     void if_status_bar_message(QString text, Status_kind kind = Status_kind::outcome);
     void if_bar_percentage(int percent, Progress_kind kind = Progress_kind::transfer);
     void if_State_updated();
-    void if_log_data(QByteArray data);
     void if_dev_type_received();
-    void if_can_upd_fail();
     void if_Devlist_received(QList<TDeviceToConfigInfo> devlist);
-    void if_can_info(TCan_boot_inf bootinf);
-    void update_can_fw();
 
 private:
     void set_up_frame();
@@ -152,15 +143,12 @@ private:
     // Asks before a request that cannot be undone, naming the unit; true only on Yes while the
     // unit is still there.
     bool confirm_unit_action(const QString &action);
-    bool confirm_can_firmware(const QByteArray &firmware);
     QString unit_designation() const;
     void set_unit_buttons_visible(bool visible);
     void apply_language_to_qt_and_dates();
     QString current_state_title() const;
     static QStringList idle_status_texts();
     void retranslate_window_status(const QStringList &previous_texts);
-    void show_can_info(float percent);
-    float can_update_percent() const;
     void add_one_wire_devices(bool keys);
     void discard_page_set();
     void widen_to_show_all_state_tabs();
@@ -169,12 +157,10 @@ private:
     void replace_settings_tab(const QStringList &titles, bool exact, bool wanted,
                               const std::function<void()> &add_page);
     uint8_t current_unit_type() const;
-    void show_file_error(const QString &text);
     void set_command_buttons_enabled(bool enabled);
     QString imei_text() const;
     void set_up_can_update();
-    void can_download_progress(const QString &text, int percent);
-    void can_download_finished(int result, const QByteArray &firmware, const QString &text);
+    void set_up_log();
 
     std::unique_ptr<Ui::MainWindow> ui;
     QString firmware_file_name;
@@ -185,14 +171,9 @@ private:
     usb_handler *worker = nullptr;
     QTextCodec *cp1251_codec = nullptr;
     connection_window *connection_dialog = nullptr;
-    QByteArray can_firmware;
     QString server_device_name;
-    QTimer *can_info_timer = nullptr;
-    // The CAN processor's percentage since our upload: 100 ends the update however it came.
-    std::optional<Can_update_watch> can_update_watch;
-    // Fetches the CAN firmware in the background; its cancel button sits in the status bar.
-    Can_update_flow *can_update = nullptr;
-    QPushButton *can_cancel_button = nullptr;
+    Can_update_controller *can = nullptr; // the CAN processor's firmware and information
+    Log_controller *log = nullptr;        // the unit's LOG on the diagnostics page
     bool server_target_stored = false;
     TDeviceToConnect last_target{};
     QTranslator translator;
@@ -212,8 +193,6 @@ private:
     QTimer *state_timer = nullptr;
     Device_config &record;
     std::unique_ptr<user_dialogs> dialogs;
-    int log_insert_position = 0;          // where the LOG being downloaded starts in the view
-    bool log_head_starts_with_lf = false; // its earliest piece shown so far begins with "\n"
     QStyle *view_style = nullptr;         // shared by the state views; outlives every page set
     State_page_refresher *page_refresher = nullptr; // redraws the shown state page as values come
     State_freshness_label *freshness = nullptr;     // how fresh the shown state page is
@@ -223,8 +202,6 @@ private:
     QPointer<QObject> page_holder;
     QPointer<QTreeView> extension_view;
     QPointer<NRFBeaconsStateWidget> radio_tag_state_widget;
-    QPointer<QLabel> can_info_label;                 // created by the CAN settings page
-    std::optional<TCan_boot_inf> shown_can_info;     // read from the connected unit last
     Settings_views *settings_views = nullptr;        // outlives every page set
     Settings_files_controller *files = nullptr; // settings files, their review and the guard before writes
     // Offered only while a unit is connected: the worker keeps a request raised without a

@@ -227,6 +227,29 @@ Made in Russia</translation>
     </message>
 </context>
 <context>
+    <name>Log_controller</name>
+    <message>
+        <source>Укажите место сохранения</source>
+        <translation>Choose save directory</translation>
+    </message>
+    <message>
+        <source>Файлы LOG (*.log)</source>
+        <translation>LOG files (*.log)</translation>
+    </message>
+    <message>
+        <source>Не удается записать файл</source>
+        <translation>Can&apos;t write file</translation>
+    </message>
+    <message>
+        <source>Не удается открыть файл, возможно он открыт в другом приложении</source>
+        <translation>Can&apos;t open file, may be it busy</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Конфигуратор</source>
@@ -387,22 +410,6 @@ Made in Russia</translation>
     <message>
         <source>Включен режм добавления. Подключите новые датчики к устройству, затем нажмите ок. Датчики будут добавлены автоматически.</source>
         <translation>Adding mode is on. Connect the new sensors to the unit, then press OK. The sensors will be added automatically.</translation>
-    </message>
-    <message>
-        <source>Укажите место сохранения</source>
-        <translation>Choose save directory</translation>
-    </message>
-    <message>
-        <source>Не удается записать файл</source>
-        <translation>Can&apos;t write file</translation>
-    </message>
-    <message>
-        <source>Файлы LOG (*.log)</source>
-        <translation>LOG files (*.log)</translation>
-    </message>
-    <message>
-        <source>Не удается открыть файл, возможно он открыт в другом приложении</source>
-        <translation>Can&apos;t open file, may be it busy</translation>
     </message>
     <message>
         <source>Отключиться</source>
@@ -1165,18 +1172,6 @@ Made in Russia</translation>
         <translation>Delete</translation>
     </message>
     <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Отменить загрузку ПО CAN-процессора</source>
-        <translation>Cancel the CAN mcu firmware download</translation>
-    </message>
-    <message>
-        <source>Настройки загружены</source>
-        <translation>Settings downloaded</translation>
-    </message>
-    <message>
         <source>Не заданы настройки принтера для печати больших этикеток</source>
         <translation>No printer settings for printing large labels</translation>
     </message>
@@ -1257,10 +1252,6 @@ This cannot be undone.</translation>
     <message>
         <source>Язык</source>
         <translation>Language</translation>
-    </message>
-    <message>
-        <source>Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)</source>
-        <translation>Write the firmware from the CAN-LOG server (%2 bytes) to the CAN mcu (version %1)</translation>
     </message>
     <message>
         <source>Развернуть все</source>

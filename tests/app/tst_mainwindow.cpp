@@ -1,5 +1,6 @@
 #include "connection_window.h"
 #include "device_config.h"
+#include "log_controller.h"
 #include "mainwindow.h"
 #include "settings_files_controller.h"
 #include "program_settings.h"
@@ -385,7 +386,7 @@ void tst_mainwindow::page_buttons_switch_polling_and_interrupt()
     QCOMPARE(stops.count(), polling ? 0 : 1);
 
     // Reading the LOG leaves the interrupt as it is.
-    QSignalSpy logs(window.get(), &MainWindow::download_log);
+    QSignalSpy logs(window->log_view(), &Log_controller::download_log);
     child<QPushButton>("GetLOG")->click();
     QCOMPARE(logs.count(), 1);
     QCOMPARE(worker->irq_pending(), irq);
@@ -556,7 +557,7 @@ void tst_mainwindow::log_pieces_are_assembled_in_file_order()
         return cp1251->fromUnicode(QString::fromUtf8(utf8));
     };
     auto *log = child<QPlainTextEdit>("LOGOutput");
-    QSignalSpy requests(window.get(), &MainWindow::download_log);
+    QSignalSpy requests(window->log_view(), &Log_controller::download_log);
 
     // The unit sends the last part first; a "\r\n" may be split between two parts.
     window->if_Device_connected();
@@ -567,20 +568,20 @@ void tst_mainwindow::log_pieces_are_assembled_in_file_order()
     QTextCursor start = log->textCursor(); // the user moving the cursor changes nothing
     start.movePosition(QTextCursor::Start);
     log->setTextCursor(start);
-    window->if_log_data(piece("Старт\r"));
+    window->log_view()->take_piece(piece("Старт\r"));
     QCOMPARE(log->toPlainText(), QStringLiteral("Старт\nGPS ок\nконец"));
     QVERIFY(log->textCursor().atEnd());
 
     // A second LOG follows the first.
     child<QPushButton>("GetLOG")->click();
-    window->if_log_data(piece("\r\nB"));
-    window->if_log_data(piece("A"));
+    window->log_view()->take_piece(piece("\r\nB"));
+    window->log_view()->take_piece(piece("A"));
     QCOMPARE(log->toPlainText(), QStringLiteral("Старт\nGPS ок\nконецA\nB"));
     QVERIFY(log->textCursor().atEnd());
 
     child<QPushButton>("ClearLOGOutput")->click();
     QCOMPARE(log->toPlainText(), QString());
-    window->if_log_data(piece("after clearing")); // a piece still in flight
+    window->log_view()->take_piece(piece("after clearing")); // a piece still in flight
     QCOMPARE(log->toPlainText(), QStringLiteral("after clearing"));
 }
 
@@ -738,9 +739,9 @@ void tst_mainwindow::unit_requests_need_a_unit()
         return true;
     };
     QVERIFY(all_enabled(false));
-    QSignalSpy logs(window.get(), &MainWindow::download_log);
+    QSignalSpy logs(window->log_view(), &Log_controller::download_log);
     QSignalSpy downloads(window.get(), &MainWindow::download_settings);
-    window->on_GetLOG_clicked(); // even called directly, nothing waits for a unit
+    window->log_view()->start_download(); // even called directly, nothing waits for a unit
     window->on_DownloadSettings_clicked();
     QCOMPARE(logs.count(), 0);
     QCOMPARE(downloads.count(), 0);

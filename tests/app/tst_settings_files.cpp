@@ -1,4 +1,5 @@
 #include "device_config.h"
+#include "log_controller.h"
 #include "mainwindow.h"
 #include "settings_files_controller.h"
 #include "program_settings.h"
@@ -317,7 +318,7 @@ void tst_settings_files::special_files_are_left_alone()
     else if (action == "load")
         window->settings_files()->load_from_file();
     else
-        window->on_SaveLOG_clicked();
+        window->log_view()->save_to_file();
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
     QCOMPARE(script.messages[0].text,
@@ -370,7 +371,7 @@ void tst_settings_files::unopenable_files_are_reported()
     else if (action == "load")
         window->settings_files()->load_from_file();
     else
-        window->on_SaveLOG_clicked();
+        window->log_view()->save_to_file();
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
     QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
@@ -385,7 +386,7 @@ void tst_settings_files::cancelled_dialogs_do_nothing()
     script.file_name.clear();
     window->settings_files()->save_to_file();
     window->settings_files()->load_from_file();
-    window->on_SaveLOG_clicked();
+    window->log_view()->save_to_file();
     QCOMPARE(script.file_captions.size(), 3);
     QVERIFY(script.messages.isEmpty());
     QCOMPARE(views.count(), 0);
@@ -398,7 +399,7 @@ void tst_settings_files::log_is_saved_as_utf8()
     log->setPlainText(QStringLiteral("Старт\nGPS: 3D фикс"));
     write_file(path("unit.log"), QByteArray(4096, 'x')); // an older, longer LOG
     script.file_name = path("unit.log");
-    window->on_SaveLOG_clicked();
+    window->log_view()->save_to_file();
     QCOMPARE(script.file_captions, QStringList{"Укажите место сохранения"});
     QCOMPARE(script.file_filters, QStringList{"Файлы LOG (*.log)"});
     QCOMPARE(script.suggested_names,
