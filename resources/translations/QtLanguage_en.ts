@@ -118,6 +118,75 @@
     </message>
 </context>
 <context>
+    <name>Connection_controller</name>
+    <message>
+        <source>Соединение не установлено</source>
+        <translation>No connection</translation>
+    </message>
+    <message>
+        <source>Устройство отключено</source>
+        <translation>Device disconnected</translation>
+    </message>
+    <message>
+        <source>Конфигуратор </source>
+        <translation>Configurator </translation>
+    </message>
+    <message>
+        <source>USB, тип %1, IMEI %2</source>
+        <translation>USB, type %1, IMEI %2</translation>
+    </message>
+    <message>
+        <source>USB, IMEI %1</source>
+        <translation>USB, IMEI %1</translation>
+    </message>
+    <message>
+        <source>Отключиться</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Соединиться</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>подключенное по USB (IMEI еще не считан)</source>
+        <translation>connected through USB (IMEI not read yet)</translation>
+    </message>
+    <message>
+        <source>Подтверждение</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>%1?
+
+Устройство: %2
+Это действие нельзя отменить.</source>
+        <translation>%1?
+
+Device: %2
+This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Потеряно соединение с устройством, проверьте подключение</source>
+        <translation>Device connection lost, please check connection</translation>
+    </message>
+    <message>
+        <source>Устройство отклонило пин-код. Введите верный пин-код.</source>
+        <translation>The device refused the PIN. Enter the right PIN.</translation>
+    </message>
+    <message>
+        <source>Устройства не найдены</source>
+        <translation>Devices not found</translation>
+    </message>
+    <message>
+        <source>В данный момент к серверу не подключено ни одно устройство</source>
+        <translation>No one device is not connected to server</translation>
+    </message>
+</context>
+<context>
     <name>LabelPrinter</name>
     <message>
         <source>:/labels/RG-24.png</source>
@@ -224,6 +293,28 @@ Made in Russia</translation>
     <message>
         <source>Принтер &quot;%1&quot; не принял задание, этикетка не напечатана</source>
         <translation>Printer &quot;%1&quot; did not accept the job; no label was printed</translation>
+    </message>
+</context>
+<context>
+    <name>Label_controller</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не заданы настройки принтера для печати больших этикеток</source>
+        <translation>No printer settings for printing large labels</translation>
+    </message>
+    <message>
+        <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
+        <translation>Label sent to printer &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>Language_controller</name>
+    <message>
+        <source>:/icons/Zorv_logo.png</source>
+        <translation>:/icons/Zorv_logo_en.png</translation>
     </message>
 </context>
 <context>
@@ -356,86 +447,6 @@ Made in Russia</translation>
         <translation>Label</translation>
     </message>
     <message>
-        <source>Соединение не установлено</source>
-        <translation>No connection</translation>
-    </message>
-    <message>
-        <source>Конфигуратор </source>
-        <translation>Configurator </translation>
-    </message>
-    <message>
-        <source>Ошибка</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Загрузка невозможна</source>
-        <translation>Update impossible</translation>
-    </message>
-    <message>
-        <source>Для загрузки ПО необходимо подключить устройство</source>
-        <translation>For FW update, please, connect the device</translation>
-    </message>
-    <message>
-        <source>Выберите файл прошивки</source>
-        <translation>Choose firmware file</translation>
-    </message>
-    <message>
-        <source>Файлы прошивок Zorv (*.zbf)</source>
-        <translation>Zorv firmware files (*.zbf)</translation>
-    </message>
-    <message>
-        <source>Добавление невозможно</source>
-        <translation>Operation impossible</translation>
-    </message>
-    <message>
-        <source>Для добавления ключей необходимо подключить устройство</source>
-        <translation>Device must be connected</translation>
-    </message>
-    <message>
-        <source>Для добавления датчиков необходимо подключить устройство</source>
-        <translation>Device must be connected</translation>
-    </message>
-    <message>
-        <source>Режим добавления ключей</source>
-        <translation>Dallas keys add mode is active</translation>
-    </message>
-    <message>
-        <source>Включен режм добавления. Подключите новые ключи к устройству по одному, затем нажмите ок. Ключи будут добавлены автоматически.</source>
-        <translation>Adding mode is on. Connect the new keys to the unit one at a time, then press OK. The keys will be added automatically.</translation>
-    </message>
-    <message>
-        <source>Режим добавления датчиков</source>
-        <translation>Temperature sensor add mode</translation>
-    </message>
-    <message>
-        <source>Включен режм добавления. Подключите новые датчики к устройству, затем нажмите ок. Датчики будут добавлены автоматически.</source>
-        <translation>Adding mode is on. Connect the new sensors to the unit, then press OK. The sensors will be added automatically.</translation>
-    </message>
-    <message>
-        <source>Отключиться</source>
-        <translation>Disconnect</translation>
-    </message>
-    <message>
-        <source>Потеряно соединение с устройством, проверьте подключение</source>
-        <translation>Device connection lost, please check connection</translation>
-    </message>
-    <message>
-        <source>Устройство отключено</source>
-        <translation>Device disconnected</translation>
-    </message>
-    <message>
-        <source>Устройства не найдены</source>
-        <translation>Devices not found</translation>
-    </message>
-    <message>
-        <source>В данный момент к серверу не подключено ни одно устройство</source>
-        <translation>No one device is not connected to server</translation>
-    </message>
-    <message>
-        <source>Входы</source>
-        <translation>Inputs</translation>
-    </message>
-    <message>
         <source>CAN числовые</source>
         <translation>CAN numeric</translation>
     </message>
@@ -458,10 +469,6 @@ Made in Russia</translation>
     <message>
         <source>Радиометки</source>
         <translation>NRF beacons</translation>
-    </message>
-    <message>
-        <source>:/icons/Zorv_logo.png</source>
-        <translation>:/icons/Zorv_logo_en.png</translation>
     </message>
     <message>
         <source>Тип устройства:</source>
@@ -1172,48 +1179,6 @@ Made in Russia</translation>
         <translation>Delete</translation>
     </message>
     <message>
-        <source>Не заданы настройки принтера для печати больших этикеток</source>
-        <translation>No printer settings for printing large labels</translation>
-    </message>
-    <message>
-        <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
-        <translation>Label sent to printer &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>USB, тип %1, IMEI %2</source>
-        <translation>USB, type %1, IMEI %2</translation>
-    </message>
-    <message>
-        <source>USB, IMEI %1</source>
-        <translation>USB, IMEI %1</translation>
-    </message>
-    <message>
-        <source>подключенное по USB (IMEI еще не считан)</source>
-        <translation>connected through USB (IMEI not read yet)</translation>
-    </message>
-    <message>
-        <source>Подтверждение</source>
-        <translation>Confirmation</translation>
-    </message>
-    <message>
-        <source>%1?
-
-Устройство: %2
-Это действие нельзя отменить.</source>
-        <translation>%1?
-
-Device: %2
-This cannot be undone.</translation>
-    </message>
-    <message>
-        <source>Загрузить прошивку %1 (%2 байт)</source>
-        <translation>Upload the firmware %1 (%2 bytes)</translation>
-    </message>
-    <message>
-        <source>Устройство отклонило пин-код. Введите верный пин-код.</source>
-        <translation>The device refused the PIN. Enter the right PIN.</translation>
-    </message>
-    <message>
         <source>Сообщение</source>
         <translation>Message</translation>
     </message>
@@ -1778,6 +1743,61 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>Если галочка установлена, показания датчика будут передаваться при изменении более чем на указанную величину</source>
         <translation>When checked, the sensor value is sent when it changes by more than the given amount</translation>
+    </message>
+</context>
+<context>
+    <name>Unit_actions_controller</name>
+    <message>
+        <source>Загрузка невозможна</source>
+        <translation>Update impossible</translation>
+    </message>
+    <message>
+        <source>Для загрузки ПО необходимо подключить устройство</source>
+        <translation>For FW update, please, connect the device</translation>
+    </message>
+    <message>
+        <source>Выберите файл прошивки</source>
+        <translation>Choose firmware file</translation>
+    </message>
+    <message>
+        <source>Файлы прошивок Zorv (*.zbf)</source>
+        <translation>Zorv firmware files (*.zbf)</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Загрузить прошивку %1 (%2 байт)</source>
+        <translation>Upload the firmware %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>Добавление невозможно</source>
+        <translation>Operation impossible</translation>
+    </message>
+    <message>
+        <source>Для добавления ключей необходимо подключить устройство</source>
+        <translation>Device must be connected</translation>
+    </message>
+    <message>
+        <source>Для добавления датчиков необходимо подключить устройство</source>
+        <translation>Device must be connected</translation>
+    </message>
+    <message>
+        <source>Режим добавления ключей</source>
+        <translation>Dallas keys add mode is active</translation>
+    </message>
+    <message>
+        <source>Включен режм добавления. Подключите новые ключи к устройству по одному, затем нажмите ок. Ключи будут добавлены автоматически.</source>
+        <translation>Adding mode is on. Connect the new keys to the unit one at a time, then press OK. The keys will be added automatically.</translation>
+    </message>
+    <message>
+        <source>Режим добавления датчиков</source>
+        <translation>Temperature sensor add mode</translation>
+    </message>
+    <message>
+        <source>Включен режм добавления. Подключите новые датчики к устройству, затем нажмите ок. Датчики будут добавлены автоматически.</source>
+        <translation>Adding mode is on. Connect the new sensors to the unit, then press OK. The sensors will be added automatically.</translation>
     </message>
 </context>
 <context>

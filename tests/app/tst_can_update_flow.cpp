@@ -3,6 +3,7 @@
 #include "canlog_process.h"
 #include "device_config.h"
 #include "can_update_controller.h"
+#include "connection_controller.h"
 #include "mainwindow.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
@@ -42,7 +43,7 @@ TCan_boot_inf information_with(const uint8_t (&bytes_8_to_13)[6])
 // A unit connected whose CAN processor information has been read: what the update starts from.
 void connect_unit_with_information(MainWindow &window)
 {
-    window.if_Device_connected();
+    window.connection()->unit_connected_report();
     Device_config &record = Device_config::shared();
     const TCan_boot_inf info = information_with({0x05, 0x0C, 0x11, 0x03, 0x0A, 0x1F});
     record.store_read_value(record.live_storage(2998), &info, sizeof info);
@@ -140,7 +141,7 @@ void tst_can_update_flow::unit_without_information_is_refused()
 {
     use_service(canlog.port());
     const int requests = canlog.query(QStringLiteral("count requests")).toInt();
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     Device_config::shared().forget_read_values();
     window->can_update()->start();
     QCOMPARE(script.messages.size(), 1);

@@ -1,6 +1,7 @@
 // The settings editor against the relay stand-in: what the pages show is what the unit holds,
 // an edit on a page reaches the unit and nothing else does, and a file comes back as it went.
 #include "device_config.h"
+#include "unit_actions_controller.h"
 #include "mainwindow.h"
 #include "settings_files_controller.h"
 #include "named_child.h"
@@ -417,7 +418,7 @@ void tst_settings_editor_relay::key_presented_in_acquisition_mode_lands_in_the_r
     };
     int refreshes = 0;
     connect(window.settings_files(), &Settings_files_controller::update_set_views, this, [&] { ++refreshes; });
-    window.add_key();
+    window.unit_actions()->add_key();
     QVERIFY(presented);
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages.first().title, QStringLiteral("Режим добавления ключей"));
