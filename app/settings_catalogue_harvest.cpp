@@ -6,6 +6,7 @@
 #include "line_edit_widget.h"
 #include "mainwindow.h"
 #include "own_setting.h"
+#include "page_set_controller.h"
 #include "scenario_conditions.h"
 #include "scenario_widget.h"
 #include "serversettingswidget.h"
@@ -287,7 +288,7 @@ Settings_catalogue Settings_catalogue_harvest::harvest(MainWindow &window)
             types.append(uint8_t(type));
 
     window.show();
-    window.on_SystemSettings_clicked(); // the settings pages, so that their tabs can be shown
+    window.page_set()->show_settings(); // the settings pages, so that their tabs can be shown
     QMap<uint8_t, QMap<Position, Catalogue_field>> by_type;
     for (int language = 0; language < 2; ++language) {
         QCoreApplication::sendPostedEvents();

@@ -40,6 +40,29 @@
     </message>
 </context>
 <context>
+    <name>Can_update_controller</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Отменить загрузку ПО CAN-процессора</source>
+        <translation>Cancel the CAN mcu firmware download</translation>
+    </message>
+    <message>
+        <source>Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)</source>
+        <translation>Write the firmware from the CAN-LOG server (%2 bytes) to the CAN mcu (version %1)</translation>
+    </message>
+    <message>
+        <source>Настройки загружены</source>
+        <translation>Settings downloaded</translation>
+    </message>
+</context>
+<context>
     <name>Can_update_flow</name>
     <message>
         <source>Логин или пароль CAN-LOG (canlog/login, canlog/password) слишком длинный</source>
@@ -92,6 +115,75 @@
     <message>
         <source>Сервер CAN-LOG не открыл сеанс: неправильный логин или пароль CAN-LOG либо неизвестный серверу ID CAN-процессора</source>
         <translation>The CAN-LOG server opened no session: wrong CAN-LOG login or password, or a CAN processor ID the server does not know</translation>
+    </message>
+</context>
+<context>
+    <name>Connection_controller</name>
+    <message>
+        <source>Соединение не установлено</source>
+        <translation>No connection</translation>
+    </message>
+    <message>
+        <source>Устройство отключено</source>
+        <translation>Device disconnected</translation>
+    </message>
+    <message>
+        <source>Конфигуратор </source>
+        <translation>Configurator </translation>
+    </message>
+    <message>
+        <source>USB, тип %1, IMEI %2</source>
+        <translation>USB, type %1, IMEI %2</translation>
+    </message>
+    <message>
+        <source>USB, IMEI %1</source>
+        <translation>USB, IMEI %1</translation>
+    </message>
+    <message>
+        <source>Отключиться</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>Соединиться</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>подключенное по USB (IMEI еще не считан)</source>
+        <translation>connected through USB (IMEI not read yet)</translation>
+    </message>
+    <message>
+        <source>Подтверждение</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>%1?
+
+Устройство: %2
+Это действие нельзя отменить.</source>
+        <translation>%1?
+
+Device: %2
+This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Потеряно соединение с устройством, проверьте подключение</source>
+        <translation>Device connection lost, please check connection</translation>
+    </message>
+    <message>
+        <source>Устройство отклонило пин-код. Введите верный пин-код.</source>
+        <translation>The device refused the PIN. Enter the right PIN.</translation>
+    </message>
+    <message>
+        <source>Устройства не найдены</source>
+        <translation>Devices not found</translation>
+    </message>
+    <message>
+        <source>В данный момент к серверу не подключено ни одно устройство</source>
+        <translation>No one device is not connected to server</translation>
     </message>
 </context>
 <context>
@@ -204,6 +296,51 @@ Made in Russia</translation>
     </message>
 </context>
 <context>
+    <name>Label_controller</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не заданы настройки принтера для печати больших этикеток</source>
+        <translation>No printer settings for printing large labels</translation>
+    </message>
+    <message>
+        <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
+        <translation>Label sent to printer &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>Language_controller</name>
+    <message>
+        <source>:/icons/Zorv_logo.png</source>
+        <translation>:/icons/Zorv_logo_en.png</translation>
+    </message>
+</context>
+<context>
+    <name>Log_controller</name>
+    <message>
+        <source>Укажите место сохранения</source>
+        <translation>Choose save directory</translation>
+    </message>
+    <message>
+        <source>Файлы LOG (*.log)</source>
+        <translation>LOG files (*.log)</translation>
+    </message>
+    <message>
+        <source>Не удается записать файл</source>
+        <translation>Can&apos;t write file</translation>
+    </message>
+    <message>
+        <source>Не удается открыть файл, возможно он открыт в другом приложении</source>
+        <translation>Can&apos;t open file, may be it busy</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Конфигуратор</source>
@@ -310,118 +447,6 @@ Made in Russia</translation>
         <translation>Label</translation>
     </message>
     <message>
-        <source>Соединение не установлено</source>
-        <translation>No connection</translation>
-    </message>
-    <message>
-        <source>Конфигуратор </source>
-        <translation>Configurator </translation>
-    </message>
-    <message>
-        <source>Ошибка</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Загрузка невозможна</source>
-        <translation>Update impossible</translation>
-    </message>
-    <message>
-        <source>Для загрузки ПО необходимо подключить устройство</source>
-        <translation>For FW update, please, connect the device</translation>
-    </message>
-    <message>
-        <source>Выберите файл прошивки</source>
-        <translation>Choose firmware file</translation>
-    </message>
-    <message>
-        <source>Файлы прошивок Zorv (*.zbf)</source>
-        <translation>Zorv firmware files (*.zbf)</translation>
-    </message>
-    <message>
-        <source>Добавление невозможно</source>
-        <translation>Operation impossible</translation>
-    </message>
-    <message>
-        <source>Для добавления ключей необходимо подключить устройство</source>
-        <translation>Device must be connected</translation>
-    </message>
-    <message>
-        <source>Для добавления датчиков необходимо подключить устройство</source>
-        <translation>Device must be connected</translation>
-    </message>
-    <message>
-        <source>Режим добавления ключей</source>
-        <translation>Dallas keys add mode is active</translation>
-    </message>
-    <message>
-        <source>Включен режим добавления. Подключите новые ключи к устройству по одному, затем нажмите ок. Ключи будут добавлены автоматически.</source>
-        <translation>Adding mode is on. Connect the new keys to the unit one at a time, then press OK. The keys will be added automatically.</translation>
-    </message>
-    <message>
-        <source>Режим добавления датчиков</source>
-        <translation>Temperature sensor add mode</translation>
-    </message>
-    <message>
-        <source>Включен режим добавления. Подключите новые датчики к устройству, затем нажмите ок. Датчики будут добавлены автоматически.</source>
-        <translation>Adding mode is on. Connect the new sensors to the unit, then press OK. The sensors will be added automatically.</translation>
-    </message>
-    <message>
-        <source>Не задан ключ подписи настроек (signing/key в настройках программы)</source>
-        <translation>The settings signing key is not set (signing/key in the program settings)</translation>
-    </message>
-    <message>
-        <source>Укажите место сохранения</source>
-        <translation>Choose save directory</translation>
-    </message>
-    <message>
-        <source>Файлы настроек (*.zsf)</source>
-        <translation>Settings files (*.zsf)</translation>
-    </message>
-    <message>
-        <source>Не удается записать файл</source>
-        <translation>Can&apos;t write file</translation>
-    </message>
-    <message>
-        <source>Не удается открыть файл</source>
-        <translation>Can&apos;t open file</translation>
-    </message>
-    <message>
-        <source>Выберите файл настроек</source>
-        <translation>Choose settings file</translation>
-    </message>
-    <message>
-        <source>Файлы LOG (*.log)</source>
-        <translation>LOG files (*.log)</translation>
-    </message>
-    <message>
-        <source>Не удается открыть файл, возможно он открыт в другом приложении</source>
-        <translation>Can&apos;t open file, may be it busy</translation>
-    </message>
-    <message>
-        <source>Отключиться</source>
-        <translation>Disconnect</translation>
-    </message>
-    <message>
-        <source>Потеряно соединение с устройством, проверьте подключение</source>
-        <translation>Device connection lost, please check connection</translation>
-    </message>
-    <message>
-        <source>Устройство отключено</source>
-        <translation>Device disconnected</translation>
-    </message>
-    <message>
-        <source>Устройства не найдены</source>
-        <translation>Devices not found</translation>
-    </message>
-    <message>
-        <source>В данный момент к серверу не подключено ни одно устройство</source>
-        <translation>No one device is not connected to server</translation>
-    </message>
-    <message>
-        <source>Входы</source>
-        <translation>Inputs</translation>
-    </message>
-    <message>
         <source>CAN числовые</source>
         <translation>CAN numeric</translation>
     </message>
@@ -444,10 +469,6 @@ Made in Russia</translation>
     <message>
         <source>Радиометки</source>
         <translation>NRF beacons</translation>
-    </message>
-    <message>
-        <source>:/icons/Zorv_logo.png</source>
-        <translation>:/icons/Zorv_logo_en.png</translation>
     </message>
     <message>
         <source>Тип устройства:</source>
@@ -1158,80 +1179,6 @@ Made in Russia</translation>
         <translation>Delete</translation>
     </message>
     <message>
-        <source>Значения вне допустимых пределов заменены ближайшими допустимыми: %1</source>
-        <translation>Out-of-range values replaced by the nearest allowed ones: %1</translation>
-    </message>
-    <message>
-        <source>Файл настроек</source>
-        <translation>Settings file</translation>
-    </message>
-    <message>
-        <source>Загрузить настройки из него?</source>
-        <translation>Load the settings from it?</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Отменить загрузку ПО CAN-процессора</source>
-        <translation>Cancel the CAN mcu firmware download</translation>
-    </message>
-    <message>
-        <source>Настройки загружены</source>
-        <translation>Settings downloaded</translation>
-    </message>
-    <message>
-        <source>Не заданы настройки принтера для печати больших этикеток</source>
-        <translation>No printer settings for printing large labels</translation>
-    </message>
-    <message>
-        <source>Этикетка отправлена на принтер &quot;%1&quot;</source>
-        <translation>Label sent to printer &quot;%1&quot;</translation>
-    </message>
-    <message>
-        <source>USB, тип %1, IMEI %2</source>
-        <translation>USB, type %1, IMEI %2</translation>
-    </message>
-    <message>
-        <source>USB, IMEI %1</source>
-        <translation>USB, IMEI %1</translation>
-    </message>
-    <message>
-        <source>подключенное по USB (IMEI еще не считан)</source>
-        <translation>connected through USB (IMEI not read yet)</translation>
-    </message>
-    <message>
-        <source>Подтверждение</source>
-        <translation>Confirmation</translation>
-    </message>
-    <message>
-        <source>%1?
-
-Устройство: %2
-Это действие нельзя отменить.</source>
-        <translation>%1?
-
-Device: %2
-This cannot be undone.</translation>
-    </message>
-    <message>
-        <source>Загрузить прошивку %1 (%2 байт)</source>
-        <translation>Upload the firmware %1 (%2 bytes)</translation>
-    </message>
-    <message>
-        <source>Настройки сохранены в файл %1</source>
-        <translation>Settings saved to %1</translation>
-    </message>
-    <message>
-        <source>Файл %1 уже существует. Заменить его?</source>
-        <translation>The file %1 already exists. Replace it?</translation>
-    </message>
-    <message>
-        <source>Устройство отклонило пин-код. Введите верный пин-код.</source>
-        <translation>The device refused the PIN. Enter the right PIN.</translation>
-    </message>
-    <message>
         <source>Сообщение</source>
         <translation>Message</translation>
     </message>
@@ -1268,20 +1215,8 @@ This cannot be undone.</translation>
         <translation>Reset the traffic of server %1</translation>
     </message>
     <message>
-        <source>Проверка настроек</source>
-        <translation>Settings verification</translation>
-    </message>
-    <message>
-        <source>Устройство не приняло эти настройки (передано и хранится в устройстве):</source>
-        <translation>The unit did not take these settings (sent, and what it holds):</translation>
-    </message>
-    <message>
         <source>Язык</source>
         <translation>Language</translation>
-    </message>
-    <message>
-        <source>Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)</source>
-        <translation>Write the firmware from the CAN-LOG server (%2 bytes) to the CAN mcu (version %1)</translation>
     </message>
     <message>
         <source>Развернуть все</source>
@@ -1491,6 +1426,65 @@ the connection is kept permanently</translation>
     <message>
         <source>Файл изменит в устройстве настроек: %1. Отметьте те, которые нужно записать: остальные настройки устройства останутся как есть.</source>
         <translation>The file would change %1 settings of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings_files_controller</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не задан ключ подписи настроек (signing/key в настройках программы)</source>
+        <translation>The settings signing key is not set (signing/key in the program settings)</translation>
+    </message>
+    <message>
+        <source>Укажите место сохранения</source>
+        <translation>Choose save directory</translation>
+    </message>
+    <message>
+        <source>Файлы настроек (*.zsf)</source>
+        <translation>Settings files (*.zsf)</translation>
+    </message>
+    <message>
+        <source>Настройки сохранены в файл %1</source>
+        <translation>Settings saved to %1</translation>
+    </message>
+    <message>
+        <source>Не удается записать файл</source>
+        <translation>Can&apos;t write file</translation>
+    </message>
+    <message>
+        <source>Не удается открыть файл</source>
+        <translation>Can&apos;t open file</translation>
+    </message>
+    <message>
+        <source>Файл настроек</source>
+        <translation>Settings file</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>The file %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Выберите файл настроек</source>
+        <translation>Choose settings file</translation>
+    </message>
+    <message>
+        <source>Загрузить настройки из него?</source>
+        <translation>Load the settings from it?</translation>
+    </message>
+    <message>
+        <source>Значения вне допустимых пределов заменены ближайшими допустимыми: %1</source>
+        <translation>Out-of-range values replaced by the nearest allowed ones: %1</translation>
+    </message>
+    <message>
+        <source>Проверка настроек</source>
+        <translation>Settings verification</translation>
+    </message>
+    <message>
+        <source>Устройство не приняло эти настройки (передано и хранится в устройстве):</source>
+        <translation>The unit did not take these settings (sent, and what it holds):</translation>
     </message>
 </context>
 <context>
@@ -1749,6 +1743,61 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>Если галочка установлена, показания датчика будут передаваться при изменении более чем на указанную величину</source>
         <translation>When checked, the sensor value is sent when it changes by more than the given amount</translation>
+    </message>
+</context>
+<context>
+    <name>Unit_actions_controller</name>
+    <message>
+        <source>Загрузка невозможна</source>
+        <translation>Update impossible</translation>
+    </message>
+    <message>
+        <source>Для загрузки ПО необходимо подключить устройство</source>
+        <translation>For FW update, please, connect the device</translation>
+    </message>
+    <message>
+        <source>Выберите файл прошивки</source>
+        <translation>Choose firmware file</translation>
+    </message>
+    <message>
+        <source>Файлы прошивок Zorv (*.zbf)</source>
+        <translation>Zorv firmware files (*.zbf)</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Загрузить прошивку %1 (%2 байт)</source>
+        <translation>Upload the firmware %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>Добавление невозможно</source>
+        <translation>Operation impossible</translation>
+    </message>
+    <message>
+        <source>Для добавления ключей необходимо подключить устройство</source>
+        <translation>Device must be connected</translation>
+    </message>
+    <message>
+        <source>Для добавления датчиков необходимо подключить устройство</source>
+        <translation>Device must be connected</translation>
+    </message>
+    <message>
+        <source>Режим добавления ключей</source>
+        <translation>Dallas keys add mode is active</translation>
+    </message>
+    <message>
+        <source>Включен режим добавления. Подключите новые ключи к устройству по одному, затем нажмите ок. Ключи будут добавлены автоматически.</source>
+        <translation>Adding mode is on. Connect the new keys to the unit one at a time, then press OK. The keys will be added automatically.</translation>
+    </message>
+    <message>
+        <source>Режим добавления датчиков</source>
+        <translation>Temperature sensor add mode</translation>
+    </message>
+    <message>
+        <source>Включен режим добавления. Подключите новые датчики к устройству, затем нажмите ок. Датчики будут добавлены автоматически.</source>
+        <translation>Adding mode is on. Connect the new sensors to the unit, then press OK. The sensors will be added automatically.</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,11 @@
 // With --state-1366 only the state tabs of units of types 36, 40, 41 and 45 are pictured, in a
 // window as wide as a 1366×768 screen leaves it.
 #include "connection_window.h"
+#include "connection_controller.h"
+#include "unit_actions_controller.h"
 #include "mainwindow.h"
+#include "page_set_controller.h"
+#include "settings_files_controller.h"
 #include "named_child.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
@@ -47,7 +51,7 @@ void save(QWidget *widget, const QString &name)
 // Two state updates: the current tab's group has been read at least once after the switch.
 void wait_for_state(MainWindow &window)
 {
-    QSignalSpy updates(&window, &MainWindow::state_upd);
+    QSignalSpy updates(window.page_set(), &Page_set_controller::state_upd);
     for (int i = 0; i < 2; ++i)
         if (!updates.wait(5000))
             qFatal("no state update");
@@ -139,7 +143,7 @@ void capture_questions(MainWindow &window, scripted_dialogs::Shared &script,
     firmware.close();
     script.file_name = firmware.fileName();
     capture_next_modal(language + QStringLiteral("_confirm_firmware"));
-    window.on_UpdateFirmware_clicked();
+    window.unit_actions()->update_firmware();
 
     capture_next_modal(language + QStringLiteral("_pin_refused"), [](QWidget *dialog) {
         auto *edit = dialog->findChild<QLineEdit *>();
@@ -148,7 +152,7 @@ void capture_questions(MainWindow &window, scripted_dialogs::Shared &script,
             if (button->isDefault())
                 button->click();
     });
-    window.if_pin_request();
+    window.connection()->pin_requested();
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
 }
 
@@ -174,7 +178,7 @@ void capture_unit_settings(MainWindow &window, scripted_dialogs::Shared &script,
         qFatal("no connection window");
     if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
         qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
-    QSignalSpy refreshed(&window, &MainWindow::update_set_views);
+    QSignalSpy refreshed(window.settings_files(), &Settings_files_controller::update_set_views);
     QTest::qWait(500); // the unit's type arrives and the pages are rebuilt for it
     child<QCommandLinkButton>(&window, "DownloadSettings")->click();
     if (!refreshed.wait(20000))

@@ -1,6 +1,7 @@
 // A whole CAN processor update from the window, against the two stand-ins: the relay server
 // with a unit that has a CAN processor, and the CAN-LOG service.
 #include "canlog_process.h"
+#include "can_update_controller.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"
@@ -103,7 +104,7 @@ void tst_app_can_update::update_from_the_window_runs_to_the_end()
         if (button)
             button->click();
         else
-            window.update_can_fw();
+            window.can_update()->start();
     };
     auto *timer = window.findChild<QTimer *>(QStringLiteral("can_info_timer"));
     QVERIFY(timer);

@@ -2,6 +2,8 @@
 // information label and when the processor's own update counts as finished.
 #include "canlog_process.h"
 #include "device_config.h"
+#include "can_update_controller.h"
+#include "connection_controller.h"
 #include "mainwindow.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
@@ -41,7 +43,7 @@ TCan_boot_inf information_with(const uint8_t (&bytes_8_to_13)[6])
 // A unit connected whose CAN processor information has been read: what the update starts from.
 void connect_unit_with_information(MainWindow &window)
 {
-    window.if_Device_connected();
+    window.connection()->unit_connected_report();
     Device_config &record = Device_config::shared();
     const TCan_boot_inf info = information_with({0x05, 0x0C, 0x11, 0x03, 0x0A, 0x1F});
     record.store_read_value(record.live_storage(2998), &info, sizeof info);
@@ -98,7 +100,7 @@ void tst_can_update_flow::init()
     script = scripted_dialogs::Shared();
     window = std::make_unique<MainWindow>();
     window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
-    window->set_can_info_label(&label); // the CAN page's label (type 36 has a CAN processor)
+    window->can_update()->set_info_label(&label); // the CAN page's label (type 36 has a CAN processor)
     QVERIFY(can_info_timer());
 }
 
@@ -125,7 +127,7 @@ void tst_can_update_flow::button_without_a_unit_does_nothing()
 {
     use_service(canlog.port());
     const QString shown = window->statusBar()->currentMessage();
-    window->update_can_fw();
+    window->can_update()->start();
     QCOMPARE(window->statusBar()->currentMessage(), shown);
     // No exchange was started: its cancel button is made with the first one.
     for (QPushButton *button : window->findChildren<QPushButton *>())
@@ -139,9 +141,9 @@ void tst_can_update_flow::unit_without_information_is_refused()
 {
     use_service(canlog.port());
     const int requests = canlog.query(QStringLiteral("count requests")).toInt();
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     Device_config::shared().forget_read_values();
-    window->update_can_fw();
+    window->can_update()->start();
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
     QCOMPARE(script.messages[0].text,
@@ -155,8 +157,8 @@ void tst_can_update_flow::failed_download_neither_uploads_nor_watches()
 {
     use_service(closed_port());
     connect_unit_with_information(*window);
-    QSignalSpy uploads(window.get(), &MainWindow::update_can_firmware);
-    window->update_can_fw();
+    QSignalSpy uploads(window->can_update(), &Can_update_controller::update_can_firmware);
+    window->can_update()->start();
     QTRY_COMPARE_WITH_TIMEOUT(window->statusBar()->currentMessage(),
                               QStringLiteral("Ошибка подключения к серверу CAN-LOG"), wait_ms);
     QCOMPARE(uploads.count(), 0);
@@ -168,8 +170,8 @@ void tst_can_update_flow::cancel_ends_the_download_with_its_text()
     use_service(canlog.port(), {QStringLiteral("fault drip 20")});
     connect_unit_with_information(*window);
     window->show();
-    QSignalSpy uploads(window.get(), &MainWindow::update_can_firmware);
-    window->update_can_fw();
+    QSignalSpy uploads(window->can_update(), &Can_update_controller::update_can_firmware);
+    window->can_update()->start();
     QPushButton *cancel = nullptr;
     for (QPushButton *button : window->findChildren<QPushButton *>())
         if (button->accessibleName() == QStringLiteral("Отмена"))
@@ -191,7 +193,7 @@ void tst_can_update_flow::cancel_ends_the_download_with_its_text()
 void tst_can_update_flow::label_shows_the_information()
 {
     set_percentage(99.9f);
-    window->if_can_info(information_with({0x05, 0x0C, 0x11, 0x03, 0x0A, 0x1F}));
+    window->can_update()->take_info(information_with({0x05, 0x0C, 0x11, 0x03, 0x0A, 0x1F}));
     const QStringList lines = label.text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 5); // four lines, each ending with a line feed
     QCOMPARE(lines[0], QStringLiteral("Информация о CAN-процессоре:"));
@@ -225,13 +227,13 @@ void tst_can_update_flow::percentages_end_the_watch_at_100_after_the_upload()
     connect_unit_with_information(*window);
     set_percentage(before);
     script.question_answer = true;
-    QSignalSpy uploads(window.get(), &MainWindow::update_can_firmware);
-    window->update_can_fw();
+    QSignalSpy uploads(window->can_update(), &Can_update_controller::update_can_firmware);
+    window->can_update()->start();
     QTRY_COMPARE_WITH_TIMEOUT(uploads.count(), 1, wait_ms);
     for (float percent : percentages) {
         QVERIFY(can_info_timer()->isActive());
         set_percentage(percent);
-        window->if_can_info(information_with({1, 2, 3, 4, 5, 6}));
+        window->can_update()->take_info(information_with({1, 2, 3, 4, 5, 6}));
     }
     QCOMPARE(!can_info_timer()->isActive(), stopped);
     // After the end one more read is asked for: it shows the final state.

@@ -3,6 +3,7 @@
 // the status bar. No printer is ever reached: the names chosen here do not exist.
 
 #include "device_config.h"
+#include "connection_controller.h"
 #include "mainwindow.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
@@ -127,7 +128,7 @@ void tst_label_buttons::refusals_come_in_their_order()
     QCOMPARE(script.messages[1].text, QStringLiteral("Устройство не подключено"));
 
     // Connected, the IMEI not read yet.
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     QTest::ignoreMessage(QtDebugMsg, "IMEI not readed");
     button("LabelButton")->click();
     QCOMPARE(script.messages.size(), 3);
@@ -152,7 +153,7 @@ void tst_label_buttons::failing_printer_is_reported_in_the_status_bar()
     create_window();
     script.printer_answer = QStringLiteral("no-such-label-printer");
     button("PrinterSettingsBtn")->click();
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     set_imei("860000000000001");
     QTest::ignoreMessage(QtDebugMsg, "Composing front label for DevEUI: \"860000000000001\" ...");
     QTest::ignoreMessage(QtDebugMsg, "Composing finished");

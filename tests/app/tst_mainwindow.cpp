@@ -1,9 +1,14 @@
+#include "connection_controller.h"
 #include "connection_window.h"
 #include "device_config.h"
+#include "log_controller.h"
 #include "mainwindow.h"
+#include "page_set_controller.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
+#include "settings_files_controller.h"
 #include "tab_titles.h"
+#include "unit_actions_controller.h"
 #include "usb_handler.h"
 
 #include <QComboBox>
@@ -46,6 +51,8 @@ bool same_picture(const QPixmap &shown, const QString &resource)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Page_tag)
+
 class tst_mainwindow : public QObject
 {
     Q_OBJECT
@@ -70,8 +77,6 @@ private slots:
     void state_tabs_map_to_groups_data();
     void empty_settings_are_never_uploaded();
     void firmware_update_needs_a_unit_and_a_file();
-    void one_wire_adding_mode_spans_the_message_box();
-    void one_wire_adding_mode_spans_the_message_box_data();
     void log_pieces_are_assembled_in_file_order();
     void language_switch_and_back();
     void state_updates_refresh_the_views();
@@ -220,9 +225,9 @@ void tst_mainwindow::pin_dialog_sends_only_four_characters()
     QFETCH(bool, sent);
     if (!cancelled)
         script.pin_answers = {answer};
-    QSignalSpy pins(window.get(), &MainWindow::device_pin);
-    QSignalSpy connects(window.get(), &MainWindow::Start_device_connection);
-    window->if_pin_request();
+    QSignalSpy pins(window->connection(), &Connection_controller::device_pin);
+    QSignalSpy connects(window->connection(), &Connection_controller::Start_device_connection);
+    window->connection()->pin_requested();
     QCOMPARE(pins.count(), sent ? 1 : 0);
     QCOMPARE(connects.count(), sent ? 1 : 0);
     if (sent) {
@@ -237,8 +242,8 @@ void tst_mainwindow::relay_unit_is_chosen_kept_and_reconnected_after_a_pin_reque
                                               relay_unit("861002", "Bus", 22),
                                               relay_unit("861002", "Bus", 33)};
     script.device_answer = QStringLiteral("861002: Bus");
-    QSignalSpy connects(window.get(), &MainWindow::Start_device_connection);
-    window->if_Devlist_received(units);
+    QSignalSpy connects(window->connection(), &Connection_controller::Start_device_connection);
+    window->connection()->relay_units_received(units);
 
     QCOMPARE(script.offered_devices,
              QStringList({"861001: Truck 7", "861002: Bus", "861002: Bus"}));
@@ -248,21 +253,21 @@ void tst_mainwindow::relay_unit_is_chosen_kept_and_reconnected_after_a_pin_reque
     QCOMPARE(chosen.device.tail_byte, uint8_t(22)); // the first of two equal entries
 
     script.pin_answers = {QStringLiteral("1111")};
-    window->if_pin_request();
+    window->connection()->pin_requested();
     QCOMPARE(connects.count(), 2);
     const auto retry = connects.at(1).at(0).value<TDeviceToConnect>();
     QCOMPARE(retry.via_server, uint8_t(1));
     QCOMPARE(QByteArray(retry.device.id_text), QByteArray("861002"));
     QCOMPARE(retry.device.tail_byte, uint8_t(22));
 
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19 - 861002: Bus"));
-    window->if_Device_disconnected(false);
+    window->connection()->unit_disconnected_report(false);
     QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19"));
 
     // The relay target is forgotten with the disconnection: a PIN retry is a USB one.
     script.pin_answers = {QStringLiteral("2222")};
-    window->if_pin_request();
+    window->connection()->pin_requested();
     QCOMPARE(connects.last().at(0).value<TDeviceToConnect>().via_server, uint8_t(0));
 }
 
@@ -279,9 +284,9 @@ void tst_mainwindow::empty_or_declined_relay_list_stops_the_worker()
     QList<TDeviceToConfigInfo> units;
     if (!empty_list)
         units << relay_unit("861001", "Truck 7", 1);
-    QSignalSpy stops(window.get(), &MainWindow::Stop_device_connection);
-    QSignalSpy connects(window.get(), &MainWindow::Start_device_connection);
-    window->if_Devlist_received(units);
+    QSignalSpy stops(window->connection(), &Connection_controller::Stop_device_connection);
+    QSignalSpy connects(window->connection(), &Connection_controller::Start_device_connection);
+    window->connection()->relay_units_received(units);
     QCOMPARE(stops.count(), 1);
     QCOMPARE(connects.count(), 0);
     if (empty_list) {
@@ -308,7 +313,7 @@ void tst_mainwindow::connect_and_disconnect_change_the_window()
     QCOMPARE(window->windowTitle(),
              QStringLiteral("Конфигуратор 1.19 - USB, тип 41, IMEI 861234567890123"));
 
-    QSignalSpy pins(window.get(), &MainWindow::device_pin);
+    QSignalSpy pins(window->connection(), &Connection_controller::device_pin);
     emit window->device_worker()->device_disconnected(true);
     QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>("UploadSettings")->isHidden(), 5000);
     QVERIFY(child<QWidget>("DownloadSettings")->isHidden());
@@ -327,7 +332,7 @@ void tst_mainwindow::connect_and_disconnect_change_the_window()
     QCOMPARE(imei[0], '\0');
 
     QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19"));
-    window->if_Device_disconnected(false); // on request: no message
+    window->connection()->unit_disconnected_report(false); // on request: no message
     QCOMPARE(script.messages.size(), 1);
 }
 
@@ -337,13 +342,13 @@ void tst_mainwindow::connect_button_opens_the_dialog_or_disconnects()
     QVERIFY(dialog);
     QVERIFY(dialog->isHidden());
     QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    QSignalSpy stops(window.get(), &MainWindow::Stop_device_connection);
+    QSignalSpy stops(window->connection(), &Connection_controller::Stop_device_connection);
     child<QCommandLinkButton>("ConnectToDevice")->click();
     QVERIFY(dialog->isVisible());
     QCOMPARE(stops.count(), 0);
     dialog->hide();
 
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     window->device_worker()->reset_irq();
     child<QCommandLinkButton>("ConnectToDevice")->click();
     QCOMPARE(stops.count(), 1);
@@ -371,11 +376,11 @@ void tst_mainwindow::page_buttons_switch_polling_and_interrupt()
     QFETCH(bool, irq);
     QFETCH(bool, polling);
     usb_handler *worker = window->device_worker();
-    window->if_Device_connected(); // the LOG can only be asked of a unit
+    window->connection()->unit_connected_report(); // the LOG can only be asked of a unit
     child<QCommandLinkButton>("SystemDiag")->click();
     irq ? worker->reset_irq() : worker->on_irq();
-    QSignalSpy starts(window.get(), &MainWindow::start_update_state);
-    QSignalSpy stops(window.get(), &MainWindow::stop_update_state);
+    QSignalSpy starts(window->page_set(), &Page_set_controller::start_update_state);
+    QSignalSpy stops(window->page_set(), &Page_set_controller::stop_update_state);
 
     window->findChild<QCommandLinkButton *>(button)->click();
     QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), page);
@@ -384,7 +389,7 @@ void tst_mainwindow::page_buttons_switch_polling_and_interrupt()
     QCOMPARE(stops.count(), polling ? 0 : 1);
 
     // Reading the LOG leaves the interrupt as it is.
-    QSignalSpy logs(window.get(), &MainWindow::download_log);
+    QSignalSpy logs(window->log_view(), &Log_controller::download_log);
     child<QPushButton>("GetLOG")->click();
     QCOMPARE(logs.count(), 1);
     QCOMPARE(worker->irq_pending(), irq);
@@ -402,38 +407,38 @@ void tst_mainwindow::tab_changes_interrupt_the_worker_at_once()
 
 void tst_mainwindow::state_tabs_map_to_groups_data()
 {
-    QTest::addColumn<QString>("title");
+    QTest::addColumn<Page_tag>("tag");
     QTest::addColumn<bool>("radio_tags");
     QTest::addColumn<int>("group"); // -1: the group stays as it was
-    QTest::newRow("system") << "Система" << true << 0;
-    QTest::newRow("navigation") << "Навигация" << true << 1;
-    QTest::newRow("inputs/outputs contains Входы") << "Входы/выходы" << true << 2;
-    QTest::newRow("network") << "Сеть" << true << 3;
-    QTest::newRow("CAN numeric") << "CAN числовые" << true << 4;
-    QTest::newRow("CAN instruments") << "CAN приборы" << true << 5;
-    QTest::newRow("CAN security") << "CAN охрана" << true << 6;
-    QTest::newRow("CAN special") << "CAN спецтехника" << true << 7;
-    QTest::newRow("extension unit") << "Блок расширения" << true << 10;
-    QTest::newRow("radio tags") << "Радиометки" << true << 12;
-    QTest::newRow("radio tags on a unit without them") << "Радиометки" << false << -1;
-    QTest::newRow("a later name wins") << "Система: Сеть" << false << 3;
-    QTest::newRow("no name") << "Весы" << true << -1;
-    QTest::newRow("case matters") << "система" << true << -1;
+    QTest::newRow("system") << Page_tag::state_system << true << 0;
+    QTest::newRow("navigation") << Page_tag::state_navigation << true << 1;
+    QTest::newRow("inputs/outputs") << Page_tag::state_inputs << true << 2;
+    QTest::newRow("network") << Page_tag::state_network << true << 3;
+    QTest::newRow("CAN numeric") << Page_tag::state_can_numeric << true << 4;
+    QTest::newRow("CAN instruments") << Page_tag::state_can_instruments << true << 5;
+    QTest::newRow("CAN security") << Page_tag::state_can_security << true << 6;
+    QTest::newRow("CAN special") << Page_tag::state_can_special << true << 7;
+    QTest::newRow("extension unit") << Page_tag::state_extension << true << 10;
+    QTest::newRow("radio tags") << Page_tag::state_radio_tags << true << 12;
+    QTest::newRow("radio tags on a unit without them") << Page_tag::state_radio_tags << false << -1;
+    QTest::newRow("the CAN tab holding the groups") << Page_tag::state_can << true << -1;
+    QTest::newRow("a settings tab") << Page_tag::settings_connection << true << -1;
+    QTest::newRow("untagged") << Page_tag::none << true << -1;
 }
 
 void tst_mainwindow::state_tabs_map_to_groups()
 {
-    QFETCH(QString, title);
+    QFETCH(Page_tag, tag);
     QFETCH(bool, radio_tags);
     QFETCH(int, group);
-    QCOMPARE(MainWindow::state_group_for_tab(title, radio_tags).value_or(-1), group);
+    QCOMPARE(Page_set_controller::state_group(tag, radio_tags).value_or(-1), group);
 }
 
 void tst_mainwindow::empty_settings_are_never_uploaded()
 {
-    QSignalSpy uploads(window.get(), &MainWindow::upload_settings);
+    QSignalSpy uploads(window->connection(), &Connection_controller::upload_settings);
     set_access_pin({});
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     child<QCommandLinkButton>("UploadSettings")->click();
     QCOMPARE(uploads.count(), 0);
     QCOMPARE(script.messages.size(), 1);
@@ -457,7 +462,7 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
 
     Device_config &record = Device_config::shared();
     record.apply_settings_stream(record.build_settings_stream()); // as a read from the unit
-    emit window->update_set_views();
+    window->settings_files()->refresh_pages();                    // as after a read
     QVERIFY(notice->isHidden());
     window->device_worker()->reset_irq();
     child<QCommandLinkButton>("UploadSettings")->click();
@@ -469,8 +474,8 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
 
 void tst_mainwindow::firmware_update_needs_a_unit_and_a_file()
 {
-    QSignalSpy updates(window.get(), &MainWindow::Start_firmware_update);
-    window->on_UpdateFirmware_clicked();
+    QSignalSpy updates(window->connection(), &Connection_controller::Start_firmware_update);
+    window->unit_actions()->update_firmware();
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("warning"));
     QCOMPARE(script.messages[0].title, QStringLiteral("Загрузка невозможна"));
@@ -478,10 +483,10 @@ void tst_mainwindow::firmware_update_needs_a_unit_and_a_file()
              QStringLiteral("Для загрузки ПО необходимо подключить устройство"));
     QVERIFY(script.file_captions.isEmpty());
 
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     script.question_answer = true;
     script.file_name.clear(); // dialog cancelled
-    window->on_UpdateFirmware_clicked();
+    window->unit_actions()->update_firmware();
     QCOMPARE(updates.count(), 0);
     QCOMPARE(script.file_captions, QStringList{"Выберите файл прошивки"});
     QCOMPARE(script.file_filters, QStringList{"Файлы прошивок Zorv (*.zbf)"});
@@ -490,62 +495,16 @@ void tst_mainwindow::firmware_update_needs_a_unit_and_a_file()
     QTemporaryFile firmware;
     QVERIFY(firmware.open());
     script.file_name = firmware.fileName();
-    window->on_UpdateFirmware_clicked();
+    window->unit_actions()->update_firmware();
     QCOMPARE(updates.count(), 0);
     QCOMPARE(script.messages.size(), 2);
     QCOMPARE(script.messages[1].text,
              QStringLiteral("Файл прошивки пуст: %1").arg(firmware.fileName()));
 
     QVERIFY(firmware.write("firmware") > 0 && firmware.flush());
-    window->on_UpdateFirmware_clicked();
+    window->unit_actions()->update_firmware();
     QCOMPARE(updates.count(), 1);
     QCOMPARE(updates.at(0).at(0).toString(), firmware.fileName());
-}
-
-void tst_mainwindow::one_wire_adding_mode_spans_the_message_box_data()
-{
-    QTest::addColumn<bool>("keys");
-    QTest::addColumn<QString>("refusal");
-    QTest::addColumn<QString>("mode_title");
-    QTest::newRow("temperature sensors")
-        << false << "Для добавления датчиков необходимо подключить устройство"
-        << "Режим добавления датчиков";
-    QTest::newRow("keys") << true << "Для добавления ключей необходимо подключить устройство"
-                          << "Режим добавления ключей";
-}
-
-void tst_mainwindow::one_wire_adding_mode_spans_the_message_box()
-{
-    QFETCH(bool, keys);
-    QFETCH(QString, refusal);
-    QFETCH(QString, mode_title);
-    QSignalSpy starts(window.get(), keys ? &MainWindow::start_add_dallas_keys
-                                         : &MainWindow::start_add_dallas_temp);
-    QSignalSpy stops(window.get(),
-                     keys ? &MainWindow::stop_add_dallas_keys : &MainWindow::stop_add_dallas_temp);
-    QSignalSpy views(window.get(), &MainWindow::update_set_views);
-    const auto add = [&] { keys ? window->add_key() : window->add_temp_sensor(); };
-
-    add();
-    QCOMPARE(script.messages.size(), 1);
-    QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
-    QCOMPARE(script.messages[0].title, QStringLiteral("Добавление невозможно"));
-    QCOMPARE(script.messages[0].text, refusal);
-    QCOMPARE(starts.count(), 0);
-
-    window->if_Device_connected();
-    int starts_while_open = -1, stops_while_open = -1;
-    script.while_information_open = [&] {
-        starts_while_open = starts.count();
-        stops_while_open = stops.count();
-    };
-    add();
-    QCOMPARE(script.messages.last().kind, QStringLiteral("information"));
-    QCOMPARE(script.messages.last().title, mode_title);
-    QCOMPARE(starts_while_open, 1);
-    QCOMPARE(stops_while_open, 0);
-    QCOMPARE(stops.count(), 1);
-    QCOMPARE(views.count(), 1);
 }
 
 void tst_mainwindow::log_pieces_are_assembled_in_file_order()
@@ -555,10 +514,10 @@ void tst_mainwindow::log_pieces_are_assembled_in_file_order()
         return cp1251->fromUnicode(QString::fromUtf8(utf8));
     };
     auto *log = child<QPlainTextEdit>("LOGOutput");
-    QSignalSpy requests(window.get(), &MainWindow::download_log);
+    QSignalSpy requests(window->log_view(), &Log_controller::download_log);
 
     // The unit sends the last part first; a "\r\n" may be split between two parts.
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     child<QPushButton>("GetLOG")->click();
     QCOMPARE(requests.count(), 1);
     emit window->device_worker()->log_data(piece("\nGPS ок\r\nконец"));
@@ -566,20 +525,20 @@ void tst_mainwindow::log_pieces_are_assembled_in_file_order()
     QTextCursor start = log->textCursor(); // the user moving the cursor changes nothing
     start.movePosition(QTextCursor::Start);
     log->setTextCursor(start);
-    window->if_log_data(piece("Старт\r"));
+    window->log_view()->take_piece(piece("Старт\r"));
     QCOMPARE(log->toPlainText(), QStringLiteral("Старт\nGPS ок\nконец"));
     QVERIFY(log->textCursor().atEnd());
 
     // A second LOG follows the first.
     child<QPushButton>("GetLOG")->click();
-    window->if_log_data(piece("\r\nB"));
-    window->if_log_data(piece("A"));
+    window->log_view()->take_piece(piece("\r\nB"));
+    window->log_view()->take_piece(piece("A"));
     QCOMPARE(log->toPlainText(), QStringLiteral("Старт\nGPS ок\nконецA\nB"));
     QVERIFY(log->textCursor().atEnd());
 
     child<QPushButton>("ClearLOGOutput")->click();
     QCOMPARE(log->toPlainText(), QString());
-    window->if_log_data(piece("after clearing")); // a piece still in flight
+    window->log_view()->take_piece(piece("after clearing")); // a piece still in flight
     QCOMPARE(log->toPlainText(), QStringLiteral("after clearing"));
 }
 
@@ -587,7 +546,7 @@ void tst_mainwindow::language_switch_and_back()
 {
     auto *state_tabs = child<QTabWidget>("sysStateTabs");
     auto *languages = child<QComboBox>("LanguageCombo");
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     const QStringList russian_tabs = tab_titles(state_tabs);
     QCOMPARE(russian_tabs, QStringList({"Система", "Навигация", "Входы/выходы", "Сеть",
                                         "CAN охрана", "CAN спецтехника", "CAN приборы",
@@ -610,8 +569,10 @@ void tst_mainwindow::language_switch_and_back()
                                         "CAN security", "CAN machinery", "CAN instruments",
                                         "CAN numeric", "I/O extension unit", "NRF beacons"}));
     const QList<int> groups = {0, 1, 2, 3, 6, 7, 5, 4, 10, 12};
-    for (int i = 0; i < english_tabs.size(); ++i)
-        QCOMPARE(MainWindow::state_group_for_tab(english_tabs[i], true).value_or(-1), groups[i]);
+    const QList<Page_tag> english_tags = tab_tags(state_tabs);
+    QCOMPARE(english_tags.size(), english_tabs.size());
+    for (int i = 0; i < english_tags.size(); ++i)
+        QCOMPARE(Page_set_controller::state_group(english_tags[i], true).value_or(-1), groups[i]);
     QCOMPARE(child<QTreeView>("StateSysView")->model()->index(0, 0).data().toString(),
              QStringLiteral("Unit type:"));
 
@@ -625,7 +586,7 @@ void tst_mainwindow::language_switch_and_back()
 
 void tst_mainwindow::state_updates_refresh_the_views()
 {
-    QSignalSpy refreshes(window.get(), &MainWindow::state_upd);
+    QSignalSpy refreshes(window->page_set(), &Page_set_controller::state_upd);
     emit window->device_worker()->state_updated();
     QTRY_COMPARE_WITH_TIMEOUT(refreshes.count(), 1, 5000);
     QVERIFY(!refreshes.at(0).at(0).value<QModelIndex>().isValid());
@@ -637,7 +598,7 @@ void tst_mainwindow::pin_dialog_says_why_it_is_asked_again()
 {
     const QString refused = QStringLiteral("Устройство отклонило пин-код. Введите верный пин-код.");
     // The demo settings give a default PIN: asked at all, the unit has refused it.
-    window->if_pin_request();
+    window->connection()->pin_requested();
     QCOMPARE(script.pin_notices, QStringList{refused});
 
     // Without a default PIN nothing was sent: the first question gives no reason, the next one
@@ -651,8 +612,8 @@ void tst_mainwindow::pin_dialog_says_why_it_is_asked_again()
     Program_settings::set_instance(original);
     script.pin_notices.clear();
     script.pin_answers = {QStringLiteral("4321")};
-    window->if_pin_request();
-    window->if_pin_request();
+    window->connection()->pin_requested();
+    window->connection()->pin_requested();
     QCOMPARE(script.pin_notices, QStringList({QString(), refused}));
 }
 
@@ -676,9 +637,9 @@ void tst_mainwindow::title_names_the_unit_in_either_language()
     set_unit(41, "");
     if (relay) {
         script.device_answer = QStringLiteral("861002: Bus");
-        window->if_Devlist_received({relay_unit("861002", "Bus", 1)});
+        window->connection()->relay_units_received({relay_unit("861002", "Bus", 1)});
     }
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     if (!relay) { // named once the IMEI has been read
         QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19"));
         set_unit(41, "861234567890123");
@@ -708,7 +669,7 @@ void tst_mainwindow::idle_status_and_dates_follow_the_language()
     QCOMPARE(dates->displayText(clock, QLocale::c()), QStringLiteral("15 Dec 2026 14:30:05"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 
-    window->if_Device_disconnected(false);
+    window->connection()->unit_disconnected_report(false);
     languages->setCurrentIndex(0);
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Устройство отключено"));
     // A text the worker sent stays as it was made.
@@ -737,16 +698,16 @@ void tst_mainwindow::unit_requests_need_a_unit()
         return true;
     };
     QVERIFY(all_enabled(false));
-    QSignalSpy logs(window.get(), &MainWindow::download_log);
-    QSignalSpy downloads(window.get(), &MainWindow::download_settings);
-    window->on_GetLOG_clicked(); // even called directly, nothing waits for a unit
-    window->on_DownloadSettings_clicked();
+    QSignalSpy logs(window->log_view(), &Log_controller::download_log);
+    QSignalSpy downloads(window->connection(), &Connection_controller::download_settings);
+    window->log_view()->start_download(); // even called directly, nothing waits for a unit
+    window->connection()->read_settings();
     QCOMPARE(logs.count(), 0);
     QCOMPARE(downloads.count(), 0);
 
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     QVERIFY(all_enabled(true));
-    window->if_Device_disconnected(false);
+    window->connection()->unit_disconnected_report(false);
     QVERIFY(all_enabled(false));
 }
 
@@ -781,7 +742,7 @@ void tst_mainwindow::irreversible_commands_ask_first()
     QFETCH(QString, caption);
     QFETCH(QString, action);
     set_unit(41, "861234567890123");
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     QAbstractButton *button = state_button(view.toLatin1().constData(), caption);
     QVERIFY(button);
     usb_handler *worker = window->device_worker();
@@ -805,15 +766,15 @@ void tst_mainwindow::irreversible_commands_ask_first()
 void tst_mainwindow::firmware_upload_asks_with_the_file()
 {
     set_unit(41, "861234567890123");
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     const QString path = QDir(dir.path()).filePath(QStringLiteral("new.zbf"));
     QFile firmware(path);
     QVERIFY(firmware.open(QIODevice::WriteOnly) && firmware.write(QByteArray(1000, 'f')) == 1000);
     firmware.close();
     script.file_name = path;
-    QSignalSpy updates(window.get(), &MainWindow::Start_firmware_update);
+    QSignalSpy updates(window->connection(), &Connection_controller::Start_firmware_update);
 
-    window->on_UpdateFirmware_clicked();
+    window->unit_actions()->update_firmware();
     QCOMPARE(updates.count(), 0);
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("question"));
@@ -822,7 +783,7 @@ void tst_mainwindow::firmware_upload_asks_with_the_file()
                             "861234567890123\nЭто действие нельзя отменить."));
 
     script.question_answer = true;
-    window->on_UpdateFirmware_clicked();
+    window->unit_actions()->update_firmware();
     QCOMPARE(updates.count(), 1);
 }
 
@@ -832,7 +793,7 @@ void tst_mainwindow::usb_without_a_unit_says_what_was_searched()
     Program_settings by_usb_id = original;
     by_usb_id.serial_port.clear(); // search by USB id: a test machine has no such unit
     Program_settings::set_instance(by_usb_id);
-    emit window->Start_device_connection(TDeviceToConnect{});
+    emit window->connection()->Start_device_connection(TDeviceToConnect{});
     QTRY_COMPARE_WITH_TIMEOUT(
         window->statusBar()->currentMessage(),
         QStringLiteral("Устройство не найдено на USB: нет порта с USB-идентификаторами 0483:5740 "

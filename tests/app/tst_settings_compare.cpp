@@ -3,6 +3,7 @@
 // now, and writing the chosen rows leaves the unit with its own values and those rows, nothing
 // else, whatever was written to it before and whether writes are read back.
 #include "device_config.h"
+#include "connection_controller.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"
@@ -274,7 +275,7 @@ void tst_settings_compare::write_selected_starts_from_what_the_unit_holds()
     session.script.file_name = file_changing(first_read, file_rows, QStringLiteral("file.zsf"));
     session.review.tick = tick;
     session.script.question_answer = true;
-    QSignalSpy uploads(session.window.get(), &MainWindow::upload_settings);
+    QSignalSpy uploads(session.window->connection(), &Connection_controller::upload_settings);
     session.statuses.clear();
     child<QPushButton>(session.window.get(), "CompareWithUnit")->click();
     QTRY_COMPARE_WITH_TIMEOUT(session.review.reviews, 1, link_wait_ms);
@@ -355,7 +356,7 @@ void tst_settings_compare::unwritten_page_edits_go_only_when_the_user_agrees()
     session.script.file_name = file_changing(first_read, 3, QStringLiteral("edits.zsf"));
     session.script.question_answer = discard;
     session.review.tick = QStringList{QStringLiteral("3101/0")};
-    QSignalSpy uploads(session.window.get(), &MainWindow::upload_settings);
+    QSignalSpy uploads(session.window->connection(), &Connection_controller::upload_settings);
     session.statuses.clear();
     child<QPushButton>(session.window.get(), "SettingsFromFile")->click();
 

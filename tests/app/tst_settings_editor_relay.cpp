@@ -1,7 +1,9 @@
 // The settings editor against the relay stand-in: what the pages show is what the unit holds,
 // an edit on a page reaches the unit and nothing else does, and a file comes back as it went.
 #include "device_config.h"
+#include "unit_actions_controller.h"
 #include "mainwindow.h"
+#include "settings_files_controller.h"
 #include "named_child.h"
 #include "program_settings.h"
 #include "relay_window_connection.h"
@@ -236,7 +238,7 @@ void tst_settings_editor_relay::read_settings(MainWindow &window)
 {
     int refreshes = 0;
     const QMetaObject::Connection counting =
-        connect(&window, &MainWindow::update_set_views, this, [&] { ++refreshes; });
+        connect(window.settings_files(), &Settings_files_controller::update_set_views, this, [&] { ++refreshes; });
     child<QCommandLinkButton>(&window, "DownloadSettings")->click();
     QTRY_VERIFY_WITH_TIMEOUT(refreshes > 0, link_wait_ms);
     disconnect(counting);
@@ -415,8 +417,8 @@ void tst_settings_editor_relay::key_presented_in_acquisition_mode_lands_in_the_r
             presented = simulator.send(QStringLiteral("present-key %1").arg(key)), link_wait_ms);
     };
     int refreshes = 0;
-    connect(&window, &MainWindow::update_set_views, this, [&] { ++refreshes; });
-    window.add_key();
+    connect(window.settings_files(), &Settings_files_controller::update_set_views, this, [&] { ++refreshes; });
+    window.unit_actions()->add_key();
     QVERIFY(presented);
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages.first().title, QStringLiteral("Режим добавления ключей"));

@@ -1,5 +1,7 @@
 #include "device_config.h"
+#include "log_controller.h"
 #include "mainwindow.h"
+#include "settings_files_controller.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
 #include "settings_image.h"
@@ -101,12 +103,12 @@ private:
     void save_as(const QString &file_name)
     {
         script.file_name = file_name;
-        window->on_SettingsToFile_clicked();
+        window->settings_files()->save_to_file();
     }
     void load_from(const QString &file_name)
     {
         script.file_name = file_name;
-        window->on_SettingsFromFile_clicked();
+        window->settings_files()->load_from_file();
     }
 
     QTemporaryDir dir;
@@ -179,7 +181,7 @@ void tst_settings_files::saved_file_is_the_signed_image_and_loads_back()
 
     set_setting(3251, 0, '0');
     set_setting(3002, 1, 'x');
-    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    QSignalSpy views(window->settings_files(), &Settings_files_controller::update_set_views);
     load_from(path("unit.zsf"));
     QCOMPARE(views.count(), 1);
     QCOMPARE(setting(3251, 0), QByteArray(5, '7'));
@@ -252,7 +254,7 @@ void tst_settings_files::damaged_files_are_refused()
     QFETCH(QString, text);
     set_setting(3251, 0, '3');
     write_file(path("damaged.zsf"), bytes);
-    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    QSignalSpy views(window->settings_files(), &Settings_files_controller::update_set_views);
     load_from(path("damaged.zsf"));
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
@@ -279,7 +281,7 @@ void tst_settings_files::a_foreign_signature_is_the_users_choice()
                settings_image::sign(
                    settings_image::header("SETTINGS") + record_bytes(3251, 0, "98765"), other));
     script.question_answer = load_anyway;
-    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    QSignalSpy views(window->settings_files(), &Settings_files_controller::update_set_views);
     load_from(path("foreign.zsf"));
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("question"));
@@ -309,14 +311,14 @@ void tst_settings_files::special_files_are_left_alone()
     if (!QFileInfo::exists(name))
         QVERIFY(fifo ? ::mkfifo(QFile::encodeName(name).constData(), 0600) == 0
                      : QDir(dir.path()).mkdir(QStringLiteral("folder.zsf")));
-    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    QSignalSpy views(window->settings_files(), &Settings_files_controller::update_set_views);
     script.file_name = name;
     if (action == "save")
-        window->on_SettingsToFile_clicked();
+        window->settings_files()->save_to_file();
     else if (action == "load")
-        window->on_SettingsFromFile_clicked();
+        window->settings_files()->load_from_file();
     else
-        window->on_SaveLOG_clicked();
+        window->log_view()->save_to_file();
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
     QCOMPARE(script.messages[0].text,
@@ -361,15 +363,15 @@ void tst_settings_files::unopenable_files_are_reported()
 {
     QFETCH(QString, action);
     QFETCH(QString, text);
-    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    QSignalSpy views(window->settings_files(), &Settings_files_controller::update_set_views);
     script.file_name = path("no such folder/file.zsf");
     QTest::ignoreMessage(QtDebugMsg, "Error file opening");
     if (action == "save")
-        window->on_SettingsToFile_clicked();
+        window->settings_files()->save_to_file();
     else if (action == "load")
-        window->on_SettingsFromFile_clicked();
+        window->settings_files()->load_from_file();
     else
-        window->on_SaveLOG_clicked();
+        window->log_view()->save_to_file();
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("critical"));
     QCOMPARE(script.messages[0].title, QStringLiteral("Ошибка"));
@@ -379,12 +381,12 @@ void tst_settings_files::unopenable_files_are_reported()
 
 void tst_settings_files::cancelled_dialogs_do_nothing()
 {
-    QSignalSpy views(window.get(), &MainWindow::update_set_views);
+    QSignalSpy views(window->settings_files(), &Settings_files_controller::update_set_views);
     const QStringList files_before = QDir(dir.path()).entryList(QDir::Files);
     script.file_name.clear();
-    window->on_SettingsToFile_clicked();
-    window->on_SettingsFromFile_clicked();
-    window->on_SaveLOG_clicked();
+    window->settings_files()->save_to_file();
+    window->settings_files()->load_from_file();
+    window->log_view()->save_to_file();
     QCOMPARE(script.file_captions.size(), 3);
     QVERIFY(script.messages.isEmpty());
     QCOMPARE(views.count(), 0);
@@ -397,7 +399,7 @@ void tst_settings_files::log_is_saved_as_utf8()
     log->setPlainText(QStringLiteral("Старт\nGPS: 3D фикс"));
     write_file(path("unit.log"), QByteArray(4096, 'x')); // an older, longer LOG
     script.file_name = path("unit.log");
-    window->on_SaveLOG_clicked();
+    window->log_view()->save_to_file();
     QCOMPARE(script.file_captions, QStringList{"Укажите место сохранения"});
     QCOMPARE(script.file_filters, QStringList{"Файлы LOG (*.log)"});
     QCOMPARE(script.suggested_names,
@@ -457,7 +459,7 @@ void tst_settings_files::a_typed_name_gets_the_suffix()
     write_file(old_file, QByteArray("older"));
     script.question_answer = replace;
     script.file_name = folder.filePath(typed);
-    window->on_SettingsToFile_clicked();
+    window->settings_files()->save_to_file();
     QVERIFY(script.messages.size() <= 1); // at most the question about replacing
     if (saved.isEmpty()) {
         QCOMPARE(read_file(old_file), QByteArray("older"));

@@ -1,4 +1,5 @@
 #include "device_config.h"
+#include "connection_controller.h"
 #include "mainwindow.h"
 #include "nrfbeaconsstatewidget.h"
 #include "scripted_dialogs.h"
@@ -243,7 +244,7 @@ void tst_state_pages::system_page_rows_sections_and_commands()
         {"Управление по CAN-шине:",
          {"Моргнуть поворотниками", "Открыть двери", "Закрыть двери", "Открыть дверь водителя"}},
     };
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     for (const auto &[section, buttons] : commands) {
         const QModelIndex head = find_row(model, section);
         QStringList shown;
@@ -391,7 +392,7 @@ void tst_state_pages::navigation_and_network_commands()
 void tst_state_pages::output_buttons_switch_only_the_outputs_the_worker_serves()
 {
     rebuild_for(45);
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     QTreeView *inputs = view("StateIOView");
     for (int n = 1; n <= 4; ++n) {
         const QModelIndex row = find_row(inputs->model(), numbered("Цифровой выход ", n).last());
@@ -401,10 +402,8 @@ void tst_state_pages::output_buttons_switch_only_the_outputs_the_worker_serves()
             QCOMPARE(button->isEnabled(), n <= 2);
     }
 
-    QTreeView *extension = nullptr;
-    for (int i = 0; i < state_tabs()->count(); ++i)
-        if (state_tabs()->tabText(i) == QStringLiteral("Блок расширения"))
-            extension = qobject_cast<QTreeView *>(state_tabs()->widget(i));
+    auto *extension =
+        qobject_cast<QTreeView *>(tab_with_tag(state_tabs(), Page_tag::state_extension));
     QVERIFY(extension);
     const QAbstractItemModel *model = extension->model();
     QCOMPARE(model->rowCount(), 15 * 5);
@@ -423,13 +422,13 @@ void tst_state_pages::command_buttons_are_offered_only_while_connected()
     const QModelIndex unit = find_row(tree->model(), "Управление блоком:");
     QWidget *restart = cell_widget(tree, tree->model()->index(0, 0, unit), 0);
     QVERIFY(!restart->isEnabled());
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     QVERIFY(restart->isEnabled());
-    window->if_Device_disconnected(false);
+    window->connection()->unit_disconnected_report(false);
     QVERIFY(!restart->isEnabled());
 
     // Pages rebuilt while connected start enabled.
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     rebuild_for(41);
     tree = view("StateSysView");
     QVERIFY(cell_widget(
@@ -487,7 +486,7 @@ void tst_state_pages::values_show_only_once_read_from_the_unit()
     // In storage from an earlier unit, but not read from this one.
     record.copy_in(storage, bytes.constData(), size_t(bytes.size()));
     QCOMPARE(value.data().toString(), QStringLiteral("---"));
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     QCOMPARE(value.data().toString(), QStringLiteral("---"));
 
     QSignalSpy redrawn(model, &QAbstractItemModel::dataChanged);
@@ -499,7 +498,7 @@ void tst_state_pages::values_show_only_once_read_from_the_unit()
 
     redrawn.clear();
     record.forget_read_values(); // as the worker does before it reports the disconnection
-    window->if_Device_disconnected(false);
+    window->connection()->unit_disconnected_report(false);
     QCOMPARE(value.data().toString(), QStringLiteral("---"));
     // That row (and on the system page the unit type's), not the page.
     QList<QModelIndex> redrawn_rows;
@@ -512,7 +511,7 @@ void tst_state_pages::values_show_only_once_read_from_the_unit()
     // With no unit the type is unknown like every other value.
     QCOMPARE(unit_type_value.data().toString(), QStringLiteral("---"));
 
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     QCOMPARE(value.data().toString(), QStringLiteral("---"));
 }
 
@@ -520,7 +519,7 @@ void tst_state_pages::values_show_only_once_read_from_the_unit()
 void tst_state_pages::outputs_never_read_stay_unknown()
 {
     rebuild_for(45);
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     Device_config &record = Device_config::shared();
     for (uint16_t id = 1061; id <= 1064; ++id)
         record.copy_in(record.live_storage(id), "\1", 1);
@@ -548,27 +547,25 @@ void tst_state_pages::can_pages_list_catalogue_ids_in_order()
     };
     auto *can_tabs = window->findChild<QTabWidget *>(QStringLiteral("stateCanTabs"));
     QVERIFY(can_tabs);
-    const auto page = [&](const QString &title) -> QTreeView * {
-        for (int i = 0; i < can_tabs->count(); ++i)
-            if (can_tabs->tabText(i) == title)
-                return can_tabs->widget(i)->findChild<QTreeView *>();
-        return nullptr;
+    const auto page = [&](Page_tag tag) -> QTreeView * {
+        QWidget *tab = tab_with_tag(can_tabs, tag);
+        return tab ? tab->findChild<QTreeView *>() : nullptr;
     };
 
-    QTreeView *instruments = page(QStringLiteral("CAN приборы"));
+    QTreeView *instruments = page(Page_tag::state_can_instruments);
     QVERIFY(instruments);
     QCOMPARE(instruments->model()->rowCount(), 22);
     QVERIFY(!find_param(2164, 0).size);
     QCOMPARE(names_under(instruments->model()), catalogue_names(2151, 2173));
     QVERIFY(instruments->isHeaderHidden());
 
-    QTreeView *special = page(QStringLiteral("CAN спецтехника"));
+    QTreeView *special = page(Page_tag::state_can_special);
     QVERIFY(special);
     QCOMPARE(names_under(special->model()), catalogue_names(2251, 2303));
     QCOMPARE(special->model()->index(0, 0).data().toString(),
              cp1251->toUnicode(find_param(2251, 0).name));
 
-    window->if_Device_connected();
+    window->connection()->unit_connected_report();
     set_u8(2151, 1);
     QCOMPARE(instruments->model()->index(0, 1).data().toString(), QStringLiteral("Да"));
     set_u8(2151, 0);
@@ -643,10 +640,7 @@ void tst_state_pages::radio_tag_page_shows_bits_only_while_current()
     QCOMPARE(text("tag_visibility_1"), QStringLiteral("не в зоне видимости"));
     QCOMPARE(text("reader_state"), QStringLiteral("состояние не известно"));
 
-    int radio_tab = -1;
-    for (int i = 0; i < state_tabs()->count(); ++i)
-        if (state_tabs()->tabText(i) == QStringLiteral("Радиометки"))
-            radio_tab = i;
+    const int radio_tab = Page_set_controller::index_of(state_tabs(), Page_tag::state_radio_tags);
     state_tabs()->setCurrentIndex(radio_tab);
     QCOMPARE(text("tag_visibility_1"),
              QStringLiteral("не в зоне видимости")); // until the next update

@@ -1,6 +1,7 @@
 // The status bar keeps outcomes readable: routine texts wait behind an outcome until its hold
 // ends, a fast exchange is never named, only transfers show progress, and the last outcomes can
 // be read again. First the status line alone, then through the window's wiring to the worker.
+#include "connection_controller.h"
 #include "mainwindow.h"
 #include "scripted_dialogs.h"
 #include "status_line.h"
@@ -286,7 +287,7 @@ void tst_status_line::window_keeps_an_outcome_through_polling_and_disconnect()
     // Once an outcome's hold is over, the state shows again.
     window.status_line()->set_timing(timing(50));
     window.status_line()->outcome(success);
-    window.if_Device_disconnected(false);
+    window.connection()->unit_disconnected_report(false);
     QCOMPARE(window.statusBar()->currentMessage(), success);
     QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("Устройство отключено"));
 }

@@ -3,6 +3,7 @@
 // Usage: scenario_screenshots <output folder>
 #include "device_config.h"
 #include "mainwindow.h"
+#include "settings_files_controller.h"
 #include "named_child.h"
 #include "scenario_set.h"
 
@@ -35,7 +36,7 @@ void show_unit_type(MainWindow &window, uint8_t unit_type)
     record.copy_in(record.live_storage(1), &unit_type, 1);
     window.if_dev_type_received();
     scenario_set::fill(record);
-    emit window.update_set_views();
+    window.settings_files()->refresh_pages();
 }
 
 } // namespace

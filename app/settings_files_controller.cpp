@@ -1,0 +1,183 @@
+#include "settings_files_controller.h"
+
+#include "clamp_report.h"
+#include "device_config.h"
+#include "program_settings.h"
+#include "settings_file.h"
+#include "settings_review.h"
+#include "settings_verification.h"
+#include "transfer_guard.h"
+#include "unit_file_name.h"
+#include "unread_settings_notice.h"
+#include "user_dialogs.h"
+#include "user_file.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QStatusBar>
+
+Settings_files_controller::Settings_files_controller(
+    QMainWindow *main_window, QVBoxLayout *settings_page_layout, int notice_position,
+    Device_config &unit_record, usb_handler *worker, Dialogs dialogs_of, Connected is_connected)
+    : QObject(main_window), window(main_window), record(unit_record),
+      dialogs(std::move(dialogs_of)), connected(std::move(is_connected))
+{
+    reviewer = new Settings_review(window, record, worker, dialogs);
+    set_up_review(settings_page_layout, notice_position);
+}
+
+// Comparing a file with the unit, and the notice over settings pages that hold nothing of it.
+void Settings_files_controller::set_up_review(QVBoxLayout *settings_page_layout,
+                                              int notice_position)
+{
+    connect(reviewer, &Settings_review::file_wanted, this,
+            &Settings_files_controller::load_from_file);
+    connect(reviewer, &Settings_review::unit_read_wanted, this,
+            &Settings_files_controller::read_wanted);
+    connect(reviewer, &Settings_review::write_chosen_ready, this, [this] {
+        refresh_pages();
+        write_to_unit();
+    });
+    connect(reviewer, &Settings_review::whole_file_wanted, this, [this](const QByteArray &image) {
+        settings_file::apply(image, record);
+        refresh_pages();
+    });
+    unread_notice = new Unread_settings_notice(settings_page_layout, notice_position, record);
+    connect(this, &Settings_files_controller::update_set_views, unread_notice,
+            &Unread_settings_notice::follow_record);
+}
+
+void Settings_files_controller::follow_record()
+{
+    unread_notice->follow_record();
+}
+
+QStatusBar *Settings_files_controller::status_bar() const
+{
+    return window->statusBar();
+}
+
+void Settings_files_controller::write_to_unit()
+{
+    // Never read or loaded, or not all of this unit type's settings: it would blank the unit.
+    if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
+        dialogs().critical(window, tr("Ошибка"),
+                           refusal + QLatin1Char('\n') + Unread_settings_notice::what_to_do());
+        return;
+    }
+    emit write_wanted();
+}
+
+void Settings_files_controller::save_to_file()
+{
+    const std::optional<Signing_key> &key = Program_settings::instance().signing_key;
+    if (!key) {
+        // Never sign with a made-up key: the unit would refuse the file later, silently.
+        dialogs().critical(
+            window, tr("Ошибка"),
+            tr("Не задан ключ подписи настроек (signing/key в настройках программы)"));
+        return;
+    }
+    // Nothing read or loaded (or only part of it): such a file would later blank a unit.
+    if (const QString refusal = Transfer_guard::save_refusal(record); !refusal.isEmpty()) {
+        dialogs().critical(window, tr("Ошибка"),
+                           refusal + QLatin1Char('\n') + Unread_settings_notice::what_to_do());
+        return;
+    }
+    const QString name = settings_file_target(dialogs().save_file_name(
+        window, tr("Укажите место сохранения"), tr("Файлы настроек (*.zsf)"),
+        Unit_file_name::for_unit(record, QStringLiteral("zsf"))));
+    if (name.isEmpty())
+        return;
+    switch (settings_file::save(name, record, key)) {
+    case settings_file::Result::ok:
+        status_bar()->showMessage(
+            tr("Настройки сохранены в файл %1").arg(QDir::toNativeSeparators(name)));
+        break;
+    case settings_file::Result::cannot_write:
+        show_file_error(tr("Не удается записать файл"));
+        break;
+    case settings_file::Result::not_regular:
+        show_file_error(Transfer_guard::file_text(User_file::Problem::not_regular, name));
+        break;
+    default:
+        show_file_error(tr("Не удается открыть файл"));
+        break;
+    }
+}
+
+QString Settings_files_controller::settings_file_target(const QString &typed)
+{
+    if (typed.isEmpty() ||
+        QFileInfo(typed).suffix().compare(QLatin1String("zsf"), Qt::CaseInsensitive) == 0)
+        return typed; // the save dialog has asked about replacing this name itself
+    const QString name = typed + QStringLiteral(".zsf");
+    if (QFileInfo::exists(name) &&
+        !dialogs().question(
+            window, tr("Файл настроек"),
+            tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name))))
+        return QString();
+    return name;
+}
+
+void Settings_files_controller::load_from_file()
+{
+    const QString file_name = dialogs().open_file_name(window, tr("Выберите файл настроек"),
+                                                       tr("Файлы настроек (*.zsf)"));
+    if (file_name.isEmpty())
+        return;
+    const Transfer_guard::Settings_file file =
+        Transfer_guard::read_settings_file(file_name, Program_settings::instance().signing_key);
+    if (file.file_problem == User_file::Problem::not_found ||
+        file.file_problem == User_file::Problem::unreadable) {
+        qDebug() << "Error file opening";
+        show_file_error(tr("Не удается открыть файл"));
+        return;
+    }
+    if (!file.refusal.isEmpty()) {
+        show_file_error(file.refusal);
+        return;
+    }
+    // Damaged, or signed with another key: the user decides, and No is the default.
+    if (!file.doubt.isEmpty() &&
+        !dialogs().question(window, tr("Файл настроек"),
+                            file.doubt + QLatin1Char('\n') + tr("Загрузить настройки из него?")))
+        return;
+    // With a unit connected the user first sees what the file would change there.
+    if (connected()) {
+        reviewer->review_file(file.image);
+        return;
+    }
+    settings_file::apply(file.image, record);
+    refresh_pages();
+}
+
+void Settings_files_controller::refresh_pages()
+{
+    // Values the pages cannot show (a period below its minimum, a radius past the largest)
+    // are replaced on the spot; the user learns which, instead of finding out on the unit.
+    Clamp_report report;
+    emit update_set_views();
+    if (!report.captions().isEmpty())
+        status_bar()->showMessage(
+            tr("Значения вне допустимых пределов заменены ближайшими допустимыми: %1")
+                .arg(report.captions().join(QStringLiteral("; "))));
+}
+
+// The status bar already says how the read-back after a write ended; the settings the unit did
+// not take are listed where the user can copy them. The pages keep the user's values.
+void Settings_files_controller::show_verification(const Settings_verification &result)
+{
+    if (result.verified())
+        return;
+    dialogs().report(window, tr("Проверка настроек"),
+                     tr("Устройство не приняло эти настройки (передано и хранится в устройстве):"),
+                     result.describe().join(QLatin1Char('\n')));
+}
+
+void Settings_files_controller::show_file_error(const QString &text)
+{
+    dialogs().critical(window, tr("Ошибка"), text);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Device_config;
+class QMainWindow;
+class QStatusBar;
+class QVBoxLayout;
+class Settings_review;
+class Settings_verification;
+class Unread_settings_notice;
+class usb_handler;
+class user_dialogs;
+
+// The settings as the user keeps and moves them: the signed settings file (save, load and,
+// with a unit connected, review against it), the guard before a write to the unit, the report
+// of settings the unit did not take, and the redraw of every settings page from the record.
+class Settings_files_controller : public QObject
+{
+    Q_OBJECT
+public:
+    using Dialogs = std::function<user_dialogs &()>;
+    using Connected = std::function<bool()>;
+
+    // The notice goes above the pages, at `notice_position` of `settings_page_layout`.
+    Settings_files_controller(QMainWindow *window, QVBoxLayout *settings_page_layout,
+                              int notice_position, Device_config &record, usb_handler *worker,
+                              Dialogs dialogs, Connected connected);
+
+    void save_to_file();
+    // With a unit connected the file is first compared with it; else it goes to the pages.
+    void load_from_file();
+    // Refuses settings that would blank the unit; else asks for the write (write_wanted).
+    void write_to_unit();
+    // Every settings widget shows the record again; says which settings had to change.
+    void refresh_pages();
+    // Lists the settings the unit did not take after a write, when there are any.
+    void show_verification(const Settings_verification &result);
+    // The notice over the pages follows whether they hold the unit's settings.
+    void follow_record();
+
+    Settings_review *review() const { return reviewer; }
+
+signals:
+    // Every settings widget reads the record again.
+    void update_set_views();
+    // The settings passed the guard: write them to the unit, if one is connected.
+    void write_wanted();
+    // The unit's settings must be read first (for a comparison).
+    void read_wanted();
+
+private:
+    void set_up_review(QVBoxLayout *settings_page_layout, int notice_position);
+    // The name with ".zsf" added when typed without it; empty when the user declined to
+    // replace an existing file of the completed name.
+    QString settings_file_target(const QString &typed);
+    void show_file_error(const QString &text);
+    QStatusBar *status_bar() const;
+
+    QMainWindow *window;
+    Device_config &record;
+    Dialogs dialogs;
+    Connected connected;
+    Settings_review *reviewer = nullptr;
+    Unread_settings_notice *unread_notice = nullptr;
+};
