@@ -7,12 +7,12 @@
 #include "state_catalogue.h"
 #include "status_line.h"
 #include "ui_mainwindow.h"
+#include "unit_session.h"
 #include "usb_handler.h"
 #include "user_dialogs.h"
 
 #include <QMainWindow>
 #include <QTextCodec>
-#include <QThread>
 #include <QTimer>
 
 #include <cstring>
@@ -33,7 +33,7 @@ Connection_controller::Connection_controller(QMainWindow *main_window, Ui::MainW
 {
     window->setWindowTitle(window_title());
     set_unit_buttons_visible(false);
-    create_worker();
+    create_session();
     connect_requests();
     connect_reports();
     set_up_dialog();
@@ -45,123 +45,90 @@ Connection_controller::Connection_controller(QMainWindow *main_window, Ui::MainW
     status_line->routine(tr("Соединение не установлено"));
 }
 
+Connection_controller::~Connection_controller() = default;
+
 QStringList Connection_controller::idle_status_texts()
 {
     return {tr("Соединение не установлено"), tr("Устройство отключено"),
             usb_handler::tr("Устройство подключено")};
 }
 
-void Connection_controller::create_worker()
+void Connection_controller::create_session()
 {
-    worker_thread = new QThread;
-    unit_worker = new usb_handler;
-    unit_worker->moveToThread(worker_thread);
-    // Runs on the worker thread as it ends, so the worker and its timers die where they live.
-    connect(
-        worker_thread, &QThread::finished, worker_thread,
-        [this] {
-            delete unit_worker;
-            std::lock_guard<std::mutex> guard(worker_end_mutex);
-            worker_deleted = true;
-            worker_end.notify_all();
-        },
-        Qt::DirectConnection);
-
+    unit_session = std::make_unique<Unit_session>(record);
+    unit_session->set_pin_asker([this](Outcome_result) { return ask_pin(); });
     state_timer = new QTimer(this);
-    connect(state_timer, &QTimer::timeout, unit_worker, &usb_handler::on_regular_timer,
-            Qt::DirectConnection);
+    connect(state_timer, &QTimer::timeout, unit_session.get(), &Unit_session::state_tick);
     state_timer->start(state_tick_ms);
+}
 
-    connect(worker_thread, &QThread::started, unit_worker, &usb_handler::main_loop);
-    connect(
-        this, &Connection_controller::worker_thread_quit_requested, unit_worker,
-        [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+usb_handler *Connection_controller::worker() const
+{
+    return unit_session ? &unit_session->worker() : nullptr;
 }
 
 void Connection_controller::connect_requests()
 {
-    // Requests that must reach the worker inside a long transfer only raise flags: direct.
-    // Requests that carry data run on the worker thread between two passes: queued.
-    const auto direct = Qt::DirectConnection;
-    const auto queued = Qt::QueuedConnection;
-    usb_handler *w = unit_worker;
-    connect(this, &Connection_controller::Start_device_connection, w,
-            &usb_handler::start_connection, direct);
-    connect(this, &Connection_controller::Stop_device_connection, w, &usb_handler::stop_connection,
-            direct);
-    connect(this, &Connection_controller::device_pin, w, &usb_handler::on_device_pin, queued);
-    connect(this, &Connection_controller::download_settings, w, &usb_handler::on_download_settings,
-            direct);
-    connect(this, &Connection_controller::upload_settings, w, &usb_handler::on_upload_settings,
-            direct);
-    connect(this, &Connection_controller::Start_firmware_update, w, &usb_handler::update_firmware,
-            queued);
-    connect(this, &Connection_controller::start_add_dallas_keys, w, &usb_handler::on_start_add_keys,
-            queued);
-    connect(this, &Connection_controller::stop_add_dallas_keys, w, &usb_handler::on_stop_add_keys,
-            queued);
-    connect(this, &Connection_controller::start_add_dallas_temp, w, &usb_handler::on_start_add_temp,
-            queued);
-    connect(this, &Connection_controller::stop_add_dallas_temp, w, &usb_handler::on_stop_add_temp,
-            queued);
+    // Requests only raise flags, so a transfer under way still sees them: the session
+    // forwards them at once.
+    Unit_session *s = unit_session.get();
+    connect(this, &Connection_controller::Stop_device_connection, &s->worker(),
+            &usb_handler::stop_connection, Qt::DirectConnection);
+    connect(this, &Connection_controller::device_pin, s, &Unit_session::set_pin);
+    connect(this, &Connection_controller::download_settings, s, &Unit_session::read_settings);
+    connect(this, &Connection_controller::upload_settings, s, &Unit_session::write_settings);
+    connect(this, &Connection_controller::Start_firmware_update, s, &Unit_session::upload_firmware);
+    connect(this, &Connection_controller::start_add_dallas_keys, s, [s] { s->learn_keys(true); });
+    connect(this, &Connection_controller::stop_add_dallas_keys, s, [s] { s->learn_keys(false); });
+    connect(this, &Connection_controller::start_add_dallas_temp, s,
+            [s] { s->learn_sensors(true); });
+    connect(this, &Connection_controller::stop_add_dallas_temp, s,
+            [s] { s->learn_sensors(false); });
 }
 
 void Connection_controller::connect_reports()
 {
-    const auto queued = Qt::QueuedConnection;
-    connect(unit_worker, &usb_handler::device_connected, this,
-            &Connection_controller::unit_connected_report, queued);
-    connect(unit_worker, &usb_handler::device_disconnected, this,
-            &Connection_controller::unit_disconnected_report, queued);
-    connect(unit_worker, &usb_handler::pin_request, this, &Connection_controller::pin_requested,
-            queued);
-    connect(unit_worker, &usb_handler::device_list, this,
-            &Connection_controller::relay_units_received, queued);
+    connect(&unit_session->worker(), &usb_handler::device_connected, this,
+            &Connection_controller::unit_connected_report, Qt::QueuedConnection);
+    connect(&unit_session->worker(), &usb_handler::device_disconnected, this,
+            &Connection_controller::unit_disconnected_report, Qt::QueuedConnection);
+    connect(unit_session.get(), &Unit_session::unit_list, this,
+            &Connection_controller::relay_units_received);
+    connect(unit_session.get(), &Unit_session::finished, this,
+            &Connection_controller::request_finished);
 }
 
 void Connection_controller::set_up_dialog()
 {
     connection_dialog = new connection_window(window);
     connection_dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    connect(connection_dialog, &connection_window::start_connection, unit_worker,
-            &usb_handler::start_connection, Qt::QueuedConnection);
-    connect(connection_dialog, &connection_window::sendServerParameters, unit_worker,
-            &usb_handler::update_server_param, Qt::QueuedConnection);
+    connect(connection_dialog, &connection_window::start_connection, this,
+            &Connection_controller::open_usb);
+    connect(connection_dialog, &connection_window::sendServerParameters, this,
+            &Connection_controller::fetch_relay_units);
 }
 
-void Connection_controller::start()
+bool Connection_controller::stop_worker(int)
 {
-    worker_thread->start(QThread::InheritPriority);
-}
-
-bool Connection_controller::stop_worker(int wait_ms)
-{
-    if (!worker_thread)
-        return true;
-    if (!worker_thread->isFinished()) {
-        unit_worker->stop_connection();
-        // Quit behind whatever is already posted to the worker thread (Qt moves the worker's
-        // timers there with a posted call), so nothing handed to it is dropped unhandled. After
-        // that no request of ours reaches the worker: it is deleted on its own thread as the
-        // thread ends.
-        emit worker_thread_quit_requested(QPrivateSignal());
-        disconnect(this, nullptr, unit_worker, nullptr);
-        disconnect(connection_dialog, nullptr, unit_worker, nullptr);
-        if (!worker_thread->wait(unsigned(wait_ms)))
-            return false;
-    }
-    std::unique_lock<std::mutex> lock(worker_end_mutex);
-    worker_end.wait(lock, [this] { return worker_deleted; }); // at once: the thread has ended
-    unit_worker = nullptr;
+    unit_session.reset(); // bounded by the session itself
     return true;
 }
 
 void Connection_controller::release_thread()
 {
-    delete worker_thread; // the worker itself was deleted on its thread as that ended
-    worker_thread = nullptr;
     delete connection_dialog;
     connection_dialog = nullptr;
+}
+
+void Connection_controller::open_usb()
+{
+    unit_session->open(Unit_session::Target::usb());
+}
+
+void Connection_controller::fetch_relay_units(const TServerAddress &server)
+{
+    relay_server = server;
+    unit_session->fetch_unit_list(server);
 }
 
 QString Connection_controller::window_title() const
@@ -217,7 +184,7 @@ void Connection_controller::retranslate(uint8_t language)
     connection_dialog->retranslate();
     refresh_window_title();
     ui.ConnectToDevice->setText(unit_connected ? tr("Отключиться") : tr("Соединиться"));
-    unit_worker->set_current_language(language);
+    unit_session->set_language(language);
 }
 
 QString Connection_controller::unit_designation() const
@@ -252,7 +219,7 @@ void Connection_controller::connect_or_disconnect()
         return;
     }
     emit Stop_device_connection();
-    unit_worker->on_irq();
+    worker()->on_irq();
 }
 
 void Connection_controller::read_settings()
@@ -260,7 +227,7 @@ void Connection_controller::read_settings()
     if (!unit_connected)
         return;
     emit download_settings();
-    unit_worker->on_irq();
+    worker()->on_irq();
 }
 
 void Connection_controller::write_settings()
@@ -268,7 +235,7 @@ void Connection_controller::write_settings()
     if (!unit_connected)
         return;
     emit upload_settings();
-    unit_worker->on_irq();
+    worker()->on_irq();
 }
 
 void Connection_controller::update_firmware(const QString &file_name)
@@ -286,7 +253,7 @@ void Connection_controller::learn_one_wire_devices(bool keys, bool on)
 
 void Connection_controller::request_can_info()
 {
-    unit_worker->download_can_info();
+    unit_session->read_can_info();
 }
 
 void Connection_controller::unit_connected_report()
@@ -296,14 +263,12 @@ void Connection_controller::unit_connected_report()
     unit_connected = true;
     emit presence_changed(true);
     refresh_window_title();
-    unit_worker->on_get_imei_command();
+    unit_session->read_imei();
 }
 
 void Connection_controller::unit_disconnected_report(bool lost)
 {
     set_unit_buttons_visible(false);
-    server_target_stored = false;
-    last_target = TDeviceToConnect{};
     if (lost)
         dialogs().critical(window, tr("Ошибка"),
                            tr("Потеряно соединение с устройством, проверьте подключение"));
@@ -322,7 +287,7 @@ void Connection_controller::unit_disconnected_report(bool lost)
     refresh_window_title();
 }
 
-void Connection_controller::pin_requested()
+QString Connection_controller::ask_pin()
 {
     // Asked after a well-formed PIN: the unit refused it. Otherwise there was none to send.
     const QString notice = Program_settings::is_valid_pin(pin_handed_over)
@@ -330,20 +295,13 @@ void Connection_controller::pin_requested()
                                : QString();
     const std::optional<QString> pin = dialogs().ask_pin(window, notice);
     if (!pin || pin->size() != 4)
-        return;
+        return QString();
     pin_handed_over = *pin;
-    emit device_pin(*pin);
-    TDeviceToConnect target{};
-    if (server_target_stored) {
-        target = last_target;
-        target.via_server = 1;
-    }
-    emit Start_device_connection(target);
+    return *pin;
 }
 
 void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> units)
 {
-    server_target_stored = true;
     if (units.isEmpty()) {
         dialogs().information(window, tr("Устройства не найдены"),
                               tr("В данный момент к серверу не подключено ни одно устройство"));
@@ -369,9 +327,5 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
         emit Stop_device_connection();
         return;
     }
-    TDeviceToConnect target{};
-    target.device = units.at(position);
-    target.via_server = 1;
-    emit Start_device_connection(target);
-    last_target = target;
+    unit_session->open(Unit_session::Target::listed_relay_unit(relay_server, units.at(position)));
 }

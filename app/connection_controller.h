@@ -1,16 +1,16 @@
 #pragma once
 
+#include "outcome.h"
 #include "tdevicetoconfiginfo.h"
-#include "tdevicetoconnect.h"
+#include "tserveraddress.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 namespace Ui
 {
@@ -20,16 +20,16 @@ class MainWindow;
 class connection_window;
 class Device_config;
 class QMainWindow;
-class QThread;
 class QTimer;
 class Status_line;
+class Unit_session;
 class usb_handler;
 class user_dialogs;
 
-// The link to one unit as the window sees it: owns the worker and its thread (everything else
-// of the window reaches the worker through here), the connect and disconnect button with its
-// dialog, the relay server's unit list, the PIN dialog, the window title naming the unit, and
-// the requests the window raises on the worker.
+// The link to one unit as the window sees it: owns the unit session (everything else of the
+// window reaches the session and its worker through here), the connect and disconnect button
+// with its dialog, the relay server's unit list, the PIN dialog, the window title naming the
+// unit, and the requests the window raises.
 class Connection_controller : public QObject
 {
     Q_OBJECT
@@ -38,15 +38,15 @@ public:
 
     Connection_controller(QMainWindow *window, Ui::MainWindow &ui, Device_config &record,
                           Status_line *status_line, Dialogs dialogs);
+    ~Connection_controller() override;
 
-    usb_handler *worker() const { return unit_worker; }
-    // Starts the worker thread; the requests raised before it wait for it.
-    void start();
-    // Ends the worker: raises its disconnect request (a transfer stops at its next chunk),
-    // asks its thread to quit and waits at most `wait_ms`. False when the thread is still
-    // busy inside a blocking wait; the caller then must not unwind objects it still uses.
+    // Null once stop_worker() has ended the session.
+    Unit_session *session() const { return unit_session.get(); }
+    usb_handler *worker() const;
+    // Ends the session: its link closes (a transfer stops at its next chunk) and its worker
+    // thread stops, each within the session's own bounds.
     bool stop_worker(int wait_ms);
-    // Deletes the thread once stop_worker() has ended it.
+    // The connection dialog goes with the window's end.
     void release_thread();
 
     bool connected() const { return unit_connected; }
@@ -67,10 +67,16 @@ public:
     void learn_one_wire_devices(bool keys, bool on);
     void request_can_info();
 
+    // The connection dialog's choices: a USB search, or the unit list of a relay server.
+    void open_usb();
+    void fetch_relay_units(const TServerAddress &server);
+
     // What the worker reports.
     void unit_connected_report();
     void unit_disconnected_report(bool lost);
-    void pin_requested();
+    // The session's question when the unit refused the PIN or none was set: the PIN to try,
+    // or empty to give up.
+    QString ask_pin();
     void relay_units_received(QList<TDeviceToConfigInfo> units);
 
     // The title names the unit: its relay list text, or over USB its type and IMEI once read.
@@ -82,7 +88,6 @@ public:
     static QStringList idle_status_texts();
 
 signals:
-    void Start_device_connection(TDeviceToConnect _dev);
     void Stop_device_connection();
     void device_pin(QString pin);
     void upload_settings();
@@ -94,11 +99,11 @@ signals:
     void stop_add_dallas_keys();
     // A unit came (true) or went (false).
     void presence_changed(bool present);
-    // Internal to stop_worker(): ends the worker thread from inside, after what it was sent.
-    void worker_thread_quit_requested(QPrivateSignal);
+    // A request of the session ended (the connection's only after its unit type was taken).
+    void request_finished(Outcome outcome);
 
 private:
-    void create_worker();
+    void create_session();
     void connect_requests();
     void connect_reports();
     void set_up_dialog();
@@ -114,18 +119,11 @@ private:
     Status_line *status_line;
     Dialogs dialogs;
     bool unit_connected = false;
-    usb_handler *unit_worker = nullptr;
-    QThread *worker_thread = nullptr;
+    std::unique_ptr<Unit_session> unit_session;
     QTimer *state_timer = nullptr;
     connection_window *connection_dialog = nullptr;
     QString server_device_name;
-    bool server_target_stored = false;
-    TDeviceToConnect last_target{};
+    TServerAddress relay_server{}; // whose unit list was asked for last
     // The PIN last handed to the worker: a PIN request after a valid one means it was refused.
     QString pin_handed_over;
-    // Set on the worker thread once the worker is gone. Qt's own wait is invisible to the
-    // thread sanitizer, so the end of the worker is handed over through these as well.
-    std::mutex worker_end_mutex;
-    std::condition_variable worker_end;
-    bool worker_deleted = false;
 };

@@ -15,6 +15,7 @@
 #include "status_line.h"
 #include "ui_mainwindow.h"
 #include "unit_actions_controller.h"
+#include "unit_session.h"
 #include "usb_handler.h"
 #include "user_dialogs.h"
 #include "wheel_guard.h"
@@ -59,13 +60,13 @@ MainWindow::MainWindow(QWidget *parent)
             &MainWindow::unit_presence_changed);
     connect(language, &Language_controller::language_changed, this, &MainWindow::language_changed);
 
-    pages->rebuild(start_unit_type);
+    record.set_unit_capabilities(start_unit_type); // the pages shown before any unit
+    pages->rebuild();
     pages->widen_to_show_all_state_tabs();
     // Room for the title bar and the frame on the screen: 1340×680 at most on a 1366×768 one.
     if (const QScreen *display = screen())
         resize(size().boundedTo(display->availableGeometry().size() - QSize(26, 48)));
 
-    link->start();
     emit pages->start_update_state();
     device_worker()->on_current_state_tab_changed(0);
 }
@@ -190,10 +191,10 @@ void MainWindow::set_up_can_update()
             &Can_update_controller::set_info_label);
     connect(settings_views, &Settings_views::can_update_requested, can,
             &Can_update_controller::start);
-    connect(can, &Can_update_controller::update_can_firmware, worker,
-            &usb_handler::upload_can_fw_to_device, Qt::QueuedConnection);
-    connect(can, &Can_update_controller::info_wanted, worker, &usb_handler::download_can_info,
-            Qt::DirectConnection);
+    Unit_session *session = link->session();
+    connect(can, &Can_update_controller::update_can_firmware, session,
+            &Unit_session::upload_can_firmware);
+    connect(can, &Can_update_controller::info_wanted, session, &Unit_session::read_can_info);
     connect(worker, &usb_handler::can_info, can, &Can_update_controller::take_info,
             Qt::QueuedConnection);
     connect(worker, &usb_handler::can_upd_fail, can, &Can_update_controller::upload_failed,
@@ -208,8 +209,7 @@ void MainWindow::set_up_log()
         [this] { return link->connected(); });
     connect(ui->GetLOG, &QPushButton::clicked, log, &Log_controller::start_download);
     connect(ui->SaveLOG, &QPushButton::clicked, log, &Log_controller::save_to_file);
-    connect(log, &Log_controller::download_log, worker, &usb_handler::on_download_log,
-            Qt::QueuedConnection);
+    connect(log, &Log_controller::download_log, link->session(), &Unit_session::download_log);
     connect(worker, &usb_handler::log_data, log, &Log_controller::take_piece, Qt::QueuedConnection);
 }
 
@@ -234,8 +234,11 @@ void MainWindow::connect_reports()
     connect(worker, &usb_handler::status_message, this, &MainWindow::if_status_bar_message, queued);
     connect(worker, &usb_handler::state_updated, this, &MainWindow::if_State_updated, queued);
     connect(worker, &usb_handler::bar_percentage, this, &MainWindow::if_bar_percentage, queued);
-    connect(worker, &usb_handler::device_type_received, this, &MainWindow::if_dev_type_received,
-            queued);
+    // The pages follow the unit once the session has applied its capabilities.
+    connect(link, &Connection_controller::request_finished, this, [this](const Outcome &outcome) {
+        if (outcome.kind == Request_kind::connect && outcome.ok())
+            if_dev_type_received();
+    });
 }
 
 void MainWindow::unit_presence_changed(bool present)
@@ -250,7 +253,7 @@ void MainWindow::language_changed(int chosen)
 {
     pages->discard();
     link->retranslate(uint8_t(chosen));
-    pages->rebuild(pages->current_unit_type());
+    pages->rebuild();
     can->show_info_again();
     pages->widen_to_show_all_state_tabs();
 }
@@ -277,7 +280,7 @@ void MainWindow::if_dev_type_received()
 {
     can->forget_info(); // this unit's is read below
     pages->discard();
-    pages->rebuild(pages->current_unit_type());
+    pages->rebuild();
     link->refresh_window_title();
     if (record.caps().has_can)
         link->request_can_info();

@@ -58,7 +58,8 @@ public:
     Log_controller *log_view() const { return log; }
     Unit_actions_controller *unit_actions() const { return actions; }
 
-    // What the worker reports that several controllers follow.
+    // What the session and the worker report that several controllers follow. A unit is
+    // connected and the record holds its capabilities: the pages follow it.
     void if_dev_type_received();
     void if_State_updated();
     void if_status_bar_message(QString text, Status_kind kind = Status_kind::outcome);

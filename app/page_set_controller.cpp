@@ -219,13 +219,6 @@ void Page_set_controller::widen_to_show_all_state_tabs()
         window->resize(std::min(wanted, available), window->height());
 }
 
-uint8_t Page_set_controller::current_unit_type() const
-{
-    uint8_t unit_type = 0;
-    record.copy_out(record.live_storage(live_param::unit_type), &unit_type, 1);
-    return unit_type;
-}
-
 void Page_set_controller::discard()
 {
     if (page_container)
@@ -234,9 +227,8 @@ void Page_set_controller::discard()
         page_holder->deleteLater();
 }
 
-void Page_set_controller::rebuild(uint8_t unit_type)
+void Page_set_controller::rebuild()
 {
-    record.set_unit_capabilities(unit_type); // an unknown code keeps the last profile
     page_container = new QWidget(window);
     page_container->hide(); // only a parent: what it holds is shown in tabs and views
     page_holder = new QObject(window);

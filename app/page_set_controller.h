@@ -72,12 +72,11 @@ public:
                         usb_handler *worker, const bool *connected_flag,
                         Settings_views *settings_views, Language language, Confirm confirm);
 
-    // Discards the unit-dependent pages and builds them again for `unit_type`.
-    void rebuild(uint8_t unit_type);
+    // Builds the unit-dependent pages for the capabilities the record holds: a connected
+    // unit's once the session has applied them.
+    void rebuild();
     // The pages go; new ones follow with rebuild().
     void discard();
-    // The unit type the record holds, which the pages are built for.
-    uint8_t current_unit_type() const;
     // The state tabs are the widest row of the window: grow it so that every title shows.
     void widen_to_show_all_state_tabs();
 

@@ -271,6 +271,7 @@ void show_unit_type(MainWindow &window, uint8_t unit_type)
     QCoreApplication::sendPostedEvents();
     Device_config &record = Device_config::shared();
     record.copy_in(record.live_storage(live_param::unit_type), &unit_type, 1);
+    record.set_unit_capabilities(unit_type); // as the unit session does on connecting
     window.if_dev_type_received();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

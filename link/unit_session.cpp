@@ -44,6 +44,14 @@ Outcome outcome_of(Request_kind kind, Outcome_result result)
     return outcome;
 }
 
+TDeviceToConnect relay_connection(const TDeviceToConfigInfo &unit)
+{
+    TDeviceToConnect target;
+    target.device = unit;
+    target.via_server = 1;
+    return target;
+}
+
 bool asks_for_pin(const Outcome &outcome)
 {
     return outcome.result == Outcome_result::pin_missing ||
@@ -72,6 +80,14 @@ Unit_session::Target Unit_session::Target::relay_unit(const TServerAddress &serv
     target.via = Via::relay;
     target.relay = server;
     target.unit_id = unit_id;
+    return target;
+}
+
+Unit_session::Target Unit_session::Target::listed_relay_unit(const TServerAddress &server,
+                                                             const TDeviceToConfigInfo &unit)
+{
+    Target target = relay_unit(server, text_of(unit.id_text, sizeof unit.id_text));
+    target.listed_unit = unit;
     return target;
 }
 
@@ -216,12 +232,16 @@ void Unit_session::open(const Target &target)
     opening_ = target;
     resolved_.reset();
     if (target.via == Target::Via::relay) {
-        fetch_unit_list(target.relay); // the connection follows the list (take_outcome)
+        if (target.listed_unit)
+            start_connection(relay_connection(*target.listed_unit));
+        else
+            fetch_unit_list(target.relay); // the connection follows the list (take_outcome)
         return;
     }
     // The port is set before the connect request is raised, so no pass opens another one.
     const QString port = target.via == Target::Via::serial_port ? target.serial_port : QString();
     resolved_ = TDeviceToConnect();
+    emit connecting(*resolved_);
     post([this, port] {
         worker_->set_serial_port(port);
         worker_->start_connection(TDeviceToConnect());
@@ -231,6 +251,7 @@ void Unit_session::open(const Target &target)
 void Unit_session::start_connection(const TDeviceToConnect &target)
 {
     resolved_ = target;
+    emit connecting(target);
     worker_->start_connection(target);
 }
 
@@ -279,10 +300,7 @@ void Unit_session::take_list_while_opening(const Outcome &outcome)
         end_opening(missing);
         return;
     }
-    TDeviceToConnect target;
-    target.device = *chosen;
-    target.via_server = 1;
-    start_connection(target);
+    start_connection(relay_connection(*chosen));
 }
 
 void Unit_session::take_connect_outcome(Outcome outcome)

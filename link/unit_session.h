@@ -44,10 +44,15 @@ public:
         QString serial_port;  // serial_port: the port's name or path
         TServerAddress relay; // relay: the server
         QString unit_id;      // relay: an id of the server's unit list
+        // relay: the unit as a list just fetched from the server gave it; the list is not
+        // asked for again.
+        std::optional<TDeviceToConfigInfo> listed_unit;
 
         static Target usb();
         static Target serial(const QString &port);
         static Target relay_unit(const TServerAddress &server, const QString &unit_id);
+        static Target listed_relay_unit(const TServerAddress &server,
+                                        const TDeviceToConfigInfo &unit);
     };
     enum class Counter : uint8_t {
         odometer,
@@ -129,6 +134,8 @@ signals:
     void log_data(QByteArray piece); // the LOG comes from its end towards its start
     void can_info(TCan_boot_inf info);
     void disconnected(bool lost);
+    // An attempt to reach the unit starts (again after each PIN given), at `target`.
+    void connecting(TDeviceToConnect target);
 
 private:
     void wire_worker();

@@ -1,11 +1,12 @@
-// The connection controller: the one owner of the worker, what it offers while a unit is there
-// and what of a unit gone it leaves behind.
+// The connection controller: the one owner of the unit session, what it offers while a unit is
+// there and what of a unit gone it leaves behind.
 #include "connection_controller.h"
 #include "device_config.h"
 #include "mainwindow.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
 #include "tdevicetoconfiginfo.h"
+#include "unit_session.h"
 
 #include <QCommandLinkButton>
 #include <QDir>
@@ -78,12 +79,13 @@ private slots:
         QCOMPARE(pins.count(), 1);
         QCOMPARE(pins.at(0).at(0).toString(), Program_settings::instance().default_pin);
 
-        // A PIN asked for now goes to a fresh USB attempt, not to the relay unit gone.
-        script.pin_answers = {QStringLiteral("1234")};
-        QSignalSpy connects(link, &Connection_controller::Start_device_connection);
-        link->pin_requested();
+        // The next connection is a fresh USB one, not one to the relay unit gone.
+        QSignalSpy connects(link->session(), &Unit_session::connecting);
+        link->open_usb();
         QCOMPARE(connects.count(), 1);
         QCOMPARE(connects.at(0).at(0).value<TDeviceToConnect>().via_server, uint8_t(0));
+        link->unit_connected_report();
+        QVERIFY(!window->windowTitle().contains(QStringLiteral("861002")));
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "settings_files_controller.h"
 #include "tab_titles.h"
 #include "unit_actions_controller.h"
+#include "unit_session.h"
 #include "usb_handler.h"
 
 #include <QComboBox>
@@ -65,7 +66,7 @@ private slots:
     void starts_disconnected_in_russian();
     void pin_dialog_sends_only_four_characters();
     void pin_dialog_sends_only_four_characters_data();
-    void relay_unit_is_chosen_kept_and_reconnected_after_a_pin_request();
+    void relay_unit_is_chosen_named_and_forgotten_with_the_link();
     void empty_or_declined_relay_list_stops_the_worker();
     void empty_or_declined_relay_list_stops_the_worker_data();
     void connect_and_disconnect_change_the_window();
@@ -225,24 +226,17 @@ void tst_mainwindow::pin_dialog_sends_only_four_characters()
     QFETCH(bool, sent);
     if (!cancelled)
         script.pin_answers = {answer};
-    QSignalSpy pins(window->connection(), &Connection_controller::device_pin);
-    QSignalSpy connects(window->connection(), &Connection_controller::Start_device_connection);
-    window->connection()->pin_requested();
-    QCOMPARE(pins.count(), sent ? 1 : 0);
-    QCOMPARE(connects.count(), sent ? 1 : 0);
-    if (sent) {
-        QCOMPARE(pins.at(0).at(0).toString(), answer);
-        QCOMPARE(connects.at(0).at(0).value<TDeviceToConnect>().via_server, uint8_t(0));
-    }
+    // The session tries again with the PIN given, or gives up on an empty one.
+    QCOMPARE(window->connection()->ask_pin(), sent ? answer : QString());
 }
 
-void tst_mainwindow::relay_unit_is_chosen_kept_and_reconnected_after_a_pin_request()
+void tst_mainwindow::relay_unit_is_chosen_named_and_forgotten_with_the_link()
 {
     const QList<TDeviceToConfigInfo> units = {relay_unit("861001", "Truck 7", 11),
                                               relay_unit("861002", "Bus", 22),
                                               relay_unit("861002", "Bus", 33)};
     script.device_answer = QStringLiteral("861002: Bus");
-    QSignalSpy connects(window->connection(), &Connection_controller::Start_device_connection);
+    QSignalSpy connects(window->connection()->session(), &Unit_session::connecting);
     window->connection()->relay_units_received(units);
 
     QCOMPARE(script.offered_devices,
@@ -252,22 +246,15 @@ void tst_mainwindow::relay_unit_is_chosen_kept_and_reconnected_after_a_pin_reque
     QCOMPARE(chosen.via_server, uint8_t(1));
     QCOMPARE(chosen.device.tail_byte, uint8_t(22)); // the first of two equal entries
 
-    script.pin_answers = {QStringLiteral("1111")};
-    window->connection()->pin_requested();
-    QCOMPARE(connects.count(), 2);
-    const auto retry = connects.at(1).at(0).value<TDeviceToConnect>();
-    QCOMPARE(retry.via_server, uint8_t(1));
-    QCOMPARE(QByteArray(retry.device.id_text), QByteArray("861002"));
-    QCOMPARE(retry.device.tail_byte, uint8_t(22));
-
+    // The retry after a refused PIN goes to the same unit: the session keeps its target
+    // (the session's and the relay window test show it against the relay stand-in).
     window->connection()->unit_connected_report();
     QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19 - 861002: Bus"));
     window->connection()->unit_disconnected_report(false);
     QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор 1.19"));
 
-    // The relay target is forgotten with the disconnection: a PIN retry is a USB one.
-    script.pin_answers = {QStringLiteral("2222")};
-    window->connection()->pin_requested();
+    // The relay unit is forgotten with the disconnection: the next attempt is a USB one.
+    window->connection()->open_usb();
     QCOMPARE(connects.last().at(0).value<TDeviceToConnect>().via_server, uint8_t(0));
 }
 
@@ -285,7 +272,7 @@ void tst_mainwindow::empty_or_declined_relay_list_stops_the_worker()
     if (!empty_list)
         units << relay_unit("861001", "Truck 7", 1);
     QSignalSpy stops(window->connection(), &Connection_controller::Stop_device_connection);
-    QSignalSpy connects(window->connection(), &Connection_controller::Start_device_connection);
+    QSignalSpy connects(window->connection()->session(), &Unit_session::connecting);
     window->connection()->relay_units_received(units);
     QCOMPARE(stops.count(), 1);
     QCOMPARE(connects.count(), 0);
@@ -598,7 +585,7 @@ void tst_mainwindow::pin_dialog_says_why_it_is_asked_again()
 {
     const QString refused = QStringLiteral("Устройство отклонило пин-код. Введите верный пин-код.");
     // The demo settings give a default PIN: asked at all, the unit has refused it.
-    window->connection()->pin_requested();
+    window->connection()->ask_pin();
     QCOMPARE(script.pin_notices, QStringList{refused});
 
     // Without a default PIN nothing was sent: the first question gives no reason, the next one
@@ -612,8 +599,8 @@ void tst_mainwindow::pin_dialog_says_why_it_is_asked_again()
     Program_settings::set_instance(original);
     script.pin_notices.clear();
     script.pin_answers = {QStringLiteral("4321")};
-    window->connection()->pin_requested();
-    window->connection()->pin_requested();
+    window->connection()->ask_pin();
+    window->connection()->ask_pin();
     QCOMPARE(script.pin_notices, QStringList({QString(), refused}));
 }
 
@@ -793,7 +780,7 @@ void tst_mainwindow::usb_without_a_unit_says_what_was_searched()
     Program_settings by_usb_id = original;
     by_usb_id.serial_port.clear(); // search by USB id: a test machine has no such unit
     Program_settings::set_instance(by_usb_id);
-    emit window->connection()->Start_device_connection(TDeviceToConnect{});
+    window->connection()->open_usb();
     QTRY_COMPARE_WITH_TIMEOUT(
         window->statusBar()->currentMessage(),
         QStringLiteral("Устройство не найдено на USB: нет порта с USB-идентификаторами 0483:5740 "

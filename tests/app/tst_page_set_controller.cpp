@@ -94,6 +94,7 @@ private:
     void rebuild_for(uint8_t unit_type)
     {
         set_unit_type(unit_type);
+        Device_config::shared().set_unit_capabilities(unit_type); // as the session does
         window->if_dev_type_received();
         settle();
     }

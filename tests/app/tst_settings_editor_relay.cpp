@@ -1,17 +1,17 @@
 // The settings editor against the relay stand-in: what the pages show is what the unit holds,
 // an edit on a page reaches the unit and nothing else does, and a file comes back as it went.
 #include "device_config.h"
-#include "unit_actions_controller.h"
 #include "mainwindow.h"
-#include "settings_files_controller.h"
 #include "named_child.h"
 #include "program_settings.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
+#include "settings_files_controller.h"
 #include "settings_stream_map.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
+#include "unit_actions_controller.h"
 #include "usb_handler.h"
 
 #include <QCheckBox>
@@ -238,7 +238,8 @@ void tst_settings_editor_relay::read_settings(MainWindow &window)
 {
     int refreshes = 0;
     const QMetaObject::Connection counting =
-        connect(window.settings_files(), &Settings_files_controller::update_set_views, this, [&] { ++refreshes; });
+        connect(window.settings_files(), &Settings_files_controller::update_set_views, this,
+                [&] { ++refreshes; });
     child<QCommandLinkButton>(&window, "DownloadSettings")->click();
     QTRY_VERIFY_WITH_TIMEOUT(refreshes > 0, link_wait_ms);
     disconnect(counting);
@@ -368,6 +369,7 @@ void tst_settings_editor_relay::file_comes_back_byte_for_byte()
     Device_config &record = Device_config::shared();
     const uint8_t unit_type = 41;
     record.copy_in(record.live_storage(1), &unit_type, 1);
+    record.set_unit_capabilities(unit_type); // as the session does
     window.if_dev_type_received();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -417,7 +419,8 @@ void tst_settings_editor_relay::key_presented_in_acquisition_mode_lands_in_the_r
             presented = simulator.send(QStringLiteral("present-key %1").arg(key)), link_wait_ms);
     };
     int refreshes = 0;
-    connect(window.settings_files(), &Settings_files_controller::update_set_views, this, [&] { ++refreshes; });
+    connect(window.settings_files(), &Settings_files_controller::update_set_views, this,
+            [&] { ++refreshes; });
     window.unit_actions()->add_key();
     QVERIFY(presented);
     QCOMPARE(script.messages.size(), 1);
@@ -449,6 +452,7 @@ void tst_settings_editor_relay::load_names_the_settings_brought_into_range()
     Device_config &record = Device_config::shared();
     const uint8_t unit_type = 41;
     record.copy_in(record.live_storage(1), &unit_type, 1);
+    record.set_unit_capabilities(unit_type); // as the session does
     window.if_dev_type_received();
     script.file_name = loaded;
     child<QPushButton>(&window, "SettingsFromFile")->click();

@@ -1,5 +1,5 @@
-#include "device_config.h"
 #include "connection_controller.h"
+#include "device_config.h"
 #include "mainwindow.h"
 #include "nrfbeaconsstatewidget.h"
 #include "scripted_dialogs.h"
@@ -154,6 +154,7 @@ void tst_state_pages::cleanup()
 void tst_state_pages::rebuild_for(uint8_t unit_type)
 {
     set_u8(1, unit_type);
+    Device_config::shared().set_unit_capabilities(unit_type); // as the session does
     window->if_dev_type_received();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

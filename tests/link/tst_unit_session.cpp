@@ -91,6 +91,7 @@ private slots:
     void refused_pin_is_asked_again();
     void unknown_unit_type_ends_the_link();
     void relay_unit_missing_from_the_list();
+    void listed_relay_unit_is_opened_without_a_second_list();
     void requests_end_in_one_outcome_each_data();
     void requests_end_in_one_outcome_each();
     void request_without_a_link();
@@ -182,6 +183,30 @@ void tst_unit_session::relay_unit_missing_from_the_list()
     QVERIFY(opened.reason.contains(QStringLiteral("2002")));
     QCOMPARE(link.sim.query(QStringLiteral("count request")).toInt(), requests_before);
     QVERIFY(!link.session->is_open());
+}
+
+// A unit chosen from a list just fetched (the window asks the user between the two) is
+// connected to without asking the relay for its list again.
+void tst_unit_session::listed_relay_unit_is_opened_without_a_second_list()
+{
+    Session_link link;
+    QVERIFY2(link.start(RELAY, 41), qPrintable(link.sim.error_string()));
+    QList<TDeviceToConfigInfo> listed;
+    int lists = 0;
+    QObject::connect(link.session.get(), &Unit_session::unit_list, link.session.get(),
+                     [&](const QList<TDeviceToConfigInfo> &units) {
+                         listed = units;
+                         ++lists;
+                     });
+    const TServerAddress server = link.target().relay;
+    link.session->fetch_unit_list(server);
+    QCOMPARE(int(link.await(Request_kind::unit_list).result), int(Outcome_result::done));
+    QCOMPARE(listed.size(), 1);
+    link.session->open(Unit_session::Target::listed_relay_unit(server, listed.first()));
+    const Outcome opened = link.await(Request_kind::connect);
+    QCOMPARE(int(opened.result), int(Outcome_result::done));
+    QCOMPARE(lists, 1);
+    QVERIFY(link.record.caps().has_can);
 }
 
 void tst_unit_session::requests_end_in_one_outcome_each_data()
