@@ -140,7 +140,7 @@ void MainWindow::set_up_page_set()
 {
     usb_handler *worker = link->worker();
     pages = new Page_set_controller(
-        this, *ui, record, worker, link->connected_flag(), settings_views,
+        this, *ui, record, link->session(), link->connected_flag(), settings_views,
         [this] { return language->language(); },
         [this](const QString &action) { return link->confirm_unit_action(action); });
     connect(ui->SystemState, &QAbstractButton::clicked, pages, &Page_set_controller::show_state);

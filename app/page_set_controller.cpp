@@ -17,6 +17,7 @@
 #include "state_pages.h"
 #include "track_page.h"
 #include "ui_mainwindow.h"
+#include "unit_session.h"
 #include "usb_handler.h"
 
 #include <QLabel>
@@ -47,12 +48,12 @@ void tag_last(QTabWidget *tabs, Page_tag page_tag)
 } // namespace
 
 Page_set_controller::Page_set_controller(QMainWindow *main_window, Ui::MainWindow &form,
-                                         Device_config &unit_record, usb_handler *unit_worker,
+                                         Device_config &unit_record, Unit_session *unit_session,
                                          const bool *connected_flag, Settings_views *views,
                                          Language language_of, Confirm confirm_action)
-    : QObject(main_window), window(main_window), ui(form), record(unit_record), worker(unit_worker),
-      connected(connected_flag), settings_views(views), language(std::move(language_of)),
-      confirm(std::move(confirm_action))
+    : QObject(main_window), window(main_window), ui(form), record(unit_record),
+      session(unit_session), worker(&unit_session->worker()), connected(connected_flag),
+      settings_views(views), language(std::move(language_of)), confirm(std::move(confirm_action))
 {
     view_style = QStyleFactory::create(QStringLiteral("fusion"));
     view_style->setParent(this);
@@ -261,7 +262,7 @@ void Page_set_controller::build_state_side()
     views.inputs = ui.StateIOView;
     views.network = ui.StateNetView;
     const uint8_t chosen_language = language();
-    state_pages pages(views, {page_holder, page_container}, worker, record,
+    state_pages pages(views, {page_holder, page_container}, session, record,
                       reinterpret_cast<const uint8_t *>(connected), view_style, chosen_language);
     pages.set_confirmation(confirm);
     pages.build_system_page();

@@ -27,6 +27,7 @@ class QWidget;
 class Settings_views;
 class State_freshness_label;
 class State_page_refresher;
+class Unit_session;
 class usb_handler;
 
 // What a state or settings tab shows, whatever language its title is in.
@@ -69,7 +70,7 @@ public:
     // `connected_flag` is also the validity byte of every live value: while it reads false the
     // state pages show "---".
     Page_set_controller(QMainWindow *window, Ui::MainWindow &ui, Device_config &record,
-                        usb_handler *worker, const bool *connected_flag,
+                        Unit_session *session, const bool *connected_flag,
                         Settings_views *settings_views, Language language, Confirm confirm);
 
     // Builds the unit-dependent pages for the capabilities the record holds: a connected
@@ -120,7 +121,8 @@ private:
     QMainWindow *window;
     Ui::MainWindow &ui;
     Device_config &record;
-    usb_handler *worker;
+    Unit_session *session; // its requests: the command buttons of the state pages
+    usb_handler *worker;   // its state reads: polling, groups and the values as they come
     const bool *connected;
     Settings_views *settings_views; // outlives every page set
     Language language;

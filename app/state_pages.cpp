@@ -5,6 +5,7 @@
 #include "nrfbeaconsstatewidget.h"
 #include "state_catalogue.h"
 #include "state_item.h"
+#include "unit_session.h"
 #include "usb_handler.h"
 
 #include <QGridLayout>
@@ -24,35 +25,30 @@ namespace
 
 constexpr int radio_tag_page_min_width = 640;
 
-using Worker_slot = void (usb_handler::*)();
+// The unit switches its own outputs 1-2 and its extension's 101-115.
+constexpr int builtin_first_output = 1;
+constexpr int builtin_switchable = 2;
+constexpr int ext_first_output = 101;
+constexpr int ext_switchable = 15;
 
-const std::array<Worker_slot, 2> builtin_output_set = {&usb_handler::on_set_digital_output_1,
-                                                       &usb_handler::on_set_digital_output_2};
-const std::array<Worker_slot, 2> builtin_output_reset = {&usb_handler::on_reset_digital_output_1,
-                                                         &usb_handler::on_reset_digital_output_2};
+constexpr std::array<Unit_session::Counter, 4> traffic_counters = {
+    Unit_session::Counter::traffic_1, Unit_session::Counter::traffic_2,
+    Unit_session::Counter::traffic_3, Unit_session::Counter::traffic_4};
 
-const std::array<Worker_slot, 15> ext_output_set = {
-    &usb_handler::on_set_ext_digital_output_1,  &usb_handler::on_set_ext_digital_output_2,
-    &usb_handler::on_set_ext_digital_output_3,  &usb_handler::on_set_ext_digital_output_4,
-    &usb_handler::on_set_ext_digital_output_5,  &usb_handler::on_set_ext_digital_output_6,
-    &usb_handler::on_set_ext_digital_output_7,  &usb_handler::on_set_ext_digital_output_8,
-    &usb_handler::on_set_ext_digital_output_9,  &usb_handler::on_set_ext_digital_output_10,
-    &usb_handler::on_set_ext_digital_output_11, &usb_handler::on_set_ext_digital_output_12,
-    &usb_handler::on_set_ext_digital_output_13, &usb_handler::on_set_ext_digital_output_14,
-    &usb_handler::on_set_ext_digital_output_15};
-const std::array<Worker_slot, 15> ext_output_reset = {
-    &usb_handler::on_reset_ext_digital_output_1,  &usb_handler::on_reset_ext_digital_output_2,
-    &usb_handler::on_reset_ext_digital_output_3,  &usb_handler::on_reset_ext_digital_output_4,
-    &usb_handler::on_reset_ext_digital_output_5,  &usb_handler::on_reset_ext_digital_output_6,
-    &usb_handler::on_reset_ext_digital_output_7,  &usb_handler::on_reset_ext_digital_output_8,
-    &usb_handler::on_reset_ext_digital_output_9,  &usb_handler::on_reset_ext_digital_output_10,
-    &usb_handler::on_reset_ext_digital_output_11, &usb_handler::on_reset_ext_digital_output_12,
-    &usb_handler::on_reset_ext_digital_output_13, &usb_handler::on_reset_ext_digital_output_14,
-    &usb_handler::on_reset_ext_digital_output_15};
+state_pages::Request command(Unit_command_kind kind)
+{
+    return [kind](Unit_session &session) { session.send_command(kind); };
+}
 
-const std::array<Worker_slot, 4> traffic_reset = {
-    &usb_handler::on_reset_traffic1, &usb_handler::on_reset_traffic2,
-    &usb_handler::on_reset_traffic3, &usb_handler::on_reset_traffic4};
+state_pages::Request counter_reset(Unit_session::Counter counter)
+{
+    return [counter](Unit_session &session) { session.reset_counter(counter); };
+}
+
+state_pages::Request output_switch(int output, bool on)
+{
+    return [output, on](Unit_session &session) { session.switch_output(output, on); };
+}
 
 struct Can_range {
     uint16_t first;
@@ -75,10 +71,10 @@ Can_range can_range(int group)
 
 } // namespace
 
-state_pages::state_pages(const Views &views_, const Page_set &page_set_, usb_handler *worker_,
+state_pages::state_pages(const Views &views_, const Page_set &page_set_, Unit_session *session_,
                          Device_config &record_, const uint8_t *connected_flag_,
                          QStyle *view_style_, uint8_t language_)
-    : views(views_), page_set(page_set_), worker(worker_), record(record_),
+    : views(views_), page_set(page_set_), session(session_), record(record_),
       connected_flag(connected_flag_), view_style(view_style_), language(language_)
 {
 }
@@ -114,23 +110,26 @@ void state_pages::build_system_page()
                              on_off(uint16_t(16 + n), tr("на связи"), tr("нет соединения"))));
 
     QStandardItem *unit = section(model, tr("Управление блоком:"));
-    add_button_row(unit, tr("Рестарт блока"), &usb_handler::on_reset_device,
+    add_button_row(unit, tr("Рестарт блока"), command(Unit_command_kind::restart),
                    tr("Перезагрузить устройство"));
-    add_button_row(unit, tr("Очистка черного ящика"), &usb_handler::on_clean_bb,
+    add_button_row(unit, tr("Очистка черного ящика"), command(Unit_command_kind::clear_black_box),
                    tr("Очистить черный ящик"));
-    add_button_row(unit, tr("Сброс к заводским настройкам"), &usb_handler::on_tofactory,
+    add_button_row(unit, tr("Сброс к заводским настройкам"),
+                   command(Unit_command_kind::factory_reset),
                    tr("Сбросить настройки устройства к заводским"));
     // Commands for hardware the unit lacks are not offered (the link refuses them anyway).
     if (caps.has_hardware_for(Unit_command_kind::take_photo)) {
         QStandardItem *camera = section(model, tr("Управление фотокамерой:"));
-        add_button_row(camera, tr("Сделать фото"), &usb_handler::on_take_photo);
+        add_button_row(camera, tr("Сделать фото"), command(Unit_command_kind::take_photo));
     }
     if (caps.has_hardware_for(Unit_command_kind::flash_turn_signals)) {
         QStandardItem *can = section(model, tr("Управление по CAN-шине:"));
-        add_button_row(can, tr("Моргнуть поворотниками"), &usb_handler::on_blinker_flash);
-        add_button_row(can, tr("Открыть двери"), &usb_handler::on_open_doors);
-        add_button_row(can, tr("Закрыть двери"), &usb_handler::on_close_doors);
-        add_button_row(can, tr("Открыть дверь водителя"), &usb_handler::on_open_driverdoor);
+        add_button_row(can, tr("Моргнуть поворотниками"),
+                       command(Unit_command_kind::flash_turn_signals));
+        add_button_row(can, tr("Открыть двери"), command(Unit_command_kind::open_doors));
+        add_button_row(can, tr("Закрыть двери"), command(Unit_command_kind::close_doors));
+        add_button_row(can, tr("Открыть дверь водителя"),
+                       command(Unit_command_kind::open_driver_door));
     }
 
     show_model(views.system, model);
@@ -158,13 +157,14 @@ void state_pages::build_navigation_page()
     odometer.append(label(QString()));
     pending_widgets.append(
         {odometer.last(),
-         command_button(tr("Сбросить"), &usb_handler::on_reset_odo, tr("Сбросить одометр GPS"))});
+         command_button(tr("Сбросить"), counter_reset(Unit_session::Counter::odometer),
+                        tr("Сбросить одометр GPS"))});
     model->appendRow(odometer);
     model->appendRow(row(tr("Датчик движения GPS:"), on_off(114, tr("движение"), tr("стоянка"))));
     Row trips = row(tr("Счетчик поездок:"), number(live_param::trip_counter, TYPE_U32), tr("шт."));
     trips.append(label(QString()));
     pending_widgets.append(
-        {trips.last(), command_button(tr("Сбросить"), &usb_handler::on_reset_tripcounter,
+        {trips.last(), command_button(tr("Сбросить"), counter_reset(Unit_session::Counter::trip),
                                       tr("Сбросить счетчик поездок"))});
     model->appendRow(trips);
     model->appendRow(row(tr("Датчик глушения GPS:"), on_off(116, tr("глушение"), tr("норма"))));
@@ -192,8 +192,7 @@ void state_pages::build_inputs_page()
     add_counted_rows(model, caps.digital_input_count, tr("Цифровой вход "), 1040,
                      on_off(0, on, off));
     add_output_rows(model, caps.digital_output_count, live_param::digital_output_base,
-                    builtin_output_set.data(), builtin_output_reset.data(),
-                    int(builtin_output_set.size()));
+                    builtin_first_output, builtin_switchable);
     add_counted_rows(model, caps.pulse_input_count, tr("Импульсный вход "), 1080,
                      number(0, TYPE_U32), tr("имп."));
     add_counted_rows(model, caps.frequency_input_count, tr("Частотный вход "), 1100,
@@ -248,8 +247,9 @@ void state_pages::build_inputs_page()
         Row hours = row(tr("Моточасы:"), number(live_param::engine_hours, TYPE_FLOAT), tr("ч"));
         hours.append(label(QString()));
         pending_widgets.append(
-            {hours.last(), command_button(tr("Сбросить"), &usb_handler::on_reset_motohours,
-                                          tr("Сбросить моточасы"))});
+            {hours.last(),
+             command_button(tr("Сбросить"), counter_reset(Unit_session::Counter::motohours),
+                            tr("Сбросить моточасы"))});
         model->appendRow(hours);
     }
 
@@ -265,7 +265,7 @@ void state_pages::build_network_page()
     model->appendRow(row(QStringLiteral("CELLID:"), live_value(2004, DISPLAY_NUMBER, TYPE_U32)));
     model->appendRow(row(tr("Уровень сигнала:"), live_value(2005, DISPLAY_NUMBER, TYPE_U8)));
 
-    const int servers = std::min<int>(record.caps().server_count, int(traffic_reset.size()));
+    const int servers = std::min<int>(record.caps().server_count, int(traffic_counters.size()));
     for (int n = 1; n <= servers; ++n) {
         QStandardItem *traffic = section(model, tr("Трафик сервер %1:").arg(n));
         traffic->appendRow(
@@ -276,8 +276,9 @@ void state_pages::build_network_page()
             tr("Принято:"),
             live_value(uint16_t(live_param::traffic_received_base + n), DISPLAY_NUMBER, TYPE_U32),
             tr("кБ")));
-        QAbstractButton *reset = command_button(tr("Сбросить"), traffic_reset[size_t(n - 1)],
-                                                tr("Сбросить трафик сервера %1").arg(n));
+        QAbstractButton *reset =
+            command_button(tr("Сбросить"), counter_reset(traffic_counters[size_t(n - 1)]),
+                           tr("Сбросить трафик сервера %1").arg(n));
         reset->setAutoFillBackground(true);
         const Row cells{label(QString()), label(QString()), label(QString())};
         traffic->appendRow(cells);
@@ -351,8 +352,8 @@ QTreeView *state_pages::build_extension_page()
                      tr("имп."));
     add_counted_rows(model, caps.ext_input_count, tr("Частотный вход "), 1280, number(TYPE_FLOAT),
                      tr("Гц"));
-    add_output_rows(model, caps.ext_output_count, live_param::ext_output_base,
-                    ext_output_set.data(), ext_output_reset.data(), int(ext_output_set.size()));
+    add_output_rows(model, caps.ext_output_count, live_param::ext_output_base, ext_first_output,
+                    ext_switchable);
     show_model(view, model);
     return view;
 }
@@ -366,7 +367,7 @@ NRFBeaconsStateWidget *state_pages::build_radio_tag_state_page()
     scroll->setBackgroundRole(QPalette::Light);
     scroll->setWidgetResizable(true);
     scroll->setWidget(widget);
-    QObject::connect(worker, &usb_handler::state_updated, widget,
+    QObject::connect(&session->worker(), &usb_handler::state_updated, widget,
                      &NRFBeaconsStateWidget::dataChanged);
     views.tabs->addTab(scroll, tr("Радиометки"));
     return widget;
@@ -386,16 +387,16 @@ void state_pages::add_counted_rows(QStandardItemModel *model, int count, const Q
 }
 
 void state_pages::add_output_rows(QStandardItemModel *model, int count, uint16_t first_param,
-                                  const Worker_slot *set_slots, const Worker_slot *reset_slots,
-                                  int slot_count)
+                                  int first_output, int switchable)
 {
     for (int n = 1; n <= count; ++n) {
         Row cells = row(numbered(tr("Цифровой выход "), n),
                         on_off(uint16_t(first_param + n), tr("вкл."), tr("выкл.")));
-        const bool switchable = n <= slot_count;
+        const int output = first_output + n - 1;
+        const bool offered = n <= switchable;
         pending_widgets.append(
-            {cells.last(), output_buttons(switchable ? set_slots[n - 1] : nullptr,
-                                          switchable ? reset_slots[n - 1] : nullptr)});
+            {cells.last(), output_buttons(offered ? output_switch(output, true) : Request(),
+                                          offered ? output_switch(output, false) : Request())});
         model->appendRow(cells);
     }
 }
@@ -491,51 +492,52 @@ QStandardItem *state_pages::section(QStandardItemModel *model, const QString &ti
 
 // ---- buttons
 
-QAbstractButton *state_pages::command_button(const QString &text, Worker_slot slot,
+QAbstractButton *state_pages::command_button(const QString &text, const Request &request,
                                              const QString &irreversible)
 {
     auto *button = new QPushButton(text, page_set.container);
-    if (!slot) {
-        // This output has no switching request on the worker: shown, but not offered.
+    if (!request) {
+        // The unit has no switching request for this output: shown, but not offered.
         button->setEnabled(false);
         return button;
     }
     commands.append(button);
+    // The request wakes the worker from a state read under way.
+    Unit_session *target = session;
+    const auto send = [target, request] {
+        request(*target);
+        target->worker().on_irq();
+    };
     if (!irreversible.isEmpty() && confirm) {
-        // Nothing reaches the worker unless the user says yes.
-        usb_handler *target = worker;
+        // Nothing reaches the unit unless the user says yes.
         QObject::connect(button, &QAbstractButton::clicked, button,
-                         [target, slot, ask = confirm, irreversible] {
-                             if (!ask(irreversible))
-                                 return;
-                             (target->*slot)();
-                             target->on_irq();
+                         [send, ask = confirm, irreversible] {
+                             if (ask(irreversible))
+                                 send();
                          });
         return button;
     }
-    QObject::connect(button, &QAbstractButton::clicked, worker, slot, Qt::DirectConnection);
-    QObject::connect(button, &QAbstractButton::clicked, worker, &usb_handler::on_irq,
-                     Qt::DirectConnection);
+    QObject::connect(button, &QAbstractButton::clicked, button, send);
     return button;
 }
 
-QWidget *state_pages::output_buttons(Worker_slot set_slot, Worker_slot reset_slot)
+QWidget *state_pages::output_buttons(const Request &switch_on, const Request &switch_off)
 {
     auto *panel = new QWidget(page_set.container);
     auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(command_button(tr("Вкл."), set_slot));
-    layout->addWidget(command_button(tr("Выкл."), reset_slot));
+    layout->addWidget(command_button(tr("Вкл."), switch_on));
+    layout->addWidget(command_button(tr("Выкл."), switch_off));
     return panel;
 }
 
-void state_pages::add_button_row(QStandardItem *parent, const QString &text, Worker_slot slot,
+void state_pages::add_button_row(QStandardItem *parent, const QString &text, const Request &request,
                                  const QString &irreversible)
 {
     const Row cells{label(QString()), label(QString()), label(QString())};
     parent->appendRow(cells);
-    pending_widgets.append({cells.first(), command_button(text, slot, irreversible)});
+    pending_widgets.append({cells.first(), command_button(text, request, irreversible)});
 }
 
 // ---- views

@@ -19,12 +19,12 @@ class QStyle;
 class QTabWidget;
 class QTreeView;
 class QWidget;
-class usb_handler;
+class Unit_session;
 
 // Builds the live-state pages for the unit type whose capabilities the record holds: rows of
 // State_items that render straight from the live-state storage, and the command buttons
-// that raise requests on the worker. Everything built is owned by the page set: models by
-// `holder`, widgets by `container` until a tab or view takes them.
+// that raise requests through the unit session. Everything built is owned by the page set: models
+// by `holder`, widgets by `container` until a tab or view takes them.
 class state_pages
 {
     // Tab titles are matched against MainWindow's translations, so they share its context.
@@ -45,8 +45,10 @@ public:
     enum Can_group { can_numeric = 1, can_instruments = 2, can_security = 3, can_special = 4 };
     // Asked before a request that cannot be undone, with what it does; true lets it go.
     using Confirmation = std::function<bool(const QString &action)>;
+    // A request a button raises; empty where the unit offers none.
+    using Request = std::function<void(Unit_session &)>;
 
-    state_pages(const Views &views, const Page_set &page_set, usb_handler *worker,
+    state_pages(const Views &views, const Page_set &page_set, Unit_session *session,
                 Device_config &record, const uint8_t *connected_flag, QStyle *view_style,
                 uint8_t language);
 
@@ -68,7 +70,6 @@ public:
 
 private:
     using Row = QList<QStandardItem *>;
-    using Worker_slot = void (usb_handler::*)();
     // A widget waiting for its cell: index widgets can only be placed once the view has the model.
     using Cell_widget = std::pair<QStandardItem *, QWidget *>;
 
@@ -87,23 +88,24 @@ private:
     static QStandardItem *section(QStandardItemModel *model, const QString &title);
 
     // `irreversible`: what the request does, asked about first; empty for harmless requests.
-    QAbstractButton *command_button(const QString &text, Worker_slot slot,
+    QAbstractButton *command_button(const QString &text, const Request &request,
                                     const QString &irreversible = QString());
-    QWidget *output_buttons(Worker_slot set_slot, Worker_slot reset_slot);
-    void add_button_row(QStandardItem *parent, const QString &text, Worker_slot slot,
+    QWidget *output_buttons(const Request &switch_on, const Request &switch_off);
+    void add_button_row(QStandardItem *parent, const QString &text, const Request &request,
                         const QString &irreversible = QString());
     void add_counted_rows(QStandardItemModel *model, int count, const QString &base,
                           uint16_t first_param, const State_item_desc &prototype,
                           const QString &unit = {});
 
     void add_can_rows(QStandardItemModel *model, int group);
+    // Outputs `first_output`.. of the session's numbering; those past `switchable` are shown
+    // without buttons.
     void add_output_rows(QStandardItemModel *model, int count, uint16_t first_param,
-                         const Worker_slot *set_slots, const Worker_slot *reset_slots,
-                         int slot_count);
+                         int first_output, int switchable);
 
     Views views;
     Page_set page_set;
-    usb_handler *worker;
+    Unit_session *session;
     Device_config &record;
     const uint8_t *connected_flag;
     QStyle *view_style;

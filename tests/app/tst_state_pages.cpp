@@ -6,12 +6,14 @@
 #include "state_catalogue.h"
 #include "state_freshness_label.h"
 #include "tab_titles.h"
+#include "unit_session.h"
 #include "usb_handler.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -413,8 +415,29 @@ void tst_state_pages::output_buttons_switch_only_the_outputs_the_worker_serves()
     QWidget *panel = cell_widget(extension, output_15, 2);
     QCOMPARE(button_texts(panel), QStringList({"Вкл.", "Выкл."}));
     window->device_worker()->reset_irq();
-    panel->findChildren<QPushButton *>().first()->click();
+    QSignalSpy finished(window->connection()->session(), &Unit_session::finished);
+    const QList<QPushButton *> switches = panel->findChildren<QPushButton *>();
+    switches.first()->click();
     QVERIFY(window->device_worker()->irq_pending());
+    switches.last()->click();
+
+    // Each button asks for its own output: the extension's 15th is the session's 115. No unit
+    // is linked, so each request ends at once and says what it was.
+    window->connection()->session()->switch_output(115, true);
+    QList<Outcome> outputs;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            outputs.clear();
+            for (const QList<QVariant> &signal : finished)
+                if (signal.at(0).value<Outcome>().kind == Request_kind::output)
+                    outputs << signal.at(0).value<Outcome>();
+            return outputs.size() == 3;
+        }(),
+        5000);
+    QVERIFY(outputs[0].on);
+    QVERIFY(!outputs[1].on);
+    QCOMPARE(outputs[0].number, outputs[2].number);
+    QCOMPARE(outputs[1].number, outputs[2].number);
 }
 
 void tst_state_pages::command_buttons_are_offered_only_while_connected()
