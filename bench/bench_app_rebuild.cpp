@@ -2,6 +2,7 @@
 // the state side alone (as it was before the settings editor), the full rebuild (state and
 // every settings page), a language switch, the first showing of the transmission table, and
 // the resident memory after 1 and after 50 rebuilds.
+#include "connection_controller.h"
 #include "device_config.h"
 #include "mainwindow.h"
 #include "state_pages.h"
@@ -84,6 +85,7 @@ void set_unit_type(uint8_t unit_type)
 {
     Device_config &record = Device_config::shared();
     record.copy_in(record.live_storage(1), &unit_type, 1);
+    record.set_unit_capabilities(unit_type); // as the unit session does on connecting
 }
 
 // The state pages alone, built the way the window built them before the settings pages came.
@@ -95,7 +97,8 @@ void build_state_side_only(MainWindow &window, QStyle *style)
     auto *holder = new QObject;
     auto *container = new QWidget;
     state_pages pages({&tabs, &system, &navigation, &inputs, &network}, {holder, container},
-                      window.device_worker(), Device_config::shared(), &disconnected, style, 0);
+                      window.connection()->session(), Device_config::shared(), &disconnected, style,
+                      0);
     pages.build_system_page();
     pages.build_navigation_page();
     pages.build_inputs_page();
