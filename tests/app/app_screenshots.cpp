@@ -3,17 +3,17 @@
 // Usage: app_screenshots <output folder> [--state-1366]
 // With --state-1366 only the state tabs of units of types 36, 40, 41 and 45 are pictured, in a
 // window as wide as a 1366×768 screen leaves it.
-#include "connection_window.h"
 #include "connection_controller.h"
-#include "unit_actions_controller.h"
+#include "connection_window.h"
 #include "mainwindow.h"
-#include "page_set_controller.h"
-#include "settings_files_controller.h"
 #include "named_child.h"
+#include "page_set_controller.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "select_device_dialog.h"
+#include "settings_files_controller.h"
 #include "simulator_process.h"
+#include "unit_actions_controller.h"
 #include "usb_handler.h"
 
 #include <QAbstractButton>

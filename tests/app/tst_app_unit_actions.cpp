@@ -162,8 +162,8 @@ bool tst_app_unit_actions::connect_window(MainWindow &window, Simulator_process 
     const QString title = QStringLiteral("тип %1,").arg(unit_type);
     return QTest::qWaitFor(
         [&] {
-            return window.windowTitle().contains(title)
-                   && window.page_set()->current_unit_type() == unit_type;
+            return window.windowTitle().contains(title) &&
+                   window.page_set()->current_unit_type() == unit_type;
         },
         link_wait_ms);
 }

@@ -1,9 +1,9 @@
 // The CAN update flow in the window, offscreen: when it starts, what each outcome does, the
 // information label and when the processor's own update counts as finished.
-#include "canlog_process.h"
-#include "device_config.h"
 #include "can_update_controller.h"
+#include "canlog_process.h"
 #include "connection_controller.h"
+#include "device_config.h"
 #include "mainwindow.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
@@ -100,7 +100,8 @@ void tst_can_update_flow::init()
     script = scripted_dialogs::Shared();
     window = std::make_unique<MainWindow>();
     window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
-    window->can_update()->set_info_label(&label); // the CAN page's label (type 36 has a CAN processor)
+    window->can_update()->set_info_label(
+        &label); // the CAN page's label (type 36 has a CAN processor)
     QVERIFY(can_info_timer());
 }
 

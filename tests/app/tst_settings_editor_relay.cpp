@@ -1,18 +1,18 @@
 // The settings editor against the relay stand-in: what the pages show is what the unit holds,
 // an edit on a page reaches the unit and nothing else does, and a file comes back as it went.
 #include "device_config.h"
-#include "unit_actions_controller.h"
 #include "mainwindow.h"
-#include "page_set_controller.h"
-#include "settings_files_controller.h"
 #include "named_child.h"
+#include "page_set_controller.h"
 #include "program_settings.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
+#include "settings_files_controller.h"
 #include "settings_stream_map.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
+#include "unit_actions_controller.h"
 #include "usb_handler.h"
 
 #include <QCheckBox>
@@ -239,7 +239,8 @@ void tst_settings_editor_relay::read_settings(MainWindow &window)
 {
     int refreshes = 0;
     const QMetaObject::Connection counting =
-        connect(window.settings_files(), &Settings_files_controller::update_set_views, this, [&] { ++refreshes; });
+        connect(window.settings_files(), &Settings_files_controller::update_set_views, this,
+                [&] { ++refreshes; });
     child<QCommandLinkButton>(&window, "DownloadSettings")->click();
     QTRY_VERIFY_WITH_TIMEOUT(refreshes > 0, link_wait_ms);
     disconnect(counting);
@@ -417,7 +418,8 @@ void tst_settings_editor_relay::key_presented_in_acquisition_mode_lands_in_the_r
             presented = simulator.send(QStringLiteral("present-key %1").arg(key)), link_wait_ms);
     };
     int refreshes = 0;
-    connect(window.settings_files(), &Settings_files_controller::update_set_views, this, [&] { ++refreshes; });
+    connect(window.settings_files(), &Settings_files_controller::update_set_views, this,
+            [&] { ++refreshes; });
     window.unit_actions()->add_key();
     QVERIFY(presented);
     QCOMPARE(script.messages.size(), 1);

@@ -1,5 +1,5 @@
-#include "device_config.h"
 #include "connection_controller.h"
+#include "device_config.h"
 #include "mainwindow.h"
 #include "nrfbeaconsstatewidget.h"
 #include "scripted_dialogs.h"
