@@ -96,6 +96,11 @@ QString CConfiguratorHandlerPort::configuredOrFoundPort() const
     return found;
 }
 
+bool CConfiguratorHandlerPort::port_from_setting() const
+{
+    return chosen_serial_port.isEmpty() && !Program_settings::instance().serial_port.isEmpty();
+}
+
 // The serial library folds a busy port and a missing permission into one error; the file
 // itself tells them apart.
 CConfiguratorHandlerPort::Serial_problem CConfiguratorHandlerPort::diagnoseSerialOpen() const

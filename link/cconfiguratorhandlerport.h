@@ -43,6 +43,8 @@ public:
     // The port a USB connection opens before the program setting and the USB id search
     // (a port the user named for this connection); empty: none.
     void set_chosen_serial_port(const QString &name) { chosen_serial_port = name; }
+    // Whether the port opened last came from the program setting link/serial_port.
+    bool port_from_setting() const;
     uint8_t connectResult() const { return connect_result; }
     QList<TDeviceToConfigInfo> deviceList() const { return device_list; }
     // The device message waiting for readAll() in relay mode.

@@ -1,8 +1,8 @@
 #include "link_meta_types.h"
 
 #include "outcome.h"
-#include "status_kind.h"
 #include "settings_verification.h"
+#include "status_kind.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"

@@ -474,10 +474,10 @@ QString usb_handler::serial_problem_text() const
 {
     using P = CConfiguratorHandlerPort::Serial_problem;
     const QString name = port->serialPortName();
-    // A port named in the program settings is said to come from there.
-    const QString origin = Program_settings::instance().serial_port.isEmpty()
-                               ? QString()
-                               : tr(" (порт задан настройкой link/serial_port)");
+    // A port named in the program settings is said to come from there; one named for this
+    // connection (the command line's --serial) is not.
+    const QString origin =
+        port->port_from_setting() ? tr(" (порт задан настройкой link/serial_port)") : QString();
     switch (port->serialProblem()) {
     case P::none:
         break;

@@ -1,7 +1,7 @@
 // A whole CAN processor update from the window, against the two stand-ins: the relay server
 // with a unit that has a CAN processor, and the CAN-LOG service.
-#include "canlog_process.h"
 #include "can_update_controller.h"
+#include "canlog_process.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"

@@ -4,6 +4,7 @@
 // neither offered nor sent; a language switch keeps what the window shows of the unit.
 #include "connection_window.h"
 #include "mainwindow.h"
+#include "page_set_controller.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
@@ -156,9 +157,15 @@ bool tst_app_unit_actions::connect_window(MainWindow &window, Simulator_process 
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.findChild<QCommandLinkButton *>(QStringLiteral("ConnectToDevice"))->click();
     window.findChild<QCommandLinkButton *>(QStringLiteral("commandLinkButton_connect"))->click();
-    // The pages follow the unit's type once its title names it.
+    // The title can name the type (read into the record) before the pages are rebuilt for
+    // it: wait for both.
     const QString title = QStringLiteral("тип %1,").arg(unit_type);
-    return QTest::qWaitFor([&] { return window.windowTitle().contains(title); }, link_wait_ms);
+    return QTest::qWaitFor(
+        [&] {
+            return window.windowTitle().contains(title) &&
+                   window.page_set()->current_unit_type() == unit_type;
+        },
+        link_wait_ms);
 }
 
 void tst_app_unit_actions::commands_reach_only_hardware_the_unit_has_data()

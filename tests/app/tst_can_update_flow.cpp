@@ -1,9 +1,9 @@
 // The CAN update flow in the window, offscreen: when it starts, what each outcome does, the
 // information label and when the processor's own update counts as finished.
-#include "canlog_process.h"
-#include "device_config.h"
 #include "can_update_controller.h"
+#include "canlog_process.h"
 #include "connection_controller.h"
+#include "device_config.h"
 #include "mainwindow.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
@@ -100,7 +100,8 @@ void tst_can_update_flow::init()
     script = scripted_dialogs::Shared();
     window = std::make_unique<MainWindow>();
     window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
-    window->can_update()->set_info_label(&label); // the CAN page's label (type 36 has a CAN processor)
+    window->can_update()->set_info_label(
+        &label); // the CAN page's label (type 36 has a CAN processor)
     QVERIFY(can_info_timer());
 }
 
@@ -227,6 +228,15 @@ void tst_can_update_flow::percentages_end_the_watch_at_100_after_the_upload()
     connect_unit_with_information(*window);
     set_percentage(before);
     script.question_answer = true;
+    // No unit is behind the window: the worker ends each CAN information request at once.
+    QObject receiver;
+    int information_requests = 0;
+    connect(
+        window->device_worker(), &usb_handler::request_finished, &receiver,
+        [&information_requests](const Outcome &outcome) {
+            information_requests += outcome.kind == Request_kind::can_info;
+        },
+        Qt::QueuedConnection);
     QSignalSpy uploads(window->can_update(), &Can_update_controller::update_can_firmware);
     window->can_update()->start();
     QTRY_COMPARE_WITH_TIMEOUT(uploads.count(), 1, wait_ms);
@@ -237,7 +247,8 @@ void tst_can_update_flow::percentages_end_the_watch_at_100_after_the_upload()
     }
     QCOMPARE(!can_info_timer()->isActive(), stopped);
     // After the end one more read is asked for: it shows the final state.
-    QCOMPARE(window->device_worker()->can_info_pending(), stopped);
+    QCoreApplication::sendPostedEvents(&receiver);
+    QCOMPARE(information_requests > 0, stopped);
     set_percentage(0);
 }
 

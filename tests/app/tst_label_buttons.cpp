@@ -2,8 +2,8 @@
 // dialog, and the label button's refusals in their order, then a printer that fails reported in
 // the status bar. No printer is ever reached: the names chosen here do not exist.
 
-#include "device_config.h"
 #include "connection_controller.h"
+#include "device_config.h"
 #include "mainwindow.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"

@@ -2,8 +2,8 @@
 // with a unit connected shows what it would change there, starting from what the unit holds
 // now, and writing the chosen rows leaves the unit with its own values and those rows, nothing
 // else, whatever was written to it before and whether writes are read back.
-#include "device_config.h"
 #include "connection_controller.h"
+#include "device_config.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"

@@ -3,6 +3,7 @@
 #include "device_config.h"
 #include "mainwindow.h"
 #include "named_child.h"
+#include "page_set_controller.h"
 #include "program_settings.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
@@ -71,7 +72,7 @@ template <typename W> W *named(QWidget *scope, const QString &name)
 
 // One user edit on a settings page, and the bytes of the setting it must change.
 struct Page_edit {
-    QString tab;   // the settings tab the widget is on
+    Page_tag tab;  // the settings tab the widget is on
     QString scope; // accessible name of the section holding the widget; empty: the whole window
     QString widget;
     std::function<bool(QWidget *)> edit; // false when the widget is not of the expected kind
@@ -117,7 +118,7 @@ QList<Page_edit> page_edits()
 {
     const QString period_name = russian_name(2) + QStringLiteral(": Передача с периодом");
     return {
-        {"Трек",
+        {Page_tag::settings_track,
          {},
          "Записывать трек по времени, сек:",
          [](QWidget *s) { return set_spin(s, "Записывать трек по времени, сек:", 77); },
@@ -125,16 +126,16 @@ QList<Page_edit> page_edits()
          0,
          0,
          le16(77)},
-        {"Соединение", "Настройки сервера 1", "Адрес сервера:",
+        {Page_tag::settings_connection, "Настройки сервера 1", "Адрес сервера:",
          [](QWidget *s) { return set_text(s, "Адрес сервера:", "gps.example.org:5000"); }, 3001, 0,
          0, padded("gps.example.org:5000", 31)},
-        {"Соединение", "Настройки сервера 1", "Протокол обмена данными с сервером",
+        {Page_tag::settings_connection, "Настройки сервера 1", "Протокол обмена данными с сервером",
          [](QWidget *s) { return choose(s, "Протокол обмена данными с сервером", 4); }, 3001, 0, 34,
          QByteArray(1, 4)},
-        {"Соединение", "Настройки SIM-карты 1",
+        {Page_tag::settings_connection, "Настройки SIM-карты 1",
          "APN:", [](QWidget *s) { return set_text(s, "APN:", "internet.test"); }, 3002, 0, 0,
          padded("internet.test", 29)},
-        {"Геозоны",
+        {Page_tag::settings_geozones,
          {},
          "Геозона 3: Широта",
          [](QWidget *s) { return set_text(s, "Геозона 3: Широта", "56.25"); },
@@ -142,7 +143,7 @@ QList<Page_edit> page_edits()
          2,
          0,
          le_float(56.25f)},
-        {"Передача",
+        {Page_tag::settings_transfer,
          {},
          period_name,
          [period_name](QWidget *s) { return set_spin(s, period_name, 600); },
@@ -150,7 +151,7 @@ QList<Page_edit> page_edits()
          2,
          1,
          le16(600)},
-        {"Безопасность",
+        {Page_tag::settings_security,
          {},
          "Ключ 2",
          [](QWidget *s) { return set_text(s, "Ключ 2", "AABBCCDDEEFF0011"); },
@@ -158,7 +159,7 @@ QList<Page_edit> page_edits()
          1,
          0,
          QByteArray::fromHex("1100ffeeddccbbaa")},
-        {"Входы/выходы",
+        {Page_tag::settings_inputs_outputs,
          {},
          "Датчик уровня топлива 1: Тип датчика",
          [](QWidget *s) { return choose(s, "Датчик уровня топлива 1: Тип датчика", 1); },
@@ -166,7 +167,7 @@ QList<Page_edit> page_edits()
          0,
          0,
          QByteArray(1, 1)},
-        {"CAN",
+        {Page_tag::settings_can,
          {},
          "Интервал времени между кадрами CAN, сек.:",
          [](QWidget *s) { return set_spin(s, "Интервал времени между кадрами CAN, сек.:", 42); },
@@ -174,7 +175,7 @@ QList<Page_edit> page_edits()
          0,
          2,
          QByteArray(1, 42)},
-        {"Радиометки",
+        {Page_tag::settings_radio_tags,
          {},
          "Радиометка 5",
          [](QWidget *s) { return set_text(s, "Радиометка 5", "CAFE0001"); },
@@ -206,7 +207,7 @@ private:
                     Simulator_process &simulator, const QString &device, int unit_type);
     void read_settings(MainWindow &window);
     void write_settings(MainWindow &window);
-    void show_settings_tab(MainWindow &window, const QString &title);
+    void show_settings_tab(MainWindow &window, Page_tag tag);
 
     QTemporaryDir dir;
 };
@@ -265,13 +266,12 @@ void tst_settings_editor_relay::write_settings(MainWindow &window)
              qPrintable(statuses.join(QStringLiteral(" | "))));
 }
 
-void tst_settings_editor_relay::show_settings_tab(MainWindow &window, const QString &title)
+void tst_settings_editor_relay::show_settings_tab(MainWindow &window, Page_tag tag)
 {
     auto *tabs = child<QTabWidget>(&window, "sysSettingsTabs");
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == title)
-            tabs->setCurrentIndex(i);
-    QCOMPARE(tabs->tabText(tabs->currentIndex()), title);
+    const int index = Page_set_controller::index_of(tabs, tag);
+    QVERIFY(index >= 0);
+    tabs->setCurrentIndex(index);
 }
 
 void tst_settings_editor_relay::page_edits_reach_the_unit_and_nothing_else()
@@ -343,7 +343,7 @@ void tst_settings_editor_relay::untouched_settings_go_back_unchanged()
     QVERIFY(!QTest::currentTestFailed());
     read_settings(window);
     QVERIFY(!QTest::currentTestFailed());
-    show_settings_tab(window, QStringLiteral("Передача")); // its rows too
+    show_settings_tab(window, Page_tag::settings_transfer); // its rows too
     write_settings(window);
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(simulator.query("settings"), before);
@@ -382,7 +382,7 @@ void tst_settings_editor_relay::file_comes_back_byte_for_byte()
     auto *cell = named<QLineEdit>(&window, QStringLiteral("Геозона 3: Широта"));
     QVERIFY(cell);
     QCOMPARE(cell->text().toFloat(), latitude);
-    show_settings_tab(window, QStringLiteral("Передача"));
+    show_settings_tab(window, Page_tag::settings_transfer);
 
     script.file_name = dir.filePath(QStringLiteral("saved.zsf"));
     child<QPushButton>(&window, "SettingsToFile")->click();

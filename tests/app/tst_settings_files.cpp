@@ -1,9 +1,9 @@
 #include "device_config.h"
 #include "log_controller.h"
 #include "mainwindow.h"
-#include "settings_files_controller.h"
 #include "program_settings.h"
 #include "scripted_dialogs.h"
+#include "settings_files_controller.h"
 #include "settings_image.h"
 
 #include <QDir>

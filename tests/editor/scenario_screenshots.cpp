@@ -3,9 +3,9 @@
 // Usage: scenario_screenshots <output folder>
 #include "device_config.h"
 #include "mainwindow.h"
-#include "settings_files_controller.h"
 #include "named_child.h"
 #include "scenario_set.h"
+#include "settings_files_controller.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,6 +8,7 @@
 #include "scenario_set.h"
 #include "scripted_dialogs.h"
 #include "settings_file.h"
+#include "settings_files_controller.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
 
@@ -150,7 +151,8 @@ void tst_scenario_relay::read_settings(MainWindow &window)
     // The pages are refreshed after the status text: wait for the refresh itself.
     int refreshes = 0;
     const QMetaObject::Connection counting =
-        connect(&window, &MainWindow::update_set_views, this, [&] { ++refreshes; });
+        connect(window.settings_files(), &Settings_files_controller::update_set_views, this,
+                [&] { ++refreshes; });
     click_and_wait(window, "DownloadSettings", QStringLiteral("Настройки загружены"));
     QTRY_VERIFY_WITH_TIMEOUT(refreshes > 0, link_wait_ms);
     disconnect(counting);

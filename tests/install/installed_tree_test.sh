@@ -102,7 +102,7 @@ run "$prefix/bin/configurator-cli" --lang en --serial "$prefix/no-such-port" --p
     >/dev/null 2>"$prefix/cli.err" || status=$?
 last=$(tail -n 1 "$prefix/cli.err")
 [ "$status" = 1 ] || fail "configurator-cli on a missing port exits with $status"
-[ "$last" = "Port $prefix/no-such-port not found (port set by link/serial_port)" ] || fail "configurator-cli --lang en ends with \"$last\""
+[ "$last" = "Port $prefix/no-such-port not found" ] || fail "configurator-cli --lang en ends with \"$last\""
 
 [ "$failures" -eq 0 ] && echo "installed tree: ${#expected[@]} files, programs and translation checked"
 exit "$failures"

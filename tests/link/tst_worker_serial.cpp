@@ -76,26 +76,34 @@ void tst_worker_serial::connects_through_the_configured_port()
 void tst_worker_serial::port_not_opened_data()
 {
     QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("chosen"); // named for this connection, as --serial does
     QTest::addColumn<QString>("reason");
     QTest::newRow("no USB unit")
-        << QString()
+        << QString() << QString()
         << usb_handler::tr("Устройство не найдено на USB: нет порта с USB-идентификаторами "
                            "0483:5740 (другой порт можно задать настройкой link/serial_port)");
     const QString origin = usb_handler::tr(" (порт задан настройкой link/serial_port)");
     const QString missing = QDir::temp().filePath(QStringLiteral("no-such-tty-here"));
-    QTest::newRow("missing port") << missing
+    QTest::newRow("missing port") << missing << QString()
                                   << usb_handler::tr("Порт %1 не найден").arg(missing) + origin;
     const QString plain = QStringLiteral(TEST_DATA_DIR "/link-vectors.md");
     QTest::newRow("not a serial port")
-        << plain << usb_handler::tr("%1 не является последовательным портом").arg(plain) + origin;
+        << plain << QString()
+        << usb_handler::tr("%1 не является последовательным портом").arg(plain) + origin;
+    // The setting names a port, but this connection chose another: the setting is not blamed.
+    QTest::newRow("missing port chosen over the setting")
+        << plain << missing << usb_handler::tr("Порт %1 не найден").arg(missing);
 }
 
 void tst_worker_serial::port_not_opened()
 {
     QFETCH(QString, port);
+    QFETCH(QString, chosen);
     QFETCH(QString, reason);
     use_serial_port(port); // empty: search by USB id, and there is no such unit on a test machine
     Worker_harness harness;
+    if (!chosen.isEmpty())
+        harness.run_on_worker([&] { harness.worker().set_serial_port(chosen); });
     QVERIFY(!harness.connect_usb());
     QCOMPARE(harness.statuses().mid(harness.statuses().size() - 2),
              QStringList({usb_handler::tr("Ошибка подключения"), reason}));
