@@ -220,6 +220,13 @@ void Page_set_controller::widen_to_show_all_state_tabs()
         window->resize(std::min(wanted, available), window->height());
 }
 
+uint8_t Page_set_controller::current_unit_type() const
+{
+    uint8_t unit_type = 0;
+    record.copy_out(record.live_storage(live_param::unit_type), &unit_type, 1);
+    return unit_type;
+}
+
 void Page_set_controller::discard()
 {
     if (page_container)

@@ -78,6 +78,8 @@ public:
     void rebuild();
     // The pages go; new ones follow with rebuild().
     void discard();
+    // The unit type the record holds, which the pages are built for.
+    uint8_t current_unit_type() const;
     // The state tabs are the widest row of the window: grow it so that every title shows.
     void widen_to_show_all_state_tabs();
 
