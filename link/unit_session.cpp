@@ -112,8 +112,12 @@ Unit_session::~Unit_session()
     if (run_on_worker([this] { delete worker_; }, thread_stop_ms))
         worker_ = nullptr;
     thread_->quit();
-    if (!thread_->wait(thread_stop_ms))
-        qWarning("Unit_session: the link did not stop in time");
+    if (thread_->wait(thread_stop_ms))
+        return;
+    // Still inside a bounded wait on the link: destroying a running thread would abort the
+    // program, so the thread (and the worker on it) is left to end with the process.
+    qWarning("Unit_session: the link did not stop in time");
+    (void)thread_.release();
 }
 
 // Statuses and progress pass straight through (the owner chooses how to receive them); what
