@@ -4,6 +4,7 @@
 #include "link_meta_types.h"
 #include "state_catalogue.h"
 #include "usb_handler.h"
+#include "work_runner.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -99,6 +100,10 @@ Unit_session::Unit_session(Device_config &record, const Link_timing &timing, QOb
     thread_ = std::make_unique<QThread>();
     worker_ = new usb_handler(record, timing);
     worker_->moveToThread(thread_.get());
+    worker_runner_ = new Work_runner([this] { run_posted(); });
+    worker_runner_->moveToThread(thread_.get());
+    owner_runner_ = new Work_runner([this] { run_delivered(); });
+    owner_runner_->setParent(this);
     wire_worker();
     connect(thread_.get(), &QThread::started, worker_, &usb_handler::main_loop);
     thread_->start();
@@ -112,8 +117,10 @@ Unit_session::~Unit_session()
     if (run_on_worker([this] { delete worker_; }, thread_stop_ms))
         worker_ = nullptr;
     thread_->quit();
-    if (thread_->wait(thread_stop_ms))
+    if (thread_->wait(thread_stop_ms)) {
+        delete worker_runner_; // its thread has ended
         return;
+    }
     // Still inside a bounded wait on the link: destroying a running thread would abort the
     // program, so the thread (and the worker on it) is left to end with the process.
     qWarning("Unit_session: the link did not stop in time");
@@ -128,33 +135,62 @@ void Unit_session::wire_worker()
             Qt::DirectConnection);
     connect(worker_, &usb_handler::bar_percentage, this, &Unit_session::progress,
             Qt::DirectConnection);
-    const auto queued = Qt::QueuedConnection;
     // A group read's failed replies are counted as its outcome leaves: the next read restarts
     // the count.
     connect(
         worker_, &usb_handler::request_finished, this,
         [this](const Outcome &outcome) {
             const Failed_reads failed{worker_->failed_reads(), worker_->first_failed_id()};
-            QMetaObject::invokeMethod(
-                this,
-                [this, outcome, failed] {
-                    if (outcome.kind == Request_kind::state_group)
-                        failed_reads_ = failed;
-                    take_outcome(outcome);
-                },
-                Qt::QueuedConnection);
+            deliver_later([this, outcome, failed] {
+                if (outcome.kind == Request_kind::state_group)
+                    failed_reads_ = failed;
+                take_outcome(outcome);
+            });
         },
         Qt::DirectConnection);
     connect(
         worker_, &usb_handler::device_list, this,
         [this](const QList<TDeviceToConfigInfo> &units) {
-            last_list_ = units;
-            emit unit_list(units);
+            deliver_later([this, units] {
+                last_list_ = units;
+                emit unit_list(units);
+            });
         },
-        queued);
-    connect(worker_, &usb_handler::log_data, this, &Unit_session::log_data, queued);
-    connect(worker_, &usb_handler::can_info, this, &Unit_session::can_info, queued);
-    connect(worker_, &usb_handler::device_disconnected, this, &Unit_session::disconnected, queued);
+        Qt::DirectConnection);
+    connect(
+        worker_, &usb_handler::log_data, this,
+        [this](const QByteArray &piece) { deliver_later([this, piece] { emit log_data(piece); }); },
+        Qt::DirectConnection);
+    connect(
+        worker_, &usb_handler::can_info, this,
+        [this](const TCan_boot_inf &info) { deliver_later([this, info] { emit can_info(info); }); },
+        Qt::DirectConnection);
+    connect(
+        worker_, &usb_handler::device_disconnected, this,
+        [this](bool lost) { deliver_later([this, lost] { emit disconnected(lost); }); },
+        Qt::DirectConnection);
+}
+
+// Worker thread: the copies are made here, under the lock; the owner's thread runs them in
+// the order they came.
+void Unit_session::deliver_later(std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> guard(delivered_mutex_);
+        delivered_.push_back(std::move(work));
+    }
+    QMetaObject::invokeMethod(owner_runner_, "run", Qt::QueuedConnection);
+}
+
+void Unit_session::run_delivered()
+{
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> guard(delivered_mutex_);
+        work.swap(delivered_);
+    }
+    for (const std::function<void()> &piece : work)
+        piece();
 }
 
 // ---- handing work to the worker thread
@@ -167,8 +203,7 @@ void Unit_session::post(std::function<void()> work)
         std::lock_guard<std::mutex> guard(posted_mutex_);
         posted_.push_back(std::move(work));
     }
-    QMetaObject::invokeMethod(
-        worker_, [this] { run_posted(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker_runner_, "run", Qt::QueuedConnection);
 }
 
 void Unit_session::run_posted()

@@ -1,5 +1,6 @@
 // How requests end: every request the worker takes ends in exactly one outcome, with the text
 // the worker shows for it; what is pending when the link ends never reaches the next unit.
+#include "../app/tsan_queued_calls.h"
 #include "device_config.h"
 #include "device_message.h"
 #include "outcome.h"
@@ -99,6 +100,8 @@ class tst_worker_outcomes : public QObject
     Q_OBJECT
 
 private slots:
+    // The outcomes are taken by queued calls on this thread.
+    void initTestCase() { model_queued_calls_for_tsan(); }
     void pending_requests_end_with_the_link();
     void outcomes_of_requests_data();
     void outcomes_of_requests();
