@@ -4,7 +4,7 @@
 #include "link_meta_types.h"
 #include "state_catalogue.h"
 #include "usb_handler.h"
-#include "work_runner.h"
+#include "work_queue.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -100,10 +100,10 @@ Unit_session::Unit_session(Device_config &record, const Link_timing &timing, QOb
     thread_ = std::make_unique<QThread>();
     worker_ = new usb_handler(record, timing);
     worker_->moveToThread(thread_.get());
-    worker_runner_ = new Work_runner([this] { run_posted(); });
-    worker_runner_->moveToThread(thread_.get());
-    owner_runner_ = new Work_runner([this] { run_delivered(); });
-    owner_runner_->setParent(this);
+    to_worker_ = new Work_queue;
+    to_worker_->moveToThread(thread_.get());
+    from_worker_ = new Work_queue;
+    from_worker_->setParent(this);
     wire_worker();
     connect(thread_.get(), &QThread::started, worker_, &usb_handler::main_loop);
     thread_->start();
@@ -118,7 +118,7 @@ Unit_session::~Unit_session()
         worker_ = nullptr;
     thread_->quit();
     if (thread_->wait(thread_stop_ms)) {
-        delete worker_runner_; // its thread has ended
+        delete to_worker_; // its thread has ended
         return;
     }
     // Still inside a bounded wait on the link: destroying a running thread would abort the
@@ -171,50 +171,17 @@ void Unit_session::wire_worker()
         Qt::DirectConnection);
 }
 
-// Worker thread: the copies are made here, under the lock; the owner's thread runs them in
-// the order they came.
+// Worker thread: the copies are made here; the owner's thread runs them in the order they came.
 void Unit_session::deliver_later(std::function<void()> work)
 {
-    {
-        std::lock_guard<std::mutex> guard(delivered_mutex_);
-        delivered_.push_back(std::move(work));
-    }
-    QMetaObject::invokeMethod(owner_runner_, "run", Qt::QueuedConnection);
-}
-
-void Unit_session::run_delivered()
-{
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard<std::mutex> guard(delivered_mutex_);
-        work.swap(delivered_);
-    }
-    for (const std::function<void()> &piece : work)
-        piece();
+    from_worker_->post(std::move(work));
 }
 
 // ---- handing work to the worker thread
 
-// The hand-over goes through our own lock, so that the thread sanitizer, which cannot see
-// inside the system's Qt, sees the order of the two threads' accesses too.
 void Unit_session::post(std::function<void()> work)
 {
-    {
-        std::lock_guard<std::mutex> guard(posted_mutex_);
-        posted_.push_back(std::move(work));
-    }
-    QMetaObject::invokeMethod(worker_runner_, "run", Qt::QueuedConnection);
-}
-
-void Unit_session::run_posted()
-{
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard<std::mutex> guard(posted_mutex_);
-        work.swap(posted_);
-    }
-    for (const std::function<void()> &piece : work)
-        piece();
+    to_worker_->post(std::move(work));
 }
 
 // Runs `work` on the worker thread between two passes; false when it had not run in time.

@@ -26,7 +26,7 @@ class Device_config;
 class QDeadlineTimer;
 class QThread;
 class usb_handler;
-class Work_runner;
+class Work_queue;
 
 // One unit as both front ends reach it: the worker on its own thread, the one connection
 // sequence (transport, PIN, unit type, capabilities applied to the record) and the requests,
@@ -141,10 +141,8 @@ signals:
 private:
     void wire_worker();
     void post(std::function<void()> work);
-    void run_posted();
     // Runs `work` on this object's thread after what the worker emitted before it.
     void deliver_later(std::function<void()> work);
-    void run_delivered();
     bool run_on_worker(const std::function<void()> &work, int timeout_ms);
     void take_outcome(const Outcome &outcome);
     void take_list_while_opening(const Outcome &outcome);
@@ -169,11 +167,7 @@ private:
     Failed_reads failed_reads_; // outcomes no wait_for has taken yet (the last few)
 
     // Work handed to the worker thread, run between two of its passes.
-    std::mutex posted_mutex_;
-    std::vector<std::function<void()>> posted_;
-    Work_runner *worker_runner_ = nullptr; // lives on the worker thread
+    Work_queue *to_worker_ = nullptr;
     // What the worker's signals hand to this object's thread, in their order.
-    std::mutex delivered_mutex_;
-    std::vector<std::function<void()>> delivered_;
-    Work_runner *owner_runner_ = nullptr; // lives on this object's thread
+    Work_queue *from_worker_ = nullptr;
 };

@@ -1,1 +1,0 @@
-#include "work_runner.h"
