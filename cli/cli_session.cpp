@@ -43,12 +43,6 @@ Unit_session::Target target_of(const cli_global_options &options)
     return Unit_session::Target::usb();
 }
 
-// A request of a connected unit (not the connection itself, nor the relay's list).
-bool asks_the_unit(Request_kind kind)
-{
-    return kind != Request_kind::connect && kind != Request_kind::unit_list;
-}
-
 } // namespace
 
 Cli_session::Cli_session(const cli_global_options &options)

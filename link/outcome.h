@@ -79,4 +79,10 @@ struct Outcome {
 // The translated status text the worker shows when the request ends.
 QString describe(const Outcome &outcome);
 
+// A request of a connected unit: not the connection itself, nor the relay's list.
+inline bool asks_the_unit(Request_kind kind)
+{
+    return kind != Request_kind::connect && kind != Request_kind::unit_list;
+}
+
 Q_DECLARE_METATYPE(Outcome)

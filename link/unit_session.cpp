@@ -31,12 +31,6 @@ QString text_of(const char *field, size_t size)
     return QString::fromUtf8(field, int(strnlen(field, size)));
 }
 
-// A request of a connected unit: not the connection itself, nor the relay's list.
-bool asks_the_unit(Request_kind kind)
-{
-    return kind != Request_kind::connect && kind != Request_kind::unit_list;
-}
-
 Outcome outcome_of(Request_kind kind, Outcome_result result)
 {
     Outcome outcome;
