@@ -1,0 +1,46 @@
+#pragma once
+
+#include "outcome.h"
+#include "unit_session.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// A firmware update as a unit goes through it: the upload, the unit leaving to restart, its
+// return at the same place (the same serial path, or the same unit on the relay's list), the
+// reconnection with the same PIN and the firmware version it reports then. Runs on the owner's
+// thread over the owner's session; one finished() ends it.
+class Firmware_round_trip : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Stage : uint8_t { uploading, waiting_for_return, reconnecting, reading_version };
+    struct Result {
+        Outcome outcome;        // of the step that ended it; done when the unit is back
+        bool came_back = false; // the unit returned and was reconnected
+        QString version_before; // live parameter 2 before the upload
+        QString version_after;  // and after the return
+    };
+    struct Bounds {
+        int return_ms = 120000; // the unit must be back within this
+        int poll_ms = 500;      // how often its place is looked at while it is away
+        int leave_ms = 10000;   // how long a unit that does not leave by itself is waited for
+    };
+
+    // `target` is where the unit is reached again; `session` must be open to it.
+    Firmware_round_trip(Unit_session &session, const Unit_session::Target &target,
+                        const Bounds &bounds, QObject *parent = nullptr);
+
+    void start(const QString &firmware_path);
+    void cancel(); // stops waiting; the upload itself runs to its own end
+
+    // The firmware version text in the session's record (live parameter 2).
+    static QString version_in(const Device_config &record);
+
+signals:
+    void stage_changed(Stage stage);
+    void progress(int percent); // of the upload
+    void finished(Result result);
+};

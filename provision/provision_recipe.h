@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// A provisioning recipe: one INI file saying what every unit of a run gets. Paths in it are
+// relative to its folder. load() reports every mistake with its line before any unit is
+// touched, and has already read and checked what the files hold.
+struct Provision_recipe {
+    struct Setting_key {
+        uint16_t id = 0;
+        std::optional<uint16_t> subid; // absent: every SUBID of the id
+    };
+    struct Check {
+        uint16_t id = 0;    // a live parameter
+        bool range = false; // MIN..MAX, else TEXT
+        double min = 0;
+        double max = 0;
+        QString text;
+        QString expected; // as written in the recipe
+    };
+    enum class Can_update : uint8_t { none, latest, version };
+
+    QString path; // the recipe file
+
+    int unit_type = 0; // [unit] type
+
+    // [firmware]: file empty = no firmware step.
+    QString firmware_file;    // absolute
+    QByteArray firmware;      // its content, already past the upload guard
+    QString firmware_version; // the text the unit must report in live parameter 2
+
+    // [settings]: template empty = no settings step.
+    QString template_file;      // absolute
+    QByteArray template_stream; // the template's settings record stream (signed file or text form)
+    QList<Setting_key> keep;
+
+    // [can]
+    Can_update can_update = Can_update::none;
+    int can_version = 0; // Can_update::version
+
+    // [checks], in the file's order.
+    QList<Check> checks;
+
+    // [label]: model 0 = no label step. Either folder (absolute) or printer.
+    int label_model = 0;
+    QString label_folder;
+    QString label_printer;
+
+    // [run]
+    int parallel = 1;
+    int retries = 0;
+    int deadline_s = 3600;
+    QString store; // as written; a file path is made absolute against the recipe's folder
+
+    // [station] (the window's production view)
+    QStringList station_serial; // stable port paths
+    QString station_relay;      // HOST:PORT
+    QStringList station_units;  // relay unit ids; empty = all
+    bool station_autostart = false;
+
+    // Reads and checks the recipe. On failure returns nothing and sets `error` to one line per
+    // mistake ("recipe.ini:7: [checks] 9999: no such live parameter").
+    static std::optional<Provision_recipe> load(const QString &path, QString *error);
+};
