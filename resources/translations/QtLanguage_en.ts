@@ -2517,7 +2517,7 @@ is reset when a stop is detected</translation>
     </message>
     <message>
         <source>Ответ устройства повреждён</source>
-        <translation>The unit's reply is damaged</translation>
+        <translation>The unit&apos;s reply is damaged</translation>
     </message>
     <message>
         <source>Связь с устройством потеряна</source>
@@ -2542,6 +2542,10 @@ is reset when a stop is detected</translation>
     <message>
         <source>Ошибка выполнения запроса</source>
         <translation>The request failed</translation>
+    </message>
+    <message>
+        <source>Устройство не вернулось после обновления прошивки</source>
+        <translation>The unit did not come back after the firmware update</translation>
     </message>
 </context>
 </TS>
