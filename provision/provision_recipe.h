@@ -47,10 +47,12 @@ struct Provision_recipe {
     // [checks], in the file's order.
     QList<Check> checks;
 
-    // [label]: model 0 = no label step. Either folder (absolute) or printer.
+    // [label]: either folder (absolute) or printer; neither = no label step (has_label()).
+    // Model 0 is a label model of its own, so the model alone does not say whether to label.
     int label_model = 0;
     QString label_folder;
     QString label_printer;
+    bool has_label() const { return !label_folder.isEmpty() || !label_printer.isEmpty(); }
 
     // [run]
     int parallel = 1;
