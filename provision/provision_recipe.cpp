@@ -199,39 +199,72 @@ QString foreign_settings(const QByteArray &stream, uint8_t unit_type)
              (foreign.size() > 8 ? QStringLiteral(", ...") : QString()));
 }
 
+// Settings as text begin with "unit-type N" after blank and comment lines.
+bool is_settings_text(const QString &text)
+{
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString content = line.trimmed();
+        if (!content.isEmpty() && !content.startsWith(QLatin1Char('#')))
+            return content.startsWith(QLatin1String("unit-type"));
+    }
+    return false;
+}
+
+// What is wrong with settings as text, or with the type they are for.
+QString read_template_text(const QString &text, uint8_t unit_type, QByteArray &stream)
+{
+    const settings_text::Parsed parsed =
+        settings_text::to_stream(text, Settings_catalogue::embedded());
+    if (parsed.error_line)
+        return QStringLiteral("line %1 of the settings text: %2")
+            .arg(parsed.error_line)
+            .arg(parsed.error);
+    if (unit_type && parsed.unit_type != unit_type)
+        return QStringLiteral("the settings text is for unit type %1, not for unit type %2")
+            .arg(parsed.unit_type)
+            .arg(unit_type);
+    stream = parsed.stream;
+    return QString();
+}
+
+// The same guard as every settings file the program loads; a signature that is not ours is
+// refused outright, as writing such a file is.
+QString read_template_image(const QString &path, QByteArray &stream, User_file::Problem &problem)
+{
+    const std::optional<Signing_key> &key = Program_settings::instance().signing_key;
+    const Transfer_guard::Settings_file file = Transfer_guard::read_settings_file(path, key);
+    problem = file.file_problem;
+    if (problem != User_file::Problem::none)
+        return file_problem_text(problem, path);
+    if (!file.refusal.isEmpty() || !file.doubt.isEmpty())
+        return image_problem_text(settings_image::check(file.image, key));
+    stream = file.image.mid(settings_image::stream_offset);
+    return QString();
+}
+
 // The template's settings record stream, or why it cannot be laid over a unit of `unit_type`
 // (0: the type is unknown, so only the file itself is judged).
 QString read_template(const QString &path, uint8_t unit_type, QByteArray &stream)
 {
     QByteArray bytes;
-    if (const User_file::Problem problem = User_file::read(path, max_template_text_size, bytes);
-        problem != User_file::Problem::none)
+    User_file::Problem problem = User_file::read(path, max_template_text_size, bytes);
+    if (problem != User_file::Problem::none)
         return file_problem_text(problem, path);
     const std::optional<QString> text = is_image(bytes) ? std::nullopt : as_text(bytes);
-    if (text) {
-        const settings_text::Parsed parsed =
-            settings_text::to_stream(*text, Settings_catalogue::embedded());
-        if (parsed.error_line)
-            return QStringLiteral("line %1 of the settings text: %2")
-                .arg(parsed.error_line)
-                .arg(parsed.error);
-        if (unit_type && parsed.unit_type != unit_type)
-            return QStringLiteral("the settings text is for unit type %1, not for unit type %2")
-                .arg(parsed.unit_type)
-                .arg(unit_type);
-        stream = parsed.stream;
-    } else {
-        // The same guard as every settings file the program loads; a signature that is not ours
-        // is refused outright, as writing such a file is.
-        const std::optional<Signing_key> &key = Program_settings::instance().signing_key;
-        const Transfer_guard::Settings_file file = Transfer_guard::read_settings_file(path, key);
-        if (file.file_problem != User_file::Problem::none)
-            return file_problem_text(file.file_problem, path);
-        if (!file.refusal.isEmpty() || !file.doubt.isEmpty())
-            return image_problem_text(settings_image::check(file.image, key));
-        stream = file.image.mid(settings_image::stream_offset);
-    }
-    return unit_type ? foreign_settings(stream, unit_type) : QString();
+    QString content_problem;
+    if (text && is_settings_text(*text))
+        content_problem = read_template_text(*text, unit_type, stream);
+    else if (text)
+        content_problem = QStringLiteral("neither a settings file nor settings as text (which "
+                                         "begin with \"unit-type N\")");
+    else if (content_problem = read_template_image(path, stream, problem);
+             problem != User_file::Problem::none)
+        return content_problem;
+    if (content_problem.isEmpty() && unit_type)
+        content_problem = foreign_settings(stream, unit_type);
+    if (content_problem.isEmpty())
+        return QString();
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), content_problem);
 }
 
 // What the firmware upload guard says of the file, in the recipe's words.
@@ -472,8 +505,7 @@ private:
             if (const QString problem = read_template(
                     recipe_.template_file, uint8_t(recipe_.unit_type), recipe_.template_stream);
                 !problem.isEmpty()) {
-                fail(*templ, QStringLiteral("%1: %2").arg(
-                                 QDir::toNativeSeparators(recipe_.template_file), problem));
+                fail(*templ, problem);
                 recipe_.template_stream.clear();
             }
         }
