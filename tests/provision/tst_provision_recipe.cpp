@@ -246,7 +246,7 @@ void tst_provision_recipe::full_recipe()
              "version = ZV41-4.0.0 build 2026-12-01   ; live parameter 2\n"
              "[settings]\n"
              "template = t41.zsf\n"
-             "keep = 3102/0, 3101\n"
+             "keep = 3005/0, 3007\n"
              "[can]\n"
              "update = latest\n"
              "[checks]\n"
@@ -275,9 +275,9 @@ void tst_provision_recipe::full_recipe()
     QCOMPARE(r->template_file, path("t41.zsf"));
     QCOMPARE(r->template_stream, signed_template(41, demo_key).mid(settings_image::stream_offset));
     QCOMPARE(r->keep.size(), 2);
-    QCOMPARE(r->keep[0].id, uint16_t(3102));
+    QCOMPARE(r->keep[0].id, uint16_t(3005));
     QCOMPARE(r->keep[0].subid, std::optional<uint16_t>(0));
-    QCOMPARE(r->keep[1].id, uint16_t(3101));
+    QCOMPARE(r->keep[1].id, uint16_t(3007));
     QVERIFY(!r->keep[1].subid);
     QCOMPARE(r->can_update, Provision_recipe::Can_update::latest);
     QCOMPARE(r->checks.size(), 3);
