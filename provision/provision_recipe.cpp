@@ -63,26 +63,33 @@ const QStringList section_order = {
     QStringLiteral("run"),  QStringLiteral("station"),
 };
 
-QString file_problem_text(User_file::Problem problem, const QString &path)
+QString problem_words(User_file::Problem problem)
 {
-    const QString name = QDir::toNativeSeparators(path);
     switch (problem) {
     case User_file::Problem::none:
         break;
     case User_file::Problem::not_found:
-        return QStringLiteral("no such file: %1").arg(name);
+        return QStringLiteral("no such file");
     case User_file::Problem::not_regular:
-        return QStringLiteral("%1 is not a regular file (a folder, device or pipe)").arg(name);
+        return QStringLiteral("not a regular file (a folder, device or pipe)");
     case User_file::Problem::unreadable:
-        return QStringLiteral("cannot read %1").arg(name);
+        return QStringLiteral("cannot be read");
     case User_file::Problem::too_large:
-        return QStringLiteral("%1 is too large").arg(name);
+        return QStringLiteral("too large");
     case User_file::Problem::no_folder:
-        return QStringLiteral("no such folder: %1").arg(name);
+        return QStringLiteral("its folder does not exist");
     case User_file::Problem::cannot_write:
-        return QStringLiteral("cannot write %1").arg(name);
+        return QStringLiteral("cannot be written");
     }
     return QString();
+}
+
+QString file_problem_text(User_file::Problem problem, const QString &path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    if (problem == User_file::Problem::not_found)
+        return QStringLiteral("no such file: %1").arg(name);
+    return QStringLiteral("%1 is %2").arg(name, problem_words(problem));
 }
 
 QString image_problem_text(const settings_image::Check &check)
@@ -799,6 +806,13 @@ private:
 
 } // namespace
 
+QString Provision_recipe::store_shown() const
+{
+    if (!store.startsWith(QLatin1String("postgresql://")))
+        return QDir::toNativeSeparators(store);
+    return QUrl(store).toDisplayString(QUrl::RemovePassword);
+}
+
 std::optional<Provision_recipe> Provision_recipe::load(const QString &path, QString *error)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -806,7 +820,7 @@ std::optional<Provision_recipe> Provision_recipe::load(const QString &path, QStr
     if (const User_file::Problem problem = User_file::read(path, max_recipe_size, bytes);
         problem != User_file::Problem::none) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(shown, file_problem_text(problem, path));
+            *error = QStringLiteral("%1: %2").arg(shown, problem_words(problem));
         return std::nullopt;
     }
     if (bytes.startsWith("\xEF\xBB\xBF")) // a byte order mark some editors write

@@ -59,6 +59,8 @@ struct Provision_recipe {
     int retries = 0;
     int deadline_s = 3600;
     QString store; // as written; a file path is made absolute against the recipe's folder
+    // The store as a window, a log or a record may name it: an address without its password.
+    QString store_shown() const;
 
     // [station] (the window's production view)
     QStringList station_serial; // stable port paths

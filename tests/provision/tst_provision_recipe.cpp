@@ -299,6 +299,7 @@ void tst_provision_recipe::full_recipe()
     QCOMPARE(r->retries, 1);
     QCOMPARE(r->deadline_s, 3600);
     QCOMPARE(r->store, path("provision.sqlite"));
+    QCOMPARE(r->store_shown(), QDir::toNativeSeparators(path("provision.sqlite")));
     QCOMPARE(r->station_serial, (QStringList{QStringLiteral("/dev/serial/by-path/pci-0:1.1"),
                                              QStringLiteral("/dev/serial/by-path/pci-0:1.2")}));
     QVERIFY(r->station_relay.isEmpty());
@@ -326,7 +327,7 @@ void tst_provision_recipe::only_the_unit()
     // Model 0 labels too; a printer name may hold a '#' that touches it; a relay station.
     const std::optional<Provision_recipe> relay =
         load("[unit]\ntype = 41\n[label]\nmodel = 0\nprinter = Line#2 Zebra  # the left one\n"
-             "[can]\nupdate = 17\n[run]\nstore = postgresql://line@db.example:5432/units\n"
+             "[can]\nupdate = 17\n[run]\nstore = postgresql://line:secret@db.example:5432/units\n"
              "[station]\nrelay = relay.example:9000\nunits = 1001, 1002,1001\n",
              nullptr);
     QVERIFY(relay);
@@ -335,7 +336,8 @@ void tst_provision_recipe::only_the_unit()
     QVERIFY(relay->has_label());
     QCOMPARE(relay->can_update, Provision_recipe::Can_update::version);
     QCOMPARE(relay->can_version, 17);
-    QCOMPARE(relay->store, QStringLiteral("postgresql://line@db.example:5432/units"));
+    QCOMPARE(relay->store, QStringLiteral("postgresql://line:secret@db.example:5432/units"));
+    QCOMPARE(relay->store_shown(), QStringLiteral("postgresql://line@db.example:5432/units"));
     QCOMPARE(relay->station_relay, QStringLiteral("relay.example:9000"));
     QCOMPARE(relay->station_units, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
 }
@@ -437,10 +439,11 @@ void tst_provision_recipe::unreadable_recipe()
 {
     QString error;
     QVERIFY(!Provision_recipe::load(path("none.ini"), &error));
-    QCOMPARE(error, QStringLiteral("%1: no such file: %1").arg(path("none.ini")));
+    QCOMPARE(error, QStringLiteral("%1: no such file").arg(path("none.ini")));
     QVERIFY(!Provision_recipe::load(path("labels"), &error));
-    QCOMPARE(error, QStringLiteral("%1: %1 is not a regular file (a folder, device or pipe)")
-                        .arg(path("labels")));
+    QCOMPARE(
+        error,
+        QStringLiteral("%1: not a regular file (a folder, device or pipe)").arg(path("labels")));
     QVERIFY(write(QStringLiteral("latin1.ini"), "[unit]\ntype = 41 ; caf\xe9\n"));
     QVERIFY(!Provision_recipe::load(path("latin1.ini"), &error));
     QCOMPARE(error, QStringLiteral("%1: not UTF-8 text").arg(path("latin1.ini")));
