@@ -88,8 +88,7 @@ void Provision_run::fetch_list()
     list_session_->fetch_unit_list(server_);
 }
 
-// Every wanted unit on the list becomes a target once; one already known takes the list's
-// fresh entry for its next attempt.
+// Every wanted unit on the list becomes a target once.
 void Provision_run::take_list(const QList<TDeviceToConfigInfo> &units, bool ok)
 {
     list_seen_ = true;
@@ -100,15 +99,13 @@ void Provision_run::take_list(const QList<TDeviceToConfigInfo> &units, bool ok)
         const QString id = id_of(unit);
         if (!wanted_units_.isEmpty() && !wanted_units_.contains(id))
             continue;
-        const Unit_session::Target where = Unit_session::Target::listed_relay_unit(server_, unit);
-        if (Target *known = find(id)) {
-            if (known->state == State::waiting)
-                known->where = where;
+        if (find(id))
             continue;
-        }
+        // Each unit's session asks the server for its list itself: a listed entry only opens
+        // on the session that fetched it.
         auto target = std::make_unique<Target>();
         target->slot = id;
-        target->where = where;
+        target->where = Unit_session::Target::relay_unit(server_, id);
         targets_.push_back(std::move(target));
     }
     if (options_.wait && !stopping_)

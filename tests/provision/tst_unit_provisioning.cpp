@@ -1,0 +1,330 @@
+// One unit through a recipe, and the run of many, against the relay and pty stand-ins: what
+// reaches the unit is checked on the stand-in itself (its settings, the requests it got).
+#include "memory_store.h"
+#include "provision_run.h"
+#include "settings_stream_map.h"
+#include "simulator_process.h"
+#include "unit_provisioning.h"
+#include "worker_harness.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+enum Transport { PTY, RELAY };
+
+// The template sets the first server's address; the second server's settings are kept.
+constexpr uint16_t written_id = 3001;
+constexpr uint16_t kept_id = 3002;
+const QByteArray template_address = QByteArrayLiteral("prov.example:20332");
+
+QByteArray record_bytes(uint16_t id, uint16_t subid, const QByteArray &value)
+{
+    QByteArray bytes;
+    for (const uint16_t field : {id, subid, uint16_t(value.size())})
+        bytes += char(field & 0xFF), bytes += char(field >> 8);
+    return bytes + value;
+}
+
+// `value` with `address` over its first bytes, NUL-terminated.
+QByteArray with_address(QByteArray value, const QByteArray &address)
+{
+    value.replace(0, address.size() + 1, address + '\0');
+    return value;
+}
+
+struct Stand_in {
+    Simulator_process sim{Worker_harness::scaled(5000)};
+    Transport transport = RELAY;
+
+    bool start(Transport how, const QStringList &units = {QStringLiteral("1001:A:41")})
+    {
+        transport = how;
+        return how == PTY ? sim.start_pty(41) : sim.start_relay(units);
+    }
+    TServerAddress server() const
+    {
+        TServerAddress address;
+        address.address = QStringLiteral("127.0.0.1");
+        address.port = sim.relay_port();
+        return address;
+    }
+    Unit_session::Target target(const QString &id = QStringLiteral("1001")) const
+    {
+        return transport == PTY ? Unit_session::Target::serial(sim.pty_path())
+                                : Unit_session::Target::relay_unit(server(), id);
+    }
+    QString at(const QString &id) const
+    {
+        return transport == PTY ? QString() : QStringLiteral("@%1 ").arg(id);
+    }
+    Settings_map settings(const QString &id = QStringLiteral("1001"))
+    {
+        return parse_settings_stream(
+            QByteArray::fromHex(sim.query(at(id) + QStringLiteral("settings")).toLatin1()));
+    }
+    int requests(const QString &id = QStringLiteral("1001"))
+    {
+        return sim.query(at(id) + QStringLiteral("count request")).toInt();
+    }
+};
+
+// A recipe for type 41 units: the template over two settings, the second kept.
+Provision_recipe recipe_for(Stand_in &stand_in)
+{
+    const Settings_map unit = stand_in.settings();
+    Provision_recipe recipe;
+    recipe.unit_type = 41;
+    recipe.template_file = QStringLiteral("template.zsf");
+    for (const uint16_t id : {written_id, kept_id})
+        recipe.template_stream +=
+            record_bytes(id, 0, with_address(unit.at({id, 0}), template_address));
+    recipe.keep.append({kept_id, std::nullopt});
+    return recipe;
+}
+
+Provision_recipe::Check range_check(uint16_t id, double min, double max)
+{
+    Provision_recipe::Check check;
+    check.id = id;
+    check.range = true;
+    check.min = min;
+    check.max = max;
+    check.expected = QStringLiteral("%1..%2").arg(min).arg(max);
+    return check;
+}
+
+Provision_recipe::Check text_check(uint16_t id, const QString &text)
+{
+    Provision_recipe::Check check;
+    check.id = id;
+    check.text = text;
+    check.expected = text;
+    return check;
+}
+
+Unit_provisioning::Options unit_options()
+{
+    Unit_provisioning::Options options;
+    options.station = QStringLiteral("test-station");
+    options.timing = Worker_harness::fast_timing();
+    options.return_bound_ms = Worker_harness::scaled(8000);
+    return options;
+}
+
+// Runs one unit to its end; the record it finished with.
+Provision_record run_unit(const Provision_recipe &recipe, const Unit_session::Target &target)
+{
+    Unit_provisioning unit(recipe, target, unit_options());
+    QSignalSpy finished(&unit, &Unit_provisioning::finished);
+    unit.start();
+    if (!finished.wait(Worker_harness::scaled(60000)))
+        return {};
+    return finished.first().first().value<Provision_record>();
+}
+
+QStringList step_names(const Provision_record &record)
+{
+    QStringList names;
+    for (const Provision_step_time &step : record.steps)
+        names << step_name(step.step) + (step.ok ? QString() : QStringLiteral("!"));
+    return names;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Provision_record)
+
+class tst_unit_provisioning : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<Provision_record>(); }
+    void full_run_data();
+    void full_run();
+    void unit_of_another_type_gets_nothing_written();
+    void checks_data();
+    void checks();
+    void run_of_many_data();
+    void run_of_many();
+    void done_units_are_skipped_unless_again();
+};
+
+void tst_unit_provisioning::full_run_data()
+{
+    QTest::addColumn<int>("transport");
+    QTest::newRow("relay") << int(RELAY);
+    QTest::newRow("serial port") << int(PTY);
+}
+
+// Every step in its order; the template's setting lands, the kept one stays, the label is
+// named after the IMEI.
+void tst_unit_provisioning::full_run()
+{
+    QFETCH(int, transport);
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(Transport(transport)), qPrintable(stand_in.sim.error_string()));
+    const Settings_map before = stand_in.settings();
+    Provision_recipe recipe = recipe_for(stand_in);
+    recipe.checks << range_check(1252, 11.5, 14.5);
+    QTemporaryDir labels;
+    recipe.label_model = 8;
+    recipe.label_folder = labels.filePath(QStringLiteral("labels"));
+
+    const Provision_record record = run_unit(recipe, stand_in.target());
+    QVERIFY2(record.ok, qPrintable(record.failed_step + QLatin1String(": ") + record.reason));
+    QCOMPARE(step_names(record), QStringList({"connect", "identify", "firmware", "settings", "can",
+                                              "checks", "label"}));
+    QCOMPARE(record.unit_type, 41);
+    QCOMPARE(record.imei.size(), 15);
+    QCOMPARE(record.station, QStringLiteral("test-station"));
+    QCOMPARE(record.settings_sha256.size(), 64);
+    QCOMPARE(record.verified, QStringLiteral("yes"));
+    QVERIFY(record.kept.contains(QStringLiteral("3002/0")));
+    QCOMPARE(record.kept.filter(QRegularExpression("^3002/")), record.kept);
+    QCOMPARE(record.checks.size(), 1);
+    QVERIFY(record.checks.first().passed);
+    QCOMPARE(record.label, QDir(recipe.label_folder).filePath(record.imei + ".png"));
+    QVERIFY(QFileInfo(record.label).size() > 0);
+
+    const Settings_map after = stand_in.settings();
+    QVERIFY(after.at({written_id, 0}).startsWith(template_address));
+    QCOMPARE(after.at({kept_id, 0}), before.at({kept_id, 0}));
+}
+
+// The type is read before anything is written: the unit gets the connection and the reads,
+// and its settings stay as they were.
+void tst_unit_provisioning::unit_of_another_type_gets_nothing_written()
+{
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
+    const Settings_map before = stand_in.settings();
+    Provision_recipe recipe = recipe_for(stand_in);
+    recipe.unit_type = 40;
+    const Provision_record record = run_unit(recipe, stand_in.target());
+    QVERIFY(!record.ok);
+    QCOMPARE(record.failed_step, QStringLiteral("identify"));
+    QCOMPARE(record.unit_type, 41);
+    QVERIFY(record.settings_sha256.isEmpty());
+    QCOMPARE(stand_in.settings(), before);
+}
+
+void tst_unit_provisioning::checks_data()
+{
+    QTest::addColumn<QString>("voltage"); // live parameter 1252 as the unit reports it
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QString>("expected_firmware");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("both hold") << "12.6"
+                               << "ZV41-1"
+                               << "ZV41-1" << true;
+    QTest::newRow("at the range's edge") << "14.5"
+                                         << "ZV41-1"
+                                         << "ZV41-1" << true;
+    QTest::newRow("below the range") << "9.5"
+                                     << "ZV41-1"
+                                     << "ZV41-1" << false;
+    QTest::newRow("another text") << "12.6"
+                                  << "ZV41-2"
+                                  << "ZV41-1" << false;
+}
+
+void tst_unit_provisioning::checks()
+{
+    QFETCH(QString, voltage);
+    QFETCH(QString, firmware);
+    QFETCH(QString, expected_firmware);
+    QFETCH(bool, ok);
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
+    QVERIFY(stand_in.sim.send(QStringLiteral("@1001 set-param 1252 ") + voltage));
+    QVERIFY(stand_in.sim.send(QStringLiteral("@1001 set-param 2 ") + firmware));
+    Provision_recipe recipe;
+    recipe.unit_type = 41;
+    recipe.checks << range_check(1252, 11.5, 14.5) << text_check(2, expected_firmware);
+    const Provision_record record = run_unit(recipe, stand_in.target());
+    QCOMPARE(record.ok, ok);
+    QCOMPARE(record.checks.size(), 2);
+    QCOMPARE(record.checks[0].value, voltage);
+    QCOMPARE(record.checks[1].value, firmware);
+    if (!ok)
+        QCOMPARE(record.failed_step, QStringLiteral("checks"));
+}
+
+void tst_unit_provisioning::run_of_many_data()
+{
+    QTest::addColumn<int>("parallel");
+    QTest::addColumn<int>("retries");
+    QTest::newRow("one at a time, no retry") << 1 << 0;
+    QTest::newRow("three at once, two retries") << 3 << 2;
+}
+
+// One unit of another type fails (and is retried from its first step) without holding up
+// the others; every attempt's record reaches the store.
+void tst_unit_provisioning::run_of_many()
+{
+    QFETCH(int, parallel);
+    QFETCH(int, retries);
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY, {"1001:A:41", "1002:B:40", "1003:C:41"}),
+             qPrintable(stand_in.sim.error_string()));
+    Provision_recipe recipe = recipe_for(stand_in);
+    recipe.parallel = parallel;
+    recipe.retries = retries;
+    Memory_store store;
+    Provision_run::Options options;
+    options.unit = unit_options();
+    Provision_run run(recipe, store, options);
+    run.set_relay_targets(stand_in.server(), {});
+    QSignalSpy finished(&run, &Provision_run::finished);
+    QSignalSpy units(&run, &Provision_run::unit_finished);
+    run.start();
+    QVERIFY(finished.wait(Worker_harness::scaled(120000)));
+    QCOMPARE(finished.first().first().toBool(), false);
+
+    QCOMPARE(store.saved.size(), 3 + retries);
+    int failed = 0;
+    for (const Provision_record &record : qAsConst(store.saved)) {
+        QVERIFY2(record.ok == !record.target.endsWith("/1002"),
+                 qPrintable(record.target + ": " + record.failed_step + ": " + record.reason));
+        failed += record.ok ? 0 : 1;
+    }
+    QCOMPARE(failed, 1 + retries);
+    QVERIFY(
+        stand_in.settings(QStringLiteral("1003")).at({written_id, 0}).startsWith(template_address));
+}
+
+// A second run with the same store leaves the unit it finished alone, unless asked again.
+void tst_unit_provisioning::done_units_are_skipped_unless_again()
+{
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
+    const Provision_recipe recipe = recipe_for(stand_in);
+    Memory_store store;
+    struct Pass {
+        bool again;
+        int skipped;
+        int saved_after;
+    };
+    for (const Pass &pass : {Pass{false, 0, 1}, Pass{false, 1, 1}, Pass{true, 0, 2}}) {
+        Provision_run::Options options;
+        options.unit = unit_options();
+        options.again = pass.again;
+        Provision_run run(recipe, store, options);
+        run.set_relay_targets(stand_in.server(), {QStringLiteral("1001")});
+        QSignalSpy finished(&run, &Provision_run::finished);
+        QSignalSpy skipped(&run, &Provision_run::unit_skipped);
+        run.start();
+        QVERIFY(finished.wait(Worker_harness::scaled(60000)));
+        QVERIFY(finished.first().first().toBool());
+        QCOMPARE(skipped.size(), pass.skipped);
+        QCOMPARE(store.saved.size(), pass.saved_after);
+    }
+}
+
+QTEST_MAIN(tst_unit_provisioning)
+#include "tst_unit_provisioning.moc"
