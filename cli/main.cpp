@@ -9,6 +9,7 @@
 #include "label_command.h"
 #include "list_command.h"
 #include "log_command.h"
+#include "provision_command.h"
 #include "qr_command.h"
 #include "read_settings_command.h"
 #include "settings_image_command.h"
@@ -33,7 +34,7 @@ const cli_command *const commands[] = {
     &list_command,     &state_command,         &read_settings_command,  &write_settings_command,
     &log_command,      &firmware_command,      &command_command,        &qr_command,
     &label_command,    &settings_text_command, &settings_image_command, &diff_command,
-    &can_info_command, &can_update_command,
+    &can_info_command, &can_update_command,    &provision_command,
 };
 
 void print_usage(FILE *to)
@@ -155,14 +156,15 @@ QString take_global_option(const QByteArray &name, const QString &value, cli_glo
     return QString();
 }
 
-// Whether the command is `label`, found before the application object exists: drawing a label
-// needs the GUI application, which runs without a display; the other commands need none.
+// Whether the command is `label` or `provision`, found before the application object exists:
+// drawing a label needs the GUI application, which runs without a display; the other commands
+// need none.
 bool draws_a_label(const QByteArrayList &args)
 {
     for (int i = 0; i < args.size(); ++i) {
         QByteArray name;
         if (!is_global_option(args[i], name))
-            return args[i] == label_command.name;
+            return args[i] == label_command.name || args[i] == provision_command.name;
         if (args[i].size() == name.size()) // "--name VALUE"
             ++i;
     }

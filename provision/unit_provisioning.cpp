@@ -394,7 +394,7 @@ void Unit_provisioning::read_next_check_group()
 
 void Unit_provisioning::run_label()
 {
-    if (recipe_.label_model == 0)
+    if (recipe_.label_folder.isEmpty() && recipe_.label_printer.isEmpty())
         return next();
     session_->close(); // the label needs the unit no more
     QString error;
