@@ -17,8 +17,10 @@ std::unique_ptr<Provision_store> Provision_store::open(const QString &location, 
     return Sql_provision_store::open(where, error);
 }
 
+// The window's own data folder, named the same from every program: the command line and the
+// window keep their records in one file.
 QString Provision_store::default_location()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/provision.sqlite");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/configurator/provision.sqlite");
 }

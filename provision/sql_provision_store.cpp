@@ -185,6 +185,12 @@ QStringList schema(Store_location::Kind kind)
     };
 }
 
+// The driver's reason on one line: server messages come in several.
+QString reason_of(const QSqlError &error)
+{
+    return error.text().simplified();
+}
+
 QString sqlite_path_problem(const QString &path)
 {
     const QFileInfo info(path);
@@ -272,7 +278,7 @@ bool Sql_provision_store::connect(const Store_location &location, QString *error
     }
     if (!db.open()) {
         if (error)
-            *error = failure(db.lastError().text());
+            *error = failure(reason_of(db.lastError()));
         return false;
     }
     return true;
@@ -285,7 +291,7 @@ bool Sql_provision_store::create_tables(QString *error)
         // Two stations starting together may both create: the loser finds the table made.
         if (!query.exec(statement) && !query.exec(statement)) {
             if (error)
-                *error = failure(query.lastError().text());
+                *error = failure(reason_of(query.lastError()));
             return false;
         }
     }
@@ -304,14 +310,14 @@ bool Sql_provision_store::claim(const QString &unit_key, const QString &station,
     query.addBindValue(time_text(QDateTime::currentDateTimeUtc()));
     if (!query.exec()) {
         if (error)
-            *error = failure(query.lastError().text());
+            *error = failure(reason_of(query.lastError()));
         return false;
     }
     query.prepare(QStringLiteral("SELECT station FROM provision_claims WHERE unit_key = ?"));
     query.addBindValue(unit_key);
     if (!query.exec() || !query.next()) {
         if (error)
-            *error = failure(query.lastError().text());
+            *error = failure(reason_of(query.lastError()));
         return false;
     }
     if (error)
@@ -348,7 +354,7 @@ bool Sql_provision_store::save(const QString &unit_key, const Provision_record &
     bind_record(query, record);
     if (!query.exec()) {
         if (error)
-            *error = failure(query.lastError().text());
+            *error = failure(reason_of(query.lastError()));
         return false;
     }
     return true;
@@ -368,7 +374,7 @@ QList<Provision_record> Sql_provision_store::latest_records(const QDateTime &sin
     QList<Provision_record> records;
     if (!query.exec()) {
         if (error)
-            *error = failure(query.lastError().text());
+            *error = failure(reason_of(query.lastError()));
         return records;
     }
     while (query.next())
