@@ -10,6 +10,7 @@
 #include "list_command.h"
 #include "log_command.h"
 #include "provision_command.h"
+#include "provision_report_command.h"
 #include "qr_command.h"
 #include "read_settings_command.h"
 #include "settings_image_command.h"
@@ -34,7 +35,7 @@ const cli_command *const commands[] = {
     &list_command,     &state_command,         &read_settings_command,  &write_settings_command,
     &log_command,      &firmware_command,      &command_command,        &qr_command,
     &label_command,    &settings_text_command, &settings_image_command, &diff_command,
-    &can_info_command, &can_update_command,    &provision_command,
+    &can_info_command, &can_update_command,    &provision_command,      &provision_report_command,
 };
 
 void print_usage(FILE *to)
@@ -45,7 +46,7 @@ void print_usage(FILE *to)
             "\n"
             "Commands:\n");
     for (const cli_command *command : commands)
-        std::fprintf(to, "  %-16s%s\n", command->name, command->summary);
+        std::fprintf(to, "  %-18s%s\n", command->name, command->summary);
     std::fprintf(to, "\n"
                      "Global options:\n"
                      "  --serial PORT       reach the unit on this serial port\n"
