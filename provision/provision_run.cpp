@@ -225,7 +225,9 @@ void Provision_run::take_record(Target &target, Provision_record record)
     emit unit_finished(target.slot, record);
     if (record.ok) {
         target.state = State::done;
-    } else if (target.attempts <= recipe_.retries && !stopping_) {
+    } else if (target.attempts <= recipe_.retries && !stopping_ &&
+               (record.unit_type == 0 || record.unit_type == recipe_.unit_type)) {
+        // (a unit of another type would fail the same way again)
         target.state = State::waiting; // again from its first step, claims kept
     } else {
         target.state = State::failed;

@@ -134,6 +134,8 @@ void Unit_provisioning::stop()
 void Unit_provisioning::begin(Provision_step step)
 {
     step_ = step;
+    if (!applies(step))
+        return begin(Provision_step(int(step) + 1));
     if (stop_asked_)
         return fail(tr("остановлено до начала шага"));
     step_started_ = QDateTime::currentDateTimeUtc();
@@ -158,6 +160,27 @@ void Unit_provisioning::begin(Provision_step step)
     case Provision_step::record:
     case Provision_step::count:
         return finish(true);
+    }
+}
+
+// Whether the recipe asks for the step (a unit that reports the recipe's firmware already is
+// not flashed).
+bool Unit_provisioning::applies(Provision_step step) const
+{
+    switch (step) {
+    case Provision_step::firmware:
+        return !recipe_.firmware_file.isEmpty() &&
+               record_.firmware_before != recipe_.firmware_version;
+    case Provision_step::settings:
+        return !recipe_.template_stream.isEmpty();
+    case Provision_step::can:
+        return recipe_.can_update != Provision_recipe::Can_update::none;
+    case Provision_step::checks:
+        return !recipe_.checks.isEmpty();
+    case Provision_step::label:
+        return !recipe_.label_folder.isEmpty() || !recipe_.label_printer.isEmpty();
+    default:
+        return true;
     }
 }
 
@@ -260,8 +283,6 @@ void Unit_provisioning::take_identity()
 
 void Unit_provisioning::run_firmware()
 {
-    if (recipe_.firmware_file.isEmpty() || record_.firmware_before == recipe_.firmware_version)
-        return next();
     Firmware_round_trip::Bounds bounds;
     bounds.return_ms = options_.return_bound_ms;
     firmware_ = new Firmware_round_trip(*session_, target_, bounds, this);
@@ -288,8 +309,6 @@ void Unit_provisioning::run_firmware()
 // setting stays as the unit holds it.
 void Unit_provisioning::run_settings()
 {
-    if (recipe_.template_file.isEmpty() && recipe_.template_stream.isEmpty())
-        return next();
     await(Request_kind::read_settings, [this](const Outcome &read) {
         if (!read.ok())
             return fail(reason_of(read));
@@ -340,8 +359,6 @@ void Unit_provisioning::take_write(const Outcome &written)
 
 void Unit_provisioning::run_can()
 {
-    if (recipe_.can_update == Provision_recipe::Can_update::none)
-        return next();
     can_ = new Can_update_step(*session_, *device_, Can_update_step::Bounds(), this);
     connect(can_, &Can_update_step::progress, this, &Unit_provisioning::progress);
     connect(can_, &Can_update_step::finished, this,
@@ -358,8 +375,6 @@ void Unit_provisioning::run_can()
 
 void Unit_provisioning::run_checks()
 {
-    if (recipe_.checks.isEmpty())
-        return next();
     device_->forget_read_values(); // only what this step reads counts
     check_groups_ = provision_checks::groups_for(recipe_.checks);
     read_next_check_group();
@@ -394,8 +409,6 @@ void Unit_provisioning::read_next_check_group()
 
 void Unit_provisioning::run_label()
 {
-    if (recipe_.label_folder.isEmpty() && recipe_.label_printer.isEmpty())
-        return next();
     session_->close(); // the label needs the unit no more
     QString error;
     if (!recipe_.label_printer.isEmpty()) {

@@ -62,6 +62,7 @@ signals:
 
 private:
     void begin(Provision_step step);
+    bool applies(Provision_step step) const;
     void next();
     // Waits (bounded) for the outcome of `kind`, then hands it to `then`.
     void await(Request_kind kind, std::function<void(const Outcome &)> then);

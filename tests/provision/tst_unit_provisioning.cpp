@@ -177,8 +177,8 @@ void tst_unit_provisioning::full_run()
 
     const Provision_record record = run_unit(recipe, stand_in.target());
     QVERIFY2(record.ok, qPrintable(record.failed_step + QLatin1String(": ") + record.reason));
-    QCOMPARE(step_names(record), QStringList({"connect", "identify", "firmware", "settings", "can",
-                                              "checks", "label"}));
+    QCOMPARE(step_names(record),
+             QStringList({"connect", "identify", "settings", "checks", "label"}));
     QCOMPARE(record.unit_type, 41);
     QCOMPARE(record.imei.size(), 15);
     QCOMPARE(record.station, QStringLiteral("test-station"));
@@ -259,43 +259,46 @@ void tst_unit_provisioning::run_of_many_data()
 {
     QTest::addColumn<int>("parallel");
     QTest::addColumn<int>("retries");
-    QTest::newRow("one at a time, no retry") << 1 << 0;
-    QTest::newRow("three at once, two retries") << 3 << 2;
+    QTest::addColumn<int>("records"); // every attempt's
+    QTest::addColumn<int>("provisioned");
+    QTest::newRow("one at a time, no retry") << 1 << 0 << 3 << 1;
+    QTest::newRow("three at once, two retries") << 3 << 2 << 4 << 2;
 }
 
-// One unit of another type fails (and is retried from its first step) without holding up
-// the others; every attempt's record reaches the store.
+// The first settings upload of the run is refused: that unit fails and, with retries, comes
+// through from its first step. The unit of another type fails once (a retry cannot help it),
+// and neither holds up the others. Every attempt's record reaches the store.
 void tst_unit_provisioning::run_of_many()
 {
     QFETCH(int, parallel);
     QFETCH(int, retries);
+    QFETCH(int, records);
+    QFETCH(int, provisioned);
     Stand_in stand_in;
     QVERIFY2(stand_in.start(RELAY, {"1001:A:41", "1002:B:40", "1003:C:41"}),
              qPrintable(stand_in.sim.error_string()));
     Provision_recipe recipe = recipe_for(stand_in);
     recipe.parallel = parallel;
     recipe.retries = retries;
+    QVERIFY(stand_in.sim.send(QStringLiteral("fault upload 3 times 1")));
     Memory_store store;
     Provision_run::Options options;
     options.unit = unit_options();
     Provision_run run(recipe, store, options);
     run.set_relay_targets(stand_in.server(), {});
     QSignalSpy finished(&run, &Provision_run::finished);
-    QSignalSpy units(&run, &Provision_run::unit_finished);
     run.start();
     QVERIFY(finished.wait(Worker_harness::scaled(120000)));
     QCOMPARE(finished.first().first().toBool(), false);
 
-    QCOMPARE(store.saved.size(), 3 + retries);
-    int failed = 0;
-    for (const Provision_record &record : qAsConst(store.saved)) {
-        QVERIFY2(record.ok == !record.target.endsWith("/1002"),
-                 qPrintable(record.target + ": " + record.failed_step + ": " + record.reason));
-        failed += record.ok ? 0 : 1;
-    }
-    QCOMPARE(failed, 1 + retries);
-    QVERIFY(
-        stand_in.settings(QStringLiteral("1003")).at({written_id, 0}).startsWith(template_address));
+    QCOMPARE(store.saved.size(), records);
+    QStringList failed_steps;
+    for (const Provision_record &record : qAsConst(store.saved))
+        if (!record.ok)
+            failed_steps << record.failed_step;
+    failed_steps.sort();
+    QCOMPARE(failed_steps, QStringList({"identify", "settings"}));
+    QCOMPARE(store.done.size(), provisioned);
 }
 
 // A second run with the same store leaves the unit it finished alone, unless asked again.
