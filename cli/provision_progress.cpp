@@ -2,10 +2,22 @@
 
 #include "provision_run.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace
 {
 
 constexpr int redraw_ms = 250;
+
+// A live line longer than the terminal would wrap, and the redraw would lose count of lines.
+int terminal_width(FILE *out)
+{
+    winsize size{};
+    if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col - 1;
+    return 79;
+}
 
 QString seconds(qint64 ms)
 {
@@ -145,7 +157,7 @@ void Provision_progress::redraw()
     if (drawn_ > 0)
         screen += QByteArray("\033[") + QByteArray::number(drawn_) + 'A';
     for (const Unit &u : qAsConst(units_))
-        screen += "\r\033[2K" + live_line(u).toLocal8Bit() + '\n';
+        screen += "\r\033[2K" + live_line(u).left(terminal_width(out_)).toLocal8Bit() + '\n';
     drawn_ = units_.size();
     std::fputs(screen.constData(), out_);
     std::fflush(out_);
