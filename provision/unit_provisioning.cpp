@@ -43,11 +43,6 @@ int unit_type_of(Device_config &record)
     return type;
 }
 
-QString firmware_of(Device_config &record)
-{
-    return live_text(record, 2, catalogue_entry(catalogue_index_of(2)).size);
-}
-
 // The label as it comes off the printer: on white stock.
 QImage on_white(const QImage &label)
 {
@@ -261,7 +256,7 @@ void Unit_provisioning::take_identity()
 {
     record_.unit_type = unit_type_of(*device_);
     record_.imei = live_text(*device_, live_param::imei, live_param::imei_size).trimmed();
-    record_.firmware_before = firmware_of(*device_);
+    record_.firmware_before = Firmware_round_trip::version_in(*device_);
     record_.firmware_after = record_.firmware_before;
     emit identified(record_.imei, record_.unit_type, record_.firmware_before);
     if (record_.unit_type != recipe_.unit_type)
@@ -285,6 +280,7 @@ void Unit_provisioning::run_firmware()
 {
     Firmware_round_trip::Bounds bounds;
     bounds.return_ms = options_.return_bound_ms;
+    bounds.poll_ms = options_.return_poll_ms;
     firmware_ = new Firmware_round_trip(*session_, target_, bounds, this);
     connect(firmware_, &Firmware_round_trip::progress, this, &Unit_provisioning::progress);
     connect(firmware_, &Firmware_round_trip::finished, this,

@@ -32,6 +32,7 @@ public:
         QString station;
         Link_timing timing;
         int return_bound_ms = 120000; // how long a unit may stay away after firmware
+        int return_poll_ms = 500;     // how often its place is looked at meanwhile
         QString pin;                  // empty: the program settings' PIN
     };
 

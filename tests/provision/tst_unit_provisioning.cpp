@@ -40,11 +40,15 @@ QByteArray with_address(QByteArray value, const QByteArray &address)
 struct Stand_in {
     Simulator_process sim{Worker_harness::scaled(5000)};
     Transport transport = RELAY;
+    QTemporaryDir folder;
+    QString slot; // pty: the stable path a fixture's slot gives its port
 
     bool start(Transport how, const QStringList &units = {QStringLiteral("1001:A:41")})
     {
         transport = how;
-        return how == PTY ? sim.start_pty(41) : sim.start_relay(units);
+        slot = folder.filePath(QStringLiteral("usb-slot-1"));
+        return how == PTY ? sim.start_pty(41, {QStringLiteral("--link"), slot})
+                          : sim.start_relay(units);
     }
     TServerAddress server() const
     {
@@ -55,7 +59,7 @@ struct Stand_in {
     }
     Unit_session::Target target(const QString &id = QStringLiteral("1001")) const
     {
-        return transport == PTY ? Unit_session::Target::serial(sim.pty_path())
+        return transport == PTY ? Unit_session::Target::serial(slot)
                                 : Unit_session::Target::relay_unit(server(), id);
     }
     QString at(const QString &id) const
@@ -117,9 +121,10 @@ Unit_provisioning::Options unit_options()
 }
 
 // Runs one unit to its end; the record it finished with.
-Provision_record run_unit(const Provision_recipe &recipe, const Unit_session::Target &target)
+Provision_record run_unit(const Provision_recipe &recipe, const Unit_session::Target &target,
+                          const Unit_provisioning::Options &options = unit_options())
 {
-    Unit_provisioning unit(recipe, target, unit_options());
+    Unit_provisioning unit(recipe, target, options);
     QSignalSpy finished(&unit, &Unit_provisioning::finished);
     unit.start();
     if (!finished.wait(Worker_harness::scaled(60000)))
@@ -149,6 +154,10 @@ private slots:
     void unit_of_another_type_gets_nothing_written();
     void checks_data();
     void checks();
+    void link_dropped_during_the_settings_write_data();
+    void link_dropped_during_the_settings_write();
+    void firmware_data();
+    void firmware();
     void run_of_many_data();
     void run_of_many();
     void done_units_are_skipped_unless_again();
@@ -253,6 +262,94 @@ void tst_unit_provisioning::checks()
     QCOMPARE(record.checks[1].value, firmware);
     if (!ok)
         QCOMPARE(record.failed_step, QStringLiteral("checks"));
+}
+
+void tst_unit_provisioning::link_dropped_during_the_settings_write_data()
+{
+    full_run_data();
+}
+
+// The unit fails at the step it was in, and keeps the settings it had: a cut upload is not
+// taken.
+void tst_unit_provisioning::link_dropped_during_the_settings_write()
+{
+    QFETCH(int, transport);
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(Transport(transport)), qPrintable(stand_in.sim.error_string()));
+    const Settings_map before = stand_in.settings();
+    const Provision_recipe recipe = recipe_for(stand_in);
+    QVERIFY(stand_in.sim.send(QStringLiteral("fault close on upload after 3")));
+    const Provision_record record = run_unit(recipe, stand_in.target());
+    QVERIFY(!record.ok);
+    QCOMPARE(record.failed_step, QStringLiteral("settings"));
+    QVERIFY(record.verified.isEmpty());
+    QVERIFY(record.settings_sha256.isEmpty());
+    QVERIFY(stand_in.sim.send(QStringLiteral("fault clear")));
+    QCOMPARE(stand_in.settings(), before);
+}
+
+void tst_unit_provisioning::firmware_data()
+{
+    QTest::addColumn<int>("transport");
+    QTest::addColumn<QString>("returns");     // firmware-return
+    QTest::addColumn<QString>("version_now"); // the unit's before the run; empty: its own
+    QTest::addColumn<QString>("version_after_update");
+    QTest::addColumn<bool>("flashed");
+    QTest::addColumn<bool>("ok");
+    const QString wanted = QStringLiteral("ZV41-4.0.0");
+    QTest::newRow("relay: back with the recipe's version")
+        << int(RELAY) << "200" << QString() << wanted << true << true;
+    QTest::newRow("slot: back with the recipe's version")
+        << int(PTY) << "200" << QString() << wanted << true << true;
+    QTest::newRow("back with another version")
+        << int(RELAY) << "200" << QString() << "ZV41-3.9.9" << true << false;
+    QTest::newRow("never back") << int(RELAY) << "never" << QString() << wanted << true << false;
+    QTest::newRow("reports the version already")
+        << int(RELAY) << "200" << wanted << wanted << false << true;
+}
+
+void tst_unit_provisioning::firmware()
+{
+    QFETCH(int, transport);
+    QFETCH(QString, returns);
+    QFETCH(QString, version_now);
+    QFETCH(QString, version_after_update);
+    QFETCH(bool, flashed);
+    QFETCH(bool, ok);
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(Transport(transport)), qPrintable(stand_in.sim.error_string()));
+    const QString at = stand_in.at(QStringLiteral("1001"));
+    if (!version_now.isEmpty())
+        QVERIFY(stand_in.sim.send(at + QStringLiteral("set-param 2 ") + version_now));
+    QVERIFY(stand_in.sim.send(at + QStringLiteral("firmware-version ") + version_after_update));
+    QVERIFY(stand_in.sim.send(at + QStringLiteral("firmware-return ") + returns));
+    Provision_recipe recipe = recipe_for(stand_in);
+    recipe.firmware_file = stand_in.folder.filePath(QStringLiteral("fw.bin"));
+    recipe.firmware = QByteArray(3000, '\x5a');
+    recipe.firmware_version = QStringLiteral("ZV41-4.0.0");
+    QFile file(recipe.firmware_file);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(recipe.firmware) == 3000);
+    file.close();
+    Unit_provisioning::Options options = unit_options();
+    options.return_bound_ms = Worker_harness::scaled(3000);
+    options.return_poll_ms = 50; // the stand-in's unit is away for 200 ms only
+
+    const Provision_record record = run_unit(recipe, stand_in.target(), options);
+    QCOMPARE(record.ok, ok);
+    QCOMPARE(step_names(record).contains(QStringLiteral("firmware")) ||
+                 step_names(record).contains(QStringLiteral("firmware!")),
+             flashed);
+    const QString taken = stand_in.sim.query(at + QStringLiteral("firmware"));
+    QCOMPARE(taken.section(QLatin1Char(' '), 0, 0), flashed ? QStringLiteral("3000") : "0");
+    if (!ok) {
+        QCOMPARE(record.failed_step, QStringLiteral("firmware"));
+        QVERIFY(record.settings_sha256.isEmpty()); // nothing more was written
+    } else {
+        QCOMPARE(record.firmware_after, recipe.firmware_version);
+        QCOMPARE(record.verified, QStringLiteral("yes"));
+    }
+    if (returns != QLatin1String("never"))
+        QVERIFY2(record.firmware_after == version_after_update, qPrintable(record.reason));
 }
 
 void tst_unit_provisioning::run_of_many_data()
