@@ -158,9 +158,12 @@ private slots:
     void link_dropped_during_the_settings_write();
     void firmware_data();
     void firmware();
+    void stop_lets_the_running_write_end();
     void run_of_many_data();
     void run_of_many();
     void done_units_are_skipped_unless_again();
+    void waits_for_units_on_the_list_data();
+    void waits_for_units_on_the_list();
 };
 
 void tst_unit_provisioning::full_run_data()
@@ -352,6 +355,30 @@ void tst_unit_provisioning::firmware()
         QVERIFY2(record.firmware_after == version_after_update, qPrintable(record.reason));
 }
 
+// Ctrl-C during the settings step: the write and its read-back end, no further step starts,
+// and the record says where the unit stopped.
+void tst_unit_provisioning::stop_lets_the_running_write_end()
+{
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
+    Provision_recipe recipe = recipe_for(stand_in);
+    recipe.checks << range_check(1252, 11.5, 14.5);
+    Unit_provisioning unit(recipe, stand_in.target(), unit_options());
+    QObject::connect(&unit, &Unit_provisioning::step_started, &unit, [&unit](Provision_step step) {
+        if (step == Provision_step::settings)
+            unit.stop();
+    });
+    QSignalSpy finished(&unit, &Unit_provisioning::finished);
+    unit.start();
+    QVERIFY(finished.wait(Worker_harness::scaled(60000)));
+    const auto record = finished.first().first().value<Provision_record>();
+    QVERIFY(!record.ok);
+    QCOMPARE(record.verified, QStringLiteral("yes"));
+    QCOMPARE(record.failed_step, QStringLiteral("checks"));
+    QVERIFY(record.checks.isEmpty());
+    QVERIFY(stand_in.settings().at({written_id, 0}).startsWith(template_address));
+}
+
 void tst_unit_provisioning::run_of_many_data()
 {
     QTest::addColumn<int>("parallel");
@@ -424,6 +451,46 @@ void tst_unit_provisioning::done_units_are_skipped_unless_again()
         QCOMPARE(skipped.size(), pass.skipped);
         QCOMPARE(store.saved.size(), pass.saved_after);
     }
+}
+
+void tst_unit_provisioning::waits_for_units_on_the_list_data()
+{
+    QTest::addColumn<bool>("appears");
+    QTest::newRow("the unit appears") << true;
+    QTest::newRow("it never does: the deadline ends the run") << false;
+}
+
+// --wait: the server's list is fetched again until every named unit was provisioned; one that
+// never shows up is reported as not started when the deadline passes.
+void tst_unit_provisioning::waits_for_units_on_the_list()
+{
+    QFETCH(bool, appears);
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY, {"1001:A:41", "1002:B:41"}),
+             qPrintable(stand_in.sim.error_string()));
+    Provision_recipe recipe = recipe_for(stand_in);
+    recipe.deadline_s = 2;
+    QVERIFY(stand_in.sim.send(QStringLiteral("@1002 unplug")));
+    Memory_store store;
+    Provision_run::Options options;
+    options.unit = unit_options();
+    options.wait = true;
+    options.list_interval_ms = 50;
+    Provision_run run(recipe, store, options);
+    run.set_relay_targets(stand_in.server(), {QStringLiteral("1001"), QStringLiteral("1002")});
+    QSignalSpy finished(&run, &Provision_run::finished);
+    QSignalSpy not_started(&run, &Provision_run::unit_not_started);
+    QSignalSpy first_done(&run, &Provision_run::unit_finished);
+    run.start();
+    QVERIFY(first_done.wait(Worker_harness::scaled(20000)));
+    if (appears)
+        QVERIFY(stand_in.sim.send(QStringLiteral("@1002 plug")));
+    QVERIFY(finished.wait(Worker_harness::scaled(20000)));
+    QCOMPARE(finished.first().first().toBool(), appears);
+    QCOMPARE(store.done.size(), appears ? 2 : 1);
+    QCOMPARE(not_started.size(), appears ? 0 : 1);
+    if (!appears)
+        QCOMPARE(not_started.first().first().toString(), QStringLiteral("1002"));
 }
 
 QTEST_MAIN(tst_unit_provisioning)
