@@ -214,7 +214,8 @@ void Provision_run::take_record(Target &target, Provision_record record)
     }
     const QString key = record.imei.isEmpty() ? record.target : record.imei;
     QString error;
-    if (!store_.save(key, record, &error)) {
+    const bool saved = store_.save(key, record, &error);
+    if (!saved) {
         emit problem(tr("запись устройства %1 не сохранена: %2").arg(key, error));
         if (record.ok) {
             record.ok = false;
@@ -225,9 +226,10 @@ void Provision_run::take_record(Target &target, Provision_record record)
     emit unit_finished(target.slot, record);
     if (record.ok) {
         target.state = State::done;
-    } else if (target.attempts <= recipe_.retries && !stopping_ &&
+    } else if (saved && target.attempts <= recipe_.retries && !stopping_ &&
                (record.unit_type == 0 || record.unit_type == recipe_.unit_type)) {
-        // (a unit of another type would fail the same way again)
+        // (a unit of another type would fail the same way again, and one provisioned whose
+        // record the store refused must not be written twice)
         target.state = State::waiting; // again from its first step, claims kept
     } else {
         target.state = State::failed;

@@ -1,8 +1,10 @@
 // configurator-cli provision against the relay stand-in: one plain line per step when the
 // output is not a terminal, a summary, and exit 0 only when every target succeeded.
+#include "canlog_process.h"
 #include "cli_runner.h"
 #include "simulator_process.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +24,7 @@ private slots:
     void run();
     void usage_errors_data();
     void usage_errors();
+    void can_update();
 
 private:
     Cli_runner::Text_result provision(const QStringList &args) const;
@@ -116,6 +119,40 @@ void tst_cli_provision::usage_errors()
     QCOMPARE(result.exit_code, 2);
     QVERIFY2(result.err_lines.join('\n').contains(message),
              qPrintable(result.err_lines.join('\n')));
+}
+
+// [can] update = latest: the firmware comes from the CAN-LOG stand-in, goes up through the unit,
+// and the processor's percentage is followed to 100.
+void tst_cli_provision::can_update()
+{
+    Canlog_process canlog;
+    QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
+             qPrintable(canlog.error_string()));
+    const QString settings = dir.filePath(QStringLiteral("configurator.ini"));
+    QVERIFY(QFile::copy(qEnvironmentVariable("CONFIGURATOR_SETTINGS"), settings));
+    {
+        QSettings ini(settings, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("canlog/address"), QStringLiteral("127.0.0.1"));
+        ini.setValue(QStringLiteral("canlog/port"), canlog.port());
+        ini.setValue(QStringLiteral("canlog/login"), QStringLiteral("tech"));
+        ini.setValue(QStringLiteral("canlog/password"), QStringLiteral("secret"));
+    }
+    const QString can_recipe = dir.filePath(QStringLiteral("can.ini"));
+    QFile file(can_recipe);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[unit]\ntype = 41\n[can]\nupdate = latest\n[run]\nstore = can.sqlite\n");
+    file.close();
+    QVERIFY(relay.send(QStringLiteral("@7 can-step 50")));
+
+    Cli_runner cli(cli_timeout_ms);
+    cli.set_variable(QStringLiteral("CONFIGURATOR_SETTINGS"), settings);
+    const Cli_runner::Text_result result =
+        cli.run_text({"provision", can_recipe, "--relay",
+                      QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()), "--units", "7"},
+                     Cli_runner::Err_encoding::utf8);
+    QVERIFY2(result.exit_code == 0, qPrintable(result.out + result.err_lines.join('\n')));
+    QVERIFY(Cli_runner::lines(result.out).contains(QStringLiteral("7: can")));
+    QVERIFY(!relay.query(QStringLiteral("@7 can-firmware")).startsWith(QLatin1String("0 ")));
 }
 
 QTEST_MAIN(tst_cli_provision)
