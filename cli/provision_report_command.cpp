@@ -1,0 +1,210 @@
+#include "provision_report_command.h"
+
+#include "option_scanner.h"
+#include "output_file.h"
+#include "provision_store.h"
+#include "store_location.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+
+constexpr char usage_text[] =
+    "Usage: configurator-cli provision-report [--store STORE] [--since DATE] --csv FILE\n"
+    "Writes the provisioning records as CSV (UTF-8, RFC 4180), one row per unit: its latest\n"
+    "run. Times are UTC.\n"
+    "\n"
+    "Options:\n"
+    "  --store STORE   a SQLite file, or postgresql://user:password@host:port/database\n"
+    "                  (default: provision.sqlite in the user's data folder)\n"
+    "  --since DATE    only units whose latest run started at or after DATE: YYYY-MM-DD or\n"
+    "                  YYYY-MM-DDTHH:MM[:SS], local time unless it ends in Z or +HH:MM\n"
+    "  --csv FILE      the CSV file to write\n"
+    "  -h, --help      show this text\n"
+    "Exit status: 0 written, 1 the store or the file failed, 2 usage error.\n";
+
+constexpr char header[] = "imei,unit_type,station,target,started,finished,firmware_before,"
+                          "firmware_after,settings_sha256,verified,kept,can_version,checks,"
+                          "label,outcome,failed_step,reason";
+
+struct report_request {
+    QString store;
+    QString since_text;
+    QDateTime since;
+    QString csv;
+};
+
+// A day (its first moment, local time) or a moment, local unless its zone is given.
+QDateTime parse_since(const QString &text)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression moment(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}(:\\d{2})?(Z|[+-]\\d{2}:\\d{2})?$"));
+    if (day.match(text).hasMatch()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        return date.isValid() ? date.startOfDay() : QDateTime();
+    }
+    if (moment.match(text).hasMatch())
+        return QDateTime::fromString(text, Qt::ISODate);
+    return QDateTime();
+}
+
+QString take_option(const QByteArray &name, const QByteArray &value, report_request &r)
+{
+    const QString text = QString::fromLocal8Bit(value);
+    if (text.isEmpty())
+        return QStringLiteral("%1 needs a value").arg(QString::fromLatin1(name));
+    if (name == "--store") {
+        r.store = text;
+    } else if (name == "--since") {
+        r.since = parse_since(text);
+        if (!r.since.isValid())
+            return QStringLiteral("--since takes YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS][Z|+HH:MM], "
+                                  "not \"%1\"")
+                .arg(text);
+    } else if (name == "--csv") {
+        r.csv = text;
+    } else {
+        return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(name));
+    }
+    return QString();
+}
+
+QString parse(const QByteArrayList &args, report_request &r)
+{
+    Option_scanner scanner(
+        [](const QByteArray &operand) {
+            return QStringLiteral("unexpected argument \"%1\"")
+                .arg(QString::fromLocal8Bit(operand));
+        },
+        [&r](const QByteArray &name, const QByteArray &value) {
+            return take_option(name, value, r);
+        });
+    if (const QString error = scanner.scan(args); !error.isEmpty())
+        return error;
+    if (r.csv.isEmpty())
+        return QStringLiteral("nowhere to write: give --csv FILE");
+    return QString();
+}
+
+// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
+QString csv_field(const QString &text)
+{
+    static const QRegularExpression special(QStringLiteral("[\",\r\n]"));
+    if (!special.match(text).hasMatch())
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString utc_text(const QDateTime &time)
+{
+    return time.isValid() ? time.toUTC().toString(Qt::ISODate) : QString();
+}
+
+// "1252=12.6 (11.5..14.5) ok; 2= (ZV41-4.0.0) failed": each value with what it had to be.
+QString checks_text(const QList<Provision_check> &checks)
+{
+    QStringList parts;
+    for (const Provision_check &check : checks)
+        parts << QStringLiteral("%1=%2 (%3) %4")
+                     .arg(check.id)
+                     .arg(check.value, check.expected,
+                          check.passed ? QStringLiteral("ok") : QStringLiteral("failed"));
+    return parts.join(QStringLiteral("; "));
+}
+
+QString csv_row(const Provision_record &r)
+{
+    const QStringList fields = {
+        r.imei,
+        r.unit_type ? QString::number(r.unit_type) : QString(),
+        r.station,
+        r.target,
+        utc_text(r.started),
+        utc_text(r.finished),
+        r.firmware_before,
+        r.firmware_after,
+        r.settings_sha256,
+        r.verified,
+        r.kept.join(QLatin1Char(' ')),
+        r.can_version,
+        checks_text(r.checks),
+        r.label,
+        r.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
+        r.failed_step,
+        r.reason,
+    };
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted << csv_field(field);
+    return quoted.join(QLatin1Char(','));
+}
+
+QByteArray csv_text(const QList<Provision_record> &records)
+{
+    QString text = QLatin1String(header) + QStringLiteral("\r\n");
+    for (const Provision_record &record : records)
+        text += csv_row(record) + QStringLiteral("\r\n");
+    return text.toUtf8();
+}
+
+// A report never creates a store: a mistyped path would otherwise give an empty report and
+// leave a new file behind.
+QString missing_store(const QString &store)
+{
+    if (Store_location::is_address(store))
+        return QString();
+    const QString path = store.isEmpty() ? Provision_store::default_location() : store;
+    return QFileInfo::exists(path) ? QString() : QStringLiteral("no record store at %1").arg(path);
+}
+
+int run_provision_report(const cli_global_options &, const QByteArrayList &args)
+{
+    report_request r;
+    const QString error = parse(args, r);
+    if (error == QLatin1String("help")) {
+        std::fputs(usage_text, stdout);
+        return 0;
+    }
+    if (!error.isEmpty())
+        return command_usage_error(provision_report_command, error);
+    if (const QString problem = Output_file::problem(r.csv); !problem.isEmpty())
+        return command_failure(provision_report_command, problem);
+    if (const QString missing = missing_store(r.store); !missing.isEmpty())
+        return command_failure(provision_report_command, missing);
+
+    QString store_error;
+    const std::unique_ptr<Provision_store> store = Provision_store::open(r.store, &store_error);
+    if (!store)
+        return command_failure(provision_report_command, store_error);
+    const QList<Provision_record> records = store->latest_records(r.since, &store_error);
+    if (!store_error.isEmpty())
+        return command_failure(provision_report_command, store_error);
+
+    QString write_error;
+    if (!Output_file::write(r.csv, csv_text(records), write_error))
+        return command_failure(provision_report_command, write_error);
+    int failed = 0;
+    for (const Provision_record &record : records)
+        failed += record.ok ? 0 : 1;
+    std::printf("%d units (%d ok, %d failed) from %s written to %s\n", int(records.size()),
+                int(records.size()) - failed, failed,
+                store->description().toLocal8Bit().constData(), r.csv.toLocal8Bit().constData());
+    return 0;
+}
+
+} // namespace
+
+const cli_command provision_report_command = {
+    "provision-report",   "write the provisioning records as CSV, one row per unit",
+    usage_text,           false,
+    run_provision_report,
+};
