@@ -123,10 +123,9 @@ void Changed_settings_controller::follow_pages()
         }
     fields.clear();
     changed_total = 0;
-    tab_titles.clear();
-    for (int tab = 0; tab < tabs->count(); ++tab)
-        tab_titles.append(tabs->tabText(tab));
     per_tab.fill(0, tabs->count());
+    show_counts(); // a tab kept across the rebuild loses its old count
+    title_counts.fill(QString(), tabs->count());
     for (int tab = 0; tab < tabs->count(); ++tab)
         follow_tab(tab);
     recount();
@@ -248,12 +247,15 @@ void Changed_settings_controller::recount()
 
 void Changed_settings_controller::show_counts()
 {
-    for (int tab = 0; tab < tab_titles.size() && tab < tabs->count(); ++tab) {
-        const QString title = per_tab[tab] > 0
-                                  ? tab_titles[tab] + QStringLiteral(" (%1)").arg(per_tab[tab])
-                                  : tab_titles[tab];
-        if (tabs->tabText(tab) != title)
-            tabs->setTabText(tab, title);
+    // Only the count this controller added is replaced: the page set names the tabs.
+    for (int tab = 0; tab < title_counts.size() && tab < tabs->count(); ++tab) {
+        QString title = tabs->tabText(tab);
+        if (!title_counts[tab].isEmpty() && title.endsWith(title_counts[tab]))
+            title.chop(title_counts[tab].size());
+        title_counts[tab] =
+            count_on_tab(tab) > 0 ? QStringLiteral(" (%1)").arg(count_on_tab(tab)) : QString();
+        if (tabs->tabText(tab) != title + title_counts[tab])
+            tabs->setTabText(tab, title + title_counts[tab]);
     }
     total_label->setText(tr("Изменено настроек: %1").arg(changed_total));
     total_label->setVisible(changed_total > 0);

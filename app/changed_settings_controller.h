@@ -88,7 +88,7 @@ private:
     // while any other difference a new editor finds is its own doing (a stored value it cannot
     // show, replaced by the nearest it can) and joins the reference.
     QSet<int> edited_offsets;
-    QVector<QString> tab_titles; // as the page set named them
+    QVector<QString> title_counts; // " (2)": what each tab's title has added
     QVector<int> per_tab;
     int changed_total = 0;
 };

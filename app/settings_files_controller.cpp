@@ -126,7 +126,8 @@ QString Settings_files_controller::settings_file_target(const QString &typed)
 
 void Settings_files_controller::load_from_file()
 {
-    if (leave_guard && !leave_guard([this] { load_from_file(); }))
+    // With a unit the file is compared with it first, and the comparison asks about edits.
+    if (!connected() && leave_guard && !leave_guard([this] { load_from_file(); }))
         return;
     const QString file_name = dialogs().open_file_name(window, tr("Выберите файл настроек"),
                                                        tr("Файлы настроек (*.zsf)"));

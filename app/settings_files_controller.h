@@ -31,7 +31,8 @@ public:
                               int notice_position, Device_config &record, usb_handler *worker,
                               Dialogs dialogs, Connected connected);
 
-    // Asked before a file replaces what the pages hold.
+    // Asked before a file replaces what the pages hold (without a unit: with one, the file goes
+    // to the comparison, which asks about the edits itself).
     void set_leave_guard(Leave_guard guard) { leave_guard = std::move(guard); }
     void save_to_file();
     // With a unit connected the file is first compared with it; else it goes to the pages.

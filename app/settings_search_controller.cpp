@@ -29,6 +29,8 @@ namespace
 
 constexpr int highlight_ms = 1500;
 constexpr int list_rows = 8;
+// Beyond this a list helps nobody and only costs time per keystroke: the user types on.
+constexpr int most_rows = 200;
 
 QString plain_caption(QString text)
 {
@@ -90,7 +92,6 @@ Settings_search_controller::Settings_search_controller(QMainWindow *main_window,
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    list->setMaximumHeight(list->fontMetrics().height() * (list_rows + 3));
     list->hide();
     const int at = layout->indexOf(tabs);
     layout->insertWidget(at, list);
@@ -199,6 +200,7 @@ int Settings_search_controller::search(const QString &typed)
         return 0;
     }
     QList<QTreeWidgetItem *> items;
+    int more = 0;
     for (int index = 0; index < entries.size(); ++index) {
         const Entry &entry = entries[index];
         if (!entry.bound)
@@ -206,6 +208,10 @@ int Settings_search_controller::search(const QString &typed)
         const QString value = value_of(entry);
         if (!entry.words.contains(text) && !value.toLower().contains(text))
             continue;
+        if (shown.size() == most_rows) {
+            ++more;
+            continue;
+        }
         QStringList where{page_title(entry.tab)};
         if (!entry.section.isEmpty())
             where << entry.section;
@@ -215,10 +221,23 @@ int Settings_search_controller::search(const QString &typed)
     }
     if (items.isEmpty())
         items << new QTreeWidgetItem(QStringList{tr("Ничего не найдено")});
+    if (more > 0)
+        items << new QTreeWidgetItem(QStringList{tr("… ещё %1, уточните запрос").arg(more)});
     list->addTopLevelItems(items);
     list->setCurrentItem(shown.isEmpty() ? nullptr : list->topLevelItem(0));
+    fit_list_height();
     list->show();
-    return shown.size();
+    return shown.size() + more;
+}
+
+// As tall as its rows, up to a few: the pages below stay in sight.
+void Settings_search_controller::fit_list_height()
+{
+    const int rows = std::min(list->topLevelItemCount(), list_rows);
+    const int row_height =
+        list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height() + 2;
+    list->setFixedHeight(list->header()->sizeHint().height() + rows * row_height +
+                         2 * list->frameWidth() + 2);
 }
 
 void Settings_search_controller::step(int rows)
@@ -295,14 +314,10 @@ void Settings_search_controller::open_at(const Entry &entry)
 // A moment of colour around the editor found, so that the eye lands on it.
 void Settings_search_controller::highlight(QWidget *bound)
 {
-    const QPalette before = bound->palette();
-    const bool filled = bound->autoFillBackground();
-    QPalette lit = before;
-    lit.setColor(QPalette::Window, QColor(0xff, 0xe6, 0x80));
-    bound->setPalette(lit);
-    bound->setAutoFillBackground(true);
-    QTimer::singleShot(highlight_ms, bound, [bound, before, filled] {
-        bound->setPalette(before);
-        bound->setAutoFillBackground(filled);
-    });
+    const QString before = bound->styleSheet();
+    bound->setAttribute(Qt::WA_StyledBackground, true);
+    // Only the bound widget itself: its caption and editor keep their own looks.
+    bound->setStyleSheet(QStringLiteral("%1 { background-color: #ffe680; }")
+                             .arg(QLatin1String(bound->metaObject()->className())));
+    QTimer::singleShot(highlight_ms, bound, [bound, before] { bound->setStyleSheet(before); });
 }

@@ -27,7 +27,7 @@ public:
 
     // The pages were built anew.
     void follow_pages();
-    // Lists the settings `text` matches; their number.
+    // Lists the settings `text` matches (the first 200 of them); how many it matches.
     int search(const QString &text);
     // Opens the setting of row `row` of the list.
     void choose(int row);
@@ -58,6 +58,7 @@ private:
     QString page_title(int tab) const;
     void open_at(const Entry &entry);
     void highlight(QWidget *bound);
+    void fit_list_height();
     void step(int rows);
 
     QMainWindow *window;

@@ -1595,6 +1595,10 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <source>Ничего не найдено</source>
         <translation>Nothing found</translation>
     </message>
+    <message>
+        <source>… ещё %1, уточните запрос</source>
+        <translation>… %1 more, narrow the search</translation>
+    </message>
 </context>
 <context>
     <name>Settings_verification</name>
@@ -2606,7 +2610,7 @@ is reset when a stop is detected</translation>
     </message>
     <message>
         <source>Ответ устройства повреждён</source>
-        <translation>The unit&apos;s reply is damaged</translation>
+        <translation>The unit's reply is damaged</translation>
     </message>
     <message>
         <source>Связь с устройством потеряна</source>

@@ -21,8 +21,8 @@
 #include "usb_handler.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
@@ -261,8 +261,9 @@ void capture_edits(MainWindow &window, scripted_dialogs::Shared &script,
         child<QCommandLinkButton>(&window, "SystemSettings")->click();
         Settings_search_controller *search = window.settings_search();
         QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
-        QTest::keyClicks(search->field(), index ? QStringLiteral("fuel level sensor 1")
-                                                : QStringLiteral("датчик уровня топлива 1"));
+        // Typed as a whole: the test library's key clicks carry Latin letters only.
+        search->field()->setText(index ? QStringLiteral("fuel level sensor 1")
+                                       : QStringLiteral("датчик уровня топлива 1"));
         save(&window, prefix + QStringLiteral("_search"));
         QTest::keyClick(search->field(), Qt::Key_Down);
         QTest::keyClick(search->field(), Qt::Key_Return);

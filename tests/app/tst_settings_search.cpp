@@ -129,8 +129,8 @@ void tst_settings_search::keyboard_alone_opens_the_setting()
              qPrintable(chosen + " / " + focused->accessibleName()));
     QVERIFY(focused->isVisible()); // its section was opened and it is in sight
     QWidget *bound = focused->parentWidget();
-    QVERIFY(bound->autoFillBackground()); // highlighted for a moment
-    QTRY_VERIFY_WITH_TIMEOUT(!bound->autoFillBackground(), 5000);
+    QVERIFY(bound->styleSheet().contains(QStringLiteral("background"))); // lit for a moment
+    QTRY_VERIFY_WITH_TIMEOUT(bound->styleSheet().isEmpty(), 5000);
 }
 
 QTEST_MAIN(tst_settings_search)

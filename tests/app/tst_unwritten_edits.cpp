@@ -281,7 +281,10 @@ void tst_unwritten_edits::leaving_asks_only_with_edits()
     QFETCH(bool, edited);
     connect_and_read();
     const auto leave = Leave(way);
-    if (leave == Leave::choose_unit)
+    // A file goes straight onto the pages only without a unit (with one, the comparison with
+    // the unit asks about the edits).
+    const bool unit_left = leave == Leave::choose_unit || leave == Leave::load_file;
+    if (unit_left)
         disconnect_unasked();
     if (edited)
         toggle(track_switches(*window).first());
@@ -319,7 +322,7 @@ void tst_unwritten_edits::leaving_asks_only_with_edits()
     QCOMPARE(script.unwritten_questions.size(), edited ? 1 : 0);
     if (edited) {
         // Only a connected unit can take the edits.
-        const bool can_write = leave != Leave::choose_unit;
+        const bool can_write = !unit_left;
         QCOMPARE(script.unwritten_questions[0], std::make_pair(1, can_write));
         QCOMPARE(window->changed_settings()->count(), 1);
     }
