@@ -214,6 +214,8 @@ bool Connection_controller::confirm_unit_action(const QString &action)
 
 void Connection_controller::connect_or_disconnect()
 {
+    if (leave_guard && !leave_guard([this] { connect_or_disconnect(); }))
+        return;
     if (!unit_connected) {
         connection_dialog->show();
         return;
@@ -223,6 +225,13 @@ void Connection_controller::connect_or_disconnect()
 }
 
 void Connection_controller::read_settings()
+{
+    if (!unit_connected || (leave_guard && !leave_guard([this] { read_settings(); })))
+        return;
+    read_settings_unasked();
+}
+
+void Connection_controller::read_settings_unasked()
 {
     if (!unit_connected)
         return;

@@ -35,6 +35,8 @@ class Connection_controller : public QObject
     Q_OBJECT
 public:
     using Dialogs = std::function<user_dialogs &()>;
+    // Asked before the shown settings are let go; true: go on now (see Unwritten_edits_guard).
+    using Leave_guard = std::function<bool(std::function<void()> go_on)>;
 
     Connection_controller(QMainWindow *window, Ui::MainWindow &ui, Device_config &record,
                           Status_line *status_line, Dialogs dialogs);
@@ -58,9 +60,13 @@ public:
     // The unit's IMEI as last read; empty before.
     QString imei_text() const;
 
-    // "Соединиться" / "Отключиться".
+    void set_leave_guard(Leave_guard guard) { leave_guard = std::move(guard); }
+    // "Соединиться" / "Отключиться". Either lets go of the unit the settings were read from.
     void connect_or_disconnect();
+    // The Read button: what the pages hold is replaced by the unit's settings.
     void read_settings();
+    // A read for a comparison, whose caller has already passed the guard.
+    void read_settings_unasked();
     void write_settings();
     void update_firmware(const QString &file_name);
     // The unit learns new keys (or temperature sensors) from `on` until it is told to stop.
@@ -118,6 +124,7 @@ private:
     Device_config &record;
     Status_line *status_line;
     Dialogs dialogs;
+    Leave_guard leave_guard;
     bool unit_connected = false;
     std::unique_ptr<Unit_session> unit_session;
     QTimer *state_timer = nullptr;

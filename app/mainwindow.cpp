@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "can_update_controller.h"
+#include "changed_settings_controller.h"
 #include "configurator_resources.h"
 #include "connection_controller.h"
 #include "device_config.h"
@@ -10,16 +11,19 @@
 #include "log_controller.h"
 #include "page_set_controller.h"
 #include "settings_files_controller.h"
+#include "settings_search_controller.h"
 #include "settings_views.h"
 #include "status_history_view.h"
 #include "status_line.h"
 #include "ui_mainwindow.h"
 #include "unit_actions_controller.h"
 #include "unit_session.h"
+#include "unwritten_edits_guard.h"
 #include "usb_handler.h"
 #include "user_dialogs.h"
 #include "wheel_guard.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,10 +56,12 @@ MainWindow::MainWindow(QWidget *parent)
     settings_views = new Settings_views(this);
     set_up_page_set();
     set_up_settings_files();
+    set_up_settings_search();
     set_up_can_update();
     set_up_log();
     set_up_unit_actions();
     connect_reports();
+    set_up_unwritten_edits();
     connect(link, &Connection_controller::presence_changed, this,
             &MainWindow::unit_presence_changed);
     connect(language, &Language_controller::language_changed, this, &MainWindow::language_changed);
@@ -170,7 +176,7 @@ void MainWindow::set_up_settings_files()
     connect(files, &Settings_files_controller::write_wanted, link,
             &Connection_controller::write_settings);
     connect(files, &Settings_files_controller::read_wanted, link,
-            &Connection_controller::read_settings);
+            &Connection_controller::read_settings_unasked);
     connect(files, &Settings_files_controller::update_set_views, settings_views,
             &Settings_views::update_set_views);
     connect(pages, &Page_set_controller::rebuilt, files, &Settings_files_controller::follow_record);
@@ -225,6 +231,54 @@ void MainWindow::set_up_unit_actions()
             &Unit_actions_controller::add_temp_sensor);
     connect(actions, &Unit_actions_controller::devices_added, files,
             &Settings_files_controller::refresh_pages);
+}
+
+void MainWindow::set_up_settings_search()
+{
+    search = new Settings_search_controller(this, ui->settingsPageLayout, ui->sysSettingsTabs);
+    connect(pages, &Page_set_controller::rebuilt, search,
+            &Settings_search_controller::follow_pages);
+    connect(search, &Settings_search_controller::settings_wanted, pages,
+            &Page_set_controller::show_settings);
+}
+
+// The markers of changed settings, and the question before edits are let go, wherever that
+// happens: closing, disconnecting, choosing another unit, reading again, loading a file.
+void MainWindow::set_up_unwritten_edits()
+{
+    changes = new Changed_settings_controller(ui->sysSettingsTabs, ui->statusBar, record, this);
+    connect(pages, &Page_set_controller::rebuilt, changes,
+            &Changed_settings_controller::follow_pages);
+    connect(changes, &Changed_settings_controller::refresh_wanted, files,
+            &Settings_files_controller::refresh_pages);
+    connect(files, &Settings_files_controller::update_set_views, changes,
+            &Changed_settings_controller::recount);
+    connect(files, &Settings_files_controller::file_loaded, changes,
+            &Changed_settings_controller::take_baseline);
+    connect(link, &Connection_controller::request_finished, changes,
+            &Changed_settings_controller::follow_outcome);
+
+    edits_guard = new Unwritten_edits_guard(
+        this, [this] { return changes->count(); }, [this] { return link->connected(); },
+        [this]() -> user_dialogs & { return current_dialogs(); },
+        [this] { return link->connected() && files->write_to_unit(); });
+    connect(link, &Connection_controller::request_finished, edits_guard,
+            &Unwritten_edits_guard::follow_outcome);
+    connect(edits_guard, &Unwritten_edits_guard::discard_wanted, changes,
+            &Changed_settings_controller::revert_all);
+    const auto guard = [this](std::function<void()> go_on) {
+        return edits_guard->allow(std::move(go_on));
+    };
+    link->set_leave_guard(guard);
+    files->set_leave_guard(guard);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (edits_guard->allow([this] { close(); }))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::connect_reports()

@@ -14,6 +14,7 @@ class MainWindow;
 }
 
 class Can_update_controller;
+class Changed_settings_controller;
 class Connection_controller;
 class Device_config;
 class Label_controller;
@@ -22,9 +23,11 @@ class Log_controller;
 class Page_set_controller;
 class QProgressBar;
 class Settings_files_controller;
+class Settings_search_controller;
 class Settings_views;
 class Status_line;
 class Unit_actions_controller;
+class Unwritten_edits_guard;
 class usb_handler;
 class user_dialogs;
 
@@ -57,6 +60,8 @@ public:
     Can_update_controller *can_update() const { return can; }
     Log_controller *log_view() const { return log; }
     Unit_actions_controller *unit_actions() const { return actions; }
+    Changed_settings_controller *changed_settings() const { return changes; }
+    Settings_search_controller *settings_search() const { return search; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -64,6 +69,10 @@ public:
     void if_State_updated();
     void if_status_bar_message(QString text, Status_kind kind = Status_kind::outcome);
     void if_bar_percentage(int percent, Progress_kind kind = Progress_kind::transfer);
+
+protected:
+    // Settings edited and not written are asked about first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void set_up_frame();
@@ -73,6 +82,8 @@ private:
     void set_up_can_update();
     void set_up_log();
     void set_up_unit_actions();
+    void set_up_unwritten_edits();
+    void set_up_settings_search();
     void connect_reports();
     void unit_presence_changed(bool present);
     void language_changed(int language);
@@ -93,4 +104,7 @@ private:
     Can_update_controller *can = nullptr;       // the CAN processor's firmware and information
     Log_controller *log = nullptr;              // the unit's LOG on the diagnostics page
     Unit_actions_controller *actions = nullptr; // firmware upload, 1-Wire learning
+    Changed_settings_controller *changes = nullptr; // what differs from the unit as read
+    Unwritten_edits_guard *edits_guard = nullptr;   // asked before edits are let go
+    Settings_search_controller *search = nullptr;   // finds a setting on the pages
 };

@@ -43,6 +43,7 @@ void Settings_files_controller::set_up_review(QVBoxLayout *settings_page_layout,
     connect(reviewer, &Settings_review::whole_file_wanted, this, [this](const QByteArray &image) {
         settings_file::apply(image, record);
         refresh_pages();
+        emit file_loaded();
     });
     unread_notice = new Unread_settings_notice(settings_page_layout, notice_position, record);
     connect(this, &Settings_files_controller::update_set_views, unread_notice,
@@ -59,15 +60,16 @@ QStatusBar *Settings_files_controller::status_bar() const
     return window->statusBar();
 }
 
-void Settings_files_controller::write_to_unit()
+bool Settings_files_controller::write_to_unit()
 {
     // Never read or loaded, or not all of this unit type's settings: it would blank the unit.
     if (const QString refusal = Transfer_guard::upload_refusal(record); !refusal.isEmpty()) {
         dialogs().critical(window, tr("Ошибка"),
                            refusal + QLatin1Char('\n') + Unread_settings_notice::what_to_do());
-        return;
+        return false;
     }
     emit write_wanted();
+    return true;
 }
 
 void Settings_files_controller::save_to_file()
@@ -124,6 +126,9 @@ QString Settings_files_controller::settings_file_target(const QString &typed)
 
 void Settings_files_controller::load_from_file()
 {
+    // With a unit the file is compared with it first, and the comparison asks about edits.
+    if (!connected() && leave_guard && !leave_guard([this] { load_from_file(); }))
+        return;
     const QString file_name = dialogs().open_file_name(window, tr("Выберите файл настроек"),
                                                        tr("Файлы настроек (*.zsf)"));
     if (file_name.isEmpty())
@@ -152,6 +157,7 @@ void Settings_files_controller::load_from_file()
     }
     settings_file::apply(file.image, record);
     refresh_pages();
+    emit file_loaded();
 }
 
 void Settings_files_controller::refresh_pages()

@@ -24,17 +24,22 @@ class Settings_files_controller : public QObject
 public:
     using Dialogs = std::function<user_dialogs &()>;
     using Connected = std::function<bool()>;
+    using Leave_guard = std::function<bool(std::function<void()> go_on)>;
 
     // The notice goes above the pages, at `notice_position` of `settings_page_layout`.
     Settings_files_controller(QMainWindow *window, QVBoxLayout *settings_page_layout,
                               int notice_position, Device_config &record, usb_handler *worker,
                               Dialogs dialogs, Connected connected);
 
+    // Asked before a file replaces what the pages hold (without a unit: with one, the file goes
+    // to the comparison, which asks about the edits itself).
+    void set_leave_guard(Leave_guard guard) { leave_guard = std::move(guard); }
     void save_to_file();
     // With a unit connected the file is first compared with it; else it goes to the pages.
     void load_from_file();
     // Refuses settings that would blank the unit; else asks for the write (write_wanted).
-    void write_to_unit();
+    // False when refused.
+    bool write_to_unit();
     // Every settings widget shows the record again; says which settings had to change.
     void refresh_pages();
     // Lists the settings the unit did not take after a write, when there are any.
@@ -51,6 +56,8 @@ signals:
     void write_wanted();
     // The unit's settings must be read first (for a comparison).
     void read_wanted();
+    // A whole settings file is what the pages hold now.
+    void file_loaded();
 
 private:
     void set_up_review(QVBoxLayout *settings_page_layout, int notice_position);
@@ -64,6 +71,7 @@ private:
     Device_config &record;
     Dialogs dialogs;
     Connected connected;
+    Leave_guard leave_guard;
     Settings_review *reviewer = nullptr;
     Unread_settings_notice *unread_notice = nullptr;
 };

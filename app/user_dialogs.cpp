@@ -31,6 +31,13 @@ bool user_dialogs::question(QWidget *parent, const QString &title, const QString
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+Unwritten_edits_answer user_dialogs::unwritten_edits(QWidget *parent, int changed, bool can_write)
+{
+    Unwritten_edits_question question(changed, can_write, parent);
+    question.exec();
+    return question.answer();
+}
+
 std::optional<QString> user_dialogs::ask_pin(QWidget *parent, const QString &notice)
 {
     pin_dialog dialog(notice, parent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings_compare_dialog.h"
+#include "unwritten_edits_question.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,4 +44,7 @@ public:
     virtual Settings_review_answer review_settings(QWidget *parent,
                                                    const QVector<Settings_difference> &rows,
                                                    const QDateTime &unit_read_at);
+    // Settings edited and not written are about to be let go (`changed` of them); `can_write`:
+    // a unit is there to write them to.
+    virtual Unwritten_edits_answer unwritten_edits(QWidget *parent, int changed, bool can_write);
 };

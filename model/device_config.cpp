@@ -439,6 +439,27 @@ void Device_config::copy_in(uint8_t *storage, const void *in, size_t size)
     std::memcpy(storage, in, size);
 }
 
+QByteArray Device_config::settings_image() const
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return QByteArray(reinterpret_cast<const char *>(settings_), int(settings_bytes));
+}
+
+void Device_config::restore_settings_image(const QByteArray &image)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::memcpy(settings_, image.constData(), std::min(size_t(image.size()), settings_bytes));
+}
+
+int Device_config::settings_offset(const uint8_t *storage, size_t size) const
+{
+    const auto begin = reinterpret_cast<uintptr_t>(settings_);
+    const auto at = reinterpret_cast<uintptr_t>(storage);
+    if (at < begin || at - begin + size > settings_bytes)
+        return -1;
+    return int(at - begin);
+}
+
 QByteArray Device_config::read_setting_value(uint16_t id, uint16_t subid)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);

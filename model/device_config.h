@@ -103,6 +103,13 @@ public:
     QByteArray read_setting_value(uint16_t id, uint16_t subid);
     bool write_setting_value(uint16_t id, uint16_t subid, const QByteArray &value);
 
+    // Every setting's bytes at once (a locked copy): the reference edits are measured against.
+    QByteArray settings_image() const;
+    // Puts back an image taken by settings_image().
+    void restore_settings_image(const QByteArray &image);
+    // Where `size` bytes at `storage` lie in settings_image(); -1 outside the settings.
+    int settings_offset(const uint8_t *storage, size_t size) const;
+
 private:
     Setting_ref find_array_element(uint16_t id, uint16_t subid);
     Setting_ref find_live_setting(uint16_t id);

@@ -125,6 +125,29 @@
     </message>
 </context>
 <context>
+    <name>Changed_settings_controller</name>
+    <message>
+        <source>Изменено, не записано. </source>
+        <translation>Changed, not written. </translation>
+    </message>
+    <message>
+        <source>Изменено настроек: %1</source>
+        <translation>Settings changed: %1</translation>
+    </message>
+    <message>
+        <source>Отменить изменения</source>
+        <translation>Undo changes</translation>
+    </message>
+    <message>
+        <source>Отменить изменения на странице</source>
+        <translation>Undo changes on this page</translation>
+    </message>
+    <message>
+        <source>Отменить все изменения</source>
+        <translation>Undo all changes</translation>
+    </message>
+</context>
+<context>
     <name>Connection_controller</name>
     <message>
         <source>Соединение не установлено</source>
@@ -1589,6 +1612,45 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     </message>
 </context>
 <context>
+    <name>Settings_search_controller</name>
+    <message>
+        <source>Поиск настроек (Ctrl+F)</source>
+        <translation>Search settings (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Поиск настроек</source>
+        <translation>Search settings</translation>
+    </message>
+    <message>
+        <source>Найденные настройки</source>
+        <translation>Settings found</translation>
+    </message>
+    <message>
+        <source>Настройка</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>выкл</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>вкл</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>Ничего не найдено</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message>
+        <source>… ещё %1, уточните запрос</source>
+        <translation>… %1 more, narrow the search</translation>
+    </message>
+</context>
+<context>
     <name>Settings_verification</name>
     <message>
         <source>нет</source>
@@ -1917,6 +1979,37 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>Настройки устройства еще не считаны: на страницах значения по умолчанию, а не настройки устройства.</source>
         <translation>The unit’s settings have not been read yet: the pages show default values, not the unit’s settings.</translation>
+    </message>
+</context>
+<context>
+    <name>Unwritten_edits_question</name>
+    <message>
+        <source>Незаписанные изменения</source>
+        <translation>Unwritten changes</translation>
+    </message>
+    <message>
+        <source>Изменено настроек: %1. Они не записаны в устройство.</source>
+        <translation>Settings changed: %1. They are not written to the unit.</translation>
+    </message>
+    <message>
+        <source>Записать их перед тем, как продолжить?</source>
+        <translation>Write them before going on?</translation>
+    </message>
+    <message>
+        <source>Продолжить без них?</source>
+        <translation>Go on without them?</translation>
+    </message>
+    <message>
+        <source>Записать</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Не записывать</source>
+        <translation>Don&apos;t write</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

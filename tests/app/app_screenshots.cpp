@@ -1,8 +1,10 @@
 // Not a test: drives the window against a relay stand-in hosting a unit of type 41 and saves a
 // picture of every page and dialog, in Russian and in English, for a person to look at.
-// Usage: app_screenshots <output folder> [--state-1366]
+// Usage: app_screenshots <output folder> [--state-1366 | --edits]
 // With --state-1366 only the state tabs of units of types 36, 40, 41 and 45 are pictured, in a
 // window as wide as a 1366×768 screen leaves it.
+#include "changed_settings_controller.h"
+#include "check_edit_widget.h"
 #include "connection_controller.h"
 #include "connection_window.h"
 #include "mainwindow.h"
@@ -12,12 +14,15 @@
 #include "scripted_dialogs.h"
 #include "select_device_dialog.h"
 #include "settings_files_controller.h"
+#include "settings_search_controller.h"
 #include "simulator_process.h"
 #include "unit_actions_controller.h"
+#include "unwritten_edits_question.h"
 #include "usb_handler.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
@@ -231,6 +236,59 @@ void capture_state_tabs_1366(MainWindow &window, scripted_dialogs::Shared &scrip
         qFatal("still connected");
 }
 
+// The settings search with its matches and the editor it found, a few settings changed (their
+// marks and counts), and the question before unwritten edits go, in both languages.
+void capture_edits(MainWindow &window, scripted_dialogs::Shared &script,
+                   const Simulator_process &simulator)
+{
+    script.device_answer = QStringLiteral("4101: Demo unit 41");
+    if (!Relay_window_connection(window).start(simulator.relay_port()))
+        qFatal("no connection window");
+    if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+        qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
+    wait_for_state(window);
+    QSignalSpy refreshed(window.settings_files(), &Settings_files_controller::update_set_views);
+    child<QCommandLinkButton>(&window, "DownloadSettings")->click();
+    if (!refreshed.wait(20000))
+        qFatal("no settings");
+    QTest::qWait(200); // the read's outcome follows its refresh
+
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    auto *tabs = child<QTabWidget>(&window, "sysSettingsTabs");
+    for (int index : {0, 1}) {
+        const QString prefix = index ? QStringLiteral("en") : QStringLiteral("ru");
+        language->setCurrentIndex(index);
+        child<QCommandLinkButton>(&window, "SystemSettings")->click();
+        Settings_search_controller *search = window.settings_search();
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        // Typed as a whole: the test library's key clicks carry Latin letters only.
+        search->field()->setText(index ? QStringLiteral("fuel level sensor 1")
+                                       : QStringLiteral("датчик уровня топлива 1"));
+        save(&window, prefix + QStringLiteral("_search"));
+        QTest::keyClick(search->field(), Qt::Key_Down);
+        QTest::keyClick(search->field(), Qt::Key_Return);
+        save(&window, prefix + QStringLiteral("_search_found"));
+        search->field()->clear();
+
+        tabs->setCurrentIndex(Page_set_controller::index_of(tabs, Page_tag::settings_track));
+        QWidget *page = tabs->currentWidget();
+        int edited = 0;
+        for (check_edit_widget *w : page->findChildren<check_edit_widget *>())
+            if (w->check_box() && w->caption_label() && edited < 3 && (++edited % 2))
+                w->check_box()->setChecked(!w->check_box()->isChecked());
+        if (QComboBox *list = tabs->widget(0)->findChild<QComboBox *>())
+            list->setCurrentIndex(list->currentIndex() == 0 ? 1 : 0);
+        save(&window, prefix + QStringLiteral("_changed"));
+        Unwritten_edits_question question(window.changed_settings()->count(), true, &window);
+        question.show();
+        QTest::qWait(100);
+        save(&question, prefix + QStringLiteral("_unwritten_question"));
+        question.close();
+        window.changed_settings()->revert_all();
+    }
+    language->setCurrentIndex(0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -265,6 +323,11 @@ int main(int argc, char *argv[])
         capture_state_tabs_1366(window, script, simulator, QStringLiteral("4101: Demo unit 41"),
                                 41);
         capture_state_tabs_1366(window, script, simulator, QStringLiteral("4103: Bus 7"), 45);
+        window.stop_worker(5000);
+        return 0;
+    }
+    if (argc > 2 && QByteArray(argv[2]) == "--edits") {
+        capture_edits(window, script, simulator);
         window.stop_worker(5000);
         return 0;
     }

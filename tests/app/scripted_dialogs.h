@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Answers the main window's modal dialogs from a script and records every message shown.
 class scripted_dialogs : public user_dialogs
@@ -32,6 +33,9 @@ public:
         std::optional<QString> printer_answer; // the printer chosen; nothing: the dialog is cancelled
         int printer_dialogs = 0;
         bool question_answer = false;                 // every question's answer (No by default)
+        // The question about unwritten edits: its answer, and what each one was asked with.
+        Unwritten_edits_answer unwritten_answer = Unwritten_edits_answer::cancel;
+        QList<std::pair<int, bool>> unwritten_questions; // (settings changed, can write)
     };
 
     explicit scripted_dialogs(Shared &shared) : script(shared) {}
@@ -54,6 +58,11 @@ public:
     {
         script.messages.append({QStringLiteral("question"), title, text});
         return script.question_answer;
+    }
+    Unwritten_edits_answer unwritten_edits(QWidget *, int changed, bool can_write) override
+    {
+        script.unwritten_questions.append({changed, can_write});
+        return script.unwritten_answer;
     }
     std::optional<QString> ask_pin(QWidget *, const QString &notice) override
     {
