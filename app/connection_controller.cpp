@@ -95,6 +95,8 @@ void Connection_controller::connect_reports()
     connect(unit_session.get(), &Unit_session::unit_list, this,
             &Connection_controller::relay_units_received);
     connect(unit_session.get(), &Unit_session::finished, this,
+            &Connection_controller::remember_way);
+    connect(unit_session.get(), &Unit_session::finished, this,
             &Connection_controller::request_finished);
 }
 
@@ -106,6 +108,8 @@ void Connection_controller::set_up_dialog()
             &Connection_controller::open_usb);
     connect(connection_dialog, &connection_window::sendServerParameters, this,
             &Connection_controller::fetch_relay_units);
+    last_way = Last_connection::load(Last_connection::default_path());
+    connection_dialog->offer(last_way);
 }
 
 bool Connection_controller::stop_worker(int)
@@ -122,7 +126,25 @@ void Connection_controller::release_thread()
 
 void Connection_controller::open_usb()
 {
-    unit_session->open(Unit_session::Target::usb());
+    open_target(Unit_session::Target::usb(), Last_connection());
+}
+
+void Connection_controller::open_target(const Unit_session::Target &target,
+                                        const Last_connection &way)
+{
+    current_target = target;
+    pending_way = way;
+    unit_session->open(target);
+}
+
+// Only a way that reached a unit is offered again.
+void Connection_controller::remember_way(const Outcome &outcome)
+{
+    if (outcome.kind != Request_kind::connect || !outcome.ok() || pending_way == last_way)
+        return;
+    last_way = pending_way;
+    last_way.save(Last_connection::default_path());
+    connection_dialog->offer(last_way);
 }
 
 void Connection_controller::fetch_relay_units(const TServerAddress &server)
@@ -316,7 +338,8 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
                        QString::fromUtf8(device.name_text,
                                          int(qstrnlen(device.name_text, sizeof device.name_text)));
 
-    const std::optional<QString> chosen = dialogs().choose_device(entries);
+    const std::optional<QString> chosen = dialogs().choose_device(
+        entries, last_way.preselected_entry(relay_server.address, relay_server.port, entries));
     if (!chosen) {
         emit Stop_device_connection();
         return;
@@ -327,5 +350,12 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
         emit Stop_device_connection();
         return;
     }
-    unit_session->open(Unit_session::Target::listed_relay_unit(relay_server, units.at(position)));
+    const Unit_session::Target target =
+        Unit_session::Target::listed_relay_unit(relay_server, units.at(position));
+    Last_connection way;
+    way.via = Last_connection::Via::relay;
+    way.relay_address = relay_server.address;
+    way.relay_port = relay_server.port;
+    way.unit_id = target.unit_id;
+    open_target(target, way);
 }

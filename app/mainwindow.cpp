@@ -10,6 +10,7 @@
 #include "log_controller.h"
 #include "page_set_controller.h"
 #include "settings_files_controller.h"
+#include "settings_history_controller.h"
 #include "settings_views.h"
 #include "status_history_view.h"
 #include "status_line.h"
@@ -55,6 +56,10 @@ MainWindow::MainWindow(QWidget *parent)
     set_up_can_update();
     set_up_log();
     set_up_unit_actions();
+    settings_kept = new Settings_history_controller(
+        this, link, record, files->review(), status_bar_line,
+        [this]() -> user_dialogs & { return current_dialogs(); },
+        [this] { return language->language(); });
     connect_reports();
     connect(link, &Connection_controller::presence_changed, this,
             &MainWindow::unit_presence_changed);

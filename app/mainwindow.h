@@ -22,6 +22,7 @@ class Log_controller;
 class Page_set_controller;
 class QProgressBar;
 class Settings_files_controller;
+class Settings_history_controller;
 class Settings_views;
 class Status_line;
 class Unit_actions_controller;
@@ -57,6 +58,7 @@ public:
     Can_update_controller *can_update() const { return can; }
     Log_controller *log_view() const { return log; }
     Unit_actions_controller *unit_actions() const { return actions; }
+    Settings_history_controller *settings_history() const { return settings_kept; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -93,4 +95,5 @@ private:
     Can_update_controller *can = nullptr;       // the CAN processor's firmware and information
     Log_controller *log = nullptr;              // the unit's LOG on the diagnostics page
     Unit_actions_controller *actions = nullptr; // firmware upload, 1-Wire learning
+    Settings_history_controller *settings_kept = nullptr; // every read and write kept, "История"
 };
