@@ -1,9 +1,11 @@
 #pragma once
 
 #include "outcome.h"
+#include "tdevicetoconfiginfo.h"
 #include "unit_session.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -42,5 +44,33 @@ public:
 signals:
     void stage_changed(Stage stage);
     void progress(int percent); // of the upload
-    void finished(Result result);
+    void finished(Firmware_round_trip::Result result); // qualified: the name queued signals know
+
+private:
+    void take_outcome(const Outcome &outcome);
+    void take_version_before(const Outcome &outcome);
+    void take_upload(const Outcome &outcome);
+    void take_list(const QList<TDeviceToConfigInfo> &units);
+    void take_reconnection(const Outcome &outcome);
+    void take_version_after(const Outcome &outcome);
+    void look_for_unit();
+    void judge_presence(bool present);
+    bool serial_port_present() const;
+    void enter(Stage stage);
+    void end(Outcome outcome);
+
+    Unit_session &session_;
+    Unit_session::Target target_;
+    Bounds bounds_;
+    QString firmware_path_;
+    bool running_ = false;
+    Stage stage_ = Stage::uploading;
+    bool reading_before_ = false;
+    bool looking_ = false;   // a list of the relay is being fetched
+    bool seen_away_ = false; // the unit was seen gone since the upload
+    QElapsedTimer since_upload_;
+    QTimer poll_;
+    Result result_;
 };
+
+Q_DECLARE_METATYPE(Firmware_round_trip::Result)

@@ -1,5 +1,6 @@
 #include "link_meta_types.h"
 
+#include "firmware_round_trip.h"
 #include "outcome.h"
 #include "settings_verification.h"
 #include "status_kind.h"
@@ -21,4 +22,5 @@ void register_link_meta_types()
     qRegisterMetaType<Unit_command_kind>("Unit_command_kind");
     qRegisterMetaType<Unit_command_outcome>("Unit_command_outcome");
     qRegisterMetaType<Outcome>("Outcome");
+    qRegisterMetaType<Firmware_round_trip::Result>("Firmware_round_trip::Result");
 }

@@ -187,6 +187,9 @@ QString firmware_text(const Outcome &outcome)
         return QCoreApplication::translate("usb_handler", "Передача прошивки отменена");
     case Outcome_result::transfer_failed:
         return QCoreApplication::translate("usb_handler", "Ошибка загрузки прошивки");
+    case Outcome_result::unit_not_back:
+        return QCoreApplication::translate("usb_handler",
+                                           "Устройство не вернулось после обновления прошивки");
     default:
         return general_text(outcome);
     }

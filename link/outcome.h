@@ -57,6 +57,7 @@ enum class Outcome_result : uint8_t {
     link_failed,     // the port or relay could not be opened (reason: the port's problem, if known)
     transfer_failed, // a file transfer broke off: no reply or a damaged one
     verify_cancelled, // settings written; their read-back was cancelled
+    unit_not_back,    // firmware taken, but the unit did not come back within the bound
 };
 
 #if defined(__GNUC__) && !defined(__clang__)

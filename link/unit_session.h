@@ -80,6 +80,8 @@ public:
 
     // Any thread.
     bool is_open() const;
+    // The record the session reads into and writes from.
+    Device_config &record() const { return record_; }
     // The worker itself, for what few callers need: its other signals.
     usb_handler &worker() { return *worker_; }
     // The parameters whose replies failed their check in the group read whose outcome came

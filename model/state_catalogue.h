@@ -18,6 +18,7 @@ constexpr uint16_t proto_ver_param_id = 12; // constant 1, never read from the u
 namespace live_param
 {
 constexpr uint16_t unit_type = 1;
+constexpr uint16_t firmware_version = 2; // Windows-1251 text
 constexpr uint16_t imei = 5; // 16 bytes of Windows-1251 text
 constexpr int imei_size = 16;
 constexpr uint16_t can_info = 2998;           // TCan_boot_inf

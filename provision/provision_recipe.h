@@ -47,16 +47,20 @@ struct Provision_recipe {
     // [checks], in the file's order.
     QList<Check> checks;
 
-    // [label]: model 0 = no label step. Either folder (absolute) or printer.
+    // [label]: either folder (absolute) or printer; neither = no label step (has_label()).
+    // Model 0 is a label model of its own, so the model alone does not say whether to label.
     int label_model = 0;
     QString label_folder;
     QString label_printer;
+    bool has_label() const { return !label_folder.isEmpty() || !label_printer.isEmpty(); }
 
     // [run]
     int parallel = 1;
     int retries = 0;
     int deadline_s = 3600;
     QString store; // as written; a file path is made absolute against the recipe's folder
+    // The store as a window, a log or a record may name it: an address without its password.
+    QString store_shown() const;
 
     // [station] (the window's production view)
     QStringList station_serial; // stable port paths

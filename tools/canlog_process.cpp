@@ -1,7 +1,6 @@
 #include "canlog_process.h"
 
-Canlog_process::Canlog_process(int wait_ms)
-    : channel(QStringLiteral("canlog-simulator"), wait_ms)
+Canlog_process::Canlog_process(int wait_ms) : channel(QStringLiteral("canlog-simulator"), wait_ms)
 {
 }
 

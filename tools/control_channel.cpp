@@ -79,7 +79,8 @@ bool Control_channel::read_line(QString *line)
             return true;
         }
         if (process.state() != QProcess::Running) {
-            last_error = QStringLiteral("%1 ended (exit code %2)").arg(name).arg(process.exitCode());
+            last_error =
+                QStringLiteral("%1 ended (exit code %2)").arg(name).arg(process.exitCode());
             return false;
         }
         if (deadline.hasExpired()) {

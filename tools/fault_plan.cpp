@@ -42,6 +42,7 @@ const std::map<QString, Fault_syntax> &fault_names()
         {QStringLiteral("reject-pin"), {Fault::reject_pin, Value_need::none, 0}},
         {QStringLiteral("connect"), {Fault::connect, Value_need::required, 0}},
         {QStringLiteral("drip"), {Fault::drip, Value_need::required, 0}},
+        {QStringLiteral("close"), {Fault::close, Value_need::none, 0}},
     };
     return names;
 }
@@ -215,8 +216,9 @@ bool Fault_plan::arm(const QString &text, QString *why)
     rule.value = syntax->second.default_value;
     rule.scope = default_scope(rule.fault);
     int at = 1;
-    const bool has_value = at < tokens.size() && syntax->second.need != Value_need::none &&
-                           (!is_keyword(tokens.at(at)) || is_coalesce_order(rule.fault, tokens, at));
+    const bool has_value =
+        at < tokens.size() && syntax->second.need != Value_need::none &&
+        (!is_keyword(tokens.at(at)) || is_coalesce_order(rule.fault, tokens, at));
     if (has_value) {
         if (!parse_value(rule.fault, tokens.at(at), &rule.value)) {
             *why = QStringLiteral("bad value: %1").arg(tokens.at(at));

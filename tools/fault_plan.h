@@ -36,6 +36,7 @@ enum class Fault {
     reject_pin, // a right PIN is refused
     connect,    // value: connect result of the relay; -1: a ping instead of any result
     drip,       // value: the answer goes out one byte every this many milliseconds
+    close,      // the link closes instead of the answer
 };
 
 struct Fault_rule {

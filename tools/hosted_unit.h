@@ -5,8 +5,19 @@
 #include <QByteArray>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Relay_session;
+
+// What a unit does after a firmware update: it restarts and comes back after a while (or
+// never), reporting the new firmware text, with some settings back at their defaults.
+struct Update_return {
+    int after_ms = 1500;
+    bool never = false;
+    QByteArray firmware; // empty: the text it reported before
+    std::vector<std::pair<uint16_t, uint16_t>> reset;
+};
 
 // A unit as the relay server knows it: the identifier and name it lists, whether it is
 // reachable, and which configurator holds its link.
@@ -16,5 +27,7 @@ struct Hosted_unit {
     std::unique_ptr<Simulated_unit> unit;
     bool offline = false;
     bool busy = false; // held by a configurator somewhere else
+    bool away = false; // restarting, or unplugged: not on the list, not reachable
+    Update_return update_return;
     Relay_session *holder = nullptr;
 };

@@ -113,7 +113,15 @@ void Pty_link::take_frame(const QByteArray &frame)
         return;
     }
     const Unit_answer answer = unit.handle(frame, faults);
+    if (faults.take(Fault::close, answer.kind)) {
+        Trace::note(QStringLiteral("closing the link instead of answering, as told"));
+        hang_up();
+        emit dropped();
+        return;
+    }
     writer->send(faults.shape(answer.kind, answer.frame));
+    if (unit.take_restart())
+        emit restarting();
 }
 
 void Pty_link::queue(const QByteArray &bytes)

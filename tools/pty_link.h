@@ -29,6 +29,12 @@ public:
     // Like pulling the cable: the pseudo-terminal is gone for good.
     void hang_up();
 
+signals:
+    // The unit took a firmware update and restarts once its answer is out.
+    void restarting();
+    // A fault closed the link instead of an answer: the pseudo-terminal is hung up.
+    void dropped();
+
 private:
     void read_master();
     void write_pending();

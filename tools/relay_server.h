@@ -32,8 +32,13 @@ public:
     Hosted_unit *find(const QByteArray &id);
     void note_pong() { ++pongs; }
     void note_close() { ++closes; }
+    // A unit took a firmware update and restarts once its answer is out.
+    void note_restart(Hosted_unit &unit) { emit restarting(&unit); }
     int pong_count() const { return pongs; }
     int close_count() const { return closes; }
+
+signals:
+    void restarting(Hosted_unit *unit);
 
 private:
     void accept_connections();

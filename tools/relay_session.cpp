@@ -112,10 +112,16 @@ void Relay_session::take_pong(const QByteArray &payload)
 
 void Relay_session::send_list()
 {
-    QByteArray payload;
-    Sim_frame::append_le16(payload, uint16_t(server.units().size()));
-    for (const Hosted_unit &unit : server.units())
+    QByteArray payload, count;
+    int listed = 0;
+    for (const Hosted_unit &unit : server.units()) {
+        if (unit.away)
+            continue;
         payload += zero_padded(unit.id, id_field) + zero_padded(unit.name, name_field) + '\0';
+        ++listed;
+    }
+    Sim_frame::append_le16(count, uint16_t(listed));
+    payload.prepend(count);
     writer->send(faults.shape(answer_list, Sim_frame::build(type_list, payload)));
 }
 
@@ -145,7 +151,7 @@ void Relay_session::connect_unit(const QByteArray &payload)
 
 uint8_t Relay_session::connect_result(Hosted_unit *unit) const
 {
-    if (!unit)
+    if (!unit || unit->away)
         return not_found;
     if (unit->offline)
         return not_connected;
@@ -166,7 +172,14 @@ void Relay_session::relay_to_unit(const QByteArray &frame)
         return;
     }
     const Unit_answer answer = linked->unit->handle(frame, faults);
+    if (faults.take(Fault::close, answer.kind)) {
+        Trace::note(QStringLiteral("closing the link instead of answering, as told"));
+        close_unit_link();
+        return;
+    }
     writer->send(faults.shape(answer.kind, answer.frame));
+    if (linked->unit->take_restart())
+        server.note_restart(*linked);
     if (faults.answer_closes_link()) {
         Trace::note(QStringLiteral("closing the link after the answer, as told"));
         writer->send(Sim_frame::build(type_link_closed, QByteArray())); // after the answer

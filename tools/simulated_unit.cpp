@@ -33,6 +33,7 @@ constexpr uint16_t first_setting_id = 3001;
 constexpr uint16_t key_list = 3254, sensor_list = 3356;
 constexpr uint16_t key_acquisition = 3369, sensor_acquisition = 3368, access_pin = 3251;
 constexpr uint16_t can_info = 2998, can_progress = 2999;
+constexpr uint16_t firmware_text = 2; // the version the unit reports
 
 QByteArray file_name(const QByteArray &header)
 {
@@ -305,6 +306,7 @@ uint8_t Simulated_unit::finish_upload(bool certain)
         upload = {};
     if (name == "FIRMWARE") {
         last_firmware = data;
+        restart_due = true;
         return chunk_accepted;
     }
     const uint8_t checked = check_signed(data, signed_header(name));
@@ -546,4 +548,26 @@ void Simulated_unit::restore_factory_settings()
     for (const Setting_slot &slot : unit_profile.settings())
         settings[{slot.id, slot.subid}] = Unit_defaults::setting(slot, current_pin, options.number);
     learning_keys = learning_sensors = false;
+}
+
+bool Simulated_unit::take_restart()
+{
+    const bool due = restart_due;
+    restart_due = false;
+    return due;
+}
+
+void Simulated_unit::return_from_update(const QByteArray &firmware,
+                                        const std::vector<std::pair<uint16_t, uint16_t>> &reset)
+{
+    reset_link();
+    upload = {};
+    if (const Catalogue_entry *entry = Unit_catalogue::find(firmware_text);
+        entry && !firmware.isEmpty())
+        live[firmware_text] = Unit_defaults::text(firmware, entry->size);
+    for (const Setting_slot &slot : unit_profile.settings())
+        if (std::find(reset.begin(), reset.end(), std::make_pair(slot.id, slot.subid)) !=
+            reset.end())
+            settings[{slot.id, slot.subid}] =
+                Unit_defaults::setting(slot, current_pin, options.number);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 struct Unit_options {
     uint8_t unit_type = 36;
@@ -73,6 +74,14 @@ public:
     QByteArray firmware() const { return last_firmware; }
     QByteArray can_firmware() const { return last_can_firmware; }
     QByteArray settings_stream() const;
+    const Unit_options &unit_options() const { return options; }
+
+    // True once after a FIRMWARE upload was taken: the unit restarts to run it.
+    bool take_restart();
+    // The unit is back from an update: it reports `firmware` (live parameter 2; empty: as
+    // before) and holds `reset` settings at their defaults again.
+    void return_from_update(const QByteArray &firmware,
+                            const std::vector<std::pair<uint16_t, uint16_t>> &reset);
     QByteArray log_text() const;
 
 private:
@@ -115,6 +124,7 @@ private:
     std::set<std::pair<uint16_t, uint16_t>> dropped_settings;
     Upload upload;
     QByteArray last_firmware;
+    bool restart_due = false;
     QByteArray last_can_firmware;
     bool learning_keys = false;
     bool learning_sensors = false;

@@ -1,12 +1,13 @@
 #include "simulator.h"
 
 #include "crc32.h"
-#include "pty_link.h"
+#include "pty_slot.h"
 #include "relay_server.h"
 #include "unit_catalogue.h"
 #include "unit_defaults.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <cstring>
 #include <map>
@@ -130,8 +131,8 @@ Simulator::~Simulator()
 bool Simulator::start(QString *ready_line, QString *why)
 {
     if (options.mode == Simulator_options::Mode::pty) {
-        pty = new Pty_link(*units.front().unit, faults, this);
-        if (!pty->open(why))
+        pty = new Pty_slot(units.front(), faults, options.link_path, this);
+        if (!pty->plug(why))
             return false;
         *ready_line = QStringLiteral("pty ") + pty->slave_path();
         return true;
@@ -140,6 +141,7 @@ bool Simulator::start(QString *ready_line, QString *why)
     if (!relay->listen(options.listen_address, options.listen_port, why))
         return false;
     relay->set_ping_interval(options.ping_interval_ms);
+    connect(relay, &Relay_server::restarting, this, &Simulator::restart_relay_unit);
     *ready_line =
         QStringLiteral("relay %1:%2").arg(options.listen_address.toString()).arg(relay->port());
     return true;
@@ -191,6 +193,11 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("can-firmware"), &Simulator::firmware},
         {QStringLiteral("authorised"), &Simulator::authorised},
         {QStringLiteral("last-request"), &Simulator::last_request},
+        {QStringLiteral("firmware-return"), &Simulator::firmware_return},
+        {QStringLiteral("firmware-version"), &Simulator::firmware_version},
+        {QStringLiteral("firmware-reset"), &Simulator::firmware_reset},
+        {QStringLiteral("unplug"), &Simulator::unplug},
+        {QStringLiteral("plug"), &Simulator::plug},
     };
     const auto handler = unit_commands.find(command);
     if (handler == unit_commands.end())
@@ -414,4 +421,101 @@ QString Simulator::last_request(Hosted_unit &unit, const QStringList &)
     const QByteArray frame = unit.unit->last_request();
     return frame.isEmpty() ? error(QStringLiteral("no request yet"))
                            : ok(QString::fromLatin1(frame.toHex()));
+}
+
+// "firmware-return MS" / "firmware-return never": when the unit is back after an update.
+QString Simulator::firmware_return(Hosted_unit &unit, const QStringList &args)
+{
+    qulonglong ms = 0;
+    if (args.size() == 2 && args.at(1) == QLatin1String("never")) {
+        unit.update_return.never = true;
+        return ok();
+    }
+    if (args.size() != 2 || !parse_uint(args.at(1), 3600000, &ms))
+        return error(QStringLiteral("firmware-return takes milliseconds, or never"));
+    unit.update_return.never = false;
+    unit.update_return.after_ms = int(ms);
+    return ok();
+}
+
+QString Simulator::firmware_version(Hosted_unit &unit, const QStringList &args)
+{
+    const QByteArray text = args.mid(1).join(QLatin1Char(' ')).toLatin1();
+    const Catalogue_entry *entry = Unit_catalogue::find(2);
+    if (text.isEmpty() || !entry || text.size() >= entry->size)
+        return error(QStringLiteral("firmware-version takes the text the unit reports"));
+    unit.update_return.firmware = text;
+    return ok();
+}
+
+// "firmware-reset ID SUBID" (repeatable): back at its default after an update; "clear": none.
+QString Simulator::firmware_reset(Hosted_unit &unit, const QStringList &args)
+{
+    if (args.size() == 2 && args.at(1) == QLatin1String("clear")) {
+        unit.update_return.reset.clear();
+        return ok();
+    }
+    uint16_t id = 0, subid = 0;
+    if (args.size() != 3 || !parse_u16(args.at(1), &id) || !parse_u16(args.at(2), &subid))
+        return error(QStringLiteral("firmware-reset takes ID SUBID, or clear"));
+    if (unit.unit->value(id, subid).isEmpty())
+        return error(QStringLiteral("the unit has no setting %1/%2").arg(id).arg(subid));
+    unit.update_return.reset.emplace_back(id, subid);
+    return ok();
+}
+
+QString Simulator::unplug(Hosted_unit &unit, const QStringList &)
+{
+    if (pty)
+        pty->unplug();
+    else {
+        unit.away = true;
+        relay->close_link(unit);
+    }
+    return ok();
+}
+
+// "plug": the unit comes back; "plug IMEI": another unit of the same type, fresh from the
+// factory, takes its place.
+QString Simulator::plug(Hosted_unit &unit, const QStringList &args)
+{
+    if (args.size() > 2)
+        return error(QStringLiteral("plug takes an IMEI or nothing"));
+    if (args.size() == 2) {
+        const QByteArray imei = args.at(1).toLatin1();
+        if (imei.isEmpty() || imei.size() >= 16)
+            return error(QStringLiteral("an IMEI has at most 15 characters"));
+        if (pty)
+            pty->unplug();
+        else
+            relay->close_link(unit);
+        auto fresh = std::make_unique<Simulated_unit>(unit.unit->unit_options());
+        QString why;
+        if (!fresh->set_value(5, 0, Unit_defaults::text(imei, 16), &why))
+            return error(why);
+        unit.unit = std::move(fresh);
+    }
+    if (!pty) {
+        unit.away = false;
+        return ok();
+    }
+    QString why;
+    return pty->plug(&why) ? ok(pty->slave_path()) : error(why);
+}
+
+// A relay unit restarting after its update drops off the list once its answer is out, and
+// is back after a while.
+void Simulator::restart_relay_unit(Hosted_unit *unit)
+{
+    constexpr int restart_after_answer_ms = 300;
+    QTimer::singleShot(restart_after_answer_ms, this, [this, unit] {
+        unit->away = true;
+        relay->close_link(*unit);
+        if (unit->update_return.never)
+            return;
+        QTimer::singleShot(unit->update_return.after_ms, this, [unit] {
+            unit->unit->return_from_update(unit->update_return.firmware, unit->update_return.reset);
+            unit->away = false;
+        });
+    });
 }

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-class Pty_link;
+class Pty_slot;
 class Relay_server;
 
 // The units, their link (pseudo-terminal or relay server) and the faults, driven by control
@@ -52,10 +52,17 @@ private:
     QString firmware(Hosted_unit &unit, const QStringList &args);
     QString authorised(Hosted_unit &unit, const QStringList &args);
     QString last_request(Hosted_unit &unit, const QStringList &args);
+    QString firmware_return(Hosted_unit &unit, const QStringList &args);
+    QString firmware_version(Hosted_unit &unit, const QStringList &args);
+    QString firmware_reset(Hosted_unit &unit, const QStringList &args);
+    QString unplug(Hosted_unit &unit, const QStringList &args);
+    QString plug(Hosted_unit &unit, const QStringList &args);
+
+    void restart_relay_unit(Hosted_unit *unit);
 
     Simulator_options options;
     Fault_plan faults;
     std::vector<Hosted_unit> units;
-    Pty_link *pty = nullptr;
+    Pty_slot *pty = nullptr;
     Relay_server *relay = nullptr;
 };

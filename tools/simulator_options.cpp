@@ -147,6 +147,10 @@ bool Simulator_options::parse(const QStringList &arguments, Simulator_options *o
         {QStringLiteral("demo"),
          QStringLiteral("Relay server with four demo units (types 36, 40, 41, 45) on "
                         "127.0.0.1:25501; runs until a signal ends it.")},
+        {QStringLiteral("link"),
+         QStringLiteral("A symbolic link kept pointing at the --pty unit's current "
+                        "pseudo-terminal (a stable port path)."),
+         QStringLiteral("PATH")},
         {QStringLiteral("type"), QStringLiteral("Unit type of the --pty unit."),
          QStringLiteral("TYPE"), QStringLiteral("36")},
         {QStringLiteral("unit"), QStringLiteral("A relay unit, repeatable."),
@@ -191,6 +195,11 @@ bool Simulator_options::parse(const QStringList &arguments, Simulator_options *o
     options->auto_learn = demo || parser.isSet(QStringLiteral("auto-learn"));
     options->until_signal = demo || parser.isSet(QStringLiteral("until-signal"));
     options->verbose = parser.isSet(QStringLiteral("verbose"));
+    options->link_path = parser.value(QStringLiteral("link"));
+    if (!options->link_path.isEmpty() && options->mode != Mode::pty) {
+        *why = QStringLiteral("--link goes with --pty");
+        return false;
+    }
     if (demo)
         options->listen_port = demo_relay_port;
 

@@ -29,6 +29,7 @@ struct Simulator_options {
     int log_size = 4096;
     double can_step = 12.5;
     int ping_interval_ms = 0;
+    QString link_path; // pty: a stable path linked to the current pseudo-terminal
     bool auto_learn = false;
     bool until_signal = false;
     bool verbose = false;

@@ -2664,5 +2664,9 @@ is reset when a stop is detected</translation>
         <source>Ошибка выполнения запроса</source>
         <translation>The request failed</translation>
     </message>
+    <message>
+        <source>Устройство не вернулось после обновления прошивки</source>
+        <translation>The unit did not come back after the firmware update</translation>
+    </message>
 </context>
 </TS>

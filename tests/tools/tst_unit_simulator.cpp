@@ -1,8 +1,10 @@
 #include "simulator_process.h"
 #include "unit_client.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -167,6 +169,7 @@ private slots:
     void pty_open_starts_a_new_link();
     void pty_faults();
     void pty_close_after_hangs_up();
+    void pty_slot_keeps_its_path();
     void relay_lists_and_relays();
     void relay_connect_results_data();
     void relay_connect_results();
@@ -257,6 +260,35 @@ void Tst_unit_simulator::pty_close_after_hangs_up()
     pty.write(Unit_client::read_request(0, 1));
     QVERIFY(pty.hung_up());
     QVERIFY(sim.send("units")); // the program itself goes on
+}
+
+// A fixture's slot: the stable path follows the unit through a dropped link, an unplug and a
+// new unit plugged in; it is never there while no unit is.
+void Tst_unit_simulator::pty_slot_keeps_its_path()
+{
+    QTemporaryDir folder;
+    const QString slot = folder.filePath(QStringLiteral("slot-1"));
+    Simulator_process sim;
+    QVERIFY2(sim.start_pty(41, {QStringLiteral("--link"), slot}), qPrintable(sim.error_string()));
+    QCOMPARE(QFileInfo(slot).symLinkTarget(), sim.pty_path());
+
+    auto pty = std::make_unique<Pty_end>(slot);
+    QCOMPARE(pty->exchange(pin_frame).mid(3, 1), QByteArray(1, 1));
+    QVERIFY(sim.send("fault close on read"));
+    pty->write(Unit_client::read_request(0, 1));
+    QVERIFY(pty->hung_up());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(slot), wait_ms); // back at once, on a new pty
+    pty = std::make_unique<Pty_end>(slot);
+    QCOMPARE(pty->exchange(pin_frame).mid(3, 1), QByteArray(1, 1));
+
+    QVERIFY(sim.send("unplug"));
+    QVERIFY(pty->hung_up());
+    QVERIFY(!QFileInfo::exists(slot) && !QFileInfo(slot).isSymLink());
+    QVERIFY(sim.send("plug 356938035643809"));
+    pty = std::make_unique<Pty_end>(slot);
+    QCOMPARE(pty->exchange(pin_frame).mid(3, 1), QByteArray(1, 1));
+    QCOMPARE(value_of(pty->exchange(Unit_client::read_request(0, 5))).left(15),
+             QByteArray("356938035643809"));
 }
 
 void Tst_unit_simulator::relay_lists_and_relays()
