@@ -77,7 +77,7 @@ void Connection_controller::connect_requests()
     connect(this, &Connection_controller::device_pin, s, &Unit_session::set_pin);
     connect(this, &Connection_controller::download_settings, s, &Unit_session::read_settings);
     connect(this, &Connection_controller::upload_settings, s, &Unit_session::write_settings);
-    connect(this, &Connection_controller::Start_firmware_update, s, &Unit_session::upload_firmware);
+    // Start_firmware_update goes to the firmware update's own controller: it keeps the settings.
     connect(this, &Connection_controller::start_add_dallas_keys, s, [s] { s->learn_keys(true); });
     connect(this, &Connection_controller::stop_add_dallas_keys, s, [s] { s->learn_keys(false); });
     connect(this, &Connection_controller::start_add_dallas_temp, s,
@@ -291,7 +291,7 @@ void Connection_controller::unit_connected_report()
 void Connection_controller::unit_disconnected_report(bool lost)
 {
     set_unit_buttons_visible(false);
-    if (lost)
+    if (lost && !unit_away_expected)
         dialogs().critical(window, tr("Ошибка"),
                            tr("Потеряно соединение с устройством, проверьте подключение"));
     ui.ConnectToDevice->setText(tr("Соединиться"));
@@ -302,7 +302,8 @@ void Connection_controller::unit_disconnected_report(bool lost)
     pin_handed_over = Program_settings::instance().default_pin;
     emit presence_changed(false);
     emit device_pin(pin_handed_over);
-    server_device_name.clear();
+    if (!unit_away_expected) // the same unit comes back under the same name
+        server_device_name.clear();
     // No label may carry the previous unit's IMEI.
     const uint8_t empty = 0;
     record.copy_in(record.live_storage(live_param::imei), &empty, 1);
@@ -324,6 +325,8 @@ QString Connection_controller::ask_pin()
 
 void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> units)
 {
+    if (unit_away_expected)
+        return; // looked at by the firmware update, for its unit's return
     if (units.isEmpty()) {
         dialogs().information(window, tr("Устройства не найдены"),
                               tr("В данный момент к серверу не подключено ни одно устройство"));

@@ -87,6 +87,10 @@ public:
     const Last_connection &last_connection() const { return last_way; }
     connection_window *dialog() const { return connection_dialog; }
 
+    // While a firmware update has the unit restart: its leaving is no lost link to report, and
+    // the relay lists fetched to see it return are not offered to the user.
+    void expect_unit_away(bool away) { unit_away_expected = away; }
+
     // The title names the unit: its relay list text, or over USB its type and IMEI once read.
     void refresh_window_title();
     // The texts that follow the language: the title, the button, the connection dialog.
@@ -139,4 +143,5 @@ private:
     Unit_session::Target current_target;
     Last_connection last_way;    // of the last unit that connected
     Last_connection pending_way; // of the connection under way
+    bool unit_away_expected = false;
 };

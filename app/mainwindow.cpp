@@ -4,6 +4,7 @@
 #include "configurator_resources.h"
 #include "connection_controller.h"
 #include "device_config.h"
+#include "firmware_update_controller.h"
 #include "label_controller.h"
 #include "language_controller.h"
 #include "link_meta_types.h"
@@ -58,6 +59,10 @@ MainWindow::MainWindow(QWidget *parent)
     set_up_unit_actions();
     settings_kept = new Settings_history_controller(
         this, link, record, files->review(), status_bar_line,
+        [this]() -> user_dialogs & { return current_dialogs(); },
+        [this] { return language->language(); });
+    firmware = new Firmware_update_controller(
+        this, link, settings_kept, status_bar_line,
         [this]() -> user_dialogs & { return current_dialogs(); },
         [this] { return language->language(); });
     connect_reports();

@@ -15,6 +15,7 @@ class MainWindow;
 
 class Can_update_controller;
 class Connection_controller;
+class Firmware_update_controller;
 class Device_config;
 class Label_controller;
 class Language_controller;
@@ -59,6 +60,7 @@ public:
     Log_controller *log_view() const { return log; }
     Unit_actions_controller *unit_actions() const { return actions; }
     Settings_history_controller *settings_history() const { return settings_kept; }
+    Firmware_update_controller *firmware_update() const { return firmware; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -96,4 +98,5 @@ private:
     Log_controller *log = nullptr;              // the unit's LOG on the diagnostics page
     Unit_actions_controller *actions = nullptr; // firmware upload, 1-Wire learning
     Settings_history_controller *settings_kept = nullptr; // every read and write kept, "История"
+    Firmware_update_controller *firmware = nullptr;       // an update that keeps the settings
 };

@@ -187,6 +187,95 @@ This cannot be undone.</translation>
     </message>
 </context>
 <context>
+    <name>Firmware_update_controller</name>
+    <message>
+        <source>Обновление ПО: чтение настроек устройства перед загрузкой</source>
+        <translation>Firmware update: reading the unit's settings before the upload</translation>
+    </message>
+    <message>
+        <source>Обновление ПО не начато: настройки устройства не считаны (%1)</source>
+        <translation>Firmware update not started: the unit's settings were not read (%1)</translation>
+    </message>
+    <message>
+        <source>Обновление ПО: загрузка прошивки</source>
+        <translation>Firmware update: uploading the firmware</translation>
+    </message>
+    <message>
+        <source>Обновление ПО: ожидание возвращения устройства (до %1 с)</source>
+        <translation>Firmware update: waiting for the unit to come back (up to %1 s)</translation>
+    </message>
+    <message>
+        <source>Обновление ПО: повторное соединение с устройством</source>
+        <translation>Firmware update: connecting to the unit again</translation>
+    </message>
+    <message>
+        <source>Обновление ПО: чтение версии ПО</source>
+        <translation>Firmware update: reading the firmware version</translation>
+    </message>
+    <message>
+        <source>неизвестно</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>было «%1», стало «%2»</source>
+        <translation>was “%1”, now “%2”</translation>
+    </message>
+    <message>
+        <source>Копия настроек сохранена в истории: %1</source>
+        <translation>The copy of the settings is kept in the history: %1</translation>
+    </message>
+    <message>
+        <source>Устройство не вернулось после обновления ПО за %1 с.</source>
+        <translation>The unit did not come back within %1 s of the firmware update.</translation>
+    </message>
+    <message>
+        <source>Обновление ПО не завершено: %1</source>
+        <translation>Firmware update not completed: %1</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1. Чтение настроек после обновления</source>
+        <translation>Firmware updated: %1. Reading the settings after the update</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1. Настройки устройства сохранились</source>
+        <translation>Firmware updated: %1. The unit's settings are unchanged</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1. Изменились настроек: %2</source>
+        <translation>Firmware updated: %1. Settings changed: %2</translation>
+    </message>
+    <message>
+        <source>Настройки после обновления ПО</source>
+        <translation>Settings after the firmware update</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1.
+После обновления изменились настроек: %2. Отмеченные будут восстановлены из копии, считанной перед обновлением.</source>
+        <translation>Firmware updated: %1.
+Settings changed by the update: %2. The ticked ones are restored from the copy read before the update.</translation>
+    </message>
+    <message>
+        <source>После обновления</source>
+        <translation>After the update</translation>
+    </message>
+    <message>
+        <source>До обновления</source>
+        <translation>Before the update</translation>
+    </message>
+    <message>
+        <source>Восстановить выбранные</source>
+        <translation>Restore selected</translation>
+    </message>
+    <message>
+        <source>Копия настроек в историю не сохранена.</source>
+        <translation>The copy of the settings was not kept in the history.</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1. Настройки после обновления не считаны (%2).</source>
+        <translation>Firmware updated: %1. The settings after the update were not read (%2).</translation>
+    </message>
+</context>
+<context>
     <name>LabelPrinter</name>
     <message>
         <source>:/labels/RG-24.png</source>
@@ -1523,7 +1612,7 @@ the connection is kept permanently</translation>
     </message>
     <message>
         <source>История настроек не сохранена: IMEI устройства не считан или не из цифр</source>
-        <translation>Settings history not kept: the unit's IMEI is not read or not digits</translation>
+        <translation>Settings history not kept: the unit&apos;s IMEI is not read or not digits</translation>
     </message>
     <message>
         <source>История настроек не сохранена: не удается записать %1</source>
@@ -1597,7 +1686,7 @@ the connection is kept permanently</translation>
     </message>
     <message>
         <source>Укажите IMEI устройства.</source>
-        <translation>Enter the unit's IMEI.</translation>
+        <translation>Enter the unit&apos;s IMEI.</translation>
     </message>
     <message>
         <source>Сохраненных настроек устройства %1 нет.</source>
