@@ -36,7 +36,7 @@ signals:
 
 public:
     // Opens next on `last`: USB, or the relay server it went through; the connect button has
-    // the focus, so one click (or Enter) connects the same way again.
+    // the focus, so one click (or Space) connects the same way again.
     void offer(const Last_connection &last);
 
 public slots:

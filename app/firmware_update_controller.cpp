@@ -8,6 +8,7 @@
 #include "settings_history_controller.h"
 #include "state_catalogue.h"
 #include "status_line.h"
+#include "usb_handler.h"
 #include "user_dialogs.h"
 
 #include <QDir>
@@ -58,8 +59,10 @@ Firmware_update_controller::Firmware_update_controller(
             &Firmware_update_controller::start);
     connect(history, &Settings_history_controller::kept, this,
             [this](Settings_history::Event event, const QString &path) {
-                if (event == Event::before_firmware)
-                    copy_path = path;
+                if (event != Event::before_firmware)
+                    return;
+                copy_path = path;
+                copy_kept_at = QDateTime::currentDateTime();
             });
 }
 
@@ -123,6 +126,9 @@ void Firmware_update_controller::start_round_trip()
     connect(trip, &Firmware_round_trip::progress, status_line, &Status_line::progress);
     connect(trip, &Firmware_round_trip::finished, this,
             &Firmware_update_controller::take_round_trip);
+    // An interruption raised for a state poll (a tab switch, a button) and not yet taken would
+    // cancel the round trip's first read and leave the unit without its update.
+    connection->worker()->reset_irq();
     trip->start(firmware);
 }
 
@@ -156,8 +162,8 @@ QString Firmware_update_controller::versions_text() const
 QString Firmware_update_controller::copy_text() const
 {
     return copy_path.isEmpty() ? tr("Копия настроек в историю не сохранена.")
-                               : tr("Копия настроек сохранена в истории: %1")
-                                     .arg(QDir::toNativeSeparators(copy_path));
+                               : tr("Копия настроек сохранена в «Истории», запись от %1.")
+                                     .arg(copy_kept_at.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void Firmware_update_controller::take_round_trip(const Firmware_round_trip::Result &result)

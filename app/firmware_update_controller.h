@@ -5,6 +5,7 @@
 #include "settings_diff.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -77,6 +78,7 @@ private:
     QString firmware;
     QByteArray copy_before; // the unit's settings as read before the upload
     QString copy_path;      // where the history keeps them; empty when it could not
+    QDateTime copy_kept_at;
     QString version_before;
     QString version_after;
     QPointer<Firmware_round_trip> trip;

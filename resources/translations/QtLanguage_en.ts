@@ -190,11 +190,11 @@ This cannot be undone.</translation>
     <name>Firmware_update_controller</name>
     <message>
         <source>Обновление ПО: чтение настроек устройства перед загрузкой</source>
-        <translation>Firmware update: reading the unit's settings before the upload</translation>
+        <translation>Firmware update: reading the unit&apos;s settings before the upload</translation>
     </message>
     <message>
         <source>Обновление ПО не начато: настройки устройства не считаны (%1)</source>
-        <translation>Firmware update not started: the unit's settings were not read (%1)</translation>
+        <translation>Firmware update not started: the unit&apos;s settings were not read (%1)</translation>
     </message>
     <message>
         <source>Обновление ПО: загрузка прошивки</source>
@@ -221,10 +221,6 @@ This cannot be undone.</translation>
         <translation>was “%1”, now “%2”</translation>
     </message>
     <message>
-        <source>Копия настроек сохранена в истории: %1</source>
-        <translation>The copy of the settings is kept in the history: %1</translation>
-    </message>
-    <message>
         <source>Устройство не вернулось после обновления ПО за %1 с.</source>
         <translation>The unit did not come back within %1 s of the firmware update.</translation>
     </message>
@@ -238,7 +234,7 @@ This cannot be undone.</translation>
     </message>
     <message>
         <source>ПО обновлено: %1. Настройки устройства сохранились</source>
-        <translation>Firmware updated: %1. The unit's settings are unchanged</translation>
+        <translation>Firmware updated: %1. The unit&apos;s settings are unchanged</translation>
     </message>
     <message>
         <source>ПО обновлено: %1. Изменились настроек: %2</source>
@@ -273,6 +269,10 @@ Settings changed by the update: %2. The ticked ones are restored from the copy r
     <message>
         <source>ПО обновлено: %1. Настройки после обновления не считаны (%2).</source>
         <translation>Firmware updated: %1. The settings after the update were not read (%2).</translation>
+    </message>
+    <message>
+        <source>Копия настроек сохранена в «Истории», запись от %1.</source>
+        <translation>The copy of the settings is kept in the History, entry of %1.</translation>
     </message>
 </context>
 <context>

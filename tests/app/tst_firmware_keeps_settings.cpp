@@ -72,7 +72,7 @@ void tst_firmware_keeps_settings::update_round_trip_data()
     QTest::newRow("pty, never back") << int(pty) << int(never_back) << E::not_back
                                      << QStringLiteral("Устройство не вернулось после "
                                                        "обновления ПО за 2 с. Копия настроек "
-                                                       "сохранена в истории: ");
+                                                       "сохранена в «Истории», запись от ");
 }
 
 void tst_firmware_keeps_settings::update_round_trip()
@@ -165,7 +165,6 @@ void tst_firmware_keeps_settings::update_round_trip()
     QVERIFY(!kept.isEmpty());
     QCOMPARE(kept.last().event, Settings_history::Event::before_firmware);
     if (after == never_back) {
-        QVERIFY(text.endsWith(QDir::toNativeSeparators(kept.last().path)));
         QVERIFY(script.comparisons.isEmpty());
         return;
     }

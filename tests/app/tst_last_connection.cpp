@@ -109,7 +109,7 @@ void tst_last_connection::usb_again_in_one_click()
     connection_window *dialog = next.dialog();
     QVERIFY(child<QRadioButton>(dialog, "radioButton_usb_connect")->isChecked());
     auto *connect_button = child<QCommandLinkButton>(dialog, "commandLinkButton_connect");
-    QCOMPARE(dialog->focusWidget(), connect_button); // Enter does it too
+    QCOMPARE(dialog->focusWidget(), connect_button); // the keyboard starts there too
     connect_button->click();
     QVERIFY(next.connected());
 }
