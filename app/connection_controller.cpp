@@ -77,7 +77,7 @@ void Connection_controller::connect_requests()
     connect(this, &Connection_controller::device_pin, s, &Unit_session::set_pin);
     connect(this, &Connection_controller::download_settings, s, &Unit_session::read_settings);
     connect(this, &Connection_controller::upload_settings, s, &Unit_session::write_settings);
-    connect(this, &Connection_controller::Start_firmware_update, s, &Unit_session::upload_firmware);
+    // Start_firmware_update goes to the firmware update's own controller: it keeps the settings.
     connect(this, &Connection_controller::start_add_dallas_keys, s, [s] { s->learn_keys(true); });
     connect(this, &Connection_controller::stop_add_dallas_keys, s, [s] { s->learn_keys(false); });
     connect(this, &Connection_controller::start_add_dallas_temp, s,
@@ -95,6 +95,8 @@ void Connection_controller::connect_reports()
     connect(unit_session.get(), &Unit_session::unit_list, this,
             &Connection_controller::relay_units_received);
     connect(unit_session.get(), &Unit_session::finished, this,
+            &Connection_controller::remember_way);
+    connect(unit_session.get(), &Unit_session::finished, this,
             &Connection_controller::request_finished);
 }
 
@@ -106,6 +108,8 @@ void Connection_controller::set_up_dialog()
             &Connection_controller::open_usb);
     connect(connection_dialog, &connection_window::sendServerParameters, this,
             &Connection_controller::fetch_relay_units);
+    last_way = Last_connection::load(Last_connection::default_path());
+    connection_dialog->offer(last_way);
 }
 
 bool Connection_controller::stop_worker(int)
@@ -122,7 +126,25 @@ void Connection_controller::release_thread()
 
 void Connection_controller::open_usb()
 {
-    unit_session->open(Unit_session::Target::usb());
+    open_target(Unit_session::Target::usb(), Last_connection());
+}
+
+void Connection_controller::open_target(const Unit_session::Target &target,
+                                        const Last_connection &way)
+{
+    current_target = target;
+    pending_way = way;
+    unit_session->open(target);
+}
+
+// Only a way that reached a unit is offered again.
+void Connection_controller::remember_way(const Outcome &outcome)
+{
+    if (outcome.kind != Request_kind::connect || !outcome.ok() || pending_way == last_way)
+        return;
+    last_way = pending_way;
+    last_way.save(Last_connection::default_path());
+    connection_dialog->offer(last_way);
 }
 
 void Connection_controller::fetch_relay_units(const TServerAddress &server)
@@ -278,7 +300,7 @@ void Connection_controller::unit_connected_report()
 void Connection_controller::unit_disconnected_report(bool lost)
 {
     set_unit_buttons_visible(false);
-    if (lost)
+    if (lost && !unit_away_expected)
         dialogs().critical(window, tr("Ошибка"),
                            tr("Потеряно соединение с устройством, проверьте подключение"));
     ui.ConnectToDevice->setText(tr("Соединиться"));
@@ -289,7 +311,8 @@ void Connection_controller::unit_disconnected_report(bool lost)
     pin_handed_over = Program_settings::instance().default_pin;
     emit presence_changed(false);
     emit device_pin(pin_handed_over);
-    server_device_name.clear();
+    if (!unit_away_expected) // the same unit comes back under the same name
+        server_device_name.clear();
     // No label may carry the previous unit's IMEI.
     const uint8_t empty = 0;
     record.copy_in(record.live_storage(live_param::imei), &empty, 1);
@@ -311,6 +334,8 @@ QString Connection_controller::ask_pin()
 
 void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> units)
 {
+    if (unit_away_expected)
+        return; // looked at by the firmware update, for its unit's return
     if (units.isEmpty()) {
         dialogs().information(window, tr("Устройства не найдены"),
                               tr("В данный момент к серверу не подключено ни одно устройство"));
@@ -325,7 +350,8 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
                        QString::fromUtf8(device.name_text,
                                          int(qstrnlen(device.name_text, sizeof device.name_text)));
 
-    const std::optional<QString> chosen = dialogs().choose_device(entries);
+    const std::optional<QString> chosen = dialogs().choose_device(
+        entries, last_way.preselected_entry(relay_server.address, relay_server.port, entries));
     if (!chosen) {
         emit Stop_device_connection();
         return;
@@ -336,5 +362,12 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
         emit Stop_device_connection();
         return;
     }
-    unit_session->open(Unit_session::Target::listed_relay_unit(relay_server, units.at(position)));
+    const Unit_session::Target target =
+        Unit_session::Target::listed_relay_unit(relay_server, units.at(position));
+    Last_connection way;
+    way.via = Last_connection::Via::relay;
+    way.relay_address = relay_server.address;
+    way.relay_port = relay_server.port;
+    way.unit_id = target.unit_id;
+    open_target(target, way);
 }

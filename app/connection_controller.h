@@ -1,8 +1,10 @@
 #pragma once
 
+#include "last_connection.h"
 #include "outcome.h"
 #include "tdevicetoconfiginfo.h"
 #include "tserveraddress.h"
+#include "unit_session.h"
 
 #include <QList>
 #include <QObject>
@@ -22,7 +24,6 @@ class Device_config;
 class QMainWindow;
 class QTimer;
 class Status_line;
-class Unit_session;
 class usb_handler;
 class user_dialogs;
 
@@ -85,6 +86,17 @@ public:
     QString ask_pin();
     void relay_units_received(QList<TDeviceToConfigInfo> units);
 
+    // Where the unit of the last connection asked for was reached (the firmware round trip
+    // finds it there again).
+    const Unit_session::Target &target() const { return current_target; }
+    // How the last unit that connected was reached; the connection dialog opens on it.
+    const Last_connection &last_connection() const { return last_way; }
+    connection_window *dialog() const { return connection_dialog; }
+
+    // While a firmware update has the unit restart: its leaving is no lost link to report, and
+    // the relay lists fetched to see it return are not offered to the user.
+    void expect_unit_away(bool away) { unit_away_expected = away; }
+
     // The title names the unit: its relay list text, or over USB its type and IMEI once read.
     void refresh_window_title();
     // The texts that follow the language: the title, the button, the connection dialog.
@@ -118,6 +130,8 @@ private:
     QString history_unit_name() const;
     uint8_t unit_type() const;
     void set_unit_buttons_visible(bool visible);
+    void open_target(const Unit_session::Target &target, const Last_connection &way);
+    void remember_way(const Outcome &outcome);
 
     QMainWindow *window;
     Ui::MainWindow &ui;
@@ -133,4 +147,8 @@ private:
     TServerAddress relay_server{}; // whose unit list was asked for last
     // The PIN last handed to the worker: a PIN request after a valid one means it was refused.
     QString pin_handed_over;
+    Unit_session::Target current_target;
+    Last_connection last_way;    // of the last unit that connected
+    Last_connection pending_way; // of the connection under way
+    bool unit_away_expected = false;
 };

@@ -3,6 +3,8 @@
 #include "server_address_file.h"
 #include "ui_connection_window.h"
 
+#include <QShowEvent>
+
 const QString connection_window::settings_file = QStringLiteral("settings.cfg");
 
 connection_window::connection_window(QWidget *parent)
@@ -24,6 +26,25 @@ connection_window::~connection_window() = default;
 void connection_window::retranslate()
 {
     ui->retranslateUi(this);
+}
+
+void connection_window::offer(const Last_connection &last)
+{
+    const bool relay = last.via == Last_connection::Via::relay;
+    (relay ? ui->radioButton_tcp_connect : ui->radioButton_usb_connect)->setChecked(true);
+    relay ? on_radioButton_tcp_connect_clicked() : on_radioButton_usb_connect_clicked();
+    if (!relay)
+        return;
+    saved_address = last.relay_address;
+    saved_port = last.relay_port;
+    ui->lineEdit_address->setText(saved_address);
+    ui->spinBox_port->setValue(saved_port);
+}
+
+void connection_window::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ui->commandLinkButton_connect->setFocus();
 }
 
 void connection_window::on_radioButton_usb_connect_clicked()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "last_connection.h"
 #include "tdevicetoconnect.h"
 #include "tserveraddress.h"
 
@@ -33,6 +34,11 @@ signals:
     void sendServerParameters(TServerAddress addr);
     void start_connection(TDeviceToConnect _dev);
 
+public:
+    // Opens next on `last`: USB, or the relay server it went through; the connect button has
+    // the focus, so one click (or Space) connects the same way again.
+    void offer(const Last_connection &last);
+
 public slots:
     // Re-applies the texts from the translation the application has installed.
     void retranslate();
@@ -41,6 +47,9 @@ private slots:
     void on_radioButton_usb_connect_clicked();
     void on_radioButton_tcp_connect_clicked();
     void on_commandLinkButton_connect_clicked();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void set_address_editable(bool editable);

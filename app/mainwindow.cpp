@@ -5,6 +5,7 @@
 #include "configurator_resources.h"
 #include "connection_controller.h"
 #include "device_config.h"
+#include "firmware_update_controller.h"
 #include "label_controller.h"
 #include "language_controller.h"
 #include "link_meta_types.h"
@@ -12,6 +13,7 @@
 #include "page_set_controller.h"
 #include "settings_files_controller.h"
 #include "settings_search_controller.h"
+#include "settings_history_controller.h"
 #include "settings_views.h"
 #include "status_history_view.h"
 #include "status_line.h"
@@ -60,6 +62,14 @@ MainWindow::MainWindow(QWidget *parent)
     set_up_can_update();
     set_up_log();
     set_up_unit_actions();
+    settings_kept = new Settings_history_controller(
+        this, link, record, files->review(), status_bar_line,
+        [this]() -> user_dialogs & { return current_dialogs(); },
+        [this] { return language->language(); });
+    firmware = new Firmware_update_controller(
+        this, link, settings_kept, status_bar_line,
+        [this]() -> user_dialogs & { return current_dialogs(); },
+        [this] { return language->language(); });
     connect_reports();
     set_up_unwritten_edits();
     connect(link, &Connection_controller::presence_changed, this,

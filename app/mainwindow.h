@@ -16,6 +16,7 @@ class MainWindow;
 class Can_update_controller;
 class Changed_settings_controller;
 class Connection_controller;
+class Firmware_update_controller;
 class Device_config;
 class Label_controller;
 class Language_controller;
@@ -24,6 +25,7 @@ class Page_set_controller;
 class QProgressBar;
 class Settings_files_controller;
 class Settings_search_controller;
+class Settings_history_controller;
 class Settings_views;
 class Status_line;
 class Unit_actions_controller;
@@ -62,6 +64,8 @@ public:
     Unit_actions_controller *unit_actions() const { return actions; }
     Changed_settings_controller *changed_settings() const { return changes; }
     Settings_search_controller *settings_search() const { return search; }
+    Settings_history_controller *settings_history() const { return settings_kept; }
+    Firmware_update_controller *firmware_update() const { return firmware; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -107,4 +111,6 @@ private:
     Changed_settings_controller *changes = nullptr; // what differs from the unit as read
     Unwritten_edits_guard *edits_guard = nullptr;   // asked before edits are let go
     Settings_search_controller *search = nullptr;   // finds a setting on the pages
+    Settings_history_controller *settings_kept = nullptr; // every read and write kept, "История"
+    Firmware_update_controller *firmware = nullptr;       // an update that keeps the settings
 };

@@ -39,6 +39,15 @@ select_device_dialog::select_device_dialog(QStringList list, QWidget *parent)
     adjustSize();
 }
 
+void select_device_dialog::preselect(const QString &entry)
+{
+    const QList<QListWidgetItem *> found = device_list->findItems(entry, Qt::MatchExactly);
+    if (found.isEmpty())
+        return;
+    device_list->setCurrentItem(found.first());
+    device_list->setFocus();
+}
+
 void select_device_dialog::filter_devs(QString filterdata)
 {
     device_list->clear();

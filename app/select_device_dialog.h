@@ -16,6 +16,9 @@ public:
     const QStringList all_entries;
     QString selected_entry; // the list's current item; empty while there is none
 
+    // Starts on `entry` (when listed): Enter or Ok takes it.
+    void preselect(const QString &entry);
+
 public slots:
     // Shows the entries containing `filterdata` regardless of case, in list order.
     void filter_devs(QString filterdata);

@@ -97,19 +97,34 @@ QString read_time_text(const QDateTime &read_at)
 
 } // namespace
 
+Settings_compare_dialog::Texts Settings_compare_dialog::file_texts(int rows,
+                                                                   const QDateTime &unit_read_at)
+{
+    Texts texts;
+    texts.title = tr("Сравнение с устройством");
+    texts.summary = tr("Файл изменит в устройстве настроек: %1. Отметьте те, которые нужно "
+                       "записать: остальные настройки устройства останутся как есть.")
+                        .arg(rows) +
+                    QLatin1Char('\n') + read_time_text(unit_read_at);
+    texts.write_button = tr("Записать выбранные");
+    texts.offer_load = true;
+    return texts;
+}
+
 Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_difference> &differences,
                                                  const QDateTime &unit_read_at, QWidget *parent)
-    : QDialog(parent), rows(differences), rows_model(new_model(differences, this)),
+    : Settings_compare_dialog(differences, file_texts(differences.size(), unit_read_at), parent)
+{
+}
+
+Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_difference> &differences,
+                                                 const Texts &texts, QWidget *parent)
+    : QDialog(parent), rows(differences), rows_model(new_model(differences, this, texts)),
       view(new QTreeView(this)), select_all(new QCheckBox(tr("Выбрать все"), this))
 {
-    setWindowTitle(tr("Сравнение с устройством"));
+    setWindowTitle(texts.title);
     auto *layout = new QVBoxLayout(this);
-    auto *summary = new QLabel(tr("Файл изменит в устройстве настроек: %1. Отметьте те, которые "
-                                  "нужно записать: остальные настройки устройства останутся как "
-                                  "есть.")
-                                       .arg(differences.size()) +
-                                   QLatin1Char('\n') + read_time_text(unit_read_at),
-                               this);
+    auto *summary = new QLabel(texts.summary, this);
     summary->setObjectName(QStringLiteral("CompareSummary"));
     summary->setWordWrap(true);
     layout->addWidget(summary);
@@ -126,39 +141,61 @@ Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_differen
 
     select_all->setAccessibleName(select_all->text());
     select_all->setChecked(true);
+    select_all->setVisible(!texts.write_button.isEmpty());
     connect(select_all, &QCheckBox::clicked, this, &Settings_compare_dialog::set_all_checked);
     connect(rows_model, &QStandardItemModel::itemChanged, this,
             &Settings_compare_dialog::follow_row_checks);
     layout->addWidget(select_all);
-
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *write = buttons->addButton(tr("Записать выбранные"), QDialogButtonBox::AcceptRole);
-    QPushButton *load =
-        buttons->addButton(tr("Загрузить файл в редактор"), QDialogButtonBox::ActionRole);
-    QPushButton *cancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
-    for (QPushButton *button : {write, load, cancel})
-        button->setAccessibleName(button->text());
-    write->setObjectName(QStringLiteral("WriteChosen"));
-    load->setObjectName(QStringLiteral("LoadWholeFile"));
-    cancel->setDefault(true); // writing to the unit takes a deliberate click
-    connect(write, &QPushButton::clicked, this, [this] { finish(Choice::write_chosen); });
-    connect(load, &QPushButton::clicked, this, [this] { finish(Choice::load_file); });
-    connect(cancel, &QPushButton::clicked, this, [this] { finish(Choice::cancel); });
-    layout->addWidget(buttons);
+    add_buttons(texts, layout);
     resize(1200, 560); // fits a 1366-pixel screen with the longest captions whole
+}
+
+void Settings_compare_dialog::add_buttons(const Texts &texts, QVBoxLayout *layout)
+{
+    auto *buttons = new QDialogButtonBox(this);
+    const bool writes = !texts.write_button.isEmpty();
+    if (writes) {
+        QPushButton *write = buttons->addButton(texts.write_button, QDialogButtonBox::AcceptRole);
+        write->setObjectName(QStringLiteral("WriteChosen"));
+        connect(write, &QPushButton::clicked, this, [this] { finish(Choice::write_chosen); });
+    }
+    if (texts.offer_load) {
+        QPushButton *load =
+            buttons->addButton(tr("Загрузить файл в редактор"), QDialogButtonBox::ActionRole);
+        load->setObjectName(QStringLiteral("LoadWholeFile"));
+        connect(load, &QPushButton::clicked, this, [this] { finish(Choice::load_file); });
+    }
+    QPushButton *cancel =
+        buttons->addButton(writes ? tr("Отмена") : tr("Закрыть"), QDialogButtonBox::RejectRole);
+    cancel->setDefault(true); // writing to the unit takes a deliberate click
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(Choice::cancel); });
+    for (QPushButton *button : buttons->findChildren<QPushButton *>())
+        button->setAccessibleName(button->text());
+    layout->addWidget(buttons);
 }
 
 QStandardItemModel *Settings_compare_dialog::new_model(const QVector<Settings_difference> &rows,
                                                        QObject *parent)
 {
+    return new_model(rows, parent, Texts());
+}
+
+QStandardItemModel *Settings_compare_dialog::new_model(const QVector<Settings_difference> &rows,
+                                                       QObject *parent, const Texts &texts)
+{
     const int language = current_language();
     auto *model = new QStandardItemModel(0, 4, parent);
     model->setHorizontalHeaderLabels(
-        {tr("Страница"), tr("Настройка"), tr("В устройстве"), tr("В файле")});
+        {tr("Страница"), tr("Настройка"),
+         texts.left_column.isEmpty() ? tr("В устройстве") : texts.left_column,
+         texts.right_column.isEmpty() ? tr("В файле") : texts.right_column});
+    const bool checkable = !texts.write_button.isEmpty() || texts.title.isEmpty();
     for (const Settings_difference &row : rows) {
         QStandardItem *page = cell(row.page.isEmpty() ? tr("Нет на страницах") : row.page);
-        page->setFlags(page->flags() | Qt::ItemIsUserCheckable);
-        page->setCheckState(Qt::Checked);
+        if (checkable) {
+            page->setFlags(page->flags() | Qt::ItemIsUserCheckable);
+            page->setCheckState(Qt::Checked);
+        }
         const QString caption = row.caption + QStringLiteral(" (%1/%2)").arg(row.id).arg(row.subid);
         model->appendRow({page, cell(caption), cell(shown(row.unit_value, language)),
                           cell(shown(row.file_value, language))});
@@ -170,7 +207,7 @@ QVector<Settings_difference> Settings_compare_dialog::chosen_rows() const
 {
     QVector<Settings_difference> chosen;
     for (int row = 0; row < rows.size(); ++row)
-        if (rows_model->item(row, 0)->checkState() == Qt::Checked)
+        if (rows_model->item(row, 0)->data(Qt::CheckStateRole).toInt() == Qt::Checked)
             chosen.append(rows[row]);
     return chosen;
 }

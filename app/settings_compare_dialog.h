@@ -9,6 +9,7 @@
 class QCheckBox;
 class QStandardItemModel;
 class QTreeView;
+class QVBoxLayout;
 
 // Shows what a settings file would change on the connected unit, one row per setting with
 // both values as the pages show them, and lets the user tick the rows to write.
@@ -22,13 +23,29 @@ public:
         load_file,    // the whole file into the editor, as without a unit
     };
 
+    // What the view says around the rows: a settings file against the unit (file_texts), two
+    // kept copies (history), or the unit after a firmware update against its copy before.
+    struct Texts {
+        QString title;
+        QString summary;
+        QString left_column;  // the unit_value side
+        QString right_column; // the file_value side
+        QString write_button; // empty: nothing can be written from here
+        bool offer_load = false;
+    };
+    static Texts file_texts(int rows, const QDateTime &unit_read_at);
+
     // `unit_read_at`: when the unit's values were read from it, said above the rows.
     Settings_compare_dialog(const QVector<Settings_difference> &rows, const QDateTime &unit_read_at,
+                            QWidget *parent = nullptr);
+    Settings_compare_dialog(const QVector<Settings_difference> &rows, const Texts &texts,
                             QWidget *parent = nullptr);
 
     // The rows as a model: page, caption, the unit's value, the file's value; the first
     // column carries the check box. Every row starts ticked.
     static QStandardItemModel *new_model(const QVector<Settings_difference> &rows, QObject *parent);
+    static QStandardItemModel *new_model(const QVector<Settings_difference> &rows, QObject *parent,
+                                         const Texts &texts);
 
     Choice choice() const { return chosen_action; }
     QVector<Settings_difference> chosen_rows() const;
@@ -37,6 +54,7 @@ public:
     QStandardItemModel *model() const { return rows_model; }
 
 private:
+    void add_buttons(const Texts &texts, QVBoxLayout *layout);
     void follow_row_checks();
     void finish(Choice choice);
 

@@ -57,9 +57,11 @@ QString user_dialogs::save_file_name(QWidget *parent, const QString &caption, co
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
-std::optional<QString> user_dialogs::choose_device(const QStringList &entries)
+std::optional<QString> user_dialogs::choose_device(const QStringList &entries,
+                                                   const QString &preselected)
 {
     select_device_dialog dialog(entries, nullptr);
+    dialog.preselect(preselected);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selected_entry;
@@ -86,6 +88,15 @@ Settings_review_answer user_dialogs::review_settings(QWidget *parent,
                                                      const QDateTime &unit_read_at)
 {
     Settings_compare_dialog dialog(rows, unit_read_at, parent);
+    dialog.exec();
+    return {dialog.choice(), dialog.chosen_rows()};
+}
+
+Settings_review_answer user_dialogs::compare_settings(QWidget *parent,
+                                                      const QVector<Settings_difference> &rows,
+                                                      const Settings_compare_dialog::Texts &texts)
+{
+    Settings_compare_dialog dialog(rows, texts, parent);
     dialog.exec();
     return {dialog.choice(), dialog.chosen_rows()};
 }

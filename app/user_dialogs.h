@@ -31,8 +31,10 @@ public:
     // `suggested`: the name the dialog starts with.
     virtual QString save_file_name(QWidget *parent, const QString &caption, const QString &filter,
                                    const QString &suggested = QString());
-    // One entry of the relay server's unit list; nothing when the user declined.
-    virtual std::optional<QString> choose_device(const QStringList &entries);
+    // One entry of the relay server's unit list; nothing when the user declined. `preselected`
+    // (when not empty) is the entry the list starts on.
+    virtual std::optional<QString> choose_device(const QStringList &entries,
+                                                 const QString &preselected);
     // The print dialog on a screen-resolution printer: the chosen printer's name, nothing when
     // the dialog was cancelled.
     virtual std::optional<QString> choose_printer(QWidget *parent);
@@ -47,4 +49,9 @@ public:
     // Settings edited and not written are about to be let go (`changed` of them); `can_write`:
     // a unit is there to write them to.
     virtual Unwritten_edits_answer unwritten_edits(QWidget *parent, int changed, bool can_write);
+    // The comparison view with other texts (two kept copies, or the unit after a firmware
+    // update against its copy before): which rows to write, if the texts offer writing.
+    virtual Settings_review_answer compare_settings(QWidget *parent,
+                                                    const QVector<Settings_difference> &rows,
+                                                    const Settings_compare_dialog::Texts &texts);
 };

@@ -18,5 +18,5 @@ function(add_qt_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CONFIGURATOR_SETTINGS=${PROJECT_SOURCE_DIR}/configurator.example.ini")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CONFIGURATOR_SETTINGS=${PROJECT_SOURCE_DIR}/configurator.example.ini;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data/${name}")
 endfunction()

@@ -12,7 +12,8 @@
 #include <memory>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 std::mutex instance_mutex;
 std::unique_ptr<Program_settings> current;
@@ -22,9 +23,10 @@ std::unique_ptr<Program_settings> current;
 namespace
 {
 
-const QStringList known_sections = {QStringLiteral("link"), QStringLiteral("relay"),
+const QStringList known_sections = {QStringLiteral("link"),    QStringLiteral("relay"),
                                     QStringLiteral("signing"), QStringLiteral("canlog"),
-                                    QStringLiteral("labels"), QStringLiteral("settings")};
+                                    QStringLiteral("labels"),  QStringLiteral("settings"),
+                                    QStringLiteral("history")};
 
 // A file named on purpose must exist and hold settings of ours; QSettings itself would take a
 // missing or foreign file silently as an empty one.
@@ -42,13 +44,29 @@ QStringList named_file_problems(const QString &path)
 bool read_switch(const QSettings &ini, const QString &key, bool fallback, QStringList &errors)
 {
     const QString value = ini.value(key).toString().trimmed();
-    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1"))
+    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+        value == QLatin1String("1"))
         return true;
-    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || value == QLatin1String("0"))
+    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+        value == QLatin1String("0"))
         return false;
     if (!value.isEmpty())
         errors << key + QStringLiteral(": expected true or false");
     return fallback;
+}
+
+void read_history(const QSettings &ini, Program_settings &settings)
+{
+    settings.history_folder = ini.value(QStringLiteral("history/folder")).toString().trimmed();
+    const QVariant keep = ini.value(QStringLiteral("history/keep"));
+    if (!keep.isValid())
+        return;
+    bool ok = false;
+    const int count = keep.toString().trimmed().toInt(&ok);
+    if (ok && count >= 0 && count <= 100000)
+        settings.history_keep = count;
+    else
+        settings.errors << QStringLiteral("history/keep: expected a number from 0 to 100000");
 }
 
 } // namespace
@@ -64,7 +82,7 @@ Program_settings Program_settings::load(const QString &ini_path)
     if (ini.status() != QSettings::NoError || (!has_section && QFileInfo(ini_path).size() > 0))
         settings.errors << QStringLiteral(
             "not a settings file of this program: no [link], [relay], [signing], [canlog], "
-            "[labels] or [settings] section");
+            "[labels], [settings] or [history] section");
 
     const QString pin = ini.value(QStringLiteral("link/default_pin")).toString().trimmed();
     if (is_valid_pin(pin) || pin.isEmpty())
@@ -100,7 +118,8 @@ Program_settings Program_settings::load(const QString &ini_path)
     settings.canlog_host = ini.value(QStringLiteral("canlog/host")).toString();
     settings.canlog_login = ini.value(QStringLiteral("canlog/login")).toString();
     settings.canlog_password = ini.value(QStringLiteral("canlog/password")).toString();
-    settings.canlog_cookie_mailplan = ini.value(QStringLiteral("canlog/cookie_mailplan")).toString();
+    settings.canlog_cookie_mailplan =
+        ini.value(QStringLiteral("canlog/cookie_mailplan")).toString();
     settings.canlog_cookie_phpsessid =
         ini.value(QStringLiteral("canlog/cookie_phpsessid")).toString();
 
@@ -108,7 +127,16 @@ Program_settings Program_settings::load(const QString &ini_path)
                                                settings.labels_show_buttons, settings.errors);
     settings.verify_after_write = read_switch(ini, QStringLiteral("settings/verify_after_write"),
                                               settings.verify_after_write, settings.errors);
+    read_history(ini, settings);
     return settings;
+}
+
+QString Program_settings::data_folder() const
+{
+    if (!history_folder.isEmpty())
+        return history_folder;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("configurator"));
 }
 
 QStringList Program_settings::search_paths()

@@ -15,8 +15,8 @@ using Signing_key = std::array<uint32_t, 4>;
 class Program_settings
 {
 public:
-    QString default_pin;           // empty: none
-    QString serial_port;           // empty: search by USB vendor/product id
+    QString default_pin; // empty: none
+    QString serial_port; // empty: search by USB vendor/product id
     QString relay_default_address = QStringLiteral("127.0.0.1");
     std::optional<Signing_key> signing_key;
     QString canlog_address;
@@ -28,6 +28,10 @@ public:
     QString canlog_cookie_phpsessid;
     bool labels_show_buttons = false; // the printer and label buttons, for a production line
     bool verify_after_write = true;   // read the settings back after an upload and compare
+    // Where the settings history and the last connection are kept; empty: the user's data
+    // folder (data_folder() says which).
+    QString history_folder;
+    int history_keep = 100; // settings files kept per unit; 0 keeps none
 
     // Problems found while reading, each naming its key (never its value).
     QStringList errors;
@@ -47,4 +51,6 @@ public:
     // "k0 k1 k2 k3", each 8 hexadecimal digits, separated by blanks.
     static std::optional<Signing_key> parse_signing_key(const QString &text);
     static bool is_valid_pin(const QString &pin);
+    // history_folder, or "configurator" in the user's data folder.
+    QString data_folder() const;
 };

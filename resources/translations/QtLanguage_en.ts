@@ -217,6 +217,95 @@ This cannot be undone.</translation>
     </message>
 </context>
 <context>
+    <name>Firmware_update_controller</name>
+    <message>
+        <source>Обновление ПО: чтение настроек устройства перед загрузкой</source>
+        <translation>Firmware update: reading the unit&apos;s settings before the upload</translation>
+    </message>
+    <message>
+        <source>Обновление ПО не начато: настройки устройства не считаны (%1)</source>
+        <translation>Firmware update not started: the unit&apos;s settings were not read (%1)</translation>
+    </message>
+    <message>
+        <source>Обновление ПО: загрузка прошивки</source>
+        <translation>Firmware update: uploading the firmware</translation>
+    </message>
+    <message>
+        <source>Обновление ПО: ожидание возвращения устройства (до %1 с)</source>
+        <translation>Firmware update: waiting for the unit to come back (up to %1 s)</translation>
+    </message>
+    <message>
+        <source>Обновление ПО: повторное соединение с устройством</source>
+        <translation>Firmware update: connecting to the unit again</translation>
+    </message>
+    <message>
+        <source>Обновление ПО: чтение версии ПО</source>
+        <translation>Firmware update: reading the firmware version</translation>
+    </message>
+    <message>
+        <source>неизвестно</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>было «%1», стало «%2»</source>
+        <translation>was “%1”, now “%2”</translation>
+    </message>
+    <message>
+        <source>Устройство не вернулось после обновления ПО за %1 с.</source>
+        <translation>The unit did not come back within %1 s of the firmware update.</translation>
+    </message>
+    <message>
+        <source>Обновление ПО не завершено: %1</source>
+        <translation>Firmware update not completed: %1</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1. Чтение настроек после обновления</source>
+        <translation>Firmware updated: %1. Reading the settings after the update</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1. Настройки устройства сохранились</source>
+        <translation>Firmware updated: %1. The unit&apos;s settings are unchanged</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1. Изменились настроек: %2</source>
+        <translation>Firmware updated: %1. Settings changed: %2</translation>
+    </message>
+    <message>
+        <source>Настройки после обновления ПО</source>
+        <translation>Settings after the firmware update</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1.
+После обновления изменились настроек: %2. Отмеченные будут восстановлены из копии, считанной перед обновлением.</source>
+        <translation>Firmware updated: %1.
+Settings changed by the update: %2. The ticked ones are restored from the copy read before the update.</translation>
+    </message>
+    <message>
+        <source>После обновления</source>
+        <translation>After the update</translation>
+    </message>
+    <message>
+        <source>До обновления</source>
+        <translation>Before the update</translation>
+    </message>
+    <message>
+        <source>Восстановить выбранные</source>
+        <translation>Restore selected</translation>
+    </message>
+    <message>
+        <source>Копия настроек в историю не сохранена.</source>
+        <translation>The copy of the settings was not kept in the history.</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: %1. Настройки после обновления не считаны (%2).</source>
+        <translation>Firmware updated: %1. The settings after the update were not read (%2).</translation>
+    </message>
+    <message>
+        <source>Копия настроек сохранена в «Истории», запись от %1.</source>
+        <translation>The copy of the settings is kept in the History, entry of %1.</translation>
+    </message>
+</context>
+<context>
     <name>LabelPrinter</name>
     <message>
         <source>:/labels/RG-24.png</source>
@@ -1500,6 +1589,10 @@ the connection is kept permanently</translation>
         <source>Файл изменит в устройстве настроек: %1. Отметьте те, которые нужно записать: остальные настройки устройства останутся как есть.</source>
         <translation>The file would change %1 settings of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</translation>
     </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>Settings_files_controller</name>
@@ -1558,6 +1651,123 @@ the connection is kept permanently</translation>
     <message>
         <source>Устройство не приняло эти настройки (передано и хранится в устройстве):</source>
         <translation>The unit did not take these settings (sent, and what it holds):</translation>
+    </message>
+</context>
+<context>
+    <name>Settings_history</name>
+    <message>
+        <source>Считаны с устройства</source>
+        <translation>Read from the unit</translation>
+    </message>
+    <message>
+        <source>Записаны и проверены</source>
+        <translation>Written and verified</translation>
+    </message>
+    <message>
+        <source>Записаны, устройство приняло не все</source>
+        <translation>Written; the unit did not take all</translation>
+    </message>
+    <message>
+        <source>Записаны без проверки</source>
+        <translation>Written, not verified</translation>
+    </message>
+    <message>
+        <source>Перед обновлением ПО</source>
+        <translation>Before the firmware update</translation>
+    </message>
+    <message>
+        <source>После обновления ПО</source>
+        <translation>After the firmware update</translation>
+    </message>
+    <message>
+        <source>История настроек не сохранена: не задан ключ подписи</source>
+        <translation>Settings history not kept: no signing key is set</translation>
+    </message>
+    <message>
+        <source>История настроек не сохранена: IMEI устройства не считан или не из цифр</source>
+        <translation>Settings history not kept: the unit&apos;s IMEI is not read or not digits</translation>
+    </message>
+    <message>
+        <source>История настроек не сохранена: не удается записать %1</source>
+        <translation>Settings history not kept: cannot write %1</translation>
+    </message>
+</context>
+<context>
+    <name>Settings_history_controller</name>
+    <message>
+        <source>История</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Подключите устройство: сравнивать запись не с чем</source>
+        <translation>Connect a unit: there is nothing to compare the entry with</translation>
+    </message>
+    <message>
+        <source>Сравнение записей</source>
+        <translation>Comparing entries</translation>
+    </message>
+    <message>
+        <source>Записи от %1 и от %2 не различаются</source>
+        <translation>The entries of %1 and %2 do not differ</translation>
+    </message>
+    <message>
+        <source>Различающихся настроек: %1. Слева запись от %2 (%3), справа от %4 (%5).</source>
+        <translation>Settings that differ: %1. Left: the entry of %2 (%3); right: the entry of %4 (%5).</translation>
+    </message>
+</context>
+<context>
+    <name>Settings_history_dialog</name>
+    <message>
+        <source>Сравнить с устройством</source>
+        <translation>Compare with unit</translation>
+    </message>
+    <message>
+        <source>Сравнить две записи</source>
+        <translation>Compare two entries</translation>
+    </message>
+    <message>
+        <source>История</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Устройство (IMEI):</source>
+        <translation>Unit (IMEI):</translation>
+    </message>
+    <message>
+        <source>Устройство (IMEI)</source>
+        <translation>Unit (IMEI)</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Что произошло</source>
+        <translation>What happened</translation>
+    </message>
+    <message>
+        <source>Сохраненные настройки</source>
+        <translation>Kept settings</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Укажите IMEI устройства.</source>
+        <translation>Enter the unit&apos;s IMEI.</translation>
+    </message>
+    <message>
+        <source>Сохраненных настроек устройства %1 нет.</source>
+        <translation>No settings of unit %1 are kept.</translation>
+    </message>
+    <message>
+        <source>Сохраненных настроек устройства %1: %2. Выберите одну запись, чтобы сравнить ее с устройством, или две, чтобы сравнить их между собой.</source>
+        <translation>Kept settings of unit %1: %2. Select one entry to compare it with the unit, or two to compare them with each other.</translation>
     </message>
 </context>
 <context>

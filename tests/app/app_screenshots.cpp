@@ -7,14 +7,18 @@
 #include "check_edit_widget.h"
 #include "connection_controller.h"
 #include "connection_window.h"
+#include "firmware_update_controller.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "page_set_controller.h"
+#include "program_settings.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "select_device_dialog.h"
 #include "settings_files_controller.h"
 #include "settings_search_controller.h"
+#include "settings_history_controller.h"
+#include "settings_history_dialog.h"
 #include "simulator_process.h"
 #include "unit_actions_controller.h"
 #include "unwritten_edits_question.h"
@@ -287,6 +291,79 @@ void capture_edits(MainWindow &window, scripted_dialogs::Shared &script,
         window.changed_settings()->revert_all();
     }
     language->setCurrentIndex(0);
+// Shows the comparison views of the history and of the firmware update for a picture, and
+// closes them without writing.
+class pictured_comparisons : public scripted_dialogs
+{
+public:
+    pictured_comparisons(Shared &shared, QString picture_name)
+        : scripted_dialogs(shared), name(std::move(picture_name))
+    {
+    }
+    Settings_review_answer compare_settings(QWidget *parent,
+                                            const QVector<Settings_difference> &rows,
+                                            const Settings_compare_dialog::Texts &texts) override
+    {
+        Settings_compare_dialog dialog(rows, texts, parent);
+        dialog.show();
+        save(&dialog, name);
+        return {};
+    }
+
+private:
+    QString name;
+};
+
+// The settings history after a read, a write and a firmware update whose unit came back with
+// one setting reset: the firmware outcome on the status line, the restore offer and the history
+// view, in `language`.
+void capture_history_and_firmware(MainWindow &window, scripted_dialogs::Shared &script,
+                                  Simulator_process &simulator, const QString &language,
+                                  const QString &version)
+{
+    simulator.send(QStringLiteral("@4101 firmware-version ") + version);
+    const QString period = simulator.query(QStringLiteral("@4101 get 3101 0"));
+    simulator.send(QStringLiteral("@4101 set 3101 0 2c01") + period.mid(4));
+    simulator.send(QStringLiteral("@4101 firmware-reset 3101 0"));
+    simulator.send(QStringLiteral("@4101 firmware-return 300"));
+    QSignalSpy refreshed(window.settings_files(), &Settings_files_controller::update_set_views);
+    child<QCommandLinkButton>(&window, "DownloadSettings")->click();
+    if (!refreshed.wait(20000))
+        qFatal("no settings read");
+
+    QTemporaryDir folder;
+    QFile firmware(folder.filePath(QStringLiteral("zorv_41_v4.zbf")));
+    if (!firmware.open(QIODevice::WriteOnly) || firmware.write(QByteArray(5000, 'f')) != 5000)
+        qFatal("cannot write the firmware file");
+    firmware.close();
+    script.file_name = firmware.fileName();
+    script.question_answer = true;
+    window.set_user_dialogs(std::make_unique<pictured_comparisons>(
+        script, language + QStringLiteral("_firmware_restore")));
+    Firmware_round_trip::Bounds bounds;
+    bounds.return_ms = 20000;
+    bounds.poll_ms = 100;
+    bounds.leave_ms = 2000;
+    window.firmware_update()->set_bounds(bounds);
+    QSignalSpy finished(window.firmware_update(), &Firmware_update_controller::finished);
+    window.unit_actions()->update_firmware();
+    if (!finished.wait(40000))
+        qFatal("the firmware update did not end");
+    QTest::qWait(300);
+    save(&window, language + QStringLiteral("_firmware_outcome"));
+    script.question_answer = false;
+
+    window.set_user_dialogs(std::make_unique<pictured_comparisons>(
+        script, language + QStringLiteral("_history_compare_entries")));
+    child<QPushButton>(&window, "SettingsHistoryButton")->click();
+    Settings_history_dialog *view = window.settings_history()->view();
+    if (!view)
+        qFatal("no history view");
+    view->select_rows({0, 1});
+    save(view, language + QStringLiteral("_history"));
+    view->compare_entries_button()->click();
+    view->close();
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
 }
 
 } // namespace
@@ -302,6 +379,10 @@ int main(int argc, char *argv[])
     output.mkpath(QStringLiteral("."));
     QTemporaryDir work_dir;
     QDir::setCurrent(work_dir.path());
+    Program_settings settings = Program_settings::instance(); // the pictures keep no history
+    settings.history_folder = work_dir.filePath(QStringLiteral("data"));
+    Program_settings::set_instance(settings);
+    const bool history_only = argc > 2 && QByteArray(argv[2]) == "--history-firmware";
 
     Simulator_process simulator;
     if (!simulator.start_relay(
@@ -328,6 +409,19 @@ int main(int argc, char *argv[])
     }
     if (argc > 2 && QByteArray(argv[2]) == "--edits") {
         capture_edits(window, script, simulator);
+        window.stop_worker(5000);
+        return 0;
+    }
+    if (history_only) {
+        if (!Relay_window_connection(window).start(simulator.relay_port()) ||
+            !QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+            qFatal("not connected");
+        wait_for_state(window);
+        capture_history_and_firmware(window, script, simulator, QStringLiteral("ru"),
+                                     QStringLiteral("v4.18.0 type 41 (2026-12-01)"));
+        child<QComboBox>(&window, "LanguageCombo")->setCurrentIndex(1);
+        capture_history_and_firmware(window, script, simulator, QStringLiteral("en"),
+                                     QStringLiteral("v4.18.1 type 41 (2026-12-10)"));
         window.stop_worker(5000);
         return 0;
     }

@@ -27,15 +27,25 @@ public:
         QStringList file_captions;
         QStringList file_filters;
         QStringList suggested_names; // what each save dialog started with
-        QString device_answer; // empty: the user declines
+        QString device_answer;       // empty: the user declines
         QStringList offered_devices;
+        QString preselected_device;                   // what the last unit list started on
         std::function<void()> while_information_open; // runs while an information box is open
-        std::optional<QString> printer_answer; // the printer chosen; nothing: the dialog is cancelled
+        std::optional<QString>
+            printer_answer; // the printer chosen; nothing: the dialog is cancelled
         int printer_dialogs = 0;
         bool question_answer = false;                 // every question's answer (No by default)
         // The question about unwritten edits: its answer, and what each one was asked with.
         Unwritten_edits_answer unwritten_answer = Unwritten_edits_answer::cancel;
         QList<std::pair<int, bool>> unwritten_questions; // (settings changed, can write)
+        bool question_answer = false; // every question's answer (No by default)
+        // The comparison views shown through compare_settings, and how each is answered.
+        struct Comparison {
+            QVector<Settings_difference> rows;
+            Settings_compare_dialog::Texts texts;
+        };
+        QList<Comparison> comparisons;
+        Settings_compare_dialog::Choice comparison_choice = Settings_compare_dialog::Choice::cancel;
     };
 
     explicit scripted_dialogs(Shared &shared) : script(shared) {}
@@ -81,9 +91,11 @@ public:
         script.suggested_names << suggested;
         return file_answer(caption, filter);
     }
-    std::optional<QString> choose_device(const QStringList &entries) override
+    std::optional<QString> choose_device(const QStringList &entries,
+                                         const QString &preselected) override
     {
         script.offered_devices = entries;
+        script.preselected_device = preselected;
         if (script.device_answer.isEmpty())
             return std::nullopt;
         return script.device_answer;
@@ -100,6 +112,13 @@ public:
     {
         script.messages.append(
             {QStringLiteral("report"), title, text + QLatin1Char('\n') + details});
+    }
+
+    Settings_review_answer compare_settings(QWidget *, const QVector<Settings_difference> &rows,
+                                            const Settings_compare_dialog::Texts &texts) override
+    {
+        script.comparisons.append({rows, texts});
+        return {script.comparison_choice, rows}; // every row stays ticked
     }
 
 private:

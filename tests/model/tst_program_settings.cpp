@@ -55,6 +55,8 @@ void tst_program_settings::malformed_values_are_refused_by_key_data()
     QTest::newRow("port") << QByteArray("[canlog]\nport=99999\n") << "canlog/port";
     QTest::newRow("label buttons: yes") << QByteArray("[labels]\nshow_buttons=yes\n") << "labels/show_buttons";
     QTest::newRow("verify: off") << QByteArray("[settings]\nverify_after_write=off\n") << "settings/verify_after_write";
+    QTest::newRow("history: negative") << QByteArray("[history]\nkeep=-1\n") << "history/keep";
+    QTest::newRow("history: words") << QByteArray("[history]\nkeep=many\n") << "history/keep";
 }
 
 void tst_program_settings::malformed_values_are_refused_by_key()
@@ -79,6 +81,8 @@ void tst_program_settings::absent_file_gives_defaults()
     QVERIFY(s.default_pin.isEmpty());
     QVERIFY(!s.signing_key);
     QCOMPARE(s.relay_default_address, QStringLiteral("127.0.0.1"));
+    QCOMPARE(s.history_keep, 100);
+    QVERIFY(s.data_folder().endsWith(QStringLiteral("/configurator")));
 }
 
 void tst_program_settings::label_buttons_switch_data()

@@ -1,0 +1,245 @@
+#include "firmware_update_controller.h"
+
+#include "connection_controller.h"
+#include "device_config.h"
+#include "program_settings.h"
+#include "settings_catalogue.h"
+#include "settings_diff.h"
+#include "settings_history_controller.h"
+#include "state_catalogue.h"
+#include "status_line.h"
+#include "usb_handler.h"
+#include "user_dialogs.h"
+
+#include <QDir>
+#include <QMainWindow>
+
+#include <utility>
+
+namespace
+{
+
+using Event = Settings_history::Event;
+
+uint8_t unit_type_of(Device_config &record)
+{
+    uint8_t type = 0;
+    record.copy_out(record.live_storage(live_param::unit_type), &type, 1);
+    return type;
+}
+
+// The unit's settings as they are now, with the chosen rows of the copy on top.
+void put_rows(Device_config &record, const QByteArray &unit,
+              const QVector<Settings_difference> &rows)
+{
+    const std::lock_guard<std::recursive_mutex> hold(record.lock());
+    record.apply_settings_stream(unit);
+    for (const Settings_difference &row : rows) {
+        const Setting_ref ref = record.find_setting(row.id, row.subid);
+        if (ref.size >= row.offset + row.file_bytes.size())
+            record.copy_in(ref.storage + row.offset, row.file_bytes.constData(),
+                           size_t(row.file_bytes.size()));
+    }
+}
+
+} // namespace
+
+Firmware_update_controller::Firmware_update_controller(
+    QMainWindow *main_window, Connection_controller *unit_connection,
+    Settings_history_controller *settings_history, Status_line *status, Dialogs dialogs_of,
+    Language language_of)
+    : QObject(main_window), window(main_window), connection(unit_connection),
+      history(settings_history), status_line(status), dialogs(std::move(dialogs_of)),
+      language(std::move(language_of))
+{
+    qRegisterMetaType<Firmware_update_controller::Ending>();
+    connect(connection, &Connection_controller::request_finished, this,
+            &Firmware_update_controller::take_outcome);
+    connect(connection, &Connection_controller::Start_firmware_update, this,
+            &Firmware_update_controller::start);
+    connect(history, &Settings_history_controller::kept, this,
+            [this](Settings_history::Event event, const QString &path) {
+                if (event != Event::before_firmware)
+                    return;
+                copy_path = path;
+                copy_kept_at = QDateTime::currentDateTime();
+            });
+}
+
+void Firmware_update_controller::start(const QString &firmware_path)
+{
+    if (running() || !connection->connected() || !connection->session())
+        return;
+    firmware = firmware_path;
+    copy_before.clear();
+    copy_path.clear();
+    version_before.clear();
+    version_after.clear();
+    step = Step::reading_before;
+    status_line->started(tr("Обновление ПО: чтение настроек устройства перед загрузкой"));
+    history->set_next_read_event(Event::before_firmware);
+    // Not through the window's button: its interruption of the state poll would stay raised
+    // and cancel the round trip's first request.
+    connection->session()->read_settings();
+}
+
+void Firmware_update_controller::take_outcome(const Outcome &outcome)
+{
+    if (outcome.kind != Request_kind::read_settings)
+        return;
+    if (step == Step::reading_before)
+        take_copy(outcome);
+    else if (step == Step::reading_after)
+        take_settings_after(outcome);
+}
+
+void Firmware_update_controller::take_copy(const Outcome &outcome)
+{
+    copy_before = history->last_kept_read();
+    if (!outcome.ok() || copy_before.isEmpty()) {
+        end(Ending::copy_not_read,
+            tr("Обновление ПО не начато: настройки устройства не считаны (%1)")
+                .arg(describe(outcome)));
+        return;
+    }
+    start_round_trip();
+}
+
+// The program's serial port, when set, is the unit's place: its return is watched there.
+Unit_session::Target Firmware_update_controller::return_target() const
+{
+    const Unit_session::Target &target = connection->target();
+    const QString port = Program_settings::instance().serial_port;
+    if (target.via == Unit_session::Target::Via::usb_search && !port.isEmpty())
+        return Unit_session::Target::serial(port);
+    return target;
+}
+
+void Firmware_update_controller::start_round_trip()
+{
+    step = Step::round_trip;
+    connection->expect_unit_away(true);
+    trip =
+        new Firmware_round_trip(*connection->session(), return_target(), round_trip_bounds, this);
+    connect(trip, &Firmware_round_trip::stage_changed, this,
+            &Firmware_update_controller::show_stage);
+    connect(trip, &Firmware_round_trip::progress, status_line, &Status_line::progress);
+    connect(trip, &Firmware_round_trip::finished, this,
+            &Firmware_update_controller::take_round_trip);
+    // An interruption raised for a state poll (a tab switch, a button) and not yet taken would
+    // cancel the round trip's first read and leave the unit without its update.
+    connection->worker()->reset_irq();
+    trip->start(firmware);
+}
+
+void Firmware_update_controller::show_stage(Firmware_round_trip::Stage stage)
+{
+    switch (stage) {
+    case Firmware_round_trip::Stage::uploading:
+        status_line->started(tr("Обновление ПО: загрузка прошивки"));
+        return;
+    case Firmware_round_trip::Stage::waiting_for_return:
+        status_line->started(tr("Обновление ПО: ожидание возвращения устройства (до %1 с)")
+                                 .arg(round_trip_bounds.return_ms / 1000));
+        return;
+    case Firmware_round_trip::Stage::reconnecting:
+        status_line->started(tr("Обновление ПО: повторное соединение с устройством"));
+        return;
+    case Firmware_round_trip::Stage::reading_version:
+        status_line->started(tr("Обновление ПО: чтение версии ПО"));
+        return;
+    }
+}
+
+QString Firmware_update_controller::versions_text() const
+{
+    const QString unknown = tr("неизвестно");
+    return tr("было «%1», стало «%2»")
+        .arg(version_before.isEmpty() ? unknown : version_before,
+             version_after.isEmpty() ? unknown : version_after);
+}
+
+QString Firmware_update_controller::copy_text() const
+{
+    return copy_path.isEmpty() ? tr("Копия настроек в историю не сохранена.")
+                               : tr("Копия настроек сохранена в «Истории», запись от %1.")
+                                     .arg(copy_kept_at.toString(QStringLiteral("HH:mm:ss")));
+}
+
+void Firmware_update_controller::take_round_trip(const Firmware_round_trip::Result &result)
+{
+    connection->expect_unit_away(false);
+    if (trip)
+        trip->deleteLater();
+    version_before = result.version_before;
+    version_after = result.version_after;
+    const QString kept_where = copy_text();
+    if (!result.came_back) {
+        const bool uploaded = result.outcome.result == Outcome_result::unit_not_back;
+        end(uploaded ? Ending::not_back : Ending::failed,
+            (uploaded ? tr("Устройство не вернулось после обновления ПО за %1 с.")
+                            .arg(round_trip_bounds.return_ms / 1000)
+                      : tr("Обновление ПО не завершено: %1").arg(describe(result.outcome))) +
+                QLatin1Char(' ') + kept_where);
+        return;
+    }
+    step = Step::reading_after;
+    status_line->started(
+        tr("ПО обновлено: %1. Чтение настроек после обновления").arg(versions_text()));
+    history->set_next_read_event(Event::after_firmware);
+    connection->session()->read_settings();
+}
+
+void Firmware_update_controller::take_settings_after(const Outcome &outcome)
+{
+    if (!outcome.ok()) {
+        end(Ending::not_back, tr("ПО обновлено: %1. Настройки после обновления не считаны (%2).")
+                                      .arg(versions_text(), describe(outcome)) +
+                                  QLatin1Char(' ') + copy_text());
+        return;
+    }
+    const QVector<Settings_difference> rows = settings_diff::compare(
+        history->last_kept_read(), copy_before, unit_type_of(connection->session()->record()),
+        language(), Settings_catalogue::embedded());
+    if (rows.isEmpty()) {
+        end(Ending::settings_kept,
+            tr("ПО обновлено: %1. Настройки устройства сохранились").arg(versions_text()));
+        return;
+    }
+    offer_restore(rows);
+}
+
+void Firmware_update_controller::offer_restore(const QVector<Settings_difference> &rows)
+{
+    const QString text =
+        tr("ПО обновлено: %1. Изменились настроек: %2").arg(versions_text()).arg(rows.size());
+    end(Ending::changes_offered, text);
+    Settings_compare_dialog::Texts texts;
+    texts.title = tr("Настройки после обновления ПО");
+    texts.summary = tr("ПО обновлено: %1.\nПосле обновления изменились настроек: %2. Отмеченные "
+                       "будут восстановлены из копии, считанной перед обновлением.")
+                        .arg(versions_text())
+                        .arg(rows.size());
+    texts.left_column = tr("После обновления");
+    texts.right_column = tr("До обновления");
+    texts.write_button = tr("Восстановить выбранные");
+    const Settings_review_answer answer = dialogs().compare_settings(window, rows, texts);
+    if (answer.choice != Settings_compare_dialog::Choice::write_chosen || answer.rows.isEmpty() ||
+        !connection->connected())
+        return;
+    put_rows(connection->session()->record(), history->last_kept_read(), answer.rows);
+    connection->write_settings();
+}
+
+// Shown after the worker's own text of the request that ended it, which is still on its way.
+void Firmware_update_controller::end(Ending ending, const QString &text)
+{
+    step = Step::idle;
+    QMetaObject::invokeMethod(
+        this,
+        [this, ending, text] {
+            status_line->outcome(text);
+            emit finished(ending, text);
+        },
+        Qt::QueuedConnection);
+}

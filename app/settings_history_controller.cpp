@@ -1,0 +1,240 @@
+#include "settings_history_controller.h"
+
+#include "connection_controller.h"
+#include "device_config.h"
+#include "settings_catalogue.h"
+#include "settings_diff.h"
+#include "settings_history_dialog.h"
+#include "settings_image.h"
+#include "settings_review.h"
+#include "state_catalogue.h"
+#include "status_line.h"
+#include "transfer_guard.h"
+#include "unit_session.h"
+#include "usb_handler.h"
+#include "user_dialogs.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <utility>
+
+namespace
+{
+
+using Event = Settings_history::Event;
+
+// How a write ended decides what its copy says; a write that sent nothing keeps nothing.
+std::optional<Event> written_event(const Outcome &outcome)
+{
+    switch (outcome.result) {
+    case Outcome_result::done:
+        return outcome.verification ? Event::written : Event::written_unverified;
+    case Outcome_result::not_taken:
+        return Event::written_partly;
+    case Outcome_result::not_verified:
+    case Outcome_result::verify_cancelled:
+        return Event::written_unverified;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString time_text(const QDateTime &utc)
+{
+    return utc.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+} // namespace
+
+Settings_history_controller::Settings_history_controller(
+    QMainWindow *main_window, Connection_controller *unit_connection, Device_config &bound_record,
+    Settings_review *settings_review, Status_line *status, Dialogs dialogs_of, Language language_of)
+    : QObject(main_window), window(main_window), connection(unit_connection), record(bound_record),
+      review(settings_review), status_line(status), dialogs(std::move(dialogs_of)),
+      language(std::move(language_of))
+{
+    add_button();
+    connect_worker();
+    connect(connection, &Connection_controller::request_finished, this,
+            &Settings_history_controller::take_outcome);
+    connect(connection, &Connection_controller::presence_changed, this, [this](bool present) {
+        if (history_view)
+            history_view->set_unit_connected(present);
+    });
+}
+
+void Settings_history_controller::add_button()
+{
+    auto *layout = window->findChild<QHBoxLayout *>(QStringLiteral("settingsFileLayout"));
+    button = new QPushButton(tr("История"), layout ? layout->parentWidget() : window);
+    button->setObjectName(QStringLiteral("SettingsHistoryButton"));
+    button->setAccessibleName(button->text());
+    button->installEventFilter(this);
+    if (layout) // after the comparison's buttons, before the spacer that closes the row
+        layout->insertWidget(std::max(0, layout->count() - 1), button);
+    connect(button, &QPushButton::clicked, this, &Settings_history_controller::open_view);
+}
+
+bool Settings_history_controller::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && watched == button) {
+        button->setText(tr("История"));
+        button->setAccessibleName(button->text());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Settings_history_controller::connect_worker()
+{
+    // On the worker thread, before the pages show (and may adjust) what was read.
+    usb_handler *worker = connection->worker();
+    connect(
+        worker, &usb_handler::unit_settings_read, this,
+        [this] {
+            QByteArray stream = record.build_settings_stream();
+            std::lock_guard<std::mutex> hold(capture_mutex);
+            read_stream = std::move(stream);
+        },
+        Qt::DirectConnection);
+    connect(
+        worker, &usb_handler::settings_written, this,
+        [this](const QByteArray &stream) {
+            std::lock_guard<std::mutex> hold(capture_mutex);
+            sent_stream = stream;
+        },
+        Qt::DirectConnection);
+}
+
+void Settings_history_controller::set_next_read_event(Settings_history::Event event)
+{
+    next_read_event = event;
+}
+
+QByteArray Settings_history_controller::last_kept_read() const
+{
+    return kept_read;
+}
+
+void Settings_history_controller::take_outcome(const Outcome &outcome)
+{
+    if (outcome.kind == Request_kind::read_settings) {
+        const Event event = std::exchange(next_read_event, Event::read);
+        if (!outcome.ok())
+            return;
+        QByteArray stream;
+        {
+            std::lock_guard<std::mutex> hold(capture_mutex);
+            stream = std::exchange(read_stream, QByteArray());
+        }
+        kept_read = stream;
+        keep(stream, event);
+    } else if (outcome.kind == Request_kind::write_settings) {
+        QByteArray stream;
+        {
+            std::lock_guard<std::mutex> hold(capture_mutex);
+            stream = std::exchange(sent_stream, QByteArray());
+        }
+        if (const std::optional<Event> event = written_event(outcome); event && !stream.isEmpty())
+            keep(stream, *event);
+    }
+}
+
+void Settings_history_controller::keep(const QByteArray &stream, Settings_history::Event event)
+{
+    if (stream.isEmpty())
+        return;
+    const QString imei = connection->imei_text();
+    const Settings_history::Kept copy = Settings_history::from_program_settings().keep(
+        imei, stream, event, unit_type(), Program_settings::instance().signing_key);
+    if (copy.result == Settings_history::Result::kept) {
+        emit kept(event, copy.path);
+        if (history_view && history_view->imei() == imei)
+            history_view->show_unit(imei);
+        return;
+    }
+    const QString problem = Settings_history::outcome_text(copy);
+    if (!problem.isEmpty())
+        status_line->outcome(problem);
+}
+
+uint8_t Settings_history_controller::unit_type() const
+{
+    uint8_t type = 0;
+    record.copy_out(record.live_storage(live_param::unit_type), &type, 1);
+    return type;
+}
+
+void Settings_history_controller::open_view()
+{
+    if (!history_view) {
+        history_view =
+            new Settings_history_dialog(Settings_history::from_program_settings(), window);
+        history_view->setAttribute(Qt::WA_DeleteOnClose);
+        connect(history_view, &Settings_history_dialog::compare_with_unit_wanted, this,
+                &Settings_history_controller::compare_with_unit);
+        connect(history_view, &Settings_history_dialog::compare_entries_wanted, this,
+                &Settings_history_controller::compare_entries);
+    }
+    history_view->show_unit(connection->imei_text());
+    history_view->set_unit_connected(connection->connected());
+    history_view->show();
+    history_view->raise();
+}
+
+std::optional<QByteArray>
+Settings_history_controller::entry_image(const Settings_history::Entry &entry)
+{
+    const Transfer_guard::Settings_file file =
+        Transfer_guard::read_settings_file(entry.path, Program_settings::instance().signing_key);
+    // A copy of ours whose signature no longer matches was changed since it was kept.
+    const QString problem = !file.refusal.isEmpty() ? file.refusal : file.doubt;
+    if (problem.isEmpty())
+        return file.image;
+    dialogs().critical(history_view ? static_cast<QWidget *>(history_view) : window, tr("Ошибка"),
+                       problem);
+    return std::nullopt;
+}
+
+// Through the review of a settings file: what the entry would change, and a write of the rows
+// chosen on top of what the unit holds.
+void Settings_history_controller::compare_with_unit(const Settings_history::Entry &entry)
+{
+    if (!connection->connected()) {
+        dialogs().critical(window, tr("Ошибка"),
+                           tr("Подключите устройство: сравнивать запись не с чем"));
+        return;
+    }
+    if (const std::optional<QByteArray> image = entry_image(entry))
+        review->review_file(*image);
+}
+
+void Settings_history_controller::compare_entries(const Settings_history::Entry &older,
+                                                  const Settings_history::Entry &newer)
+{
+    const std::optional<QByteArray> before = entry_image(older);
+    const std::optional<QByteArray> after = before ? entry_image(newer) : std::nullopt;
+    if (!after)
+        return;
+    const QVector<Settings_difference> rows = settings_diff::compare(
+        before->mid(settings_image::stream_offset), after->mid(settings_image::stream_offset),
+        newer.unit_type, language(), Settings_catalogue::embedded());
+    QWidget *parent = history_view ? static_cast<QWidget *>(history_view) : window;
+    if (rows.isEmpty()) {
+        dialogs().information(parent, tr("Сравнение записей"),
+                              tr("Записи от %1 и от %2 не различаются")
+                                  .arg(time_text(older.at), time_text(newer.at)));
+        return;
+    }
+    Settings_compare_dialog::Texts texts;
+    texts.title = tr("Сравнение записей");
+    texts.summary = tr("Различающихся настроек: %1. Слева запись от %2 (%3), справа от %4 (%5).")
+                        .arg(rows.size())
+                        .arg(time_text(older.at), Settings_history::event_text(older.event),
+                             time_text(newer.at), Settings_history::event_text(newer.event));
+    texts.left_column = time_text(older.at);
+    texts.right_column = time_text(newer.at);
+    dialogs().compare_settings(parent, rows, texts);
+}

@@ -1,0 +1,157 @@
+#include "settings_history_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+
+QString local_time_text(const QDateTime &utc)
+{
+    return utc.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+} // namespace
+
+Settings_history_dialog::Settings_history_dialog(const Settings_history &kept, QWidget *parent)
+    : QDialog(parent), history(kept), unit_choice(new QComboBox(this)), summary(new QLabel(this)),
+      entries_view(new QTreeWidget(this)),
+      with_unit(new QPushButton(tr("Сравнить с устройством"), this)),
+      between(new QPushButton(tr("Сравнить две записи"), this))
+{
+    setWindowTitle(tr("История"));
+    setObjectName(QStringLiteral("SettingsHistory"));
+    auto *layout = new QVBoxLayout(this);
+    auto *unit_row = new QHBoxLayout;
+    auto *unit_label = new QLabel(tr("Устройство (IMEI):"), this);
+    unit_label->setBuddy(unit_choice);
+    unit_choice->setEditable(true);
+    unit_choice->setAccessibleName(tr("Устройство (IMEI)"));
+    unit_choice->setMinimumContentsLength(17);
+    unit_row->addWidget(unit_label);
+    unit_row->addWidget(unit_choice, 1);
+    layout->addLayout(unit_row);
+
+    summary->setWordWrap(true);
+    summary->setObjectName(QStringLiteral("HistorySummary"));
+    layout->addWidget(summary);
+
+    entries_view->setColumnCount(2);
+    entries_view->setHeaderLabels({tr("Время"), tr("Что произошло")});
+    entries_view->setRootIsDecorated(false);
+    entries_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    entries_view->setAccessibleName(tr("Сохраненные настройки"));
+    entries_view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    entries_view->header()->setStretchLastSection(true);
+    layout->addWidget(entries_view, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(with_unit, QDialogButtonBox::ActionRole);
+    buttons->addButton(between, QDialogButtonBox::ActionRole);
+    QPushButton *close = buttons->addButton(tr("Закрыть"), QDialogButtonBox::RejectRole);
+    for (QPushButton *button : {with_unit, between, close})
+        button->setAccessibleName(button->text());
+    with_unit->setObjectName(QStringLiteral("CompareEntryWithUnit"));
+    between->setObjectName(QStringLiteral("CompareTwoEntries"));
+    layout->addWidget(buttons);
+
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(with_unit, &QPushButton::clicked, this, &Settings_history_dialog::compare_with_unit);
+    connect(between, &QPushButton::clicked, this, &Settings_history_dialog::compare_entries);
+    connect(entries_view, &QTreeWidget::itemSelectionChanged, this,
+            &Settings_history_dialog::follow_selection);
+    connect(unit_choice, &QComboBox::currentTextChanged, this, &Settings_history_dialog::fill);
+    resize(640, 420);
+}
+
+void Settings_history_dialog::show_unit(const QString &unit_imei)
+{
+    {
+        const QSignalBlocker quiet(unit_choice);
+        unit_choice->clear();
+        unit_choice->addItems(history.imeis());
+        unit_choice->setCurrentText(unit_imei);
+    }
+    fill();
+}
+
+void Settings_history_dialog::set_unit_connected(bool connected)
+{
+    unit_connected = connected;
+    follow_selection();
+}
+
+QString Settings_history_dialog::imei() const
+{
+    return unit_choice->currentText().trimmed();
+}
+
+void Settings_history_dialog::fill()
+{
+    entries_view->clear();
+    shown = history.entries(imei());
+    for (const Settings_history::Entry &entry : shown) {
+        auto *item = new QTreeWidgetItem(
+            entries_view, {local_time_text(entry.at), Settings_history::event_text(entry.event)});
+        item->setToolTip(1, QFileInfo(entry.path).fileName());
+    }
+    summary->setText(imei().isEmpty() ? tr("Укажите IMEI устройства.")
+                     : shown.isEmpty()
+                         ? tr("Сохраненных настроек устройства %1 нет.").arg(imei())
+                         : tr("Сохраненных настроек устройства %1: %2. Выберите одну запись, "
+                              "чтобы сравнить ее с устройством, или две, чтобы сравнить их "
+                              "между собой.")
+                               .arg(imei())
+                               .arg(shown.size()));
+    follow_selection();
+}
+
+void Settings_history_dialog::select_rows(const QList<int> &rows)
+{
+    entries_view->clearSelection();
+    for (const int row : rows)
+        entries_view->topLevelItem(row)->setSelected(true);
+}
+
+QVector<Settings_history::Entry> Settings_history_dialog::selected() const
+{
+    QVector<Settings_history::Entry> chosen;
+    for (int row = 0; row < entries_view->topLevelItemCount(); ++row)
+        if (entries_view->topLevelItem(row)->isSelected())
+            chosen.append(shown[row]);
+    return chosen;
+}
+
+void Settings_history_dialog::follow_selection()
+{
+    const int count = selected().size();
+    with_unit->setEnabled(unit_connected && count == 1);
+    between->setEnabled(count == 2);
+}
+
+void Settings_history_dialog::compare_with_unit()
+{
+    const QVector<Settings_history::Entry> chosen = selected();
+    if (chosen.size() == 1)
+        emit compare_with_unit_wanted(chosen.first());
+}
+
+void Settings_history_dialog::compare_entries()
+{
+    QVector<Settings_history::Entry> chosen = selected();
+    if (chosen.size() != 2)
+        return;
+    std::sort(chosen.begin(), chosen.end(),
+              [](const auto &a, const auto &b) { return a.at < b.at; });
+    emit compare_entries_wanted(chosen[0], chosen[1]);
+}
