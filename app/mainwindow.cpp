@@ -9,6 +9,7 @@
 #include "link_meta_types.h"
 #include "log_controller.h"
 #include "page_set_controller.h"
+#include "production_controller.h"
 #include "settings_files_controller.h"
 #include "settings_views.h"
 #include "status_history_view.h"
@@ -55,6 +56,10 @@ MainWindow::MainWindow(QWidget *parent)
     set_up_can_update();
     set_up_log();
     set_up_unit_actions();
+    station = new Production_controller(
+        ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
+    ui->stackedWidget->addWidget(station->page());
+    station->add_menu(ui->menuBar);
     connect_reports();
     connect(link, &Connection_controller::presence_changed, this,
             &MainWindow::unit_presence_changed);

@@ -20,6 +20,7 @@ class Label_controller;
 class Language_controller;
 class Log_controller;
 class Page_set_controller;
+class Production_controller;
 class QProgressBar;
 class Settings_files_controller;
 class Settings_views;
@@ -57,6 +58,7 @@ public:
     Can_update_controller *can_update() const { return can; }
     Log_controller *log_view() const { return log; }
     Unit_actions_controller *unit_actions() const { return actions; }
+    Production_controller *production_view() const { return station; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -93,4 +95,5 @@ private:
     Can_update_controller *can = nullptr;       // the CAN processor's firmware and information
     Log_controller *log = nullptr;              // the unit's LOG on the diagnostics page
     Unit_actions_controller *actions = nullptr; // firmware upload, 1-Wire learning
+    Production_controller *station = nullptr;   // a recipe run on a fixture's slots
 };

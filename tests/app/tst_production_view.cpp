@@ -1,0 +1,218 @@
+// The production view against four unit stand-ins on pseudo-terminals, each behind a fixture
+// slot's stable path: the tiles reach their outcomes, the store holds what they show, and a
+// slot takes its next unit only once the finished one was removed.
+#include "production_controller.h"
+#include "production_tile.h"
+#include "provision_record_dialog.h"
+#include "provision_store.h"
+#include "scripted_dialogs.h"
+#include "simulator_process.h"
+#include "station_slot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <array>
+#include <memory>
+
+namespace
+{
+
+const QString new_version = QStringLiteral("ZV41-9.0.0 build 2026-12-16");
+constexpr int slots = 4;
+// Which stand-in misbehaves how.
+constexpr int wrong_version_slot = 1; // comes back from its update with another version
+constexpr int gone_slot = 2;          // never comes back from its update
+
+Link_timing fast_timing()
+{
+    Link_timing timing;
+    timing.reply_ms = 700;
+    timing.download_reply_ms = 700;
+    timing.relay_connect_ms = 3000;
+    timing.relay_write_ms = 3000;
+    timing.relay_data_ms = 700;
+    timing.relay_answer_ms = 1500;
+    timing.close_notice_ms = 1000;
+    return timing;
+}
+
+QString slot_path(const QTemporaryDir &dir, int slot)
+{
+    return dir.filePath(QStringLiteral("slot%1").arg(slot + 1));
+}
+
+bool write_file(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QString recipe_text(const QTemporaryDir &dir)
+{
+    QStringList ports;
+    for (int slot = 0; slot < slots; ++slot)
+        ports << slot_path(dir, slot);
+    return QStringLiteral("[unit]\ntype = 41\n"
+                          "[firmware]\nfile = fw.bin\nversion = %1\n"
+                          "[label]\nmodel = 8\nfolder = labels\n"
+                          "[run]\nstore = records.sqlite\n"
+                          "[station]\nserial = %2\nautostart = true\n")
+        .arg(new_version, ports.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Provision_record)
+
+class Tst_production_view : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<Provision_record>(); }
+    void init();
+    void cleanup();
+    void slots_run_to_their_outcomes();
+
+private:
+    bool start_stand_ins();
+    Production_tile *tile(int slot) const { return view->tile(slot); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::array<std::unique_ptr<Simulator_process>, slots> units;
+    std::unique_ptr<QWidget> window;
+    scripted_dialogs::Shared script;
+    std::unique_ptr<scripted_dialogs> dialogs;
+    Production_controller *view = nullptr;
+};
+
+void Tst_production_view::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("labels")));
+    QVERIFY(write_file(dir->filePath(QStringLiteral("fw.bin")), QByteArray(3000, '\x5a')));
+    QVERIFY(write_file(dir->filePath(QStringLiteral("station.ini")), recipe_text(*dir).toUtf8()));
+    QVERIFY(start_stand_ins());
+
+    window = std::make_unique<QWidget>();
+    dialogs = std::make_unique<scripted_dialogs>(script);
+    Production_controller::Options options;
+    options.poll_ms = 50;
+    options.unit.station = QStringLiteral("test-station");
+    options.unit.timing = fast_timing();
+    options.unit.return_bound_ms = 3000;
+    view = new Production_controller(
+        window.get(), [this]() -> user_dialogs & { return *dialogs; }, options, window.get());
+    window->resize(1340, 680);
+}
+
+void Tst_production_view::cleanup()
+{
+    window.reset();
+    for (auto &unit : units)
+        unit.reset();
+    dir.reset();
+}
+
+bool Tst_production_view::start_stand_ins()
+{
+    for (int slot = 0; slot < slots; ++slot) {
+        units[size_t(slot)] = std::make_unique<Simulator_process>();
+        Simulator_process &unit = *units[size_t(slot)];
+        if (!unit.start_pty(41, {QStringLiteral("--link"), slot_path(*dir, slot)}))
+            return false;
+        const QString returns = slot == gone_slot ? QStringLiteral("never") : QStringLiteral("200");
+        const QString version =
+            slot == wrong_version_slot ? QStringLiteral("ZV41-8.8.8") : new_version;
+        if (!unit.send(QStringLiteral("firmware-return ") + returns) ||
+            !unit.send(QStringLiteral("firmware-version ") + version))
+            return false;
+    }
+    return true;
+}
+
+void Tst_production_view::slots_run_to_their_outcomes()
+{
+    QSignalSpy stored(view, &Production_controller::record_stored);
+    QVERIFY(view->open_recipe(dir->filePath(QStringLiteral("station.ini"))));
+    QCOMPARE(view->slot_count(), slots);
+    window->show();
+
+    // Every slot finishes by itself (autostart).
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), slots, 30000);
+    const QString passed = QStringLiteral("✔ Годен");
+    QCOMPARE(tile(0)->outcome_text(), passed);
+    QCOMPARE(tile(3)->outcome_text(), passed);
+    QVERIFY2(
+        tile(wrong_version_slot)->outcome_text().startsWith(QStringLiteral("✖ Брак: прошивка — ")),
+        qPrintable(tile(wrong_version_slot)->outcome_text()));
+    QVERIFY(tile(wrong_version_slot)->outcome_text().contains(QStringLiteral("ZV41-8.8.8")));
+    QVERIFY2(tile(gone_slot)->outcome_text().startsWith(QStringLiteral("✖ Брак: прошивка — ")),
+             qPrintable(tile(gone_slot)->outcome_text()));
+    QCOMPARE(view->counters().done(), 2);
+    QCOMPARE(view->counters().failed(), 2);
+
+    // The store holds what the tiles show; each passed unit's label is its own.
+    QString error;
+    const QList<Provision_record> records = view->store()->latest_records(QDateTime(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(records.size(), slots);
+    for (const Provision_record &record : records) {
+        const int slot = QFileInfo(record.target).fileName().mid(4).toInt() - 1;
+        QCOMPARE(record.target, QStringLiteral("serial:") + slot_path(*dir, slot));
+        QCOMPARE(record.station, QStringLiteral("test-station"));
+        QCOMPARE(tile(slot)->imei_text(), QStringLiteral("IMEI: ") + record.imei);
+        QCOMPARE(record.ok, slot != wrong_version_slot && slot != gone_slot);
+        if (record.ok) {
+            QCOMPARE(record.firmware_after, new_version);
+            QCOMPARE(QFileInfo(record.label).fileName(), record.imei + QStringLiteral(".png"));
+            QVERIFY(QFileInfo(record.label).isFile());
+            QCOMPARE(tile(slot)->label_text(),
+                     QStringLiteral("Этикетка напечатана: IMEI ") + record.imei);
+        } else {
+            QCOMPARE(record.failed_step, QStringLiteral("firmware"));
+            QVERIFY(tile(slot)->outcome_text().endsWith(record.reason));
+            const QString full = Provision_record_dialog::html(record);
+            QVERIFY(full.contains(record.reason.toHtmlEscaped()));
+            QVERIFY(full.contains(QStringLiteral("<td>firmware</td>")));
+        }
+    }
+
+    // A finished unit left in its slot is not run again, even while the others finished.
+    QCOMPARE(view->slot(0)->state(), Station_slot::State::passed);
+    QVERIFY(!tile(0)->action_button()->isEnabled());
+    // The unit that never came back is gone: its slot waits for the next one, no retry.
+    QVERIFY(view->slot(gone_slot)->removed_since_finish());
+    QVERIFY(!tile(gone_slot)->action_button()->isEnabled());
+
+    // "Повторить" reruns the failed unit still in its slot, from its first step.
+    QPushButton *retry = tile(wrong_version_slot)->action_button();
+    QCOMPARE(retry->text(), QStringLiteral("Повторить"));
+    QVERIFY(retry->isEnabled());
+    QVERIFY(units[wrong_version_slot]->send(QStringLiteral("firmware-version ") + new_version));
+    QVERIFY(units[wrong_version_slot]->send(QStringLiteral("set-param 2 ZV41-1.0.0")));
+    retry->click();
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), slots + 1, 20000);
+    QCOMPARE(tile(wrong_version_slot)->outcome_text(), passed);
+
+    // The next unit in slot 1 starts once the first was taken out.
+    QVERIFY(units[0]->send(QStringLiteral("unplug")));
+    QTRY_VERIFY_WITH_TIMEOUT(view->slot(0)->removed_since_finish(), 5000);
+    QCOMPARE(stored.count(), slots + 1);
+    const QString second_imei = QStringLiteral("860000000000042");
+    QVERIFY(units[0]->send(QStringLiteral("plug ") + second_imei));
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), slots + 2, 20000);
+    QCOMPARE(stored.last().at(1).value<Provision_record>().imei, second_imei);
+    QCOMPARE(tile(0)->imei_text(), QStringLiteral("IMEI: ") + second_imei);
+    QCOMPARE(tile(0)->outcome_text(), passed);
+    QCOMPARE(view->counters().done(), 4);
+}
+
+QTEST_MAIN(Tst_production_view)
+#include "tst_production_view.moc"
