@@ -60,6 +60,7 @@ Production_tile::Production_tile(int number, const QString &name, QWidget *paren
     title->setTextFormat(Qt::RichText);
     imei = add_line(QStringLiteral("TileImei"));
     step = add_line(QStringLiteral("TileStep"));
+    step->setWordWrap(true);
     auto *progress_row = new QHBoxLayout;
     progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("TileProgress"));
@@ -74,7 +75,10 @@ Production_tile::Production_tile(int number, const QString &name, QWidget *paren
     progress_row->addWidget(elapsed);
     column->addLayout(progress_row);
     outcome = add_line(QStringLiteral("TileOutcome"));
+    // A failure's reason is read, not guessed from a cut end: it wraps within the tile.
+    outcome->setWordWrap(true);
     label = add_line(QStringLiteral("TileLabel"));
+    label->setWordWrap(true);
 
     auto *buttons = new QHBoxLayout;
     action = new QPushButton(this);
@@ -204,7 +208,7 @@ void Production_tile::render()
         label_line = tr("Запись не сохранена: %1").arg(store_error_);
     else if (record_ && record_->ok && !record_->label.isEmpty())
         // The label's IMEI beside the unit's, so that two labels are never swapped.
-        label_line = tr("Этикетка напечатана: IMEI %1").arg(record_->imei);
+        label_line = tr("Этикетка: IMEI %1").arg(record_->imei);
     label->setText(label_line);
     label->setToolTip(record_ && store_error_.isEmpty() ? record_->label : label_line);
     for (QLabel *line : {imei, step, label})

@@ -1,6 +1,6 @@
-// The production view with eight slots running: the GUI thread's processor time as a share of
-// one core while eight units take a slow firmware upload (tiles' steps, progress bars, elapsed
-// times and the slots' watcher all live on it), and the whole process's beside it.
+// The production view with eight station_slots running: the GUI thread's processor time as a share
+// of one core while eight units take a slow firmware upload (tiles' steps, progress bars, elapsed
+// times and the station_slots' watcher all live on it), and the whole process's beside it.
 //
 // bench_production_view [SECONDS]   (or BENCH_PRODUCTION_SECONDS; default 10 s)
 #include "production_controller.h"
@@ -30,7 +30,7 @@
 namespace
 {
 
-constexpr int slots = 8;
+constexpr int station_slots = 8;
 // 600 chunks at 30 ms each: every unit stays in its upload longer than the measurement.
 constexpr int firmware_bytes = 485 * 600;
 constexpr int chunk_delay_ms = 30;
@@ -90,8 +90,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     QStringList ports;
-    std::array<std::unique_ptr<Simulator_process>, slots> units;
-    for (int slot = 0; slot < slots; ++slot) {
+    std::array<std::unique_ptr<Simulator_process>, station_slots> units;
+    for (int slot = 0; slot < station_slots; ++slot) {
         ports << dir.filePath(QStringLiteral("slot%1").arg(slot + 1));
         units[size_t(slot)] = std::make_unique<Simulator_process>();
         Simulator_process &unit = *units[size_t(slot)];
@@ -126,14 +126,14 @@ int main(int argc, char *argv[])
 
     // Measured once every slot is uploading.
     const auto all_uploading = [&view] {
-        for (int slot = 0; slot < slots; ++slot) {
+        for (int slot = 0; slot < station_slots; ++slot) {
             if (view.tile(slot)->step_text() != QStringLiteral("Шаг: прошивка"))
                 return false;
         }
         return true;
     };
     if (!run_until(all_uploading, 60000))
-        return fail("the slots did not all reach their firmware upload");
+        return fail("the station_slots did not all reach their firmware upload");
     run_for(500);
 
     const qint64 gui_before = thread_cpu_nanoseconds();
@@ -142,12 +142,13 @@ int main(int argc, char *argv[])
     const double gui_share = 100.0 * double(thread_cpu_nanoseconds() - gui_before) / 1e9 / seconds;
     const double process_share =
         100.0 * double(process_cpu_nanoseconds() - process_before) / 1e9 / seconds;
-    for (int slot = 0; slot < slots; ++slot) {
+    for (int slot = 0; slot < station_slots; ++slot) {
         if (view.slot(slot)->state() != Station_slot::State::running)
             return fail("a slot stopped running during the measurement");
     }
-    std::printf("%d slots uploading firmware for %d s: GUI thread %.2f %% of one core, whole "
-                "process %.2f %%\n",
-                slots, seconds, gui_share, process_share);
+    std::printf(
+        "%d slots uploading firmware for %d s: GUI thread %.2f %% of one core, whole "
+        "process %.2f %%\n",
+        station_slots, seconds, gui_share, process_share);
     return 0;
 }

@@ -1487,8 +1487,8 @@ Made in Russia</translation>
         <translation>Record not stored: %1</translation>
     </message>
     <message>
-        <source>Этикетка напечатана: IMEI %1</source>
-        <translation>Label printed: IMEI %1</translation>
+        <source>Этикетка: IMEI %1</source>
+        <translation>Label: IMEI %1</translation>
     </message>
     <message>
         <source>Ожидание устройства</source>

@@ -242,18 +242,19 @@ void capture_state_tabs_1366(MainWindow &window, scripted_dialogs::Shared &scrip
 // languages, in a window as large as a 1366×768 screen leaves it.
 void capture_production(MainWindow &window)
 {
-    constexpr int slots = 8;
+    constexpr int station_slots = 8;
     const QString version = QStringLiteral("ZV41-4.0.0 build 2026-12-01");
     QDir folder(QDir::currentPath());
     folder.mkpath(QStringLiteral("labels"));
     QStringList ports;
-    std::array<std::unique_ptr<Simulator_process>, slots> units;
-    for (int slot = 0; slot < slots; ++slot) {
+    std::array<std::unique_ptr<Simulator_process>, station_slots> units;
+    for (int slot = 0; slot < station_slots; ++slot) {
         ports << folder.filePath(QStringLiteral("usb-0:1.%1:1.0").arg(slot + 1));
         units[size_t(slot)] = std::make_unique<Simulator_process>();
         Simulator_process &unit = *units[size_t(slot)];
         if (!unit.start_pty(41, {QStringLiteral("--link"), ports.last()}))
             qFatal("stand-in: %s", qPrintable(unit.error_string()));
+        unit.send(QStringLiteral("set-param 5 8600000041000%1").arg(slot * 7 + 11));
         unit.send(QStringLiteral("fault delay %1 on upload always").arg(5 + 3 * slot));
         unit.send(QStringLiteral("firmware-return ") +
                   (slot == 5 ? QStringLiteral("never") : QStringLiteral("300")));
@@ -283,18 +284,20 @@ void capture_production(MainWindow &window)
         qFatal("recipe refused");
     auto *language = child<QComboBox>(&window, "LanguageCombo");
     const auto uploading = [view] {
-        return view->tile(slots - 1)->step_text().contains(QStringLiteral("прошивка"));
+        return view->tile(station_slots - 1)->step_text().contains(QStringLiteral("прошивка"));
     };
     if (!QTest::qWaitFor(uploading, 30000))
         qFatal("the slots did not start");
     QTest::qWait(1500);
     save(&window, QStringLiteral("ru_production_running"));
     language->setCurrentIndex(1);
+    QTest::qWait(300); // the new texts laid out
     save(&window, QStringLiteral("en_production_running"));
     if (!QTest::qWaitFor([view] { return !view->running(); }, 180000))
         qFatal("the slots did not finish");
     save(&window, QStringLiteral("en_production_done"));
     language->setCurrentIndex(0);
+    QTest::qWait(300);
     save(&window, QStringLiteral("ru_production_done"));
 }
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -24,7 +25,7 @@ namespace
 {
 
 const QString new_version = QStringLiteral("ZV41-9.0.0 build 2026-12-16");
-constexpr int slots = 4;
+constexpr int station_slots = 4;
 // Which stand-in misbehaves how.
 constexpr int wrong_version_slot = 1; // comes back from its update with another version
 constexpr int gone_slot = 2;          // never comes back from its update
@@ -56,7 +57,7 @@ bool write_file(const QString &path, const QByteArray &content)
 QString recipe_text(const QTemporaryDir &dir)
 {
     QStringList ports;
-    for (int slot = 0; slot < slots; ++slot)
+    for (int slot = 0; slot < station_slots; ++slot)
         ports << slot_path(dir, slot);
     return QStringLiteral("[unit]\ntype = 41\n"
                           "[firmware]\nfile = fw.bin\nversion = %1\n"
@@ -84,7 +85,7 @@ private:
     Production_tile *tile(int slot) const { return view->tile(slot); }
 
     std::unique_ptr<QTemporaryDir> dir;
-    std::array<std::unique_ptr<Simulator_process>, slots> units;
+    std::array<std::unique_ptr<Simulator_process>, station_slots> units;
     std::unique_ptr<QWidget> window;
     scripted_dialogs::Shared script;
     std::unique_ptr<scripted_dialogs> dialogs;
@@ -106,7 +107,7 @@ void Tst_production_view::init()
     options.poll_ms = 50;
     options.unit.station = QStringLiteral("test-station");
     options.unit.timing = fast_timing();
-    options.unit.return_bound_ms = 3000;
+    options.unit.return_bound_ms = 8000;
     view = new Production_controller(
         window.get(), [this]() -> user_dialogs & { return *dialogs; }, options, window.get());
     window->resize(1340, 680);
@@ -122,15 +123,18 @@ void Tst_production_view::cleanup()
 
 bool Tst_production_view::start_stand_ins()
 {
-    for (int slot = 0; slot < slots; ++slot) {
+    for (int slot = 0; slot < station_slots; ++slot) {
         units[size_t(slot)] = std::make_unique<Simulator_process>();
         Simulator_process &unit = *units[size_t(slot)];
         if (!unit.start_pty(41, {QStringLiteral("--link"), slot_path(*dir, slot)}))
             return false;
-        const QString returns = slot == gone_slot ? QStringLiteral("never") : QStringLiteral("200");
+        const QString returns =
+            slot == gone_slot ? QStringLiteral("never") : QStringLiteral("1000");
         const QString version =
             slot == wrong_version_slot ? QStringLiteral("ZV41-8.8.8") : new_version;
-        if (!unit.send(QStringLiteral("firmware-return ") + returns) ||
+        const QString imei = QStringLiteral("86000000000%1").arg(slot + 1, 4, 10, QLatin1Char('0'));
+        if (!unit.send(QStringLiteral("set-param 5 ") + imei) ||
+            !unit.send(QStringLiteral("firmware-return ") + returns) ||
             !unit.send(QStringLiteral("firmware-version ") + version))
             return false;
     }
@@ -141,11 +145,11 @@ void Tst_production_view::slots_run_to_their_outcomes()
 {
     QSignalSpy stored(view, &Production_controller::record_stored);
     QVERIFY(view->open_recipe(dir->filePath(QStringLiteral("station.ini"))));
-    QCOMPARE(view->slot_count(), slots);
+    QCOMPARE(view->slot_count(), station_slots);
     window->show();
 
     // Every slot finishes by itself (autostart).
-    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), slots, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), station_slots, 30000);
     const QString passed = QStringLiteral("✔ Годен");
     QCOMPARE(tile(0)->outcome_text(), passed);
     QCOMPARE(tile(3)->outcome_text(), passed);
@@ -162,7 +166,7 @@ void Tst_production_view::slots_run_to_their_outcomes()
     QString error;
     const QList<Provision_record> records = view->store()->latest_records(QDateTime(), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(records.size(), slots);
+    QCOMPARE(records.size(), station_slots);
     for (const Provision_record &record : records) {
         const int slot = QFileInfo(record.target).fileName().mid(4).toInt() - 1;
         QCOMPARE(record.target, QStringLiteral("serial:") + slot_path(*dir, slot));
@@ -174,7 +178,7 @@ void Tst_production_view::slots_run_to_their_outcomes()
             QCOMPARE(QFileInfo(record.label).fileName(), record.imei + QStringLiteral(".png"));
             QVERIFY(QFileInfo(record.label).isFile());
             QCOMPARE(tile(slot)->label_text(),
-                     QStringLiteral("Этикетка напечатана: IMEI ") + record.imei);
+                     QStringLiteral("Этикетка: IMEI ") + record.imei);
         } else {
             QCOMPARE(record.failed_step, QStringLiteral("firmware"));
             QVERIFY(tile(slot)->outcome_text().endsWith(record.reason));
@@ -198,20 +202,33 @@ void Tst_production_view::slots_run_to_their_outcomes()
     QVERIFY(units[wrong_version_slot]->send(QStringLiteral("firmware-version ") + new_version));
     QVERIFY(units[wrong_version_slot]->send(QStringLiteral("set-param 2 ZV41-1.0.0")));
     retry->click();
-    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), slots + 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), station_slots + 1, 20000);
     QCOMPARE(tile(wrong_version_slot)->outcome_text(), passed);
 
     // The next unit in slot 1 starts once the first was taken out.
     QVERIFY(units[0]->send(QStringLiteral("unplug")));
     QTRY_VERIFY_WITH_TIMEOUT(view->slot(0)->removed_since_finish(), 5000);
-    QCOMPARE(stored.count(), slots + 1);
+    QCOMPARE(stored.count(), station_slots + 1);
     const QString second_imei = QStringLiteral("860000000000042");
     QVERIFY(units[0]->send(QStringLiteral("plug ") + second_imei));
-    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), slots + 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), station_slots + 2, 20000);
     QCOMPARE(stored.last().at(1).value<Provision_record>().imei, second_imei);
     QCOMPARE(tile(0)->imei_text(), QStringLiteral("IMEI: ") + second_imei);
     QCOMPARE(tile(0)->outcome_text(), passed);
     QCOMPARE(view->counters().done(), 4);
+
+    // The export holds every unit's latest run, the one swapped in included.
+    script.file_name = dir->filePath(QStringLiteral("export.csv"));
+    view->page()->findChild<QPushButton *>(QStringLiteral("ExportCsv"))->click();
+    QFile exported(script.file_name);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = exported.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1 + station_slots + 1);
+    QVERIFY(lines.first().startsWith("imei,unit_type,station,target,"));
+    const auto failed = std::count_if(lines.cbegin(), lines.cend(), [](const QByteArray &line) {
+        return line.contains(",failed,firmware,");
+    });
+    QCOMPARE(failed, 1); // the unit that never came back
 }
 
 QTEST_MAIN(Tst_production_view)
