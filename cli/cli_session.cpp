@@ -14,22 +14,6 @@
 namespace
 {
 
-// CONFIGURATOR_LINK_TIMEOUT_MS shortens every wait of the link to at most this many
-// milliseconds (tests of time-outs against the stand-ins; never needed in use).
-Link_timing timing_from_environment()
-{
-    Link_timing timing;
-    bool ok = false;
-    const int cap = qEnvironmentVariableIntValue("CONFIGURATOR_LINK_TIMEOUT_MS", &ok);
-    if (!ok || cap <= 0)
-        return timing;
-    for (int *wait : {&timing.reply_ms, &timing.download_reply_ms, &timing.relay_connect_ms,
-                      &timing.relay_write_ms, &timing.relay_data_ms, &timing.relay_answer_ms,
-                      &timing.close_notice_ms})
-        *wait = std::min(*wait, cap);
-    return timing;
-}
-
 Unit_session::Target target_of(const cli_global_options &options)
 {
     if (!options.relay_host.isEmpty()) {
@@ -45,9 +29,25 @@ Unit_session::Target target_of(const cli_global_options &options)
 
 } // namespace
 
+// CONFIGURATOR_LINK_TIMEOUT_MS shortens every wait of the link to at most this many
+// milliseconds (tests of time-outs against the stand-ins; never needed in use).
+Link_timing Cli_session::link_timing()
+{
+    Link_timing timing;
+    bool ok = false;
+    const int cap = qEnvironmentVariableIntValue("CONFIGURATOR_LINK_TIMEOUT_MS", &ok);
+    if (!ok || cap <= 0)
+        return timing;
+    for (int *wait : {&timing.reply_ms, &timing.download_reply_ms, &timing.relay_connect_ms,
+                      &timing.relay_write_ms, &timing.relay_data_ms, &timing.relay_answer_ms,
+                      &timing.close_notice_ms})
+        *wait = std::min(*wait, cap);
+    return timing;
+}
+
 Cli_session::Cli_session(const cli_global_options &options)
     : options_(options),
-      session_(std::make_unique<Unit_session>(Device_config::shared(), timing_from_environment()))
+      session_(std::make_unique<Unit_session>(Device_config::shared(), link_timing()))
 {
     wire_signals();
     if (!options.pin.isEmpty())

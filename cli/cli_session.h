@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli_command.h"
+#include "link_timing.h"
 #include "outcome.h"
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
@@ -45,6 +46,8 @@ public:
     static QString target_problem(const cli_global_options &options);
     // Whether a PIN will be sent: --pin, or a valid link/default_pin. Empty when it will.
     static QString pin_problem(const cli_global_options &options);
+    // The link's waits; CONFIGURATOR_LINK_TIMEOUT_MS caps each of them (tests of time-outs).
+    static Link_timing link_timing();
     // Prints the progress percentage as it moves ("37%"), for long downloads.
     void show_progress(bool show);
 

@@ -9,6 +9,8 @@
 #include "label_command.h"
 #include "list_command.h"
 #include "log_command.h"
+#include "provision_command.h"
+#include "provision_report_command.h"
 #include "qr_command.h"
 #include "read_settings_command.h"
 #include "settings_image_command.h"
@@ -33,7 +35,7 @@ const cli_command *const commands[] = {
     &list_command,     &state_command,         &read_settings_command,  &write_settings_command,
     &log_command,      &firmware_command,      &command_command,        &qr_command,
     &label_command,    &settings_text_command, &settings_image_command, &diff_command,
-    &can_info_command, &can_update_command,
+    &can_info_command, &can_update_command,    &provision_command,      &provision_report_command,
 };
 
 void print_usage(FILE *to)
@@ -44,7 +46,7 @@ void print_usage(FILE *to)
             "\n"
             "Commands:\n");
     for (const cli_command *command : commands)
-        std::fprintf(to, "  %-16s%s\n", command->name, command->summary);
+        std::fprintf(to, "  %-18s%s\n", command->name, command->summary);
     std::fprintf(to, "\n"
                      "Global options:\n"
                      "  --serial PORT       reach the unit on this serial port\n"
@@ -155,14 +157,15 @@ QString take_global_option(const QByteArray &name, const QString &value, cli_glo
     return QString();
 }
 
-// Whether the command is `label`, found before the application object exists: drawing a label
-// needs the GUI application, which runs without a display; the other commands need none.
+// Whether the command is `label` or `provision`, found before the application object exists:
+// drawing a label needs the GUI application, which runs without a display; the other commands
+// need none.
 bool draws_a_label(const QByteArrayList &args)
 {
     for (int i = 0; i < args.size(); ++i) {
         QByteArray name;
         if (!is_global_option(args[i], name))
-            return args[i] == label_command.name;
+            return args[i] == label_command.name || args[i] == provision_command.name;
         if (args[i].size() == name.size()) // "--name VALUE"
             ++i;
     }

@@ -35,7 +35,6 @@ constexpr qint64 max_template_text_size = 4 * 1024 * 1024;
 constexpr int max_parallel = 64;
 constexpr int max_retries = 10;
 constexpr int max_can_version = 255;           // the file request carries the version as one byte
-constexpr uint16_t firmware_version_param = 2; // the text the unit reports as its firmware
 
 const QHash<QString, QStringList> &known_keys()
 {
@@ -496,7 +495,7 @@ private:
             return;
         if (!file && !given(section, QStringLiteral("file")))
             fail(*version, QStringLiteral("given without file: there is nothing to update to"));
-        const int size = catalogue_entry(catalogue_index_of(firmware_version_param)).size;
+        const int size = catalogue_entry(catalogue_index_of(live_param::firmware_version)).size;
         if (version->value.size() > size)
             fail(*version,
                  QStringLiteral("longer than the %1 characters a unit reports").arg(size));

@@ -7,12 +7,18 @@
 #include "link_timing.h"
 #include "unit_session.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
+class Can_update_step;
 class Device_config;
+class Firmware_round_trip;
 
 // One unit through a recipe, in its own Unit_session: connect → identify → firmware →
 // settings → CAN → checks → label, each step timed, ending in one finished(record). The record
@@ -26,6 +32,7 @@ public:
         QString station;
         Link_timing timing;
         int return_bound_ms = 120000; // how long a unit may stay away after firmware
+        int return_poll_ms = 500;     // how often its place is looked at meanwhile
         QString pin;                  // empty: the program settings' PIN
     };
 
@@ -40,6 +47,12 @@ public:
 
     // "serial:PATH" or "relay:HOST:PORT/ID": the target as records name it.
     QString target_name() const;
+    static QString target_name(const Unit_session::Target &target);
+
+    // Asked once the unit's IMEI is known, before anything is written to it: why this unit must
+    // not go on (claimed by another station, provisioned already), or an empty text to go on.
+    using Identity_gate = std::function<QString(const QString &imei)>;
+    void set_identity_gate(Identity_gate gate) { identity_gate_ = std::move(gate); }
 
 signals:
     void step_started(Provision_step step);
@@ -47,4 +60,51 @@ signals:
     // A transfer's share done (firmware, settings, CAN), 0-100.
     void progress(int percent);
     void finished(Provision_record record);
+
+private:
+    void begin(Provision_step step);
+    bool applies(Provision_step step) const;
+    void next();
+    // Waits (bounded) for the outcome of `kind`, then hands it to `then`.
+    void await(Request_kind kind, std::function<void(const Outcome &)> then);
+    void take_outcome(const Outcome &outcome);
+    void step_done();
+    void fail(const QString &reason);
+    void finish(bool ok);
+
+    void run_connect();
+    void run_identify();
+    void take_identity();
+    void run_firmware();
+    void run_settings();
+    void write_settings();
+    void take_write(const Outcome &written);
+    void run_can();
+    void run_checks();
+    void read_next_check_group();
+    void run_label();
+    bool write_label_png(const QString &imei, QString &error);
+
+    Provision_recipe recipe_;
+    Unit_session::Target target_;
+    Options options_;
+    std::unique_ptr<Device_config> device_;
+    std::unique_ptr<Unit_session> session_;
+    Identity_gate identity_gate_;
+    Provision_record record_;
+
+    Provision_step step_ = Provision_step::connect;
+    bool running_ = false;
+    bool stop_asked_ = false;
+    bool step_timed_ = false; // the current step's time goes into the record when it ends
+    QElapsedTimer step_clock_;
+    QDateTime step_started_;
+
+    Request_kind awaited_kind_ = Request_kind::connect;
+    std::function<void(const Outcome &)> then_;
+    QTimer bound_; // the overall bound of the awaited request
+    QList<int> check_groups_;
+
+    Firmware_round_trip *firmware_ = nullptr;
+    Can_update_step *can_ = nullptr;
 };

@@ -27,7 +27,8 @@ for path in ./usr/bin/configurator ./usr/bin/configurator-cli \
     grep -qx -- "$path" <<<"$contents" || { echo "$deb lacks $path" >&2; exit 1; }
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-needed=(libqt5widgets5 libqt5serialport5 libqt5network5 fonts-liberation qttranslations5-l10n)
+needed=(libqt5widgets5 libqt5serialport5 libqt5network5 fonts-liberation qttranslations5-l10n
+    libqt5sql5-sqlite)
 # Label printing links Qt PrintSupport.
 if objdump -p "$build/app/configurator" | grep -q 'NEEDED.*libQt5PrintSupport'; then
     needed+=(libqt5printsupport5)
@@ -35,6 +36,9 @@ fi
 for package in "${needed[@]}"; do
     grep -q "\b$package\b" <<<"$depends" || { echo "$deb does not depend on $package" >&2; exit 1; }
 done
+
+grep -q '\blibqt5sql5-psql\b' <<<"$(dpkg-deb --field "$deb" Recommends)" ||
+    { echo "$deb does not recommend libqt5sql5-psql" >&2; exit 1; }
 
 if [ "${1:-}" = --simulate ]; then
     apt-get install --simulate "$deb"

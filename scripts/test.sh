@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a normal build, an AddressSanitizer + UndefinedBehaviorSanitizer
-# build, a ThreadSanitizer run of the link tests, and a short run of every fuzz target.
+# Builds and runs every test: a normal build (beside a throwaway PostgreSQL server), an
+# AddressSanitizer + UndefinedBehaviorSanitizer build, a ThreadSanitizer run of the link tests,
+# and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -9,17 +10,23 @@ fuzz_seconds=${FUZZ_SECONDS:-15}
 
 bash scripts/install-deps.sh
 
+# The tests run through ${test_wrapper[@]} when it is set.
+test_wrapper=()
 configure_and_test() {   # <build dir> <ctest label filter or ""> <cmake args...>
     local dir=$1 labels=$2; shift 2
     cmake -S "$root" -B "$dir" "$@" >/dev/null
     cmake --build "$dir" -j"$jobs"
     local filter=()
     [ -n "$labels" ] && filter=(-L "$labels")
-    (cd "$dir" && ctest -j"$jobs" --output-on-failure --no-tests=error "${filter[@]}")
+    (cd "$dir" && "${test_wrapper[@]}" ctest -j"$jobs" --output-on-failure --no-tests=error "${filter[@]}")
 }
 
-echo "== normal build"
+# The normal build's tests run beside a throwaway PostgreSQL cluster (pg_virtualenv sets PGHOST
+# and the rest for them), and the record store's PostgreSQL cases must run, not skip.
+echo "== normal build (with a throwaway PostgreSQL server)"
+test_wrapper=(env CONFIGURATOR_REQUIRE_POSTGRESQL=1 pg_virtualenv)
 configure_and_test build/normal "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONFIGURATOR_WERROR=ON
+test_wrapper=()
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -15,6 +15,7 @@ class Relay_session;
 struct Update_return {
     int after_ms = 1500;
     bool never = false;
+    bool stays = false; // it does not restart at all (the update only checked for its bytes)
     QByteArray firmware; // empty: the text it reported before
     std::vector<std::pair<uint16_t, uint16_t>> reset;
 };

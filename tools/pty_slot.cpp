@@ -53,7 +53,8 @@ bool Pty_slot::plug(QString *why)
     hosted.away = false;
     pty = new Pty_link(*hosted.unit, faults);
     connect(pty, &Pty_link::restarting, this, [this] {
-        QTimer::singleShot(restart_after_answer_ms, this, &Pty_slot::restart_after_update);
+        if (!hosted.update_return.stays)
+            QTimer::singleShot(restart_after_answer_ms, this, &Pty_slot::restart_after_update);
     });
     connect(pty, &Pty_link::dropped, this, [this] {
         unplug();

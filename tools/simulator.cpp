@@ -423,17 +423,18 @@ QString Simulator::last_request(Hosted_unit &unit, const QStringList &)
                            : ok(QString::fromLatin1(frame.toHex()));
 }
 
-// "firmware-return MS" / "firmware-return never": when the unit is back after an update.
+// "firmware-return MS|never|stay": when the unit is back after an update, or that it does not
+// restart at all.
 QString Simulator::firmware_return(Hosted_unit &unit, const QStringList &args)
 {
     qulonglong ms = 0;
-    if (args.size() == 2 && args.at(1) == QLatin1String("never")) {
-        unit.update_return.never = true;
+    const QString when = args.value(1);
+    unit.update_return.never = when == QLatin1String("never");
+    unit.update_return.stays = when == QLatin1String("stay");
+    if (args.size() == 2 && (unit.update_return.never || unit.update_return.stays))
         return ok();
-    }
-    if (args.size() != 2 || !parse_uint(args.at(1), 3600000, &ms))
-        return error(QStringLiteral("firmware-return takes milliseconds, or never"));
-    unit.update_return.never = false;
+    if (args.size() != 2 || !parse_uint(when, 3600000, &ms))
+        return error(QStringLiteral("firmware-return takes milliseconds, never or stay"));
     unit.update_return.after_ms = int(ms);
     return ok();
 }
@@ -508,6 +509,8 @@ QString Simulator::plug(Hosted_unit &unit, const QStringList &args)
 void Simulator::restart_relay_unit(Hosted_unit *unit)
 {
     constexpr int restart_after_answer_ms = 300;
+    if (unit->update_return.stays)
+        return;
     QTimer::singleShot(restart_after_answer_ms, this, [this, unit] {
         unit->away = true;
         relay->close_link(*unit);

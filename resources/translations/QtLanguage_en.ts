@@ -118,6 +118,13 @@
     </message>
 </context>
 <context>
+    <name>Can_update_step</name>
+    <message>
+        <source>CAN-процессор не сообщает о ходе обновления</source>
+        <translation>the CAN processor reports no progress</translation>
+    </message>
+</context>
+<context>
     <name>Connection_controller</name>
     <message>
         <source>Соединение не установлено</source>
@@ -1667,6 +1674,49 @@ Made in Russia</translation>
     </message>
 </context>
 <context>
+    <name>Provision_run</name>
+    <message>
+        <source>срок прогона (%1 с) истёк: новые шаги не начинаются</source>
+        <translation>the run&apos;s deadline (%1 s) has passed: no new step starts</translation>
+    </message>
+    <message>
+        <source>список устройств сервера %1:%2 не получен</source>
+        <translation>the unit list of server %1:%2 was not received</translation>
+    </message>
+    <message>
+        <source>%1 занято другой станцией</source>
+        <translation>%1 is claimed by another station</translation>
+    </message>
+    <message>
+        <source>хранилище записей: %1</source>
+        <translation>record store: %1</translation>
+    </message>
+    <message>
+        <source>%1 уже подготовлено (--again готовит снова)</source>
+        <translation>%1 is provisioned already (--again provisions it again)</translation>
+    </message>
+    <message>
+        <source>запись устройства %1 не сохранена: %2</source>
+        <translation>the record of unit %1 was not saved: %2</translation>
+    </message>
+    <message>
+        <source>остановлено до начала</source>
+        <translation>stopped before it started</translation>
+    </message>
+    <message>
+        <source>не начато</source>
+        <translation>not started</translation>
+    </message>
+    <message>
+        <source>нет в списке сервера</source>
+        <translation>not on the server&apos;s list</translation>
+    </message>
+    <message>
+        <source>нет ни одного устройства для подготовки</source>
+        <translation>no units to provision</translation>
+    </message>
+</context>
+<context>
     <name>Report_dialog</name>
     <message>
         <source>Копировать</source>
@@ -2167,6 +2217,57 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>Включен режим добавления. Подключите новые датчики к устройству, затем нажмите ок. Датчики будут добавлены автоматически.</source>
         <translation>Adding mode is on. Connect the new sensors to the unit, then press OK. The sensors will be added automatically.</translation>
+    </message>
+</context>
+<context>
+    <name>Unit_provisioning</name>
+    <message>
+        <source>остановлено до начала шага</source>
+        <translation>stopped before the step</translation>
+    </message>
+    <message>
+        <source>тип устройства %1, а рецепт для типа %2; на устройство ничего не записано</source>
+        <translation>unit type %1, but the recipe is for type %2; nothing was written to the unit</translation>
+    </message>
+    <message>
+        <source>устройство не сообщило IMEI</source>
+        <translation>the unit gave no IMEI</translation>
+    </message>
+    <message>
+        <source>остановлено в ожидании устройства после обновления прошивки</source>
+        <translation>stopped while waiting for the unit after the firmware update</translation>
+    </message>
+    <message>
+        <source>после обновления устройство сообщает версию «%1», а не «%2»</source>
+        <translation>after the update the unit reports version &quot;%1&quot;, not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>не задан ключ подписи (signing/key): настройки не записаны</source>
+        <translation>no signing key (signing/key): the settings were not written</translation>
+    </message>
+    <message>
+        <source>устройство не приняло настройки: %1</source>
+        <translation>the unit did not take the settings: %1</translation>
+    </message>
+    <message>
+        <source>%1 = %2, ожидалось %3</source>
+        <translation>%1 = %2, expected %3</translation>
+    </message>
+    <message>
+        <source>(не прочитано)</source>
+        <translation>(not read)</translation>
+    </message>
+    <message>
+        <source>не удалось создать папку этикеток %1</source>
+        <translation>cannot create the label folder %1</translation>
+    </message>
+    <message>
+        <source>%1 существует и не является обычным файлом</source>
+        <translation>%1 exists and is not a regular file</translation>
+    </message>
+    <message>
+        <source>этикетка не записана в %1: %2</source>
+        <translation>the label was not written to %1: %2</translation>
     </message>
 </context>
 <context>

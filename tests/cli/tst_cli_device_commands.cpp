@@ -170,6 +170,8 @@ void tst_cli_device_commands::firmware_reaches_the_unit()
     QVERIFY(out.open(QIODevice::WriteOnly) && out.write(firmware) == firmware.size());
     out.close();
 
+    // Unit 8 stays on the list for the rows after this one.
+    QVERIFY(relay.send(QStringLiteral("@8 firmware-return stay")));
     const Cli_result r =
         run_cli(relay_unit(QStringLiteral("8")) << QStringLiteral("firmware") << file);
     QCOMPARE(r.exit_code, 0);

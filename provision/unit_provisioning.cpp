@@ -1,0 +1,456 @@
+#include "unit_provisioning.h"
+
+#include "can_update_step.h"
+#include "cp1251_codec.h"
+#include "device_config.h"
+#include "firmware_round_trip.h"
+#include "imei_rule.h"
+#include "kept_settings.h"
+#include "label_layout.h"
+#include "labelprinter.h"
+#include "program_settings.h"
+#include "provision_checks.h"
+#include "settings_image.h"
+#include "state_catalogue.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTextCodec>
+
+#include <cstring>
+
+namespace
+{
+
+constexpr int label_dpi = 600;
+// A request whose outcome has not come this long after the worker's own bound is given up.
+constexpr int bound_margin_ms = 5000;
+
+QString live_text(Device_config &record, uint16_t id, int size)
+{
+    QByteArray text(size + 1, '\0');
+    record.copy_out(record.live_storage(id), text.data(), size_t(size));
+    return cp1251_codec()->toUnicode(text.constData(), int(std::strlen(text.constData())));
+}
+
+int unit_type_of(Device_config &record)
+{
+    uint8_t type = 0;
+    record.copy_out(record.live_storage(live_param::unit_type), &type, 1);
+    return type;
+}
+
+// The label as it comes off the printer: on white stock.
+QImage on_white(const QImage &label)
+{
+    QImage paper(label.size(), QImage::Format_RGB32);
+    paper.setDotsPerMeterX(label.dotsPerMeterX());
+    paper.setDotsPerMeterY(label.dotsPerMeterY());
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, label);
+    return paper;
+}
+
+// A step's failure for a request outcome: the guard's or file's words when it has them.
+QString reason_of(const Outcome &outcome)
+{
+    return outcome.reason.isEmpty() ? describe(outcome) : outcome.reason;
+}
+
+} // namespace
+
+Unit_provisioning::Unit_provisioning(const Provision_recipe &recipe,
+                                     const Unit_session::Target &target, const Options &options,
+                                     QObject *parent)
+    : QObject(parent), recipe_(recipe), target_(target), options_(options),
+      device_(std::make_unique<Device_config>()),
+      session_(std::make_unique<Unit_session>(*device_, options.timing))
+{
+    if (!options_.pin.isEmpty())
+        session_->set_pin(options_.pin);
+    bound_.setSingleShot(true);
+    connect(&bound_, &QTimer::timeout, this, [this] {
+        Outcome late;
+        late.kind = awaited_kind_;
+        late.result = Outcome_result::no_reply;
+        take_outcome(late);
+    });
+    connect(session_.get(), &Unit_session::finished, this, &Unit_provisioning::take_outcome);
+    connect(session_.get(), &Unit_session::progress, this, [this](int percent, Progress_kind kind) {
+        if (kind == Progress_kind::transfer && running_)
+            emit progress(percent);
+    });
+    record_.station = options_.station;
+    record_.target = target_name();
+}
+
+// The session (a member) ends the link and its worker, bounded.
+Unit_provisioning::~Unit_provisioning() = default;
+
+QString Unit_provisioning::target_name() const
+{
+    return target_name(target_);
+}
+
+QString Unit_provisioning::target_name(const Unit_session::Target &target)
+{
+    if (target.via == Unit_session::Target::Via::relay)
+        return QStringLiteral("relay:%1:%2/%3")
+            .arg(target.relay.address)
+            .arg(target.relay.port)
+            .arg(target.unit_id);
+    if (target.via == Unit_session::Target::Via::serial_port)
+        return QStringLiteral("serial:") + target.serial_port;
+    return QStringLiteral("usb");
+}
+
+void Unit_provisioning::start()
+{
+    record_.started = QDateTime::currentDateTimeUtc();
+    running_ = true;
+    begin(Provision_step::connect);
+}
+
+void Unit_provisioning::stop()
+{
+    stop_asked_ = true;
+    // Only the wait for a unit that went away to restart is cut short; every other step is
+    // bounded and ends by itself (a write finishes or fails).
+    if (firmware_ && step_ == Provision_step::firmware)
+        firmware_->cancel();
+}
+
+// ---- the steps in their order
+
+void Unit_provisioning::begin(Provision_step step)
+{
+    step_ = step;
+    if (!applies(step))
+        return begin(Provision_step(int(step) + 1));
+    if (stop_asked_)
+        return fail(tr("остановлено до начала шага"));
+    step_started_ = QDateTime::currentDateTimeUtc();
+    step_clock_.start();
+    step_timed_ = true;
+    emit step_started(step);
+    switch (step) {
+    case Provision_step::connect:
+        return run_connect();
+    case Provision_step::identify:
+        return run_identify();
+    case Provision_step::firmware:
+        return run_firmware();
+    case Provision_step::settings:
+        return run_settings();
+    case Provision_step::can:
+        return run_can();
+    case Provision_step::checks:
+        return run_checks();
+    case Provision_step::label:
+        return run_label();
+    case Provision_step::record:
+    case Provision_step::count:
+        return finish(true);
+    }
+}
+
+// Whether the recipe asks for the step (a unit that reports the recipe's firmware already is
+// not flashed).
+bool Unit_provisioning::applies(Provision_step step) const
+{
+    switch (step) {
+    case Provision_step::firmware:
+        return !recipe_.firmware_file.isEmpty() &&
+               record_.firmware_before != recipe_.firmware_version;
+    case Provision_step::settings:
+        return !recipe_.template_stream.isEmpty();
+    case Provision_step::can:
+        return recipe_.can_update != Provision_recipe::Can_update::none;
+    case Provision_step::checks:
+        return !recipe_.checks.isEmpty();
+    case Provision_step::label:
+        return !recipe_.label_folder.isEmpty() || !recipe_.label_printer.isEmpty();
+    default:
+        return true;
+    }
+}
+
+void Unit_provisioning::next()
+{
+    step_done();
+    begin(Provision_step(int(step_) + 1));
+}
+
+void Unit_provisioning::step_done()
+{
+    record_.steps.append({step_, step_started_, step_clock_.elapsed(), true});
+    step_timed_ = false;
+}
+
+void Unit_provisioning::fail(const QString &reason)
+{
+    if (!running_)
+        return;
+    if (step_timed_)
+        record_.steps.append({step_, step_started_, step_clock_.elapsed(), false});
+    step_timed_ = false;
+    record_.failed_step = step_name(step_);
+    record_.reason = reason;
+    finish(false);
+}
+
+void Unit_provisioning::finish(bool ok)
+{
+    running_ = false;
+    bound_.stop();
+    then_ = nullptr;
+    record_.ok = ok;
+    session_->close();
+    record_.finished = QDateTime::currentDateTimeUtc();
+    emit finished(record_);
+}
+
+void Unit_provisioning::await(Request_kind kind, std::function<void(const Outcome &)> then)
+{
+    awaited_kind_ = kind;
+    then_ = std::move(then);
+    bound_.start(Unit_session::default_bound_ms(kind) + bound_margin_ms);
+}
+
+void Unit_provisioning::take_outcome(const Outcome &outcome)
+{
+    if (!running_ || !then_ || outcome.kind != awaited_kind_)
+        return;
+    bound_.stop();
+    const auto then = std::move(then_);
+    then_ = nullptr;
+    then(outcome);
+}
+
+void Unit_provisioning::run_connect()
+{
+    await(Request_kind::connect, [this](const Outcome &opened) {
+        if (!opened.ok())
+            return fail(reason_of(opened));
+        next();
+    });
+    session_->open(target_);
+}
+
+// The unit type was read while connecting; the IMEI and firmware version come in one read.
+void Unit_provisioning::run_identify()
+{
+    await(Request_kind::imei, [this](const Outcome &read) {
+        if (!read.ok() && read.result != Outcome_result::damaged_reply)
+            return fail(reason_of(read));
+        take_identity();
+    });
+    session_->read_imei();
+}
+
+void Unit_provisioning::take_identity()
+{
+    record_.unit_type = unit_type_of(*device_);
+    record_.imei = live_text(*device_, live_param::imei, live_param::imei_size).trimmed();
+    record_.firmware_before = Firmware_round_trip::version_in(*device_);
+    record_.firmware_after = record_.firmware_before;
+    emit identified(record_.imei, record_.unit_type, record_.firmware_before);
+    if (record_.unit_type != recipe_.unit_type)
+        return fail(tr("тип устройства %1, а рецепт для типа %2; на устройство ничего не записано")
+                        .arg(record_.unit_type)
+                        .arg(recipe_.unit_type));
+    if (record_.imei.isEmpty())
+        return fail(tr("устройство не сообщило IMEI"));
+    if (const imei_rule::Problem problem =
+            imei_rule::check(record_.imei, imei_rule::Source::reported);
+        problem != imei_rule::Problem::none)
+        return fail(imei_rule::describe(problem, record_.imei));
+    if (identity_gate_) {
+        if (const QString refusal = identity_gate_(record_.imei); !refusal.isEmpty())
+            return fail(refusal);
+    }
+    next();
+}
+
+void Unit_provisioning::run_firmware()
+{
+    Firmware_round_trip::Bounds bounds;
+    bounds.return_ms = options_.return_bound_ms;
+    bounds.poll_ms = options_.return_poll_ms;
+    firmware_ = new Firmware_round_trip(*session_, target_, bounds, this);
+    connect(firmware_, &Firmware_round_trip::progress, this, &Unit_provisioning::progress);
+    connect(firmware_, &Firmware_round_trip::finished, this,
+            [this](const Firmware_round_trip::Result &result) {
+                firmware_->deleteLater();
+                firmware_ = nullptr;
+                if (!result.version_after.isEmpty())
+                    record_.firmware_after = result.version_after;
+                if (!result.outcome.ok() || !result.came_back)
+                    return fail(stop_asked_ ? tr("остановлено в ожидании устройства после "
+                                                 "обновления прошивки")
+                                            : reason_of(result.outcome));
+                if (result.version_after != recipe_.firmware_version)
+                    return fail(tr("после обновления устройство сообщает версию «%1», а не «%2»")
+                                    .arg(result.version_after, recipe_.firmware_version));
+                next();
+            });
+    firmware_->start(recipe_.firmware_file);
+}
+
+// The unit's own settings first, so that whatever the template leaves out and every kept
+// setting stays as the unit holds it.
+void Unit_provisioning::run_settings()
+{
+    await(Request_kind::read_settings, [this](const Outcome &read) {
+        if (!read.ok())
+            return fail(reason_of(read));
+        write_settings();
+    });
+    session_->read_settings();
+}
+
+void Unit_provisioning::write_settings()
+{
+    const std::optional<Signing_key> key = Program_settings::instance().signing_key;
+    if (!key)
+        return fail(tr("не задан ключ подписи (signing/key): настройки не записаны"));
+    Kept_settings kept;
+    kept.take(*device_, recipe_.keep);
+    device_->apply_settings_stream(recipe_.template_stream);
+    kept.put_back(*device_);
+    record_.kept = kept.names();
+    const QByteArray image = settings_image::build(*device_, *key);
+    record_.settings_sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+    session_->set_verify_after_write(true);
+    await(Request_kind::write_settings, [this](const Outcome &written) { take_write(written); });
+    session_->write_settings();
+}
+
+void Unit_provisioning::take_write(const Outcome &written)
+{
+    switch (written.result) {
+    case Outcome_result::done:
+        record_.verified = QStringLiteral("yes");
+        return next();
+    case Outcome_result::not_taken:
+        record_.verified = QStringLiteral("no");
+        return fail(written.verification
+                        ? tr("устройство не приняло настройки: %1")
+                              .arg(written.verification->describe().join(QStringLiteral("; ")))
+                        : describe(written));
+    case Outcome_result::not_verified:
+    case Outcome_result::verify_cancelled:
+        record_.verified = QStringLiteral("no");
+        return fail(describe(written));
+    default:
+        record_.settings_sha256.clear(); // nothing (whole) was written
+        return fail(reason_of(written));
+    }
+}
+
+void Unit_provisioning::run_can()
+{
+    can_ = new Can_update_step(*session_, *device_, Can_update_step::Bounds(), this);
+    connect(can_, &Can_update_step::progress, this, &Unit_provisioning::progress);
+    connect(can_, &Can_update_step::finished, this,
+            [this](bool ok, const QString &version, const QString &reason) {
+                can_->deleteLater();
+                can_ = nullptr;
+                record_.can_version = version;
+                if (!ok)
+                    return fail(reason);
+                next();
+            });
+    can_->start(recipe_.can_update, recipe_.can_version);
+}
+
+void Unit_provisioning::run_checks()
+{
+    device_->forget_read_values(); // only what this step reads counts
+    check_groups_ = provision_checks::groups_for(recipe_.checks);
+    read_next_check_group();
+}
+
+void Unit_provisioning::read_next_check_group()
+{
+    if (check_groups_.isEmpty()) {
+        session_->stop_polling();
+        QStringList failed;
+        for (const Provision_recipe::Check &check : qAsConst(recipe_.checks)) {
+            const Provision_check result = provision_checks::evaluate(check, *device_);
+            record_.checks.append(result);
+            if (!result.passed)
+                failed << tr("%1 = %2, ожидалось %3")
+                              .arg(result.id)
+                              .arg(result.value.isEmpty() ? tr("(не прочитано)") : result.value,
+                                   result.expected);
+        }
+        if (!failed.isEmpty())
+            return fail(failed.join(QStringLiteral("; ")));
+        return next();
+    }
+    await(Request_kind::state_group, [this](const Outcome &read) {
+        if (read.result == Outcome_result::link_lost ||
+            read.result == Outcome_result::not_connected || read.result == Outcome_result::no_reply)
+            return fail(reason_of(read));
+        read_next_check_group(); // a value the unit refused shows as not read
+    });
+    session_->poll_state(check_groups_.takeFirst());
+}
+
+void Unit_provisioning::run_label()
+{
+    session_->close(); // the label needs the unit no more
+    QString error;
+    if (!recipe_.label_printer.isEmpty()) {
+        LabelPrinter printer(label_page{});
+        const QImage label =
+            printer.compose_front_label(record_.imei, record_.imei, label_dpi, recipe_.label_model);
+        const label_layout layout = label_layout::for_model(recipe_.label_model, label_dpi);
+        label_page page;
+        page.label_width_mm = layout.size_mm.width();
+        page.label_height_mm = layout.size_mm.height();
+        page.printer_name = recipe_.label_printer;
+        if (label.isNull() || !printer.print_image(page, label))
+            return fail(printer.error_text());
+        record_.label = QStringLiteral("printer:") + recipe_.label_printer;
+        return next();
+    }
+    if (!write_label_png(record_.imei, error))
+        return fail(error);
+    next();
+}
+
+// One PNG per IMEI in the label folder; a file of the same name is replaced only when it is a
+// regular file.
+bool Unit_provisioning::write_label_png(const QString &imei, QString &error)
+{
+    if (!QDir().mkpath(recipe_.label_folder)) {
+        error = tr("не удалось создать папку этикеток %1").arg(recipe_.label_folder);
+        return false;
+    }
+    const QString path = QDir(recipe_.label_folder).filePath(QStringLiteral("%1.png").arg(imei));
+    const QFileInfo existing(path);
+    if (existing.exists() && (!existing.isFile() || existing.isSymLink())) {
+        error = tr("%1 существует и не является обычным файлом").arg(path);
+        return false;
+    }
+    LabelPrinter printer(label_page{});
+    const QImage label = printer.compose_front_label(imei, imei, label_dpi, recipe_.label_model);
+    if (label.isNull()) {
+        error = printer.error_text();
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !on_white(label).save(&file, "PNG") || !file.commit()) {
+        error = tr("этикетка не записана в %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    record_.label = path;
+    return true;
+}

@@ -1,0 +1,159 @@
+// configurator-cli provision against the relay stand-in: one plain line per step when the
+// output is not a terminal, a summary, and exit 0 only when every target succeeded.
+#include "canlog_process.h"
+#include "cli_runner.h"
+#include "simulator_process.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+constexpr int cli_timeout_ms = 60000;
+
+} // namespace
+
+class tst_cli_provision : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void run_data();
+    void run();
+    void usage_errors_data();
+    void usage_errors();
+    void can_update();
+
+private:
+    Cli_runner::Text_result provision(const QStringList &args) const;
+
+    Simulator_process relay;
+    QTemporaryDir dir;
+    QString recipe;
+};
+
+Cli_runner::Text_result tst_cli_provision::provision(const QStringList &args) const
+{
+    return Cli_runner(cli_timeout_ms)
+        .run_text(QStringList{QStringLiteral("provision"), recipe} + args,
+                  Cli_runner::Err_encoding::utf8);
+}
+
+// The recipe's template is the type 41 unit's own settings, as read-settings saves them.
+void tst_cli_provision::initTestCase()
+{
+    QVERIFY2(relay.start_relay({QStringLiteral("7:Truck:41"), QStringLiteral("8:Van:40")}),
+             qPrintable(relay.error_string()));
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(relay.relay_port());
+    QCOMPARE(Cli_runner(cli_timeout_ms)
+                 .run({"--relay", server, "--unit", "7", "read-settings",
+                       dir.filePath(QStringLiteral("t41.zsf"))})
+                 .exit_code,
+             0);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("labels")));
+    recipe = dir.filePath(QStringLiteral("line.ini"));
+    QFile file(recipe);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[unit]\ntype = 41\n"
+               "[settings]\ntemplate = t41.zsf\nkeep = 3002\n"
+               "[checks]\n1252 = 11.5..14.5\n"
+               "[label]\nmodel = 8\nfolder = labels\n"
+               "[run]\nparallel = 2\nstore = records.sqlite\n");
+}
+
+void tst_cli_provision::run_data()
+{
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<QStringList>("lines"); // in this order among the output's lines
+    QTest::newRow("the unit of the recipe's type")
+        << "7" << 0 << QStringList{"7: connect", "7: identify",
+                                   "7: IMEI ",   "7: settings",
+                                   "7: checks",  "7: label",
+                                   "7: ok in ",  "provision: 1 of 1 units provisioned"};
+    QTest::newRow("another type fails, and with it the run")
+        << "8" << 1
+        << QStringList{"8: connect", "8: identify",
+                       "8: failed at identify: ", "provision: 0 of 1 units provisioned, 1 failed"};
+    QTest::newRow("all, the type 41 unit done before")
+        << "all" << 1
+        << QStringList{"7: skipped: ", "8: failed at identify: ",
+                       "provision: 1 of 2 units provisioned, 1 failed"};
+}
+
+void tst_cli_provision::run()
+{
+    QFETCH(QString, units);
+    QFETCH(int, exit_code);
+    QFETCH(QStringList, lines);
+    const Cli_runner::Text_result result =
+        provision({"--relay", QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()), "--units",
+                   units, "--station", "line-1"});
+    QCOMPARE(result.exit_code, exit_code);
+    const QStringList out = Cli_runner::lines(result.out);
+    int at = 0;
+    for (const QString &expected : lines) {
+        while (at < out.size() && !out[at].startsWith(expected))
+            ++at;
+        QVERIFY2(at < out.size(),
+                 qPrintable(expected + QLatin1String(" not in:\n") + out.join(QLatin1Char('\n'))));
+    }
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("records.sqlite"))).isFile());
+}
+
+void tst_cli_provision::usage_errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("relay without units") << QStringList{"--relay", "127.0.0.1:1"} << "--units";
+    QTest::newRow("units without relay") << QStringList{"--units", "all"} << "--relay";
+}
+
+void tst_cli_provision::usage_errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Cli_runner::Text_result result = provision(args);
+    QCOMPARE(result.exit_code, 2);
+    QVERIFY2(result.err_lines.join('\n').contains(message),
+             qPrintable(result.err_lines.join('\n')));
+}
+
+// [can] update = latest: the firmware comes from the CAN-LOG stand-in, goes up through the unit,
+// and the processor's percentage is followed to 100.
+void tst_cli_provision::can_update()
+{
+    Canlog_process canlog;
+    QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
+             qPrintable(canlog.error_string()));
+    const QString settings = dir.filePath(QStringLiteral("configurator.ini"));
+    QVERIFY(QFile::copy(qEnvironmentVariable("CONFIGURATOR_SETTINGS"), settings));
+    {
+        QSettings ini(settings, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("canlog/address"), QStringLiteral("127.0.0.1"));
+        ini.setValue(QStringLiteral("canlog/port"), canlog.port());
+        ini.setValue(QStringLiteral("canlog/login"), QStringLiteral("tech"));
+        ini.setValue(QStringLiteral("canlog/password"), QStringLiteral("secret"));
+    }
+    const QString can_recipe = dir.filePath(QStringLiteral("can.ini"));
+    QFile file(can_recipe);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[unit]\ntype = 41\n[can]\nupdate = latest\n[run]\nstore = can.sqlite\n");
+    file.close();
+    QVERIFY(relay.send(QStringLiteral("@7 can-step 50")));
+
+    Cli_runner cli(cli_timeout_ms);
+    cli.set_variable(QStringLiteral("CONFIGURATOR_SETTINGS"), settings);
+    const Cli_runner::Text_result result =
+        cli.run_text({"provision", can_recipe, "--relay",
+                      QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()), "--units", "7"},
+                     Cli_runner::Err_encoding::utf8);
+    QVERIFY2(result.exit_code == 0, qPrintable(result.out + result.err_lines.join('\n')));
+    QVERIFY(Cli_runner::lines(result.out).contains(QStringLiteral("7: can")));
+    QVERIFY(!relay.query(QStringLiteral("@7 can-firmware")).startsWith(QLatin1String("0 ")));
+}
+
+QTEST_MAIN(tst_cli_provision)
+#include "tst_cli_provision.moc"
