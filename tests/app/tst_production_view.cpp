@@ -79,6 +79,7 @@ private slots:
     void init();
     void cleanup();
     void slots_run_to_their_outcomes();
+    void relay_units_get_a_tile_each_as_they_are_listed();
 
 private:
     bool start_stand_ins();
@@ -98,8 +99,6 @@ void Tst_production_view::init()
     QVERIFY(dir->isValid());
     QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("labels")));
     QVERIFY(write_file(dir->filePath(QStringLiteral("fw.bin")), QByteArray(3000, '\x5a')));
-    QVERIFY(write_file(dir->filePath(QStringLiteral("station.ini")), recipe_text(*dir).toUtf8()));
-    QVERIFY(start_stand_ins());
 
     window = std::make_unique<QWidget>();
     dialogs = std::make_unique<scripted_dialogs>(script);
@@ -143,6 +142,8 @@ bool Tst_production_view::start_stand_ins()
 
 void Tst_production_view::slots_run_to_their_outcomes()
 {
+    QVERIFY(write_file(dir->filePath(QStringLiteral("station.ini")), recipe_text(*dir).toUtf8()));
+    QVERIFY(start_stand_ins());
     QSignalSpy stored(view, &Production_controller::record_stored);
     QVERIFY(view->open_recipe(dir->filePath(QStringLiteral("station.ini"))));
     QCOMPARE(view->slot_count(), station_slots);
@@ -177,8 +178,7 @@ void Tst_production_view::slots_run_to_their_outcomes()
             QCOMPARE(record.firmware_after, new_version);
             QCOMPARE(QFileInfo(record.label).fileName(), record.imei + QStringLiteral(".png"));
             QVERIFY(QFileInfo(record.label).isFile());
-            QCOMPARE(tile(slot)->label_text(),
-                     QStringLiteral("Этикетка: IMEI ") + record.imei);
+            QCOMPARE(tile(slot)->label_text(), QStringLiteral("Этикетка: IMEI ") + record.imei);
         } else {
             QCOMPARE(record.failed_step, QStringLiteral("firmware"));
             QVERIFY(tile(slot)->outcome_text().endsWith(record.reason));
@@ -229,6 +229,34 @@ void Tst_production_view::slots_run_to_their_outcomes()
         return line.contains(",failed,firmware,");
     });
     QCOMPARE(failed, 1); // the unit that never came back
+}
+
+// A fleet behind the relay: with `units = all` each unit on the server's list gets its tile.
+void Tst_production_view::relay_units_get_a_tile_each_as_they_are_listed()
+{
+    Simulator_process relay;
+    QVERIFY2(relay.start_relay({QStringLiteral("1001:A:41"), QStringLiteral("1002:B:41")}),
+             qPrintable(relay.error_string()));
+    QVERIFY(relay.send(QStringLiteral("@1001 set-param 5 860000000010017")));
+    QVERIFY(relay.send(QStringLiteral("@1002 set-param 5 860000000010025")));
+    QVERIFY(write_file(dir->filePath(QStringLiteral("fleet.ini")),
+                       QStringLiteral("[unit]\ntype = 41\n[run]\nstore = fleet.sqlite\n"
+                                      "[station]\nrelay = 127.0.0.1:%1\nunits = all\n"
+                                      "autostart = true\n")
+                           .arg(relay.relay_port())
+                           .toUtf8()));
+    QSignalSpy stored(view, &Production_controller::record_stored);
+    QVERIFY(view->open_recipe(dir->filePath(QStringLiteral("fleet.ini"))));
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 2, 20000);
+    QCOMPARE(view->slot_count(), 2);
+    QStringList imeis;
+    for (int slot = 0; slot < 2; ++slot) {
+        QCOMPARE(tile(slot)->outcome_text(), QStringLiteral("✔ Годен"));
+        imeis << tile(slot)->imei_text();
+    }
+    imeis.sort();
+    QCOMPARE(imeis, QStringList({QStringLiteral("IMEI: 860000000010017"),
+                                 QStringLiteral("IMEI: 860000000010025")}));
 }
 
 QTEST_MAIN(Tst_production_view)
