@@ -308,6 +308,14 @@ void Production_controller::start_slot(size_t index)
         return;
     ++slot.attempts;
     slot.run = new Unit_provisioning(*recipe, slot.target, options_.unit, this);
+    // Nothing is written to a unit another station sharing the store has claimed.
+    slot.run->set_identity_gate([this](const QString &imei) {
+        QString error;
+        if (store_->claim(imei, options_.unit.station, &error))
+            return QString();
+        return error.isEmpty() ? tr("%1 занято другой станцией").arg(imei)
+                               : tr("хранилище записей: %1").arg(error);
+    });
     Production_tile *tile = slot.tile;
     connect(slot.run, &Unit_provisioning::step_started, tile, &Production_tile::show_step);
     connect(slot.run, &Unit_provisioning::identified, tile,

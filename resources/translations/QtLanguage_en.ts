@@ -1438,6 +1438,14 @@ Made in Russia</translation>
         <source>Записей в файле: %1 (%2)</source>
         <translation>Records in the file: %1 (%2)</translation>
     </message>
+    <message>
+        <source>%1 занято другой станцией</source>
+        <translation>%1 is claimed by another station</translation>
+    </message>
+    <message>
+        <source>хранилище записей: %1</source>
+        <translation>record store: %1</translation>
+    </message>
 </context>
 <context>
     <name>Production_tile</name>
