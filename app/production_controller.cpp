@@ -350,7 +350,13 @@ void Production_controller::store_record(Slot &slot, const Provision_record &rec
 {
     QString error;
     const QString key = unit_key(record);
-    if (!store_->claim(key, options_.unit.station, &error) || !store_->save(key, record, &error)) {
+    if (!store_->claim(key, options_.unit.station, &error)) {
+        // Another station's unit: its record is that station's to keep.
+        slot.tile->show_store_error(error.isEmpty() ? tr("%1 занято другой станцией").arg(key)
+                                                    : error);
+        return;
+    }
+    if (!store_->save(key, record, &error)) {
         slot.tile->show_store_error(error);
         return;
     }

@@ -231,7 +231,8 @@ void Tst_production_view::slots_run_to_their_outcomes()
     QCOMPARE(failed, 1); // the unit that never came back
 }
 
-// A fleet behind the relay: with `units = all` each unit on the server's list gets its tile.
+// A fleet behind the relay: with `units = all` each unit on the server's list gets its tile. A
+// unit another station sharing the store holds is left alone.
 void Tst_production_view::relay_units_get_a_tile_each_as_they_are_listed()
 {
     Simulator_process relay;
@@ -245,18 +246,31 @@ void Tst_production_view::relay_units_get_a_tile_each_as_they_are_listed()
                                       "autostart = true\n")
                            .arg(relay.relay_port())
                            .toUtf8()));
+    const QString held = QStringLiteral("860000000010025");
+    {
+        QString error;
+        const auto other_station =
+            Provision_store::open(dir->filePath(QStringLiteral("fleet.sqlite")), &error);
+        QVERIFY2(other_station, qPrintable(error));
+        QVERIFY(other_station->claim(held, QStringLiteral("other-station"), &error));
+    }
     QSignalSpy stored(view, &Production_controller::record_stored);
     QVERIFY(view->open_recipe(dir->filePath(QStringLiteral("fleet.ini"))));
-    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 2, 20000);
-    QCOMPARE(view->slot_count(), 2);
-    QStringList imeis;
-    for (int slot = 0; slot < 2; ++slot) {
-        QCOMPARE(tile(slot)->outcome_text(), QStringLiteral("✔ Годен"));
-        imeis << tile(slot)->imei_text();
-    }
-    imeis.sort();
-    QCOMPARE(imeis, QStringList({QStringLiteral("IMEI: 860000000010017"),
-                                 QStringLiteral("IMEI: 860000000010025")}));
+    const auto outcomes = [this] {
+        QStringList lines;
+        for (int slot = 0; slot < view->slot_count(); ++slot)
+            lines << tile(slot)->imei_text() + QStringLiteral(" ") + tile(slot)->outcome_text();
+        lines.sort();
+        return lines;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(
+        outcomes(),
+        QStringList(
+            {QStringLiteral("IMEI: 860000000010017 ✔ Годен"),
+             QStringLiteral("IMEI: %1 ✖ Брак: опознание — %1 занято другой станцией").arg(held)}),
+        20000);
+    // Only this station's unit is recorded here.
+    QCOMPARE(stored.count(), 1);
 }
 
 QTEST_MAIN(Tst_production_view)
