@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "production_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,7 +16,8 @@ constexpr int worker_exit_wait_ms = 2000;
 
 // --help and --version print and exit here, before the window exists. Qt has already taken its
 // own options (-platform, -style, ...) out of the arguments; --help-all lists them.
-void handle_command_line(const QApplication &app)
+// Returns the recipe of --station, or an empty text.
+QString handle_command_line(const QApplication &app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -27,7 +29,13 @@ void handle_command_line(const QApplication &app)
         "/etc/xdg/configurator/configurator.ini."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption station(
+        QStringLiteral("station"),
+        QStringLiteral("Open the production view with the provisioning recipe RECIPE."),
+        QStringLiteral("RECIPE"));
+    parser.addOption(station);
     parser.process(app);
+    return parser.value(station);
 }
 
 } // namespace
@@ -39,10 +47,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(CONFIGURATOR_VERSION));
     // Lets Wayland desktops match the window with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("configurator"));
-    handle_command_line(app);
+    const QString station_recipe = handle_command_line(app);
 
     MainWindow window;
     window.show();
+    if (!station_recipe.isEmpty()) {
+        window.production_view()->show_view();
+        window.production_view()->open_recipe(station_recipe);
+    }
     const int result = app.exec();
     if (!window.stop_worker(worker_exit_wait_ms)) {
         // The worker is blocked inside a wait on the link and holds nothing that needs an

@@ -11,6 +11,7 @@
 #include "link_meta_types.h"
 #include "log_controller.h"
 #include "page_set_controller.h"
+#include "production_controller.h"
 #include "settings_files_controller.h"
 #include "settings_search_controller.h"
 #include "settings_history_controller.h"
@@ -70,6 +71,10 @@ MainWindow::MainWindow(QWidget *parent)
         this, link, settings_kept, status_bar_line,
         [this]() -> user_dialogs & { return current_dialogs(); },
         [this] { return language->language(); });
+    station = new Production_controller(
+        ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
+    ui->stackedWidget->addWidget(station->page());
+    station->add_menu(ui->menuBar);
     connect_reports();
     set_up_unwritten_edits();
     connect(link, &Connection_controller::presence_changed, this,

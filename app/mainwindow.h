@@ -22,6 +22,7 @@ class Label_controller;
 class Language_controller;
 class Log_controller;
 class Page_set_controller;
+class Production_controller;
 class QProgressBar;
 class Settings_files_controller;
 class Settings_search_controller;
@@ -66,6 +67,7 @@ public:
     Settings_search_controller *settings_search() const { return search; }
     Settings_history_controller *settings_history() const { return settings_kept; }
     Firmware_update_controller *firmware_update() const { return firmware; }
+    Production_controller *production_view() const { return station; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -113,4 +115,5 @@ private:
     Settings_search_controller *search = nullptr;   // finds a setting on the pages
     Settings_history_controller *settings_kept = nullptr; // every read and write kept, "История"
     Firmware_update_controller *firmware = nullptr;       // an update that keeps the settings
+    Production_controller *station = nullptr;   // a recipe run on a fixture's slots
 };

@@ -2,6 +2,7 @@
 
 #include "option_scanner.h"
 #include "output_file.h"
+#include "provision_csv.h"
 #include "provision_store.h"
 #include "store_location.h"
 
@@ -28,10 +29,6 @@ constexpr char usage_text[] =
     "  --csv FILE      the CSV file to write\n"
     "  -h, --help      show this text\n"
     "Exit status: 0 written, 1 the store or the file failed, 2 usage error.\n";
-
-constexpr char header[] = "imei,unit_type,station,target,started,finished,firmware_before,"
-                          "firmware_after,settings_sha256,verified,kept,can_version,checks,"
-                          "label,outcome,failed_step,reason";
 
 struct report_request {
     QString store;
@@ -93,69 +90,6 @@ QString parse(const QByteArrayList &args, report_request &r)
     return QString();
 }
 
-// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
-QString csv_field(const QString &text)
-{
-    static const QRegularExpression special(QStringLiteral("[\",\r\n]"));
-    if (!special.match(text).hasMatch())
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QString utc_text(const QDateTime &time)
-{
-    return time.isValid() ? time.toUTC().toString(Qt::ISODate) : QString();
-}
-
-// "1252=12.6 (11.5..14.5) ok; 2= (ZV41-4.0.0) failed": each value with what it had to be.
-QString checks_text(const QList<Provision_check> &checks)
-{
-    QStringList parts;
-    for (const Provision_check &check : checks)
-        parts << QStringLiteral("%1=%2 (%3) %4")
-                     .arg(check.id)
-                     .arg(check.value, check.expected,
-                          check.passed ? QStringLiteral("ok") : QStringLiteral("failed"));
-    return parts.join(QStringLiteral("; "));
-}
-
-QString csv_row(const Provision_record &r)
-{
-    const QStringList fields = {
-        r.imei,
-        r.unit_type ? QString::number(r.unit_type) : QString(),
-        r.station,
-        r.target,
-        utc_text(r.started),
-        utc_text(r.finished),
-        r.firmware_before,
-        r.firmware_after,
-        r.settings_sha256,
-        r.verified,
-        r.kept.join(QLatin1Char(' ')),
-        r.can_version,
-        checks_text(r.checks),
-        r.label,
-        r.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
-        r.failed_step,
-        r.reason,
-    };
-    QStringList quoted;
-    for (const QString &field : fields)
-        quoted << csv_field(field);
-    return quoted.join(QLatin1Char(','));
-}
-
-QByteArray csv_text(const QList<Provision_record> &records)
-{
-    QString text = QLatin1String(header) + QStringLiteral("\r\n");
-    for (const Provision_record &record : records)
-        text += csv_row(record) + QStringLiteral("\r\n");
-    return text.toUtf8();
-}
-
 // A report never creates a store: a mistyped path would otherwise give an empty report and
 // leave a new file behind.
 QString missing_store(const QString &store)
@@ -190,7 +124,7 @@ int run_provision_report(const cli_global_options &, const QByteArrayList &args)
         return command_failure(provision_report_command, store_error);
 
     QString write_error;
-    if (!Output_file::write(r.csv, csv_text(records), write_error))
+    if (!Output_file::write(r.csv, Provision_csv::text(records), write_error))
         return command_failure(provision_report_command, write_error);
     int failed = 0;
     for (const Provision_record &record : records)

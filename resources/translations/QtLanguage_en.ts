@@ -1417,10 +1417,387 @@ Made in Russia</translation>
     </message>
 </context>
 <context>
+    <name>Production_controller</name>
+    <message>
+        <source>Производство</source>
+        <translation>Production</translation>
+    </message>
+    <message>
+        <source>Показать производство</source>
+        <translation>Show production</translation>
+    </message>
+    <message>
+        <source>Выбрать рецепт…</source>
+        <translation>Choose recipe…</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Экспорт CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Рецепт: %1</source>
+        <translation>Recipe: %1</translation>
+    </message>
+    <message>
+        <source>Рецепт не выбран</source>
+        <translation>No recipe chosen</translation>
+    </message>
+    <message>
+        <source>Рецепт нельзя сменить, пока идёт работа с устройствами.</source>
+        <translation>The recipe cannot be changed while units are running.</translation>
+    </message>
+    <message>
+        <source>Рецепт не принят.</source>
+        <translation>The recipe was not accepted.</translation>
+    </message>
+    <message>
+        <source>Хранилище записей %1 недоступно: %2</source>
+        <translation>Record store %1 is not available: %2</translation>
+    </message>
+    <message>
+        <source>Рецепт</source>
+        <translation>Recipe</translation>
+    </message>
+    <message>
+        <source>Рецепты (*.ini);;Все файлы (*)</source>
+        <translation>Recipes (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Выберите рецепт: он задаёт прошивку, настройки, проверки и этикетку, а его раздел [station] — слоты.</source>
+        <translation>Choose a recipe: it gives the firmware, settings, checks and label, and its [station] section the slots.</translation>
+    </message>
+    <message>
+        <source>Тип устройства: %1</source>
+        <translation>Unit type: %1</translation>
+    </message>
+    <message>
+        <source>Прошивка: не меняется</source>
+        <translation>Firmware: unchanged</translation>
+    </message>
+    <message>
+        <source>Прошивка: %1 (%2)</source>
+        <translation>Firmware: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Шаблон: нет</source>
+        <translation>Template: none</translation>
+    </message>
+    <message>
+        <source>Шаблон: %1</source>
+        <translation>Template: %1</translation>
+    </message>
+    <message>
+        <source>Сохраняются: %1</source>
+        <translation>Kept: %1</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Проверки: %1</source>
+        <translation>Checks: %1</translation>
+    </message>
+    <message>
+        <source>Этикетка: нет</source>
+        <translation>Label: none</translation>
+    </message>
+    <message>
+        <source>Этикетка: модель %1, принтер %2</source>
+        <translation>Label: model %1, printer %2</translation>
+    </message>
+    <message>
+        <source>Этикетка: модель %1, папка %2</source>
+        <translation>Label: model %1, folder %2</translation>
+    </message>
+    <message>
+        <source>Старт: сам при подключении</source>
+        <translation>Start: by itself when plugged in</translation>
+    </message>
+    <message>
+        <source>Старт: по кнопке «Старт»</source>
+        <translation>Start: on “Start”</translation>
+    </message>
+    <message>
+        <source>Сделано сегодня: %1</source>
+        <translation>Done today: %1</translation>
+    </message>
+    <message>
+        <source>Брак: %1</source>
+        <translation>Failed: %1</translation>
+    </message>
+    <message>
+        <source>Среднее время: %1</source>
+        <translation>Average time: %1</translation>
+    </message>
+    <message>
+        <source>В час: %1</source>
+        <translation>Per hour: %1</translation>
+    </message>
+    <message>
+        <source>Записи: %1</source>
+        <translation>Records: %1</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>Записей в файле: %1 (%2)</source>
+        <translation>Records in the file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 занято другой станцией</source>
+        <translation>%1 is claimed by another station</translation>
+    </message>
+    <message>
+        <source>хранилище записей: %1</source>
+        <translation>record store: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Production_tile</name>
+    <message>
+        <source>Слот %1</source>
+        <translation>Slot %1</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Старт</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Запись…</source>
+        <translation>Record…</translation>
+    </message>
+    <message>
+        <source>Запись, слот %1</source>
+        <translation>Record, slot %1</translation>
+    </message>
+    <message>
+        <source>Передача, слот %1</source>
+        <translation>Transfer, slot %1</translation>
+    </message>
+    <message>
+        <source>Время, слот %1</source>
+        <translation>Time, slot %1</translation>
+    </message>
+    <message>
+        <source>IMEI: —</source>
+        <translation>IMEI: —</translation>
+    </message>
+    <message>
+        <source>IMEI: %1</source>
+        <translation>IMEI: %1</translation>
+    </message>
+    <message>
+        <source>Извлечено, ждёт следующего устройства</source>
+        <translation>Removed, waiting for the next unit</translation>
+    </message>
+    <message>
+        <source>Извлеките устройство</source>
+        <translation>Remove the unit</translation>
+    </message>
+    <message>
+        <source>Шаг: %1</source>
+        <translation>Step: %1</translation>
+    </message>
+    <message>
+        <source>Запись не сохранена: %1</source>
+        <translation>Record not stored: %1</translation>
+    </message>
+    <message>
+        <source>Этикетка: IMEI %1</source>
+        <translation>Label: IMEI %1</translation>
+    </message>
+    <message>
+        <source>Ожидание устройства</source>
+        <translation>Waiting for a unit</translation>
+    </message>
+    <message>
+        <source>Устройство подключено, ждёт старта</source>
+        <translation>Unit connected, waiting for start</translation>
+    </message>
+    <message>
+        <source>Идёт</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>Годен</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Брак: %1 — %2</source>
+        <translation>Failed: %1 — %2</translation>
+    </message>
+    <message>
+        <source>подключение</source>
+        <translation>connect</translation>
+    </message>
+    <message>
+        <source>опознание</source>
+        <translation>identify</translation>
+    </message>
+    <message>
+        <source>прошивка</source>
+        <translation>firmware</translation>
+    </message>
+    <message>
+        <source>настройки</source>
+        <translation>settings</translation>
+    </message>
+    <message>
+        <source>CAN</source>
+        <translation>CAN</translation>
+    </message>
+    <message>
+        <source>проверки</source>
+        <translation>checks</translation>
+    </message>
+    <message>
+        <source>этикетка</source>
+        <translation>label</translation>
+    </message>
+    <message>
+        <source>запись</source>
+        <translation>record</translation>
+    </message>
+</context>
+<context>
+    <name>Provision_record_dialog</name>
+    <message>
+        <source>Запись устройства</source>
+        <translation>Unit record</translation>
+    </message>
+    <message>
+        <source>Запись устройства %1</source>
+        <translation>Record of unit %1</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>совпали</source>
+        <translation>match</translation>
+    </message>
+    <message>
+        <source>не совпали</source>
+        <translation>differ</translation>
+    </message>
+    <message>
+        <source>Итог</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Годен</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Брак</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Шаг</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>IMEI</source>
+        <translation>IMEI</translation>
+    </message>
+    <message>
+        <source>Тип устройства</source>
+        <translation>Unit type</translation>
+    </message>
+    <message>
+        <source>Станция</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>Место</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>Начало</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>Конец</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>Прошивка до</source>
+        <translation>Firmware before</translation>
+    </message>
+    <message>
+        <source>Прошивка после</source>
+        <translation>Firmware after</translation>
+    </message>
+    <message>
+        <source>SHA-256 настроек</source>
+        <translation>Settings SHA-256</translation>
+    </message>
+    <message>
+        <source>Проверка записи</source>
+        <translation>Write verified</translation>
+    </message>
+    <message>
+        <source>Оставлены</source>
+        <translation>Kept</translation>
+    </message>
+    <message>
+        <source>Версия CAN</source>
+        <translation>CAN version</translation>
+    </message>
+    <message>
+        <source>Этикетка</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Шаги</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>%1 с</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>✔ успешно</source>
+        <translation>✔ ok</translation>
+    </message>
+    <message>
+        <source>✖ ошибка</source>
+        <translation>✖ failed</translation>
+    </message>
+    <message>
+        <source>Проверенные значения</source>
+        <translation>Values checked</translation>
+    </message>
+    <message>
+        <source>✔ в норме</source>
+        <translation>✔ within range</translation>
+    </message>
+    <message>
+        <source>✖ вне нормы</source>
+        <translation>✖ out of range</translation>
+    </message>
+</context>
+<context>
     <name>Provision_run</name>
     <message>
         <source>срок прогона (%1 с) истёк: новые шаги не начинаются</source>
-        <translation>the run's deadline (%1 s) has passed: no new step starts</translation>
+        <translation>the run&apos;s deadline (%1 s) has passed: no new step starts</translation>
     </message>
     <message>
         <source>список устройств сервера %1:%2 не получен</source>
@@ -1452,7 +1829,7 @@ Made in Russia</translation>
     </message>
     <message>
         <source>нет в списке сервера</source>
-        <translation>not on the server's list</translation>
+        <translation>not on the server&apos;s list</translation>
     </message>
     <message>
         <source>нет ни одного устройства для подготовки</source>

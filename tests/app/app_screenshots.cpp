@@ -1,8 +1,12 @@
 // Not a test: drives the window against a relay stand-in hosting a unit of type 41 and saves a
 // picture of every page and dialog, in Russian and in English, for a person to look at.
-// Usage: app_screenshots <output folder> [--state-1366 | --edits]
+// Usage: app_screenshots <output folder>
+//            [--state-1366 | --edits | --history-firmware | --production]
 // With --state-1366 only the state tabs of units of types 36, 40, 41 and 45 are pictured, in a
-// window as wide as a 1366×768 screen leaves it.
+// window as wide as a 1366×768 screen leaves it; --edits the settings search, changed settings
+// and the unwritten-edits question; --history-firmware the settings history and a firmware
+// update's outcome; --production only the production view, eight slots of unit stand-ins on
+// pseudo-terminals, during a run and after it.
 #include "changed_settings_controller.h"
 #include "check_edit_widget.h"
 #include "connection_controller.h"
@@ -12,6 +16,8 @@
 #include "named_child.h"
 #include "page_set_controller.h"
 #include "program_settings.h"
+#include "production_controller.h"
+#include "production_tile.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "select_device_dialog.h"
@@ -30,6 +36,7 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -40,8 +47,10 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -364,6 +373,68 @@ void capture_history_and_firmware(MainWindow &window, scripted_dialogs::Shared &
     view->compare_entries_button()->click();
     view->close();
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+// Eight slots: six units pass after a slow firmware upload, one comes back with another
+// version, one never comes back. Pictured while they upload and once all are done, in both
+// languages, in a window as large as a 1366×768 screen leaves it.
+void capture_production(MainWindow &window)
+{
+    constexpr int station_slots = 8;
+    const QString version = QStringLiteral("ZV41-4.0.0 build 2026-12-01");
+    QDir folder(QDir::currentPath());
+    folder.mkpath(QStringLiteral("labels"));
+    QStringList ports;
+    std::array<std::unique_ptr<Simulator_process>, station_slots> units;
+    for (int slot = 0; slot < station_slots; ++slot) {
+        ports << folder.filePath(QStringLiteral("usb-0:1.%1:1.0").arg(slot + 1));
+        units[size_t(slot)] = std::make_unique<Simulator_process>();
+        Simulator_process &unit = *units[size_t(slot)];
+        if (!unit.start_pty(41, {QStringLiteral("--link"), ports.last()}))
+            qFatal("stand-in: %s", qPrintable(unit.error_string()));
+        unit.send(QStringLiteral("set-param 5 8600000041000%1").arg(slot * 7 + 11));
+        unit.send(QStringLiteral("fault delay %1 on upload always").arg(5 + 3 * slot));
+        unit.send(QStringLiteral("firmware-return ") +
+                  (slot == 5 ? QStringLiteral("never") : QStringLiteral("300")));
+        unit.send(QStringLiteral("firmware-version ") +
+                  (slot == 2 ? QStringLiteral("ZV41-3.9.9 build 2026-10-02") : version));
+    }
+    QFile firmware(folder.filePath(QStringLiteral("fw.bin")));
+    if (!firmware.open(QIODevice::WriteOnly))
+        qFatal("cannot write the firmware");
+    firmware.write(QByteArray(485 * 200, '\x5a'));
+    firmware.close();
+    QFile recipe(folder.filePath(QStringLiteral("line.ini")));
+    if (!recipe.open(QIODevice::WriteOnly))
+        qFatal("cannot write the recipe");
+    recipe.write(QStringLiteral("[unit]\ntype = 41\n[firmware]\nfile = fw.bin\nversion = %1\n"
+                                "[checks]\n1252 = 0..30\n[label]\nmodel = 8\nfolder = labels\n"
+                                "[run]\nstore = provision.sqlite\n"
+                                "[station]\nserial = %2\nautostart = true\n")
+                     .arg(version, ports.join(QStringLiteral(", ")))
+                     .toUtf8());
+    recipe.close();
+
+    window.resize(1340, 680);
+    Production_controller *view = window.production_view();
+    view->show_view();
+    if (!view->open_recipe(recipe.fileName()))
+        qFatal("recipe refused");
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    const auto uploading = [view] {
+        return view->tile(station_slots - 1)->step_text().contains(QStringLiteral("прошивка"));
+    };
+    if (!QTest::qWaitFor(uploading, 30000))
+        qFatal("the slots did not start");
+    QTest::qWait(1500);
+    save(&window, QStringLiteral("ru_production_running"));
+    language->setCurrentIndex(1);
+    QTest::qWait(300); // the new texts laid out
+    save(&window, QStringLiteral("en_production_running"));
+    if (!QTest::qWaitFor([view] { return !view->running(); }, 180000))
+        qFatal("the slots did not finish");
+    save(&window, QStringLiteral("en_production_done"));
+    language->setCurrentIndex(0);
+    QTest::qWait(300);
+    save(&window, QStringLiteral("ru_production_done"));
 }
 
 } // namespace
@@ -398,6 +469,11 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
+    if (argc > 2 && QByteArray(argv[2]) == "--production") {
+        capture_production(window);
+        window.stop_worker(5000);
+        return 0;
+    }
     if (argc > 2 && QByteArray(argv[2]) == "--state-1366") {
         capture_state_tabs_1366(window, script, simulator, QStringLiteral("4104: Van 3"), 36);
         capture_state_tabs_1366(window, script, simulator, QStringLiteral("4102: Loader 12"), 40);

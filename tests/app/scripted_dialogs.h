@@ -38,7 +38,6 @@ public:
         // The question about unwritten edits: its answer, and what each one was asked with.
         Unwritten_edits_answer unwritten_answer = Unwritten_edits_answer::cancel;
         QList<std::pair<int, bool>> unwritten_questions; // (settings changed, can write)
-        bool question_answer = false; // every question's answer (No by default)
         // The comparison views shown through compare_settings, and how each is answered.
         struct Comparison {
             QVector<Settings_difference> rows;

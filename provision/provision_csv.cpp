@@ -1,0 +1,76 @@
+#include "provision_csv.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace
+{
+
+// A field with a comma, a quote or a line break is quoted, its quotes doubled.
+QString csv_field(const QString &text)
+{
+    static const QRegularExpression special(QStringLiteral("[\",\r\n]"));
+    if (!special.match(text).hasMatch())
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString utc_text(const QDateTime &time)
+{
+    return time.isValid() ? time.toUTC().toString(Qt::ISODate) : QString();
+}
+
+// "1252=12.6 (11.5..14.5) ok; 2= (ZV41-4.0.0) failed": each value with what it had to be.
+QString checks_text(const QList<Provision_check> &checks)
+{
+    QStringList parts;
+    for (const Provision_check &check : checks)
+        parts << QStringLiteral("%1=%2 (%3) %4")
+                     .arg(check.id)
+                     .arg(check.value, check.expected,
+                          check.passed ? QStringLiteral("ok") : QStringLiteral("failed"));
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+const char Provision_csv::header[] =
+    "imei,unit_type,station,target,started,finished,firmware_before,firmware_after,"
+    "settings_sha256,verified,kept,can_version,checks,label,outcome,failed_step,reason";
+
+QString Provision_csv::row(const Provision_record &r)
+{
+    const QStringList fields = {
+        r.imei,
+        r.unit_type ? QString::number(r.unit_type) : QString(),
+        r.station,
+        r.target,
+        utc_text(r.started),
+        utc_text(r.finished),
+        r.firmware_before,
+        r.firmware_after,
+        r.settings_sha256,
+        r.verified,
+        r.kept.join(QLatin1Char(' ')),
+        r.can_version,
+        checks_text(r.checks),
+        r.label,
+        r.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
+        r.failed_step,
+        r.reason,
+    };
+    QStringList quoted;
+    for (const QString &field : fields)
+        quoted << csv_field(field);
+    return quoted.join(QLatin1Char(','));
+}
+
+QByteArray Provision_csv::text(const QList<Provision_record> &records)
+{
+    QString text = QLatin1String(header) + QStringLiteral("\r\n");
+    for (const Provision_record &record : records)
+        text += row(record) + QStringLiteral("\r\n");
+    return text.toUtf8();
+}
