@@ -630,7 +630,9 @@ void tst_state_pages::rebuild_leaves_no_old_tabs_or_buttons()
              can_views ? 1 : 0);
     const int extension_views = titles.count(QStringLiteral("Блок расширения"));
     const int form_views = 4 + 7; // state views and the settings tabs' views
-    QCOMPARE(window->findChildren<QTreeView *>().size(), form_views + can_views + extension_views);
+    const int search_views = 1;   // the settings search's matches, made once with the window
+    QCOMPARE(window->findChildren<QTreeView *>().size(),
+             form_views + can_views + extension_views + search_views);
 }
 
 void tst_state_pages::radio_tag_page_shows_bits_only_while_current_data()
