@@ -4,11 +4,13 @@
 #include "device_config.h"
 #include "state_catalogue.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace
 {
@@ -122,6 +124,8 @@ void Firmware_round_trip::take_upload(const Outcome &outcome)
         return;
     }
     since_upload_.start();
+    if (target_.via == Unit_session::Target::Via::serial_port)
+        port_identity_ = serial_port_identity();
     enter(Stage::waiting_for_return);
     look_for_unit();
 }
@@ -144,9 +148,14 @@ void Firmware_round_trip::look_for_unit()
         looking_ = true;
         session_.fetch_unit_list(target_.relay);
         return;
-    case Unit_session::Target::Via::serial_port:
-        judge_presence(serial_port_present());
+    case Unit_session::Target::Via::serial_port: {
+        // A unit back before a look at its path shows up as another node behind it.
+        const QString identity = serial_port_identity();
+        if (!identity.isEmpty() && identity != port_identity_)
+            seen_away_ = true;
+        judge_presence(!identity.isEmpty());
         return;
+    }
     case Unit_session::Target::Via::usb_search:
         judge_presence(since_upload_.elapsed() > bounds_.leave_ms);
         return;
@@ -175,11 +184,24 @@ void Firmware_round_trip::judge_presence(bool present)
     poll_.start(bounds_.poll_ms);
 }
 
-bool Firmware_round_trip::serial_port_present() const
+QString Firmware_round_trip::serial_port_path() const
 {
     const QString &port = target_.serial_port;
-    return QFileInfo::exists(port.startsWith(QLatin1Char('/')) ? port
-                                                               : QStringLiteral("/dev/") + port);
+    return port.startsWith(QLatin1Char('/')) ? port : QStringLiteral("/dev/") + port;
+}
+
+QString Firmware_round_trip::serial_port_identity() const
+{
+    const QString path = serial_port_path();
+    struct stat link {
+    };
+    if (!QFileInfo::exists(path) || ::lstat(QFile::encodeName(path).constData(), &link) != 0)
+        return QString();
+    return QStringLiteral("%1 %2.%3 %4")
+        .arg(quint64(link.st_ino))
+        .arg(qint64(link.st_ctim.tv_sec))
+        .arg(qint64(link.st_ctim.tv_nsec))
+        .arg(QFileInfo(path).canonicalFilePath());
 }
 
 void Firmware_round_trip::take_reconnection(const Outcome &outcome)

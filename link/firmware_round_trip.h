@@ -43,7 +43,7 @@ public:
 
 signals:
     void stage_changed(Stage stage);
-    void progress(int percent); // of the upload
+    void progress(int percent);                        // of the upload
     void finished(Firmware_round_trip::Result result); // qualified: the name queued signals know
 
 private:
@@ -55,7 +55,10 @@ private:
     void take_version_after(const Outcome &outcome);
     void look_for_unit();
     void judge_presence(bool present);
-    bool serial_port_present() const;
+    QString serial_port_path() const;
+    // What tells the port's device apart from the one before it: the node (or link) and where
+    // it leads. Empty while the path is not there.
+    QString serial_port_identity() const;
     void enter(Stage stage);
     void end(Outcome outcome);
 
@@ -69,6 +72,7 @@ private:
     bool looking_ = false;   // a list of the relay is being fetched
     bool seen_away_ = false; // the unit was seen gone since the upload
     QElapsedTimer since_upload_;
+    QString port_identity_; // of the serial port the firmware went through
     QTimer poll_;
     Result result_;
 };

@@ -17,7 +17,7 @@ namespace
 {
 
 enum Transport { PTY, RELAY };
-enum Return { BACK, NEVER };
+enum Return { BACK, QUICKLY, NEVER };
 
 const QString unit_id = QStringLiteral("1001");
 const QString new_version = QStringLiteral("FW-4.0.0 build 2026-12-01");
@@ -39,6 +39,7 @@ void tst_firmware_round_trip::unit_goes_and_comes_back_data()
     QTest::addColumn<int>("comes_back");
     QTest::newRow("pty, back with the new version") << int(PTY) << int(BACK);
     QTest::newRow("relay, back with the new version") << int(RELAY) << int(BACK);
+    QTest::newRow("pty, back before a look at its path") << int(PTY) << int(QUICKLY);
     QTest::newRow("pty, never back") << int(PTY) << int(NEVER);
     QTest::newRow("relay, never back") << int(RELAY) << int(NEVER);
 }
@@ -60,8 +61,9 @@ void tst_firmware_round_trip::unit_goes_and_comes_back()
     const QString default_period = sim.query(QStringLiteral("get 3101 0"));
     QVERIFY(sim.send(QStringLiteral("set 3101 0 ") + QString(default_period.size(), '7')));
     QVERIFY(sim.send(QStringLiteral("firmware-reset 3101 0")));
-    QVERIFY(sim.send(comes_back == BACK ? QStringLiteral("firmware-return 200")
-                                        : QStringLiteral("firmware-return never")));
+    QVERIFY(sim.send(comes_back == BACK      ? QStringLiteral("firmware-return 200")
+                     : comes_back == QUICKLY ? QStringLiteral("firmware-return 0")
+                                             : QStringLiteral("firmware-return never")));
 
     TServerAddress server;
     server.address = QStringLiteral("127.0.0.1");
@@ -82,8 +84,11 @@ void tst_firmware_round_trip::unit_goes_and_comes_back()
 
     Firmware_round_trip::Bounds bounds;
     bounds.return_ms = Worker_harness::scaled(3000);
-    bounds.poll_ms = 50;
-    bounds.leave_ms = Worker_harness::scaled(2000);
+    // The unit that is back at once is away for less than one look: it is known by the new
+    // node behind its path, long before the bound for a unit never seen leaving.
+    bounds.poll_ms = comes_back == QUICKLY ? 1000 : 50;
+    bounds.leave_ms =
+        comes_back == QUICKLY ? Worker_harness::scaled(60000) : Worker_harness::scaled(2000);
     Firmware_round_trip trip(session, target, bounds);
     QSignalSpy finished(&trip, &Firmware_round_trip::finished);
     QSignalSpy progress(&trip, &Firmware_round_trip::progress);
@@ -95,7 +100,7 @@ void tst_firmware_round_trip::unit_goes_and_comes_back()
              QStringLiteral("3000"));
     QVERIFY(!progress.isEmpty());
     QCOMPARE(result.version_before, version_before.trimmed());
-    if (comes_back == BACK) {
+    if (comes_back != NEVER) {
         QCOMPARE(result.outcome.result, Outcome_result::done);
         QVERIFY(result.came_back);
         QCOMPARE(result.version_after, new_version);
