@@ -4,6 +4,7 @@
 #include "little_endian.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <map>
@@ -126,6 +127,19 @@ int setting_count(uint8_t unit_type)
 bool holds_exactly(uint8_t unit_type, const QVector<Stream_record> &records)
 {
     return enumeration_matches(unit_type, records);
+}
+
+Foreign_records foreign_records(uint8_t unit_type, const QVector<Stream_record> &records)
+{
+    constexpr int shown = 8;
+    QStringList foreign;
+    for (const Stream_record &r : records)
+        if (registry_size(unit_type, r.id, r.subid) != r.value.size())
+            foreign << QStringLiteral("%1/%2").arg(r.id).arg(r.subid);
+    QString first_few = foreign.mid(0, shown).join(QStringLiteral(", "));
+    if (foreign.size() > shown)
+        first_few += QStringLiteral(", ...");
+    return {int(foreign.size()), first_few};
 }
 
 QVector<uint8_t> fitting_unit_types(const QVector<Stream_record> &records,

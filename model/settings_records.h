@@ -31,6 +31,14 @@ int setting_count(uint8_t unit_type);
 // Whether the records are every setting of the unit type, in its order and at its sizes.
 bool holds_exactly(uint8_t unit_type, const QVector<Stream_record> &records);
 
+// The records the unit type lacks or has at another size, for a message: how many, and the
+// first few as "ID/SUBID, ID/SUBID, ...". Empty when every record fits.
+struct Foreign_records {
+    int count = 0;
+    QString first_few;
+};
+Foreign_records foreign_records(uint8_t unit_type, const QVector<Stream_record> &records);
+
 // The unit types among `candidates` that have every one of these settings, at these sizes.
 QVector<uint8_t> fitting_unit_types(const QVector<Stream_record> &records,
                                     const QVector<uint8_t> &candidates);

@@ -191,18 +191,15 @@ QString foreign_settings(const QByteArray &stream, uint8_t unit_type)
         return QStringLiteral("it holds the settings of unit type %1, not of unit type %2")
             .arg(file_type)
             .arg(unit_type);
-    QStringList foreign;
-    for (const Stream_record &r : *records)
-        if (settings_records::registry_size(unit_type, r.id, r.subid) != r.value.size())
-            foreign << QStringLiteral("%1/%2").arg(r.id).arg(r.subid);
-    if (foreign.isEmpty())
+    const settings_records::Foreign_records foreign =
+        settings_records::foreign_records(unit_type, *records);
+    if (foreign.count == 0)
         return QString();
     return QStringLiteral("it is not for unit type %1: %2 of its settings this unit type lacks "
                           "or has at another size (%3)")
         .arg(unit_type)
-        .arg(foreign.size())
-        .arg(foreign.mid(0, 8).join(QStringLiteral(", ")) +
-             (foreign.size() > 8 ? QStringLiteral(", ...") : QString()));
+        .arg(foreign.count)
+        .arg(foreign.first_few);
 }
 
 // Settings as text begin with "unit-type N" after blank and comment lines.
