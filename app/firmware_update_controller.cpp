@@ -6,6 +6,7 @@
 #include "settings_catalogue.h"
 #include "settings_diff.h"
 #include "settings_history_controller.h"
+#include "settings_review.h"
 #include "state_catalogue.h"
 #include "status_line.h"
 #include "usb_handler.h"
@@ -26,20 +27,6 @@ uint8_t unit_type_of(Device_config &record)
     uint8_t type = 0;
     record.copy_out(record.live_storage(live_param::unit_type), &type, 1);
     return type;
-}
-
-// The unit's settings as they are now, with the chosen rows of the copy on top.
-void put_rows(Device_config &record, const QByteArray &unit,
-              const QVector<Settings_difference> &rows)
-{
-    const std::lock_guard<std::recursive_mutex> hold(record.lock());
-    record.apply_settings_stream(unit);
-    for (const Settings_difference &row : rows) {
-        const Setting_ref ref = record.find_setting(row.id, row.subid);
-        if (ref.size >= row.offset + row.file_bytes.size())
-            record.copy_in(ref.storage + row.offset, row.file_bytes.constData(),
-                           size_t(row.file_bytes.size()));
-    }
 }
 
 } // namespace
@@ -227,7 +214,8 @@ void Firmware_update_controller::offer_restore(const QVector<Settings_difference
     if (answer.choice != Settings_compare_dialog::Choice::write_chosen || answer.rows.isEmpty() ||
         !connection->connected())
         return;
-    put_rows(connection->session()->record(), history->last_kept_read(), answer.rows);
+    Settings_review::put_chosen_rows(connection->session()->record(), history->last_kept_read(),
+                                     answer.rows);
     connection->write_settings();
 }
 

@@ -273,13 +273,12 @@ void Settings_review::show_review(const QByteArray &image)
         emit whole_file_wanted(image);
     } else if (answer.choice == Settings_compare_dialog::Choice::write_chosen &&
                !answer.rows.isEmpty()) {
-        put_chosen_rows(unit, answer.rows);
+        put_chosen_rows(record, unit, answer.rows);
         emit write_chosen_ready();
     }
 }
 
-// The unit's own settings, whatever the pages were showing, and the chosen rows on top.
-void Settings_review::put_chosen_rows(const QByteArray &unit,
+void Settings_review::put_chosen_rows(Device_config &record, const QByteArray &unit,
                                       const QVector<Settings_difference> &rows)
 {
     const std::lock_guard<std::recursive_mutex> hold(record.lock());

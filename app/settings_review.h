@@ -50,6 +50,11 @@ public:
     QPushButton *compare_button() const { return compare; }
     QPushButton *export_button() const { return export_as_text; }
 
+    // The unit's own settings (`unit`, as read), whatever the pages were showing, with the
+    // chosen rows on top: what a write of chosen rows sends.
+    static void put_chosen_rows(Device_config &record, const QByteArray &unit,
+                                const QVector<Settings_difference> &rows);
+
 signals:
     // "Сравнить с устройством" was pressed with a unit connected: choose a file.
     void file_wanted();
@@ -70,7 +75,6 @@ private:
     void compare_clicked();
     bool edits_may_go();
     void show_review(const QByteArray &image);
-    void put_chosen_rows(const QByteArray &unit, const QVector<Settings_difference> &rows);
     // Worker thread, as the link reports.
     void unit_connected();
     void keep_read_settings();
