@@ -300,6 +300,8 @@ void capture_edits(MainWindow &window, scripted_dialogs::Shared &script,
         window.changed_settings()->revert_all();
     }
     language->setCurrentIndex(0);
+}
+
 // Shows the comparison views of the history and of the firmware update for a picture, and
 // closes them without writing.
 class pictured_comparisons : public scripted_dialogs
@@ -373,6 +375,8 @@ void capture_history_and_firmware(MainWindow &window, scripted_dialogs::Shared &
     view->compare_entries_button()->click();
     view->close();
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+}
+
 // Eight slots: six units pass after a slow firmware upload, one comes back with another
 // version, one never comes back. Pictured while they upload and once all are done, in both
 // languages, in a window as large as a 1366×768 screen leaves it.
