@@ -113,9 +113,6 @@ void Firmware_update_controller::start_round_trip()
     connect(trip, &Firmware_round_trip::progress, status_line, &Status_line::progress);
     connect(trip, &Firmware_round_trip::finished, this,
             &Firmware_update_controller::take_round_trip);
-    // An interruption raised for a state poll (a tab switch, a button) and not yet taken would
-    // cancel the round trip's first read and leave the unit without its update.
-    connection->worker()->reset_irq();
     trip->start(firmware);
 }
 

@@ -107,6 +107,8 @@ void Firmware_round_trip::take_outcome(const Outcome &outcome)
 
 void Firmware_round_trip::take_version_before(const Outcome &outcome)
 {
+    if (read_again_after(outcome))
+        return;
     reading_before_ = false;
     if (!outcome.ok()) {
         end(outcome);
@@ -227,6 +229,8 @@ void Firmware_round_trip::take_reconnection(const Outcome &outcome)
 
 void Firmware_round_trip::take_version_after(const Outcome &outcome)
 {
+    if (read_again_after(outcome))
+        return;
     if (outcome.ok())
         result_.version_after = version_in(session_.record());
     Outcome ended = outcome;
@@ -234,8 +238,20 @@ void Firmware_round_trip::take_version_after(const Outcome &outcome)
     end(ended);
 }
 
+// A group read ends as cancelled when the window interrupted a poll just before (switching a
+// tab): that interruption was not meant for this read, so it is read once more.
+bool Firmware_round_trip::read_again_after(const Outcome &outcome)
+{
+    if (outcome.result != Outcome_result::cancelled || read_again_)
+        return false;
+    read_again_ = true;
+    session_.read_imei();
+    return true;
+}
+
 void Firmware_round_trip::enter(Stage stage)
 {
+    read_again_ = false;
     stage_ = stage;
     emit stage_changed(stage);
 }

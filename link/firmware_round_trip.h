@@ -54,6 +54,7 @@ private:
     void take_reconnection(const Outcome &outcome);
     void take_version_after(const Outcome &outcome);
     void look_for_unit();
+    bool read_again_after(const Outcome &outcome);
     void judge_presence(bool present);
     QString serial_port_path() const;
     // What tells the port's device apart from the one before it: the node (or link) and where
@@ -69,8 +70,9 @@ private:
     bool running_ = false;
     Stage stage_ = Stage::uploading;
     bool reading_before_ = false;
-    bool looking_ = false;   // a list of the relay is being fetched
-    bool seen_away_ = false; // the unit was seen gone since the upload
+    bool read_again_ = false; // a cancelled version read was asked again in this stage
+    bool looking_ = false;    // a list of the relay is being fetched
+    bool seen_away_ = false;  // the unit was seen gone since the upload
     QElapsedTimer since_upload_;
     QString port_identity_; // of the serial port the firmware went through
     QTimer poll_;

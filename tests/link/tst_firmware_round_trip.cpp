@@ -5,6 +5,7 @@
 #include "firmware_round_trip.h"
 #include "simulator_process.h"
 #include "unit_session.h"
+#include "usb_handler.h"
 #include "worker_harness.h"
 
 #include <QSignalSpy>
@@ -37,17 +38,21 @@ void tst_firmware_round_trip::unit_goes_and_comes_back_data()
 {
     QTest::addColumn<int>("transport");
     QTest::addColumn<int>("comes_back");
-    QTest::newRow("pty, back with the new version") << int(PTY) << int(BACK);
-    QTest::newRow("relay, back with the new version") << int(RELAY) << int(BACK);
-    QTest::newRow("pty, back before a look at its path") << int(PTY) << int(QUICKLY);
-    QTest::newRow("pty, never back") << int(PTY) << int(NEVER);
-    QTest::newRow("relay, never back") << int(RELAY) << int(NEVER);
+    QTest::addColumn<bool>("interrupted"); // a poll interruption left over from the window
+    QTest::newRow("pty, back with the new version") << int(PTY) << int(BACK) << false;
+    QTest::newRow("relay, back with the new version") << int(RELAY) << int(BACK) << false;
+    QTest::newRow("pty, back before a look at its path") << int(PTY) << int(QUICKLY) << false;
+    QTest::newRow("relay, after an interruption meant for a poll")
+        << int(RELAY) << int(BACK) << true;
+    QTest::newRow("pty, never back") << int(PTY) << int(NEVER) << false;
+    QTest::newRow("relay, never back") << int(RELAY) << int(NEVER) << false;
 }
 
 void tst_firmware_round_trip::unit_goes_and_comes_back()
 {
     QFETCH(int, transport);
     QFETCH(int, comes_back);
+    QFETCH(bool, interrupted);
     QTemporaryDir folder;
     const QString slot = folder.filePath(QStringLiteral("usb-slot-1"));
     Simulator_process sim(Worker_harness::scaled(5000));
@@ -92,6 +97,8 @@ void tst_firmware_round_trip::unit_goes_and_comes_back()
     Firmware_round_trip trip(session, target, bounds);
     QSignalSpy finished(&trip, &Firmware_round_trip::finished);
     QSignalSpy progress(&trip, &Firmware_round_trip::progress);
+    if (interrupted)
+        session.worker().on_irq();
     trip.start(firmware.fileName());
     QVERIFY(finished.wait(Worker_harness::scaled(20000)));
 
