@@ -153,7 +153,9 @@ usb_handler::usb_handler(Device_config &config, const Link_timing &link_timing, 
     loop_timer = new QTimer(this);
     loop_timer->setSingleShot(true);
     connect(loop_timer, &QTimer::timeout, this, &usb_handler::main_loop);
-    loop_timer->start(timing.idle_pass_ms);
+    // Not started here: this runs on the creating thread, and a timer running when the worker
+    // moves to its own thread is registered there again behind its back, where its stale copy
+    // can outlive the worker. The first pass (the thread's started signal) schedules the next.
 }
 
 usb_handler::~usb_handler() = default;
