@@ -18,6 +18,7 @@ configure_and_test() {   # <build dir> <ctest label filter or ""> <cmake args...
     cmake --build "$dir" -j"$jobs"
     local filter=()
     [ -n "$labels" ] && filter=(-L "$labels")
+    [ -n "${exclude_labels:-}" ] && filter+=(-LE "$exclude_labels")
     (cd "$dir" && "${test_wrapper[@]}" ctest -j"$jobs" --output-on-failure --no-tests=error "${filter[@]}")
 }
 
@@ -38,6 +39,9 @@ configure_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DCONFIGURATOR_SANITIZ
 if grep -rqs 'LABELS.*link' tests; then
     echo "== ThreadSanitizer run of the link tests"
     export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1"
+    # Tests labelled tsan_pending still run in the two builds above; their queued calls are not
+    # yet modelled for the sanitizer (see tests/CMakeLists.txt).
+    exclude_labels=tsan_pending
     configure_and_test build/tsan "link|integration" -DCMAKE_BUILD_TYPE=Debug \
         -DCONFIGURATOR_SANITIZE=thread -DCONFIGURATOR_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
 fi
