@@ -4,6 +4,8 @@
 #include "cli_runner.h"
 #include "simulator_process.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,6 +43,15 @@ Cli_runner::Text_result tst_cli_provision::provision(const QStringList &args) co
                   Cli_runner::Err_encoding::utf8);
 }
 
+// "7: " of a unit's line "7: connect"; empty for the run's own lines.
+static QString unit_prefix(const QString &line)
+{
+    static const QRegularExpression unit(QStringLiteral("^[0-9A-Za-z_-]+: "));
+    const QRegularExpressionMatch match = unit.match(line);
+    return match.hasMatch() && !line.startsWith(QLatin1String("provision: ")) ? match.captured()
+                                                                              : QString();
+}
+
 // The recipe's template is the type 41 unit's own settings, as read-settings saves them.
 void tst_cli_provision::initTestCase()
 {
@@ -67,7 +78,9 @@ void tst_cli_provision::run_data()
 {
     QTest::addColumn<QString>("units");
     QTest::addColumn<int>("exit_code");
-    QTest::addColumn<QStringList>("lines"); // in this order among the output's lines
+    // In this order among the output's lines; a line "N: ..." among unit N's own lines only
+    // (units run at once, so two units' lines interleave in any order).
+    QTest::addColumn<QStringList>("lines");
     QTest::newRow("the unit of the recipe's type")
         << "7" << 0 << QStringList{"7: connect", "7: identify",
                                    "7: IMEI ",   "7: settings",
@@ -93,12 +106,16 @@ void tst_cli_provision::run()
                    units, "--station", "line-1"});
     QCOMPARE(result.exit_code, exit_code);
     const QStringList out = Cli_runner::lines(result.out);
-    int at = 0;
+    QHash<QString, int> at; // per unit (the prefix "N: "), or "" for the run's own lines
     for (const QString &expected : lines) {
-        while (at < out.size() && !out[at].startsWith(expected))
-            ++at;
-        QVERIFY2(at < out.size(),
+        const QString unit = unit_prefix(expected);
+        int &next = at[unit];
+        while (next < out.size() &&
+               !(unit_prefix(out[next]) == unit && out[next].startsWith(expected)))
+            ++next;
+        QVERIFY2(next < out.size(),
                  qPrintable(expected + QLatin1String(" not in:\n") + out.join(QLatin1Char('\n'))));
+        ++next;
     }
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("records.sqlite"))).isFile());
 }
