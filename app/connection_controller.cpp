@@ -1,7 +1,6 @@
 #include "connection_controller.h"
 
 #include "connection_window.h"
-#include "cp1251_codec.h"
 #include "device_config.h"
 #include "program_settings.h"
 #include "state_catalogue.h"
@@ -173,16 +172,12 @@ void Connection_controller::set_unit_buttons_visible(bool visible)
 
 QString Connection_controller::imei_text() const
 {
-    char text[live_param::imei_size + 1] = {};
-    record.copy_out(record.live_storage(live_param::imei), text, live_param::imei_size);
-    return cp1251_codec()->toUnicode(text, int(std::strlen(text)));
+    return record.live_text(live_param::imei);
 }
 
 uint8_t Connection_controller::unit_type() const
 {
-    uint8_t type = 0;
-    record.copy_out(record.live_storage(live_param::unit_type), &type, 1);
-    return type;
+    return record.live_unit_type();
 }
 
 void Connection_controller::refresh_window_title()

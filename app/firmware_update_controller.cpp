@@ -22,13 +22,6 @@ namespace
 
 using Event = Settings_history::Event;
 
-uint8_t unit_type_of(Device_config &record)
-{
-    uint8_t type = 0;
-    record.copy_out(record.live_storage(live_param::unit_type), &type, 1);
-    return type;
-}
-
 } // namespace
 
 Firmware_update_controller::Firmware_update_controller(
@@ -183,7 +176,7 @@ void Firmware_update_controller::take_settings_after(const Outcome &outcome)
         return;
     }
     const QVector<Settings_difference> rows = settings_diff::compare(
-        history->last_kept_read(), copy_before, unit_type_of(connection->session()->record()),
+        history->last_kept_read(), copy_before, connection->session()->record().live_unit_type(),
         language(), Settings_catalogue::embedded());
     if (rows.isEmpty()) {
         end(Ending::settings_kept,

@@ -162,9 +162,7 @@ void Settings_history_controller::keep(const QByteArray &stream, Settings_histor
 
 uint8_t Settings_history_controller::unit_type() const
 {
-    uint8_t type = 0;
-    record.copy_out(record.live_storage(live_param::unit_type), &type, 1);
-    return type;
+    return record.live_unit_type();
 }
 
 void Settings_history_controller::open_view()

@@ -2,7 +2,6 @@
 
 #include "cli_session.h"
 #include "configurator_resources.h"
-#include "cp1251_codec.h"
 #include "device_config.h"
 #include "imei_rule.h"
 #include "label_layout.h"
@@ -15,13 +14,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QTranslator>
 
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -116,19 +112,6 @@ QString parse(const QByteArrayList &args, label_request &r)
     return QString();
 }
 
-// The label as it comes off the printer: on white stock, so that a viewer with a dark background
-// still shows (and a phone still reads) the QR code.
-QImage on_white(const QImage &label)
-{
-    QImage paper(label.size(), QImage::Format_RGB32);
-    paper.setDotsPerMeterX(label.dotsPerMeterX());
-    paper.setDotsPerMeterY(label.dotsPerMeterY());
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, label);
-    return paper;
-}
-
 // The PDF goes through the printer's own path into a scratch file, then whole into place.
 bool write_pdf(const label_request &r, LabelPrinter &printer, const QImage &label, QString &error)
 {
@@ -152,10 +135,7 @@ bool write_pdf(const label_request &r, LabelPrinter &printer, const QImage &labe
 
 QString imei_of_record()
 {
-    Device_config &record = Device_config::shared();
-    char text[live_param::imei_size + 1] = {};
-    record.copy_out(record.live_storage(live_param::imei), text, live_param::imei_size);
-    return cp1251_codec()->toUnicode(text, int(std::strlen(text)));
+    return Device_config::shared().live_text(live_param::imei);
 }
 
 // Connects as the configurator does, asks the unit for its IMEI and reads it from the record.
@@ -225,7 +205,7 @@ int run_label(const cli_global_options &options, const QByteArrayList &args)
                                    .arg(r.imei.left(40)));
     QString write_error;
     if (!(r.pdf ? write_pdf(r, printer, label, write_error)
-                : Output_file::write_png(r.output, on_white(label), write_error)))
+                : Output_file::write_png(r.output, LabelPrinter::on_white(label), write_error)))
         return command_failure(label_command, write_error);
     std::printf("IMEI %s\n", r.imei.toLocal8Bit().constData());
     return 0;

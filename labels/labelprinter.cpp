@@ -230,3 +230,14 @@ bool LabelPrinter::print_image(const label_page &target, const QImage &image)
     }
     return true;
 }
+
+QImage LabelPrinter::on_white(const QImage &label)
+{
+    QImage paper(label.size(), QImage::Format_RGB32);
+    paper.setDotsPerMeterX(label.dotsPerMeterX());
+    paper.setDotsPerMeterY(label.dotsPerMeterY());
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, label);
+    return paper;
+}

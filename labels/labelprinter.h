@@ -37,6 +37,10 @@ public:
     failure last_failure() const { return failed; }
     QString error_text() const { return error; }
 
+    // The label as it comes off the printer: on white stock, so that a viewer with a dark
+    // background still shows it (and a phone still reads its QR code).
+    static QImage on_white(const QImage &label);
+
     // The translated name of month 1..12, as the label shows it.
     static QString month_name(int month);
     // The two issue lines ("Выпущено: ..." and "Сделано в России"), translated.

@@ -39,18 +39,9 @@ Firmware_round_trip::Firmware_round_trip(Unit_session &session, const Unit_sessi
     });
 }
 
-QString Firmware_round_trip::version_in(const Device_config &record)
+QString Firmware_round_trip::version_in(Device_config &record)
 {
-    const int index = catalogue_index_of(live_param::firmware_version);
-    if (index < 0)
-        return QString();
-    const int size = catalogue_entry(index).size;
-    QByteArray text(size, '\0');
-    record.copy_out(const_cast<Device_config &>(record).live_storage(live_param::firmware_version),
-                    text.data(), size_t(size));
-    return cp1251_codec()
-        ->toUnicode(text.left(int(qstrnlen(text.constData(), uint(size)))))
-        .trimmed();
+    return record.live_text(live_param::firmware_version).trimmed();
 }
 
 void Firmware_round_trip::start(const QString &firmware_path)

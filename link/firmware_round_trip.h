@@ -39,7 +39,7 @@ public:
     void cancel(); // stops waiting; the upload itself runs to its own end
 
     // The firmware version text in the session's record (live parameter 2).
-    static QString version_in(const Device_config &record);
+    static QString version_in(Device_config &record);
 
 signals:
     void stage_changed(Stage stage);

@@ -1,7 +1,10 @@
 #include "device_config.h"
 
+#include "cp1251_codec.h"
 #include "little_endian.h"
 #include "own_setting.h"
+
+#include <QTextCodec>
 
 #include <array>
 #include <cstring>
@@ -181,6 +184,24 @@ uint8_t *Device_config::live_storage(uint16_t param_id)
         param_id <= digital_output_base + last_output)
         return live_ + live_area_size + (param_id - digital_output_base - first_unlisted_output);
     return nullptr;
+}
+
+uint8_t Device_config::live_unit_type()
+{
+    uint8_t type = 0;
+    copy_out(live_storage(live_param::unit_type), &type, 1);
+    return type;
+}
+
+QString Device_config::live_text(uint16_t param_id)
+{
+    const int index = catalogue_index_of(param_id);
+    if (index < 0)
+        return QString();
+    const int size = catalogue_entry(index).size;
+    QByteArray text(size, '\0');
+    copy_out(param_storage(index), text.data(), size_t(size));
+    return cp1251_codec()->toUnicode(text.left(int(qstrnlen(text.constData(), uint(size)))));
 }
 
 Setting_ref Device_config::find_setting(uint16_t id, uint16_t subid)

@@ -87,6 +87,11 @@ public:
     uint8_t *param_storage(int index);
     // Live value of a parameter id: catalogue entries, and the built-in outputs beyond them.
     uint8_t *live_storage(uint16_t param_id);
+    // The unit type the unit reported (live parameter 1); 0 before it was read.
+    uint8_t live_unit_type();
+    // A text live parameter (IMEI, firmware version) as the unit reported it: its Windows-1251
+    // bytes up to the first NUL. Empty for an id the catalogue does not list.
+    QString live_text(uint16_t param_id);
 
     // A live value read from the connected unit: stored, and from now on counted as read.
     void store_read_value(uint8_t *storage, const void *in, size_t size);

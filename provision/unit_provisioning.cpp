@@ -1,7 +1,6 @@
 #include "unit_provisioning.h"
 
 #include "can_update_step.h"
-#include "cp1251_codec.h"
 #include "device_config.h"
 #include "firmware_round_trip.h"
 #include "imei_rule.h"
@@ -16,11 +15,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QSaveFile>
-#include <QTextCodec>
 
-#include <cstring>
 
 namespace
 {
@@ -28,32 +24,6 @@ namespace
 constexpr int label_dpi = 600;
 // A request whose outcome has not come this long after the worker's own bound is given up.
 constexpr int bound_margin_ms = 5000;
-
-QString live_text(Device_config &record, uint16_t id, int size)
-{
-    QByteArray text(size + 1, '\0');
-    record.copy_out(record.live_storage(id), text.data(), size_t(size));
-    return cp1251_codec()->toUnicode(text.constData(), int(std::strlen(text.constData())));
-}
-
-int unit_type_of(Device_config &record)
-{
-    uint8_t type = 0;
-    record.copy_out(record.live_storage(live_param::unit_type), &type, 1);
-    return type;
-}
-
-// The label as it comes off the printer: on white stock.
-QImage on_white(const QImage &label)
-{
-    QImage paper(label.size(), QImage::Format_RGB32);
-    paper.setDotsPerMeterX(label.dotsPerMeterX());
-    paper.setDotsPerMeterY(label.dotsPerMeterY());
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, label);
-    return paper;
-}
 
 // A step's failure for a request outcome: the guard's or file's words when it has them.
 QString reason_of(const Outcome &outcome)
@@ -254,8 +224,8 @@ void Unit_provisioning::run_identify()
 
 void Unit_provisioning::take_identity()
 {
-    record_.unit_type = unit_type_of(*device_);
-    record_.imei = live_text(*device_, live_param::imei, live_param::imei_size).trimmed();
+    record_.unit_type = device_->live_unit_type();
+    record_.imei = device_->live_text(live_param::imei).trimmed();
     record_.firmware_before = Firmware_round_trip::version_in(*device_);
     record_.firmware_after = record_.firmware_before;
     emit identified(record_.imei, record_.unit_type, record_.firmware_before);
@@ -447,7 +417,8 @@ bool Unit_provisioning::write_label_png(const QString &imei, QString &error)
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !on_white(label).save(&file, "PNG") || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !LabelPrinter::on_white(label).save(&file, "PNG") ||
+        !file.commit()) {
         error = tr("этикетка не записана в %1: %2").arg(path, file.errorString());
         return false;
     }
