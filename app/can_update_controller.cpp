@@ -135,8 +135,8 @@ void Can_update_controller::take_info(const TCan_boot_inf &info)
     const float percent = update_percent();
     shown_can_info = info;
     show_info(percent);
-    // Read again every second while the CAN processor updates: the outcome came before.
-    status_line->routine(tr("Настройки загружены"));
+    // The label says what was read; the status line keeps what the user asked for. (The CAN
+    // information is read after every settings read and once a second during an update.)
     // The CAN processor's own update, watched once a second, shows like a transfer.
     if (can_info_timer->isActive())
         status_line->progress(percent >= 1.0f && percent < 99.0f ? int(percent)

@@ -16,6 +16,7 @@
 #include "simulator_process.h"
 #include "state_catalogue.h"
 #include "tsan_queued_calls.h"
+#include "unit_session.h"
 #include "usb_handler.h"
 
 #include <QCommandLinkButton>
@@ -155,6 +156,7 @@ private slots:
     void kept_named_and_pruned();
     void reads_and_writes_are_kept_data();
     void reads_and_writes_are_kept();
+    void a_read_served_before_the_imei_is_kept_under_it();
     void an_entry_against_the_unit_and_another_entry();
 
 private:
@@ -260,6 +262,26 @@ void tst_settings_history::reads_and_writes_are_kept()
     QTRY_COMPARE_WITH_TIMEOUT(session.entries().size(), 2, link_wait_ms);
     QCOMPARE(session.entries().first().event, event);
     QCOMPARE(stream_of(session.entries().first().path), sent); // what was sent, as sent
+}
+
+// The worker serves a settings read before an IMEI read raised with it: the copy waits for
+// the IMEI that names its folder.
+void tst_settings_history::a_read_served_before_the_imei_is_kept_under_it()
+{
+    Session session;
+    QVERIFY2(session.start(true), qPrintable(session.simulator.error_string()));
+    const QString unit_imei = session.window->connection()->imei_text();
+    Device_config &record = Device_config::shared();
+    const char none = 0;
+    record.copy_in(record.live_storage(live_param::imei), &none, 1);
+    QSignalSpy kept(session.window->settings_history(), &Settings_history_controller::kept);
+    Unit_session *unit = session.window->connection()->session();
+    unit->read_settings();
+    unit->read_imei();
+    QVERIFY(kept.wait(link_wait_ms));
+    QCOMPARE(kept.first().at(0).value<Settings_history::Event>(), Settings_history::Event::read);
+    QCOMPARE(session.window->connection()->imei_text(), unit_imei);
+    QCOMPARE(Settings_history::from_program_settings().entries(unit_imei).size(), 1);
 }
 
 void tst_settings_history::an_entry_against_the_unit_and_another_entry()
