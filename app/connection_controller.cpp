@@ -346,7 +346,7 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
                                          int(qstrnlen(device.name_text, sizeof device.name_text)));
 
     const std::optional<QString> chosen = dialogs().choose_device(
-        entries, last_way.preselected_entry(relay_server.address, relay_server.port, entries));
+        entries, last_way.preselected_entry(entries));
     if (!chosen) {
         emit Stop_device_connection();
         return;
@@ -361,8 +361,6 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
         Unit_session::Target::listed_relay_unit(relay_server, units.at(position));
     Last_connection way;
     way.via = Last_connection::Via::relay;
-    way.relay_address = relay_server.address;
-    way.relay_port = relay_server.port;
     way.unit_id = target.unit_id;
     open_target(target, way);
 }

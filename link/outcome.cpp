@@ -128,8 +128,10 @@ QString connect_text(const Outcome &outcome)
 QString unit_list_text(const Outcome &outcome)
 {
     switch (outcome.result) {
-    case Outcome_result::link_failed:
-        return QCoreApplication::translate("usb_handler", "Невозможно соединиться с сервером");
+    case Outcome_result::link_failed: // the reason names the server tried
+        return outcome.reason.isEmpty()
+                   ? QCoreApplication::translate("usb_handler", "Невозможно соединиться с сервером")
+                   : outcome.reason;
     case Outcome_result::no_reply:
         return QCoreApplication::translate("usb_handler", "Сервер не прислал список устройств");
     default:

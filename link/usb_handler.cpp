@@ -1220,7 +1220,9 @@ void usb_handler::start_connection(TDeviceToConnect _dev)
 void usb_handler::update_server_param(TServerAddress addr)
 {
     if (!port->updateServerParameters(addr)) {
-        finish(outcome(Request_kind::unit_list, Outcome_result::link_failed));
+        Outcome failed = outcome(Request_kind::unit_list, Outcome_result::link_failed);
+        failed.reason = tr("Невозможно соединиться с сервером %1:%2").arg(addr.address).arg(addr.port);
+        finish(failed);
         return;
     }
     const QList<TDeviceToConfigInfo> units = port->getServerDeviceList();
