@@ -96,6 +96,7 @@ public:
     // While a firmware update has the unit restart: its leaving is no lost link to report, and
     // the relay lists fetched to see it return are not offered to the user.
     void expect_unit_away(bool away) { unit_away_expected = away; }
+    bool expects_unit_away() const { return unit_away_expected; }
 
     // The title names the unit: its relay list text, or over USB its type and IMEI once read.
     void refresh_window_title();

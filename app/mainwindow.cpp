@@ -195,6 +195,8 @@ void MainWindow::set_up_settings_files()
     connect(files, &Settings_files_controller::update_set_views, settings_views,
             &Settings_views::update_set_views);
     connect(pages, &Page_set_controller::rebuilt, files, &Settings_files_controller::follow_record);
+    connect(link, &Connection_controller::request_finished, files,
+            &Settings_files_controller::follow_outcome);
     connect(worker, &usb_handler::settings_updated, files,
             &Settings_files_controller::refresh_pages, Qt::QueuedConnection);
     connect(worker, &usb_handler::settings_verified, files,
@@ -255,6 +257,9 @@ void MainWindow::set_up_settings_search()
             &Settings_search_controller::follow_pages);
     connect(search, &Settings_search_controller::settings_wanted, pages,
             &Page_set_controller::show_settings);
+    // After the pages' own refresh, connected before.
+    connect(files, &Settings_files_controller::update_set_views, search,
+            &Settings_search_controller::follow_values);
 }
 
 // The markers of changed settings, and the question before edits are let go, wherever that
@@ -269,6 +274,8 @@ void MainWindow::set_up_unwritten_edits()
     connect(files, &Settings_files_controller::update_set_views, changes,
             &Changed_settings_controller::recount);
     connect(files, &Settings_files_controller::file_loaded, changes,
+            &Changed_settings_controller::take_baseline);
+    connect(files, &Settings_files_controller::unit_settings_forgotten, changes,
             &Changed_settings_controller::take_baseline);
     connect(link, &Connection_controller::request_finished, changes,
             &Changed_settings_controller::follow_outcome);
@@ -348,6 +355,7 @@ void MainWindow::if_State_updated()
 void MainWindow::if_dev_type_received()
 {
     can->forget_info(); // this unit's is read below
+    files->unit_connected(link->expects_unit_away());
     pages->discard();
     pages->rebuild();
     link->refresh_window_title();

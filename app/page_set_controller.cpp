@@ -20,6 +20,7 @@
 #include "unit_session.h"
 #include "usb_handler.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -227,12 +228,22 @@ uint8_t Page_set_controller::current_unit_type() const
     return unit_type;
 }
 
+// The old pages go now, not on the next turn of the event loop: what follows the new pages
+// (the marks of changed settings, the search list) must never find the old editors beside them.
 void Page_set_controller::discard()
 {
-    if (page_container)
-        page_container->deleteLater();
-    if (page_holder)
-        page_holder->deleteLater();
+    QList<QPointer<QAbstractItemView>> views;
+    for (QTabWidget *tabs : {ui.sysStateTabs, ui.sysSettingsTabs})
+        for (QAbstractItemView *view : tabs->findChildren<QAbstractItemView *>())
+            views.append(view);
+    for (const QPointer<QAbstractItemView> &view : qAsConst(views)) {
+        if (!view) // inside a cell deleted just before
+            continue;
+        view->setModel(nullptr); // the view lets go of its cells: they may be deleted now
+        qDeleteAll(view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    }
+    delete page_container;
+    delete page_holder;
 }
 
 void Page_set_controller::rebuild()

@@ -2,6 +2,7 @@
 
 #include "clamp_report.h"
 #include "device_config.h"
+#include "outcome.h"
 #include "program_settings.h"
 #include "settings_file.h"
 #include "settings_review.h"
@@ -42,6 +43,7 @@ void Settings_files_controller::set_up_review(QVBoxLayout *settings_page_layout,
     });
     connect(reviewer, &Settings_review::whole_file_wanted, this, [this](const QByteArray &image) {
         settings_file::apply(image, record);
+        source = Source::file;
         refresh_pages();
         emit file_loaded();
     });
@@ -53,6 +55,24 @@ void Settings_files_controller::set_up_review(QVBoxLayout *settings_page_layout,
 void Settings_files_controller::follow_record()
 {
     unread_notice->follow_record();
+}
+
+void Settings_files_controller::follow_outcome(const Outcome &outcome)
+{
+    const bool read = outcome.kind == Request_kind::read_settings && outcome.ok();
+    const bool written =
+        outcome.kind == Request_kind::write_settings && !outcome.settings_stream.isEmpty();
+    if (read || written)
+        source = Source::unit;
+}
+
+void Settings_files_controller::unit_connected(bool same_unit)
+{
+    if (same_unit || source != Source::unit)
+        return;
+    record.forget_settings();
+    source = Source::fresh;
+    emit unit_settings_forgotten();
 }
 
 QStatusBar *Settings_files_controller::status_bar() const
@@ -156,6 +176,7 @@ void Settings_files_controller::load_from_file()
         return;
     }
     settings_file::apply(file.image, record);
+    source = Source::file;
     refresh_pages();
     emit file_loaded();
 }

@@ -115,6 +115,7 @@ void Settings_history_controller::take_outcome(const Outcome &outcome)
         return;
     case Request_kind::imei:
         keep_waiting_copies();
+        follow_unit_in_view();
         return;
     default:
         return;
@@ -131,6 +132,18 @@ void Settings_history_controller::keep(const QByteArray &stream, Settings_histor
         return;
     }
     keep_now(stream, event, QDateTime::currentDateTimeUtc());
+}
+
+// An open view on the connected unit's entries goes over to the next unit connected; one the
+// user turned to another IMEI stays there.
+void Settings_history_controller::follow_unit_in_view()
+{
+    const QString imei = connection->imei_text();
+    if (!history_view || imei.isEmpty() || imei == viewed_unit)
+        return;
+    if (history_view->imei() == viewed_unit)
+        history_view->show_unit(imei);
+    viewed_unit = imei;
 }
 
 void Settings_history_controller::keep_waiting_copies()
@@ -172,7 +185,8 @@ void Settings_history_controller::open_view()
         connect(history_view, &Settings_history_dialog::compare_entries_wanted, this,
                 &Settings_history_controller::compare_entries);
     }
-    history_view->show_unit(connection->imei_text());
+    viewed_unit = connection->imei_text();
+    history_view->show_unit(viewed_unit);
     history_view->set_unit_connected(connection->connected());
     history_view->show();
     history_view->raise();

@@ -66,6 +66,7 @@ private:
     void keep(const QByteArray &stream, Settings_history::Event event);
     void keep_now(const QByteArray &stream, Settings_history::Event event, const QDateTime &at);
     void keep_waiting_copies();
+    void follow_unit_in_view();
     std::optional<QByteArray> entry_image(const Settings_history::Entry &entry);
     uint8_t unit_type() const;
 
@@ -78,6 +79,7 @@ private:
     Language language;
     QPushButton *button = nullptr;
     QPointer<Settings_history_dialog> history_view;
+    QString viewed_unit; // the connected unit's IMEI, as the open view was given it
 
     QByteArray kept_read;
     QVector<Waiting_copy> waiting_for_imei; // kept once the unit's IMEI has been read

@@ -118,6 +118,8 @@ void Settings_search_controller::show_texts()
     list->setHeaderLabels({tr("Настройка"), tr("Значение")});
 }
 
+// Another unit or language: what was typed and listed belongs to the pages gone. The list
+// stays closed until the user types again.
 void Settings_search_controller::follow_pages()
 {
     show_texts();                      // the pages follow a language switch, and so does the field
@@ -129,7 +131,15 @@ void Settings_search_controller::follow_pages()
     entries.clear();
     for (int tab = 0; tab < tabs->count(); ++tab)
         follow_tab(tab);
-    search(search_field->text());
+    search_field->clear();
+    search(QString());
+}
+
+// The pages show other values (a read, a file): an open list shows them too.
+void Settings_search_controller::follow_values()
+{
+    if (list->isVisible())
+        search(search_field->text());
 }
 
 void Settings_search_controller::follow_tab(int tab)
