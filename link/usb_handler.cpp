@@ -341,7 +341,8 @@ void usb_handler::serve_disconnect()
     forget_read_values();
     emit device_disconnected(false);
     connected.store(false, std::memory_order_release);
-    status(tr("Устройство отключено"));
+    // Routine: the outcome of the request before it (a write on the way out) stays readable.
+    status(tr("Устройство отключено"), Status_kind::routine);
     emit bar_percentage(0, Progress_kind::polling);
 }
 

@@ -257,18 +257,37 @@ void Unit_provisioning::run_firmware()
             [this](const Firmware_round_trip::Result &result) {
                 firmware_->deleteLater();
                 firmware_ = nullptr;
-                if (!result.version_after.isEmpty())
-                    record_.firmware_after = result.version_after;
-                if (!result.outcome.ok() || !result.came_back)
-                    return fail(stop_asked_ ? tr("остановлено в ожидании устройства после "
-                                                 "обновления прошивки")
-                                            : reason_of(result.outcome));
-                if (result.version_after != recipe_.firmware_version)
-                    return fail(tr("после обновления устройство сообщает версию «%1», а не «%2»")
-                                    .arg(result.version_after, recipe_.firmware_version));
-                next();
+                record_.firmware_after = result.version_after; // empty: not read
+                take_firmware(result);
             });
+    record_.firmware_after.clear(); // what the unit runs after the upload is read, not assumed
     firmware_->start(recipe_.firmware_file);
+}
+
+void Unit_provisioning::take_firmware(const Firmware_round_trip::Result &result)
+{
+    using Ending = Firmware_round_trip::Ending;
+    switch (result.ending) {
+    case Ending::updated:
+        if (result.version_after != recipe_.firmware_version)
+            return fail(tr("после обновления устройство сообщает версию «%1», а не «%2»")
+                            .arg(result.version_after, recipe_.firmware_version));
+        return next();
+    case Ending::same_version:
+        return fail(tr("прошивка не обновилась: устройство сообщает прежнюю версию «%1»")
+                        .arg(result.version_after));
+    case Ending::version_unread:
+        return fail(tr("устройство вернулось после обновления прошивки, но его версия не "
+                       "считана (%1)")
+                        .arg(reason_of(result.outcome)));
+    case Ending::cancelled:
+    case Ending::not_back:
+    case Ending::not_reconnected:
+    case Ending::not_uploaded:
+        break;
+    }
+    fail(stop_asked_ ? tr("остановлено в ожидании устройства после обновления прошивки")
+                     : reason_of(result.outcome));
 }
 
 // The unit's own settings first, so that whatever the template leaves out and every kept

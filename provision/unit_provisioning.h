@@ -4,6 +4,7 @@
 #include "provision_record.h"
 #include "provision_step.h"
 
+#include "firmware_round_trip.h"
 #include "link_timing.h"
 #include "unit_session.h"
 
@@ -18,7 +19,7 @@
 
 class Can_update_step;
 class Device_config;
-class Firmware_round_trip;
+
 
 // One unit through a recipe, in its own Unit_session: connect → identify → firmware →
 // settings → CAN → checks → label, each step timed, ending in one finished(record). The record
@@ -76,6 +77,7 @@ private:
     void run_identify();
     void take_identity();
     void run_firmware();
+    void take_firmware(const Firmware_round_trip::Result &result);
     void run_settings();
     void write_settings();
     void take_write(const Outcome &written);
