@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -75,6 +76,10 @@ MainWindow::MainWindow(QWidget *parent)
         ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
     ui->stackedWidget->addWidget(station->page());
     station->add_menu(ui->menuBar);
+    connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, [this] {
+        if (ui->stackedWidget->currentWidget() == station->page())
+            pages->show_other_view();
+    });
     connect_reports();
     set_up_unwritten_edits();
     connect(link, &Connection_controller::presence_changed, this,

@@ -21,6 +21,7 @@
 #include "usb_handler.h"
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -200,6 +201,22 @@ void Page_set_controller::show_settings()
 void Page_set_controller::show_diagnostics()
 {
     ui.stackedWidget->setCurrentIndex(2);
+    emit stop_update_state();
+    worker->on_irq();
+}
+
+void Page_set_controller::show_other_view()
+{
+    // None of the left-hand page buttons is the current page now.
+    QButtonGroup *group = ui.SystemState->group();
+    if (group)
+        group->setExclusive(false);
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui.SystemState),
+                                    static_cast<QAbstractButton *>(ui.SystemSettings),
+                                    static_cast<QAbstractButton *>(ui.SystemDiag)})
+        button->setChecked(false);
+    if (group)
+        group->setExclusive(true);
     emit stop_update_state();
     worker->on_irq();
 }

@@ -94,6 +94,9 @@ public:
     void show_state();
     void show_settings();
     void show_diagnostics();
+    // Another view of the window (the production view) is shown: no page is current, and no
+    // state is polled for it.
+    void show_other_view();
 
     // The tab of `tabs` tagged `tag`; -1 when there is none.
     static int index_of(const QTabWidget *tabs, Page_tag tag);

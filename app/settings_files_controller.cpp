@@ -8,6 +8,7 @@
 #include "settings_review.h"
 #include "settings_verification.h"
 #include "transfer_guard.h"
+#include "typed_file_name.h"
 #include "unit_file_name.h"
 #include "unread_settings_notice.h"
 #include "user_dialogs.h"
@@ -132,16 +133,11 @@ void Settings_files_controller::save_to_file()
 
 QString Settings_files_controller::settings_file_target(const QString &typed)
 {
-    if (typed.isEmpty() ||
-        QFileInfo(typed).suffix().compare(QLatin1String("zsf"), Qt::CaseInsensitive) == 0)
-        return typed; // the save dialog has asked about replacing this name itself
-    const QString name = typed + QStringLiteral(".zsf");
-    if (QFileInfo::exists(name) &&
-        !dialogs().question(
+    return Typed_file_name::complete(typed, QStringLiteral("zsf"), [this](const QString &name) {
+        return dialogs().question(
             window, tr("Файл настроек"),
-            tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name))))
-        return QString();
-    return name;
+            tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name)));
+    });
 }
 
 void Settings_files_controller::load_from_file()

@@ -71,6 +71,9 @@ private:
     void take_outcome(const Outcome &outcome);
     void step_done();
     void fail(const QString &reason);
+    // The reason worded again whenever asked: in the language the program speaks then.
+    void fail(const std::function<QString()> &reason);
+    void fail_with(const Outcome &outcome);
     void finish(bool ok);
 
     void run_connect();
