@@ -216,7 +216,28 @@ void Settings_history_controller::compare_with_unit(const Settings_history::Entr
         return;
     }
     if (const std::optional<QByteArray> image = entry_image(entry))
-        review->review_file(*image);
+        review->review_file(*image, origin_of(entry));
+}
+
+// The entry names its unit, and another unit's settings are written only when the user says so.
+Settings_review::Origin Settings_history_controller::origin_of(const Settings_history::Entry &entry)
+{
+    const QString entry_imei = history_view ? history_view->imei() : connection->imei_text();
+    const QString unit_imei = connection->imei_text();
+    Settings_review::Origin origin;
+    origin.whose = tr("Запись «Истории» от %1 (%2): устройство IMEI %3, тип %4.")
+                       .arg(time_text(entry.at), Settings_history::event_text(entry.event),
+                            entry_imei)
+                       .arg(entry.unit_type);
+    if (entry_imei != unit_imei || entry.unit_type != unit_type())
+        origin.foreign_write =
+            tr("Это настройки другого устройства: IMEI %1, тип %2. Подключено устройство IMEI "
+               "%3, тип %4.\nЗаписать выбранные настройки в подключенное устройство?")
+                .arg(entry_imei)
+                .arg(entry.unit_type)
+                .arg(unit_imei.isEmpty() ? tr("не считан") : unit_imei)
+                .arg(unit_type());
+    return origin;
 }
 
 void Settings_history_controller::compare_entries(const Settings_history::Entry &older,

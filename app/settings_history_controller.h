@@ -3,6 +3,7 @@
 #include "outcome.h"
 #include "settings_history.h"
 #include "settings_history_dialog.h"
+#include "settings_review.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,7 +17,6 @@ class Connection_controller;
 class Device_config;
 class QMainWindow;
 class QPushButton;
-class Settings_review;
 class Status_line;
 class user_dialogs;
 
@@ -68,6 +68,7 @@ private:
     void keep_waiting_copies();
     void follow_unit_in_view();
     std::optional<QByteArray> entry_image(const Settings_history::Entry &entry);
+    Settings_review::Origin origin_of(const Settings_history::Entry &entry);
     uint8_t unit_type() const;
 
     QMainWindow *window;
