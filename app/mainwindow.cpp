@@ -93,8 +93,29 @@ MainWindow::MainWindow(QWidget *parent)
     if (const QScreen *display = screen())
         resize(size().boundedTo(display->availableGeometry().size() - QSize(26, 48)));
 
+    set_up_tab_order();
     emit pages->start_update_state();
     device_worker()->on_current_state_tab_changed(0);
+}
+
+// Tab follows the reading order: the left-hand column top to bottom, then on the settings page
+// the row of file buttons, the search, the tabs and the page.
+void MainWindow::set_up_tab_order()
+{
+    const char *const order[] = {
+        "SystemState",    "SystemSettings",    "SystemDiag",       "UpdateFirmware",
+        "DownloadSettings", "UploadSettings",  "ConnectToDevice",  "LanguageCombo",
+        "SettingsFromFile", "SettingsToFile",  "CompareWithUnit",  "ExportAsText",
+        "SettingsHistoryButton", "SettingsSearch", "SettingsSearchMatches", "sysSettingsTabs"};
+    QWidget *previous = nullptr;
+    for (const char *name : order) {
+        auto *widget = findChild<QWidget *>(QLatin1String(name));
+        if (!widget)
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 MainWindow::~MainWindow()

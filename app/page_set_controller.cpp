@@ -60,6 +60,7 @@ Page_set_controller::Page_set_controller(QMainWindow *main_window, Ui::MainWindo
     view_style = QStyleFactory::create(QStringLiteral("fusion"));
     view_style->setParent(this);
     tag_form_tabs();
+    set_up_page_buttons();
     set_up_live_state();
     connect(ui.sysStateTabs, &QTabWidget::currentChanged, this,
             &Page_set_controller::state_tab_changed);
@@ -186,6 +187,7 @@ void Page_set_controller::state_read()
 
 void Page_set_controller::show_state()
 {
+    mark_page_button(ui.SystemState);
     ui.stackedWidget->setCurrentIndex(0);
     emit start_update_state();
     worker->reset_irq();
@@ -193,6 +195,7 @@ void Page_set_controller::show_state()
 
 void Page_set_controller::show_settings()
 {
+    mark_page_button(ui.SystemSettings);
     ui.stackedWidget->setCurrentIndex(1);
     worker->on_irq();
     emit stop_update_state();
@@ -200,6 +203,7 @@ void Page_set_controller::show_settings()
 
 void Page_set_controller::show_diagnostics()
 {
+    mark_page_button(ui.SystemDiag);
     ui.stackedWidget->setCurrentIndex(2);
     emit stop_update_state();
     worker->on_irq();
@@ -207,18 +211,31 @@ void Page_set_controller::show_diagnostics()
 
 void Page_set_controller::show_other_view()
 {
-    // None of the left-hand page buttons is the current page now.
-    QButtonGroup *group = ui.SystemState->group();
-    if (group)
-        group->setExclusive(false);
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui.SystemState),
-                                    static_cast<QAbstractButton *>(ui.SystemSettings),
-                                    static_cast<QAbstractButton *>(ui.SystemDiag)})
-        button->setChecked(false);
-    if (group)
-        group->setExclusive(true);
+    mark_page_button(nullptr);
     emit stop_update_state();
     worker->on_irq();
+}
+
+// Every page button is a Tab stop. In a button group Qt keeps only the focused (or checked)
+// button in Tab's chain, so they leave the form's group and show the current page by hand.
+void Page_set_controller::set_up_page_buttons()
+{
+    for (QAbstractButton *button : page_buttons()) {
+        if (QButtonGroup *group = button->group())
+            group->removeButton(button);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+QList<QAbstractButton *> Page_set_controller::page_buttons() const
+{
+    return {ui.SystemState, ui.SystemSettings, ui.SystemDiag};
+}
+
+void Page_set_controller::mark_page_button(QAbstractButton *current)
+{
+    for (QAbstractButton *button : page_buttons())
+        button->setChecked(button == current);
 }
 
 void Page_set_controller::widen_to_show_all_state_tabs()

@@ -115,6 +115,9 @@ signals:
 
 private:
     void tag_form_tabs();
+    void set_up_page_buttons();
+    QList<QAbstractButton *> page_buttons() const;
+    void mark_page_button(QAbstractButton *current);
     void set_up_live_state();
     void note_state_group_refreshed(int group);
     Page_tag current_state_tag() const;

@@ -75,8 +75,8 @@ ServerSettingsWidget::ServerSettingsWidget(uint8_t server, Device_config &bound_
     address = new line_edit_widget(address_desc, record, this);
     period = new check_edit_widget(period_desc, record, this);
     terminal_id = new check_edit_widget(terminal_id_desc, record, this);
+    use_pin = new QCheckBox(this); // before the PIN field it enables, in Tab's order too
     pin = new line_edit_widget(pin_desc, record, this);
-    use_pin = new QCheckBox(this);
     use_pin->setAccessibleName(pin_desc.label);
     connect(use_pin, &QCheckBox::stateChanged, this, &ServerSettingsWidget::Set_use_pin);
 
