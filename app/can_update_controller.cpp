@@ -105,9 +105,10 @@ bool Can_update_controller::confirm_firmware(const QByteArray &firmware)
 {
     TCan_boot_inf info;
     record.copy_out(record.live_storage(live_param::can_info), &info, sizeof info);
-    return confirm(tr("Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)")
-                       .arg(Can_info_text::version_text(info))
-                       .arg(firmware.size()));
+    return confirm(tr("Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (размер в "
+                      "байтах: %n)",
+                      nullptr, firmware.size())
+                       .arg(Can_info_text::version_text(info)));
 }
 
 void Can_update_controller::show_info(float percent)

@@ -258,7 +258,7 @@ void Changed_settings_controller::show_counts()
         if (tabs->tabText(tab) != title + title_counts[tab])
             tabs->setTabText(tab, title + title_counts[tab]);
     }
-    total_label->setText(tr("Изменено настроек: %1").arg(changed_total));
+    total_label->setText(tr("Изменено настроек: %n", nullptr, changed_total));
     total_label->setVisible(changed_total > 0);
     emit count_changed(changed_total);
 }

@@ -425,8 +425,8 @@ void Production_controller::show_summary()
 
 void Production_controller::show_counters()
 {
-    done_label->setText(tr("Сделано сегодня: %1").arg(counters_.done()));
-    failed_label->setText(tr("Брак: %1").arg(counters_.failed()));
+    done_label->setText(tr("Сделано сегодня: %n", nullptr, counters_.done()));
+    failed_label->setText(tr("Брак: %n", nullptr, counters_.failed()));
     average_label->setText(
         tr("Среднее время: %1")
             .arg(counters_.done() ? minutes_seconds(counters_.average_ms()) : QStringLiteral("—")));
@@ -470,7 +470,7 @@ void Production_controller::export_csv()
         return;
     }
     dialogs_().information(page_, title,
-                           tr("Записей в файле: %1 (%2)").arg(records.size()).arg(path));
+                           tr("Записей в файле: %n (%1)", nullptr, records.size()).arg(path));
 }
 
 void Production_controller::tick()

@@ -259,8 +259,8 @@ void Settings_history_controller::compare_entries(const Settings_history::Entry 
     }
     Settings_compare_dialog::Texts texts;
     texts.title = tr("Сравнение записей");
-    texts.summary = tr("Различающихся настроек: %1. Слева запись от %2 (%3), справа от %4 (%5).")
-                        .arg(rows.size())
+    texts.summary = tr("Различающихся настроек: %n. Слева запись от %1 (%2), справа от %3 (%4).",
+                       nullptr, rows.size())
                         .arg(time_text(older.at), Settings_history::event_text(older.event),
                              time_text(newer.at), Settings_history::event_text(newer.event));
     texts.left_column = time_text(older.at);

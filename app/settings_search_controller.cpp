@@ -232,7 +232,7 @@ int Settings_search_controller::search(const QString &typed)
     if (items.isEmpty())
         items << new QTreeWidgetItem(QStringList{tr("Ничего не найдено")});
     if (more > 0)
-        items << new QTreeWidgetItem(QStringList{tr("… ещё %1, уточните запрос").arg(more)});
+        items << new QTreeWidgetItem(QStringList{tr("… ещё %n, уточните запрос", nullptr, more)});
     list->addTopLevelItems(items);
     list->setCurrentItem(shown.isEmpty() ? nullptr : list->topLevelItem(0));
     fit_list_height();

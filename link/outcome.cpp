@@ -161,10 +161,12 @@ QString write_settings_text(const Outcome &outcome)
         return outcome.verification
                    ? QCoreApplication::translate("usb_handler", "Настройки переданы и проверены")
                    : QCoreApplication::translate("usb_handler", "Настройки переданы");
-    case R::not_taken:
-        return QCoreApplication::translate("usb_handler",
-                                           "Устройство приняло не все настройки (не принято: %1)")
-            .arg(outcome.verification ? outcome.verification->mismatches.size() : 0);
+    case R::not_taken: {
+        const int not_taken = outcome.verification ? outcome.verification->mismatches.size() : 0;
+        return QCoreApplication::translate(
+            "usb_handler", "Устройство приняло не все настройки (не принято: %n)", nullptr,
+            not_taken);
+    }
     case R::not_verified:
         return QCoreApplication::translate(
             "usb_handler", "Настройки переданы, но не проверены: ошибка чтения настроек");

@@ -170,8 +170,10 @@ void tst_firmware_keeps_settings::update_round_trip()
                      QStringLiteral("Обновление ПО: ожидание возвращения устройства, 0:0")),
                  qPrintable(wait->text()));
         QVERIFY2(wait->text().endsWith(QStringLiteral(" из 0:02")), qPrintable(wait->text()));
-        QCOMPARE(window.statusBar()->currentMessage(),
-                 QStringLiteral("Прошивка успешно загружена - устройство отключено"));
+        // The worker's text comes on its own way, maybe after the wait began.
+        QTRY_COMPARE(window.statusBar()->currentMessage(),
+                     QStringLiteral("Прошивка успешно загружена - устройство отключено"));
+        QVERIFY(wait->isVisible()); // and the outcome stays beside the wait
         QVERIFY(!child<QCommandLinkButton>(&window, "ConnectToDevice")->isEnabled());
         if (after == wait_cancelled)
             wait->cancel_button()->click();

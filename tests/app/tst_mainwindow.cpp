@@ -772,7 +772,7 @@ void tst_mainwindow::firmware_upload_asks_with_the_file()
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("question"));
     QCOMPARE(script.messages[0].text,
-             QStringLiteral("Загрузить прошивку new.zbf (1000 байт)?\n\nУстройство: IMEI "
+             QStringLiteral("Загрузить прошивку new.zbf (размер в байтах: 1000)?\n\nУстройство: IMEI "
                             "861234567890123\nЭто действие нельзя отменить."));
 
     script.question_answer = true;
