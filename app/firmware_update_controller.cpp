@@ -298,6 +298,12 @@ void Firmware_update_controller::end(Ending ending, const QString &text)
         [this, ending, text] {
             status_line->outcome(text);
             emit finished(ending, text);
+            // The unit is away and its copy waits in the history: how to put it back is read
+            // whole, not cut at the status bar's edge.
+            if (ending == Ending::not_back)
+                dialogs().warning(window, tr("Обновление ПО"), text);
+            else if (ending == Ending::cancelled)
+                dialogs().information(window, tr("Обновление ПО"), text);
         },
         Qt::QueuedConnection);
 }

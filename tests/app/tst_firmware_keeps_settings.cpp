@@ -208,6 +208,9 @@ void tst_firmware_keeps_settings::update_round_trip()
     QVERIFY(!kept.isEmpty());
     QCOMPARE(kept.last().event, Settings_history::Event::before_firmware);
     if (!back) {
+        // The text, whole, in a box too: the status bar may cut it.
+        QVERIFY(std::any_of(script.messages.cbegin(), script.messages.cend(),
+                            [&](const scripted_dialogs::Message &m) { return m.text == text; }));
         QVERIFY(script.comparisons.isEmpty());
         return;
     }
