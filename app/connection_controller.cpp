@@ -364,8 +364,8 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
                        QString::fromUtf8(device.name_text,
                                          int(qstrnlen(device.name_text, sizeof device.name_text)));
 
-    const std::optional<QString> chosen = dialogs().choose_device(
-        entries, last_way.preselected_entry(entries));
+    const std::optional<QString> chosen =
+        dialogs().choose_device(entries, last_way.preselected_entry(entries));
     if (!chosen) {
         emit Stop_device_connection();
         return;

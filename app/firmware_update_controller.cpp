@@ -1,8 +1,8 @@
 #include "firmware_update_controller.h"
 
 #include "connection_controller.h"
-#include "firmware_wait_panel.h"
 #include "device_config.h"
+#include "firmware_wait_panel.h"
 #include "program_settings.h"
 #include "settings_catalogue.h"
 #include "settings_diff.h"
@@ -234,8 +234,8 @@ void Firmware_update_controller::take_round_trip(const Firmware_round_trip::Resu
             tr("Ожидание устройства после обновления ПО отменено.") + kept_where + restore_text());
         return;
     case Trip::not_uploaded:
-        end(Ending::failed, tr("Обновление ПО не завершено: %1").arg(describe(result.outcome)) +
-                                kept_where);
+        end(Ending::failed,
+            tr("Обновление ПО не завершено: %1").arg(describe(result.outcome)) + kept_where);
         return;
     }
     step = Step::reading_after;

@@ -75,7 +75,7 @@ private:
     void stop_wait();
     // What the unit said about its firmware on its return: an update, or none seen.
     QString firmware_text() const;
-    QString copy_text() const; // where the copy before the upload is kept
+    QString copy_text() const;    // where the copy before the upload is kept
     QString restore_text() const; // how to put the copy back later
     Unit_session::Target return_target() const;
 

@@ -13,8 +13,8 @@
 #include "page_set_controller.h"
 #include "production_controller.h"
 #include "settings_files_controller.h"
-#include "settings_search_controller.h"
 #include "settings_history_controller.h"
+#include "settings_search_controller.h"
 #include "settings_views.h"
 #include "status_history_view.h"
 #include "status_line.h"
@@ -103,10 +103,12 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::set_up_tab_order()
 {
     const char *const order[] = {
-        "SystemState",    "SystemSettings",    "SystemDiag",       "UpdateFirmware",
-        "DownloadSettings", "UploadSettings",  "ConnectToDevice",  "LanguageCombo",
-        "SettingsFromFile", "SettingsToFile",  "CompareWithUnit",  "ExportAsText",
-        "SettingsHistoryButton", "SettingsSearch", "SettingsSearchMatches", "sysSettingsTabs"};
+        "SystemState",           "SystemSettings",   "SystemDiag",
+        "UpdateFirmware",        "DownloadSettings", "UploadSettings",
+        "ConnectToDevice",       "LanguageCombo",    "SettingsFromFile",
+        "SettingsToFile",        "CompareWithUnit",  "ExportAsText",
+        "SettingsHistoryButton", "SettingsSearch",   "SettingsSearchMatches",
+        "sysSettingsTabs"};
     QWidget *previous = nullptr;
     for (const char *name : order) {
         auto *widget = findChild<QWidget *>(QLatin1String(name));

@@ -274,7 +274,8 @@ void Page_set_controller::discard()
         if (!view) // inside a cell deleted just before
             continue;
         view->setModel(nullptr); // the view lets go of its cells: they may be deleted now
-        qDeleteAll(view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+        qDeleteAll(
+            view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     }
     delete page_container;
     delete page_holder;

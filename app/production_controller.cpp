@@ -452,9 +452,9 @@ void Production_controller::export_csv()
             page_, title, tr("Файлы CSV (*.csv)"),
             QStringLiteral("provision-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate))),
         QStringLiteral("csv"), [this, &title](const QString &name) {
-            return dialogs_().question(page_, title,
-                                       tr("Файл %1 уже существует. Заменить его?")
-                                           .arg(QDir::toNativeSeparators(name)));
+            return dialogs_().question(
+                page_, title,
+                tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name)));
         });
     if (path.isEmpty())
         return;

@@ -225,10 +225,10 @@ Settings_review::Origin Settings_history_controller::origin_of(const Settings_hi
     const QString entry_imei = history_view ? history_view->imei() : connection->imei_text();
     const QString unit_imei = connection->imei_text();
     Settings_review::Origin origin;
-    origin.whose = tr("Запись «Истории» от %1 (%2): устройство IMEI %3, тип %4.")
-                       .arg(time_text(entry.at), Settings_history::event_text(entry.event),
-                            entry_imei)
-                       .arg(entry.unit_type);
+    origin.whose =
+        tr("Запись «Истории» от %1 (%2): устройство IMEI %3, тип %4.")
+            .arg(time_text(entry.at), Settings_history::event_text(entry.event), entry_imei)
+            .arg(entry.unit_type);
     if (entry_imei != unit_imei || entry.unit_type != unit_type())
         origin.foreign_write =
             tr("Это настройки другого устройства: IMEI %1, тип %2. Подключено устройство IMEI "

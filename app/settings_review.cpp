@@ -274,7 +274,8 @@ void Settings_review::show_review(const QByteArray &image, const Origin &origin)
     if (origin.whose.isEmpty()) {
         answer = dialogs().review_settings(window, rows, read_at);
     } else {
-        Settings_compare_dialog::Texts texts = Settings_compare_dialog::file_texts(rows.size(), read_at);
+        Settings_compare_dialog::Texts texts =
+            Settings_compare_dialog::file_texts(rows.size(), read_at);
         texts.summary = origin.whose + QLatin1Char('\n') + texts.summary;
         answer = dialogs().compare_settings(window, rows, texts);
     }

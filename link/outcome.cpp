@@ -163,9 +163,9 @@ QString write_settings_text(const Outcome &outcome)
                    : QCoreApplication::translate("usb_handler", "Настройки переданы");
     case R::not_taken: {
         const int not_taken = outcome.verification ? outcome.verification->mismatches.size() : 0;
-        return QCoreApplication::translate(
-            "usb_handler", "Устройство приняло не все настройки (не принято: %n)", nullptr,
-            not_taken);
+        return QCoreApplication::translate("usb_handler",
+                                           "Устройство приняло не все настройки (не принято: %n)",
+                                           nullptr, not_taken);
     }
     case R::not_verified:
         return QCoreApplication::translate(

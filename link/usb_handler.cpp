@@ -1222,7 +1222,8 @@ void usb_handler::update_server_param(TServerAddress addr)
 {
     if (!port->updateServerParameters(addr)) {
         Outcome failed = outcome(Request_kind::unit_list, Outcome_result::link_failed);
-        failed.reason = tr("Невозможно соединиться с сервером %1:%2").arg(addr.address).arg(addr.port);
+        failed.reason =
+            tr("Невозможно соединиться с сервером %1:%2").arg(addr.address).arg(addr.port);
         finish(failed);
         return;
     }

@@ -19,8 +19,7 @@ void Station_counters::add(const Provision_record &record)
     Unit &unit = units_[unit_key(record)];
     // An earlier run of the same unit is older news.
     if (!unit.finished.isValid() || record.finished >= unit.finished)
-        unit = {record.ok,
-                record.started.isValid() ? record.started.msecsTo(record.finished) : 0,
+        unit = {record.ok, record.started.isValid() ? record.started.msecsTo(record.finished) : 0,
                 record.finished};
     if (record.started.isValid() && (!first_start_.isValid() || record.started < first_start_))
         first_start_ = record.started;

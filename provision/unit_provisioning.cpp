@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-
 namespace
 {
 
@@ -305,7 +304,8 @@ void Unit_provisioning::take_firmware(const Firmware_round_trip::Result &result)
         break;
     }
     if (stop_asked_)
-        return fail([] { return tr("остановлено в ожидании устройства после обновления прошивки"); });
+        return fail(
+            [] { return tr("остановлено в ожидании устройства после обновления прошивки"); });
     fail_with(result.outcome);
 }
 
@@ -325,7 +325,8 @@ void Unit_provisioning::write_settings()
 {
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
     if (!key)
-        return fail([] { return tr("не задан ключ подписи (signing/key): настройки не записаны"); });
+        return fail(
+            [] { return tr("не задан ключ подписи (signing/key): настройки не записаны"); });
     Kept_settings kept;
     kept.take(*device_, recipe_.keep);
     device_->apply_settings_stream(recipe_.template_stream);

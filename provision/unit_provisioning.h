@@ -20,7 +20,6 @@
 class Can_update_step;
 class Device_config;
 
-
 // One unit through a recipe, in its own Unit_session: connect → identify → firmware →
 // settings → CAN → checks → label, each step timed, ending in one finished(record). The record
 // is not stored here: the owner stores it (so that the window and the command line decide

@@ -80,8 +80,7 @@ void tst_app_relay::connect_watch_read_log_and_disconnect()
                               link_wait_ms);
     const QString imei = text_value(simulator.query(QStringLiteral("@3002 get 5")));
     QVERIFY(!imei.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(value_of(system(), "IMEI:").data().toString(), imei,
-                              link_wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(value_of(system(), "IMEI:").data().toString(), imei, link_wait_ms);
     // Type 41 has them all, the four CAN groups on one tab.
     QCOMPARE(child<QTabWidget>(&window, "sysStateTabs")->count(), 7);
     QCOMPARE(child<QTabWidget>(&window, "stateCanTabs")->count(), 4);

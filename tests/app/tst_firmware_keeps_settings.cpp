@@ -23,8 +23,8 @@
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -163,8 +163,8 @@ void tst_firmware_keeps_settings::update_round_trip()
     // The wait is shown with its time and bound, beside the upload's outcome, and nothing else
     // may connect meanwhile.
     Firmware_wait_panel *wait = window.firmware_update()->wait_panel();
-    QVERIFY(QTest::qWaitFor([&] { return wait->isVisible() || !finished.isEmpty(); },
-                            link_wait_ms));
+    QVERIFY(
+        QTest::qWaitFor([&] { return wait->isVisible() || !finished.isEmpty(); }, link_wait_ms));
     if (!back) {
         QVERIFY2(wait->text().startsWith(
                      QStringLiteral("Обновление ПО: ожидание возвращения устройства, 0:0")),

@@ -1,5 +1,5 @@
-#include "connection_controller.h"
 #include "changed_settings_controller.h"
+#include "connection_controller.h"
 #include "connection_window.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
@@ -16,10 +16,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -771,9 +771,10 @@ void tst_mainwindow::firmware_upload_asks_with_the_file()
     QCOMPARE(updates.count(), 0);
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("question"));
-    QCOMPARE(script.messages[0].text,
-             QStringLiteral("Загрузить прошивку new.zbf (размер в байтах: 1000)?\n\nУстройство: IMEI "
-                            "861234567890123\nЭто действие нельзя отменить."));
+    QCOMPARE(
+        script.messages[0].text,
+        QStringLiteral("Загрузить прошивку new.zbf (размер в байтах: 1000)?\n\nУстройство: IMEI "
+                       "861234567890123\nЭто действие нельзя отменить."));
 
     script.question_answer = true;
     window->unit_actions()->update_firmware();
@@ -815,15 +816,16 @@ void tst_mainwindow::tab_follows_the_reading_order()
         QTest::keyClick(focused, Qt::Key_Tab);
     }
     const QStringList reading_order{
-        "SystemState",     "SystemSettings",   "SystemDiag",       "UpdateFirmware",
-        "DownloadSettings", "UploadSettings",  "ConnectToDevice",  "LanguageCombo",
-        "SettingsFromFile", "SettingsToFile",  "CompareWithUnit",  "ExportAsText",
+        "SystemState",           "SystemSettings", "SystemDiag",         "UpdateFirmware",
+        "DownloadSettings",      "UploadSettings", "ConnectToDevice",    "LanguageCombo",
+        "SettingsFromFile",      "SettingsToFile", "CompareWithUnit",    "ExportAsText",
         "SettingsHistoryButton", "SettingsSearch", "qt_tabwidget_tabbar"};
     QCOMPARE(visited.mid(0, reading_order.size()).join(QLatin1Char(' ')),
              reading_order.join(QLatin1Char(' ')));
 
     QTabWidget *tabs = child<QTabWidget>("sysSettingsTabs");
-    QWidget *connection = tabs->widget(Page_set_controller::index_of(tabs, Page_tag::settings_connection));
+    QWidget *connection =
+        tabs->widget(Page_set_controller::index_of(tabs, Page_tag::settings_connection));
     const auto checks = connection->findChildren<QCheckBox *>();
     int servers = 0;
     for (QCheckBox *use_pin : checks) {

@@ -343,7 +343,8 @@ void tst_unwritten_edits::write_first_then_go_on()
     QCOMPARE(window->changed_settings()->count(), 0);
     QCOMPARE(script.unwritten_questions.size(), 1);
     // The write's outcome stays readable: the disconnection it led to waits behind it.
-    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Настройки переданы и проверены"));
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("Настройки переданы и проверены"));
 }
 
 void tst_unwritten_edits::do_not_write_puts_the_edits_back()

@@ -169,10 +169,10 @@ bool tst_window_follows_changes::read_settings()
 void tst_window_follows_changes::every_view_follows_the_change_data()
 {
     QTest::addColumn<int>("change");
-    QTest::addColumn<int>("marked");         // settings marked as changed afterwards
-    QTest::addColumn<bool>("notice");        // "not read yet" over the pages
-    QTest::addColumn<bool>("unit_a_value");  // the pages show unit A's value of unit_a_only
-    QTest::addColumn<bool>("list_closed");   // the search list closed, its field empty
+    QTest::addColumn<int>("marked");        // settings marked as changed afterwards
+    QTest::addColumn<bool>("notice");       // "not read yet" over the pages
+    QTest::addColumn<bool>("unit_a_value"); // the pages show unit A's value of unit_a_only
+    QTest::addColumn<bool>("list_closed");  // the search list closed, its field empty
 
     QTest::newRow("language switch") << int(Change::language) << 1 << false << true << true;
     QTest::newRow("another unit") << int(Change::another_unit) << 0 << true << false << true;

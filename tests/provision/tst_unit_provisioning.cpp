@@ -294,8 +294,8 @@ void tst_unit_provisioning::link_dropped_during_the_settings_write()
 void tst_unit_provisioning::firmware_data()
 {
     QTest::addColumn<int>("transport");
-    QTest::addColumn<QString>("returns");     // firmware-return
-    QTest::addColumn<QString>("version_now"); // the unit's before the run; empty: its own
+    QTest::addColumn<QString>("returns");              // firmware-return
+    QTest::addColumn<QString>("version_now");          // the unit's before the run; empty: its own
     QTest::addColumn<QString>("version_after_update"); // empty: the one it had
     QTest::addColumn<bool>("flashed");
     QTest::addColumn<bool>("ok");
@@ -306,8 +306,8 @@ void tst_unit_provisioning::firmware_data()
         << int(RELAY) << "200" << QString() << wanted << true << true << wanted;
     QTest::newRow("slot: back with the recipe's version")
         << int(PTY) << "200" << QString() << wanted << true << true << wanted;
-    QTest::newRow("back with another version") << int(RELAY) << "200" << QString() << "ZV41-3.9.9"
-                                               << true << false << "ZV41-3.9.9";
+    QTest::newRow("back with another version")
+        << int(RELAY) << "200" << QString() << "ZV41-3.9.9" << true << false << "ZV41-3.9.9";
     QTest::newRow("back with the version it had")
         << int(RELAY) << "200" << QString() << QString() << true << false << own;
     QTest::newRow("never back") << int(RELAY) << "never" << QString() << wanted << true << false
