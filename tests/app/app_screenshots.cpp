@@ -70,6 +70,15 @@ void save(QWidget *widget, const QString &name)
     std::printf("%s\n", qPrintable(path));
 }
 
+// A firmware file of `size` bytes in `folder`, for the update's file dialog to answer with.
+QString firmware_file(const QTemporaryDir &folder, const QString &name, int size)
+{
+    QFile firmware(folder.filePath(name));
+    if (!firmware.open(QIODevice::WriteOnly) || firmware.write(QByteArray(size, 'f')) != size)
+        qFatal("cannot write the firmware file");
+    return firmware.fileName();
+}
+
 // Two state updates: the current tab's group has been read at least once after the switch.
 void wait_for_state(MainWindow &window)
 {
@@ -159,11 +168,7 @@ void capture_questions(MainWindow &window, scripted_dialogs::Shared &script,
             button->click();
 
     QTemporaryDir folder;
-    QFile firmware(folder.filePath(QStringLiteral("zorv_41_v3.1.zbf")));
-    if (!firmware.open(QIODevice::WriteOnly) || firmware.write(QByteArray(123456, 'f')) != 123456)
-        qFatal("cannot write the firmware file");
-    firmware.close();
-    script.file_name = firmware.fileName();
+    script.file_name = firmware_file(folder, QStringLiteral("zorv_41_v3.1.zbf"), 123456);
     capture_next_modal(language + QStringLiteral("_confirm_firmware"));
     window.unit_actions()->update_firmware();
 
@@ -354,11 +359,7 @@ void capture_history_and_firmware(MainWindow &window, scripted_dialogs::Shared &
         qFatal("no settings read");
 
     QTemporaryDir folder;
-    QFile firmware(folder.filePath(QStringLiteral("zorv_41_v4.zbf")));
-    if (!firmware.open(QIODevice::WriteOnly) || firmware.write(QByteArray(5000, 'f')) != 5000)
-        qFatal("cannot write the firmware file");
-    firmware.close();
-    script.file_name = firmware.fileName();
+    script.file_name = firmware_file(folder, QStringLiteral("zorv_41_v4.zbf"), 5000);
     script.question_answer = true;
     window.set_user_dialogs(std::make_unique<pictured_comparisons>(
         script, language + QStringLiteral("_firmware_restore")));
@@ -415,11 +416,7 @@ void capture_firmware_wait(MainWindow &window, scripted_dialogs::Shared &script,
                            Simulator_process &simulator, const QString &language)
 {
     QTemporaryDir folder;
-    QFile firmware(folder.filePath(QStringLiteral("zorv_41_v4.zbf")));
-    if (!firmware.open(QIODevice::WriteOnly) || firmware.write(QByteArray(5000, 'f')) != 5000)
-        qFatal("cannot write the firmware file");
-    firmware.close();
-    script.file_name = firmware.fileName();
+    script.file_name = firmware_file(folder, QStringLiteral("zorv_41_v4.zbf"), 5000);
     script.question_answer = true;
     Firmware_round_trip::Bounds bounds; // the product's own bound: two minutes
     bounds.poll_ms = 200;
