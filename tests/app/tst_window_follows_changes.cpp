@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -137,6 +138,12 @@ void tst_window_follows_changes::init()
 
 void tst_window_follows_changes::cleanup()
 {
+    // The search field's clear button fades in and out; it is let finish before the window goes
+    // (Qt leaves a fade cut short behind).
+    QLineEdit *field = window->settings_search()->field();
+    const qreal opacity = field->text().isEmpty() ? 0.0 : 1.0;
+    for (QWidget *button : field->findChildren<QToolButton *>())
+        QTRY_COMPARE(button->property("opacity").toReal(), opacity);
     window.reset();
 }
 
