@@ -216,7 +216,11 @@ void tst_window_follows_changes::every_view_follows_the_change()
     Settings_history_dialog *history = window->settings_history()->view();
     QCOMPARE(history->imei(), imei_a);
 
-    QSignalSpy can_reads(window->device_worker(), &usb_handler::can_info);
+    int can_reads = 0; // counted on this thread (the worker emits on its own), until the row ends
+    QObject can_counter;
+    connect(
+        window->device_worker(), &usb_handler::can_info, &can_counter, [&] { ++can_reads; },
+        Qt::QueuedConnection);
     QString history_imei = imei_a;
     bool reads_can = true;
     switch (Change(change)) {
@@ -251,7 +255,7 @@ void tst_window_follows_changes::every_view_follows_the_change()
     }
     }
     if (reads_can) // the CAN processor read that follows has had its say on the status line
-        QVERIFY(can_reads.count() > 0 || can_reads.wait(link_wait_ms));
+        QTRY_VERIFY_WITH_TIMEOUT(can_reads > 0, link_wait_ms);
 
     // Marks: exactly the edits left, on the tab and in the status bar.
     QTRY_COMPARE_WITH_TIMEOUT(changes->count(), marked, link_wait_ms);
