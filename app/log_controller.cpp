@@ -51,6 +51,12 @@ void Log_controller::take_piece(const QByteArray &piece)
     view->ensureCursorVisible();
 }
 
+std::optional<QString> Log_controller::log_text() const
+{
+    const QString text = view->toPlainText();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
 void Log_controller::save_to_file()
 {
     const QString name =

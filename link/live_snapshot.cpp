@@ -15,6 +15,7 @@ namespace
 {
 
 constexpr int max_value_size = 64;
+constexpr uint16_t serial_number = 6;
 
 } // namespace
 
@@ -43,10 +44,19 @@ QVector<Live_snapshot::Page> Live_snapshot::pages(Device_config &record, int lan
 Live_snapshot::Page Live_snapshot::page(Device_config &record, int group, int language)
 {
     Page page{group, group_name(group), group_title(group), {}};
+    QVector<int> indexes;
+    // The system page also shows the unit type and serial number, read on connecting.
+    if (group == 0)
+        indexes << catalogue_index_of(live_param::unit_type) << catalogue_index_of(serial_number);
     const Parameter_group_range range = parameter_group_range(group);
-    for (int index = range.first; index <= range.last; ++index) {
+    for (int index = range.first; index <= range.last; ++index)
+        if (!indexes.contains(index))
+            indexes << index;
+    for (const int index : indexes) {
         const State_param_entry &entry = catalogue_entry(index);
-        if (entry.id == proto_ver_param_id || !record.param_supported(entry.id))
+        if (entry.id == proto_ver_param_id ||
+            (!record.param_supported(entry.id) && entry.id != live_param::unit_type &&
+             entry.id != serial_number))
             continue;
         uint8_t bytes[max_value_size] = {};
         bool read = false;
