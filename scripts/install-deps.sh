@@ -6,6 +6,7 @@ packages=(
     cmake g++ make pkg-config
     qtbase5-dev libqt5serialport5-dev qttools5-dev qttools5-dev-tools
     qttranslations5-l10n # Qt's own dialogs and buttons in Russian
+    libkf5archive-dev # zip archives: the support bundle
     libbenchmark-dev
     clang libclang-rt-14-dev
     zbar-tools libqrencode-dev libqrcodegen-dev poppler-utils
