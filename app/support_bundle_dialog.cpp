@@ -56,10 +56,12 @@ Support_bundle_dialog::Support_bundle_dialog(const Support_bundle &bundle, QWidg
     layout->addWidget(file_list, 3);
 
     layout->addWidget(heading(tr("Скрытые значения:"), masked_list, this));
-    for (const Support_bundle::Masked &field : bundle.masked_fields())
-        new QTreeWidgetItem(masked_list,
-                            {field.what, field.empty ? tr("пусто, скрывать нечего")
-                                                     : Support_bundle::how_text(field.how)});
+    // What held a value first: that is what the user wants to see hidden.
+    for (const bool empty : {false, true})
+        for (const Support_bundle::Masked &field : bundle.masked_fields())
+            if (field.empty == empty)
+                new QTreeWidgetItem(masked_list, {field.what, empty ? tr("пусто, скрывать нечего")
+                                                                    : Support_bundle::how_text(field.how)});
     for (const QString &key : bundle.masked_keys())
         new QTreeWidgetItem(masked_list,
                             {tr("Настройки программы: %1").arg(key),
