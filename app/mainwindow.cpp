@@ -19,6 +19,7 @@
 #include "status_history_view.h"
 #include "status_line.h"
 #include "support_bundle_controller.h"
+#include "theme_controller.h"
 #include "ui_mainwindow.h"
 #include "unit_actions_controller.h"
 #include "unit_session.h"
@@ -76,6 +77,8 @@ MainWindow::MainWindow(QWidget *parent)
         ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
     ui->stackedWidget->addWidget(station->page());
     station->add_menu(ui->menuBar);
+    colours = new Theme_controller(this);
+    colours->add_menu(ui->menuBar);
     connect_reports();
     set_up_unwritten_edits();
     set_up_support_bundle();

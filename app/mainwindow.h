@@ -29,6 +29,7 @@ class Settings_search_controller;
 class Settings_history_controller;
 class Settings_views;
 class Status_line;
+class Theme_controller;
 class Support_bundle_controller;
 class Unit_actions_controller;
 class Unwritten_edits_guard;
@@ -70,6 +71,7 @@ public:
     Firmware_update_controller *firmware_update() const { return firmware; }
     Production_controller *production_view() const { return station; }
     Support_bundle_controller *support_bundle() const { return bundle; }
+    Theme_controller *theme() const { return colours; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -120,4 +122,5 @@ private:
     Firmware_update_controller *firmware = nullptr;       // an update that keeps the settings
     Production_controller *station = nullptr;   // a recipe run on a fixture's slots
     Support_bundle_controller *bundle = nullptr; // everything support needs, secrets masked
+    Theme_controller *colours = nullptr;         // the colour scheme, "Контрастная тема"
 };

@@ -2352,7 +2352,7 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     </message>
     <message>
         <source>LOG устройства</source>
-        <translation>The unit's LOG</translation>
+        <translation>The unit&apos;s LOG</translation>
     </message>
     <message>
         <source>Последние сообщения строки состояния</source>
@@ -2493,6 +2493,17 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Theme_controller</name>
+    <message>
+        <source>Вид</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Контрастная тема</source>
+        <translation>High-contrast theme</translation>
     </message>
 </context>
 <context>

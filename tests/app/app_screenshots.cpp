@@ -29,6 +29,7 @@
 #include "simulator_process.h"
 #include "support_bundle_controller.h"
 #include "support_bundle_dialog.h"
+#include "theme_controller.h"
 #include "unit_actions_controller.h"
 #include "unwritten_edits_question.h"
 #include "usb_handler.h"
@@ -463,6 +464,17 @@ public:
     QString picture;
 };
 
+// Flips a few switches of the track page, so that their marks show.
+void change_track_settings(MainWindow &window)
+{
+    auto *tabs = child<QTabWidget>(&window, "sysSettingsTabs");
+    tabs->setCurrentIndex(Page_set_controller::index_of(tabs, Page_tag::settings_track));
+    int edited = 0;
+    for (check_edit_widget *w : tabs->currentWidget()->findChildren<check_edit_widget *>())
+        if (w->check_box() && w->caption_label() && edited < 3 && (++edited % 2))
+            w->check_box()->setChecked(!w->check_box()->isChecked());
+}
+
 void capture_support(MainWindow &window, scripted_dialogs::Shared &script,
                      Simulator_process &simulator)
 {
@@ -471,19 +483,44 @@ void capture_support(MainWindow &window, scripted_dialogs::Shared &script,
         !QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
         qFatal("not connected");
     wait_for_state(window);
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    // The high-contrast scheme: the state page, the notice of settings not read, the marks.
+    window.theme()->action()->setChecked(true);
+    for (const int index : {0, 1}) {
+        const QString prefix = index ? QStringLiteral("en") : QStringLiteral("ru");
+        language->setCurrentIndex(index);
+        child<QCommandLinkButton>(&window, "SystemState")->click();
+        wait_for_state(window);
+        save(&window, prefix + QStringLiteral("_high_contrast_state"));
+        child<QCommandLinkButton>(&window, "SystemSettings")->click();
+        save(&window, prefix + QStringLiteral("_high_contrast_notice"));
+    }
+    QSignalSpy refreshed(window.settings_files(), &Settings_files_controller::update_set_views);
     child<QCommandLinkButton>(&window, "DownloadSettings")->click();
-    QTest::qWait(1500);
-    for (const QString &language : {QStringLiteral("ru"), QStringLiteral("en")}) {
-        if (language == QLatin1String("en"))
-            child<QComboBox>(&window, "LanguageCombo")->setCurrentIndex(1);
+    if (!refreshed.wait(20000))
+        qFatal("no settings");
+    QTest::qWait(200);
+    language->setCurrentIndex(0);
+    QTest::qWait(200); // the pages of the other language are gone
+    change_track_settings(window);
+    save(&window, QStringLiteral("ru_high_contrast_changed"));
+    language->setCurrentIndex(1); // the marks stay through a language switch
+    QTest::qWait(200);
+    save(&window, QStringLiteral("en_high_contrast_changed"));
+    window.changed_settings()->revert_all();
+    window.theme()->action()->setChecked(false);
+
+    // The support bundle's preview, in the standard scheme.
+    child<QCommandLinkButton>(&window, "SystemState")->click();
+    for (const int index : {0, 1}) {
+        const QString prefix = index ? QStringLiteral("en") : QStringLiteral("ru");
+        language->setCurrentIndex(index);
         window.set_user_dialogs(
-            std::make_unique<picturing_dialogs>(script, language + QStringLiteral("_support_bundle")));
+            std::make_unique<picturing_dialogs>(script, prefix + QStringLiteral("_support_bundle")));
         QSignalSpy done(window.support_bundle(), &Support_bundle_controller::finished);
         window.support_bundle()->action()->trigger();
         if (!done.wait(30000))
             qFatal("no support bundle");
-        wait_for_state(window);
-        save(&window, language + QStringLiteral("_window_1366"));
     }
 }
 
