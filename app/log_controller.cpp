@@ -22,6 +22,7 @@ Log_controller::Log_controller(QMainWindow *main_window, QPlainTextEdit *log_vie
       dialogs(std::move(dialogs_of)), connected(std::move(is_connected)),
       cp1251_codec(::cp1251_codec())
 {
+    view->setAccessibleName(QStringLiteral("LOG")); // the same word in both languages
 }
 
 void Log_controller::start_download()

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -117,6 +118,9 @@ void Settings_search_controller::show_texts()
     search_field->setAccessibleName(tr("Поиск настроек"));
     list->setAccessibleName(tr("Найденные настройки"));
     list->setHeaderLabels({tr("Настройка"), tr("Значение")});
+    // The field's own clear button says what it does to a screen reader too.
+    for (QToolButton *clear : search_field->findChildren<QToolButton *>())
+        clear->setAccessibleName(tr("Очистить поиск"));
 }
 
 void Settings_search_controller::follow_pages()

@@ -435,6 +435,10 @@ Made in Russia</translation>
         <source>:/icons/Zorv_logo.png</source>
         <translation>:/icons/Zorv_logo_en.png</translation>
     </message>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
 </context>
 <context>
     <name>Live_snapshot</name>
@@ -1942,6 +1946,10 @@ the connection is kept permanently</translation>
         <source>Настройки сервера %1</source>
         <translation>Server %1 settings</translation>
     </message>
+    <message>
+        <source>PIN-код сервера</source>
+        <translation>Server PIN</translation>
+    </message>
 </context>
 <context>
     <name>Settings_compare_dialog</name>
@@ -2282,6 +2290,10 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>… ещё %1, уточните запрос</source>
         <translation>… %1 more, narrow the search</translation>
+    </message>
+    <message>
+        <source>Очистить поиск</source>
+        <translation>Clear the search</translation>
     </message>
 </context>
 <context>
