@@ -96,6 +96,7 @@ void Support_bundle_controller::start()
     groups_left = Live_snapshot::groups(record.caps());
     groups_total = groups_left.size();
     bound->start();
+    sources.status_line->started(tr("Отчёт для поддержки: чтение текущих значений всех страниц"));
     read_next_group();
 }
 
@@ -138,6 +139,10 @@ void Support_bundle_controller::stop_reading(const QString &unread)
     if (!unread.isEmpty())
         unread_parts << unread;
     sources.status_line->progress(0);
+    sources.status_line->outcome(
+        unread_parts.isEmpty()
+            ? tr("Отчёт для поддержки: текущие значения всех страниц считаны")
+            : tr("Отчёт для поддержки: не считаны %1").arg(unread_parts.join(QStringLiteral("; "))));
     sources.pages->resume_state_polling();
     compose_and_offer();
 }
@@ -190,7 +195,6 @@ QString Support_bundle_controller::connection_text() const
 void Support_bundle_controller::compose_and_offer()
 {
     const Support_bundle bundle = Support_bundle::compose(record, input());
-    sources.status_line->routine(QString());
     if (dialogs().preview_support_bundle(window, bundle))
         save(bundle);
     start_action->setEnabled(true);

@@ -2440,6 +2440,18 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <source>Отчёт для поддержки сохранён в файл %1</source>
         <translation>Support bundle saved to %1</translation>
     </message>
+    <message>
+        <source>Отчёт для поддержки: чтение текущих значений всех страниц</source>
+        <translation>Support bundle: reading the live values of every page</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: текущие значения всех страниц считаны</source>
+        <translation>Support bundle: the live values of every page read</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: не считаны %1</source>
+        <translation>Support bundle: not read: %1</translation>
+    </message>
 </context>
 <context>
     <name>Support_bundle_dialog</name>

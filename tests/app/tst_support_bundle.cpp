@@ -188,6 +188,8 @@ void tst_support_bundle::bundle_of_a_relay_unit()
                                  .arg(relay.relay_port())));
     QVERIFY(files.value("log.txt").contains("APN *** password *** PIN *** server PIN ***"));
     QVERIFY(files.value("status-history.txt").contains("Настройки загружены"));
+    QVERIFY(files.value("status-history.txt")
+                .contains("Отчёт для поддержки: текущие значения всех страниц считаны"));
     QVERIFY(files.contains("settings-history-diff.txt"));
     // The shown system tab is polled again afterwards.
     QVERIFY(relay.send(QStringLiteral("set-param 13 424242")));
