@@ -829,15 +829,17 @@ void tst_mainwindow::tab_follows_the_reading_order()
     const auto checks = connection->findChildren<QCheckBox *>();
     int servers = 0;
     for (QCheckBox *use_pin : checks) {
-        if (!use_pin->accessibleName().startsWith(QStringLiteral("Использовать PIN")))
+        const QString name = use_pin->accessibleName(); // "Настройки сервера N: Использовать…"
+        if (!name.contains(QStringLiteral(": Использовать PIN")))
             continue;
         ++servers;
-        // The PIN field is the next editor after its switch.
+        // The PIN field is the next editor after its switch, of the same server.
         QWidget *next = use_pin->nextInFocusChain();
         while (next && !(next->focusPolicy() & Qt::TabFocus))
             next = next->nextInFocusChain();
         QVERIFY(qobject_cast<QLineEdit *>(next));
-        QCOMPARE(next->accessibleName(), use_pin->accessibleName());
+        QCOMPARE(next->accessibleName(),
+                 name.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": PIN-код сервера"));
     }
     QVERIFY(servers > 0);
 }
