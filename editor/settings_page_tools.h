@@ -26,6 +26,11 @@ uint8_t *field(Device_config &record, uint16_t id, uint16_t subid, int offset = 
 // scrolls by pixels.
 QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns);
 
+// Tab goes through the cells of `view` in the order of its rows (a section, then its rows),
+// left to right in a row, right after the view itself: cells keep the order they were made in
+// otherwise, and a row made last (the "Развернуть все" buttons on top) would come last.
+void chain_cells_in_row_order(QTreeView *view);
+
 // Refreshes `widget` from the record whenever the settings pages are refreshed.
 template <typename Widget> Widget *refreshed(const Settings_page_context &ctx, Widget *widget)
 {

@@ -842,6 +842,19 @@ void tst_mainwindow::tab_follows_the_reading_order()
                  name.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": PIN-код сервера"));
     }
     QVERIFY(servers > 0);
+
+    // A page of sections starts with "Развернуть все" / "Свернуть все", and its editors follow.
+    QWidget *security =
+        tabs->widget(Page_set_controller::index_of(tabs, Page_tag::settings_security));
+    QAbstractButton *collapse = nullptr;
+    for (QAbstractButton *button : security->findChildren<QAbstractButton *>())
+        if (button->text() == QStringLiteral("Свернуть все"))
+            collapse = button;
+    QVERIFY(collapse);
+    QWidget *after = collapse->nextInFocusChain();
+    while (after && !(after->focusPolicy() & Qt::TabFocus))
+        after = after->nextInFocusChain();
+    QVERIFY(after && security->isAncestorOf(after));
 }
 
 // A geozone's coordinates are cells of a table without captions of their own: the mark of a
