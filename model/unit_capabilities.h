@@ -2,6 +2,7 @@
 
 #include "unit_command_kind.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // What a unit type has: counts of inputs, sensors, keys and so on, and flags for optional
@@ -49,4 +50,14 @@ struct Unit_capabilities {
 
     // Whether the unit has what the command acts on (a camera, a CAN bus).
     bool has_hardware_for(Unit_command_kind command) const;
+    // Whether the unit type offers live parameter `param_id`: in its transmission settings
+    // (3004) and the scenarios' parameter lists.
+    bool offers_parameter(uint16_t param_id) const;
+
+    // Every capability field by the name the units' documents give it.
+    struct Named_field {
+        const char *name;
+        uint8_t Unit_capabilities::*field;
+    };
+    static const Named_field *named_fields(size_t &count);
 };
