@@ -1048,12 +1048,15 @@ Settings_section parent_section(Settings_section section)
     return section_of(section).parent;
 }
 
-QVector<Ruled_field> ruled_fields(uint16_t id)
+const QVector<Ruled_field> &ruled_fields()
 {
-    QVector<Ruled_field> ruled;
-    for (const Setting_row &row : schema_rows)
-        if (row.id == id && row.rule != Value_rule::none)
-            ruled.append({row.offset, row.size, row.rule});
+    static const QVector<Ruled_field> ruled = [] {
+        QVector<Ruled_field> all;
+        for (const Setting_row &row : schema_rows)
+            if (row.rule != Value_rule::none)
+                all.append({row.id, row.offset, row.size, row.rule});
+        return all;
+    }();
     return ruled;
 }
 

@@ -281,13 +281,15 @@ QString page_title(Settings_page page, int language);
 QString section_title(Settings_section section, uint16_t number, int language);
 Settings_section parent_section(Settings_section section);
 
-// The rules of the value rows: the fields of setting `id` that a rule covers.
+// A field whose value a rule covers, in every element of its setting.
 struct Ruled_field {
+    uint16_t id;
     uint16_t offset;
     uint16_t size;
     Value_rule rule;
 };
-QVector<Ruled_field> ruled_fields(uint16_t id);
+// Every such field, in the schema's order.
+const QVector<Ruled_field> &ruled_fields();
 
 // Every field that holds a secret.
 QVector<Secret_field> secret_fields();
