@@ -820,7 +820,7 @@ QString parameter_name(uint16_t param_id, int language)
     if (index < 0)
         return QString();
     const State_param_entry &entry = catalogue_entry(index);
-    return language != 0 ? QString::fromLatin1(entry.name_en)
+    return text_language::names(language) != 0 ? QString::fromLatin1(entry.name_en)
                          : cp1251_codec()->toUnicode(entry.name_ru.c_str());
 }
 

@@ -237,7 +237,7 @@ struct Schema_field {
     int32_t min() const { return row->min; }
     bool integer() const; // a check box or spin box: value type, min and max apply
 
-    // Texts in `language` (0 Russian, 1 English).
+    // Texts in `language` (0 Russian, 1 English; the window's wording: text_language.h).
     QString label(int language) const;
     QString tooltip(int language) const;
     QStringList items(int language) const;

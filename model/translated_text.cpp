@@ -2,6 +2,7 @@
 
 #include "configurator_resources.h"
 
+#include <QCoreApplication>
 #include <QTranslator>
 
 namespace
@@ -24,6 +25,8 @@ QString translated_text(const char *context, const char *source, int language)
 {
     if (!source)
         return QString();
+    if (language & text_language::installed_flag)
+        return QCoreApplication::translate(context, source);
     if (language == 1) {
         const QString english_text = english().translate(context, source);
         if (!english_text.isEmpty())

@@ -8,3 +8,20 @@
 // words whether or not a front end has installed the translation, so the command line and the
 // window name a setting alike.
 QString translated_text(const char *context, const char *source, int language);
+
+namespace text_language
+{
+constexpr int installed_flag = 0x100;
+// The window's wording in `language`: the program's own texts as the translation the
+// application has installed gives them (as tr() does), names from the state catalogue in
+// `language`.
+constexpr int as_installed(int language)
+{
+    return language | installed_flag;
+}
+// The language of the state catalogue's names in a wording.
+constexpr int names(int language)
+{
+    return language & ~installed_flag;
+}
+} // namespace text_language
