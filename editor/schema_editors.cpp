@@ -36,8 +36,8 @@ int32_t line_kind(Field_kind kind)
 line_edit_descriptor line_edit(const Schema_field &field, Device_config &record, int wording)
 {
     const Setting_row &row = *field.row;
-    return {field.label(wording),      field.storage(record), int32_t(row.size),
-            field.tooltip(wording),    latin1(row.input_mask), latin1(row.pattern),
+    return {field.label(wording),   field.storage(record),  int32_t(row.size),
+            field.tooltip(wording), latin1(row.input_mask), latin1(row.pattern),
             line_kind(row.kind)};
 }
 

@@ -36,6 +36,7 @@ constexpr Capability_rule no_dedicated_ignition = capability::lacks(&U::dedicate
 } // namespace detail
 
 // The 74 fixed settings, in stream order.
+// clang-format off
 inline constexpr Fixed_row fixed_rows[] = {
     {3001, 0, 35, detail::always}, {3001, 1, 35, detail::always},
     {3001, 2, 35, detail::always}, {3001, 3, 35, detail::always},
@@ -84,6 +85,7 @@ inline constexpr Fixed_row fixed_rows[] = {
     {5036, 0, 1, detail::always},
     {5037, 0, 1, detail::always},
 };
+// clang-format on
 inline constexpr uint16_t fixed_row_count = sizeof(fixed_rows) / sizeof(fixed_rows[0]);
 static_assert(fixed_row_count == 74, "the registry has 74 fixed rows");
 

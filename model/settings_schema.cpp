@@ -65,11 +65,10 @@ constexpr Setting_row number(uint16_t id, uint16_t offset, uint8_t type, int32_t
     return field(id, offset, uint16_t(integer_value_width(type)), Field_kind::spin, type, min, max);
 }
 // A number that can be switched off: 0.
-constexpr Setting_row switched(uint16_t id, uint16_t offset, uint8_t type, int32_t min,
-                               int32_t max)
+constexpr Setting_row switched(uint16_t id, uint16_t offset, uint8_t type, int32_t min, int32_t max)
 {
-    return field(id, offset, uint16_t(integer_value_width(type)), Field_kind::check_spin, type,
-                 min, max);
+    return field(id, offset, uint16_t(integer_value_width(type)), Field_kind::check_spin, type, min,
+                 max);
 }
 constexpr Setting_row choice(uint16_t id, uint16_t offset, const Schema_list &list)
 {
@@ -78,9 +77,12 @@ constexpr Setting_row choice(uint16_t id, uint16_t offset, const Schema_list &li
 
 // ---- list entries
 
-constexpr const char *protocol_entries[] = {
-    QT_TRANSLATE_NOOP("ServerSettingsWidget", "Выключен"), "EGTS", "WIALON IPS", "ZORV", "NDTP",
-    "WIALON COMBINE"};
+constexpr const char *protocol_entries[] = {QT_TRANSLATE_NOOP("ServerSettingsWidget", "Выключен"),
+                                            "EGTS",
+                                            "WIALON IPS",
+                                            "ZORV",
+                                            "NDTP",
+                                            "WIALON COMBINE"};
 constexpr Schema_list protocols{protocol_entries, uint8_t(std::size(protocol_entries))};
 
 constexpr const char *input_type_entries[] = {
@@ -99,7 +101,8 @@ constexpr Schema_list interfaces{interface_entries, uint8_t(std::size(interface_
 
 constexpr const char *fuel_sensor_entries[] = {QT_TRANSLATE_NOOP("MainWindow", "Выключен"),
                                                QT_TRANSLATE_NOOP("MainWindow", "RS-485")};
-constexpr Schema_list fuel_sensor_types{fuel_sensor_entries, uint8_t(std::size(fuel_sensor_entries))};
+constexpr Schema_list fuel_sensor_types{fuel_sensor_entries,
+                                        uint8_t(std::size(fuel_sensor_entries))};
 
 constexpr const char *camera_type_entries[] = {QT_TRANSLATE_NOOP("MainWindow", "OV528"),
                                                QT_TRANSLATE_NOOP("MainWindow", "QQZM"),
@@ -156,8 +159,8 @@ constexpr const char *on_change_name =
 constexpr const char *coordinate_pattern = "[-]?\\d*[\\.]?\\d{0,5}"; // five decimals at most
 constexpr const char *identifier_mask = ">HHHHHHHHHHHHHHHH";
 constexpr const char *duration_caption = QT_TRANSLATE_NOOP("scenario_action_cell", "На время, с:");
-constexpr const char *can_only_tip =
-    QT_TRANSLATE_NOOP("scenario_action_cell", "Данная функция поддерживается только на моделях 13 и 32");
+constexpr const char *can_only_tip = QT_TRANSLATE_NOOP(
+    "scenario_action_cell", "Данная функция поддерживается только на моделях 13 и 32");
 
 // ---- the rows, page by page, in the order each page shows them
 
@@ -165,7 +168,8 @@ constexpr Setting_row schema_rows[] = {
     // Connection: one panel per monitoring server, one per SIM card.
     choice(3001, 34, protocols)
         .at(Page::connection, Section::server)
-        .texts(server_texts, QT_TRANSLATE_NOOP("ServerSettingsWidget", "Протокол обмена данными с сервером"),
+        .texts(server_texts,
+               QT_TRANSLATE_NOOP("ServerSettingsWidget", "Протокол обмена данными с сервером"),
                QT_TRANSLATE_NOOP("ServerSettingsWidget", "Описание"))
         .each(&U::server_count),
     text(3001, 0, 31)
@@ -179,7 +183,8 @@ constexpr Setting_row schema_rows[] = {
         .each(&U::server_count),
     switched(3001, 32, TYPE_U16, 1, 65000)
         .at(Page::connection, Section::server)
-        .texts(server_texts, QT_TRANSLATE_NOOP("ServerSettingsWidget", "Выходить на связь с периодом, мин."),
+        .texts(server_texts,
+               QT_TRANSLATE_NOOP("ServerSettingsWidget", "Выходить на связь с периодом, мин."),
                QT_TRANSLATE_NOOP("ServerSettingsWidget",
                                  "Если галочка установлена, устройство будет связываться\n"
                                  "с сервером с заданным периодом в секундах, если снята,\n"
@@ -187,7 +192,8 @@ constexpr Setting_row schema_rows[] = {
         .each(&U::server_count),
     number(3005, 0, TYPE_U32, 0, 2000000000)
         .at(Page::connection, Section::server)
-        .texts(server_texts, QT_TRANSLATE_NOOP("ServerSettingsWidget", "Идентификатор терминала на сервере"),
+        .texts(server_texts,
+               QT_TRANSLATE_NOOP("ServerSettingsWidget", "Идентификатор терминала на сервере"),
                QT_TRANSLATE_NOOP("ServerSettingsWidget",
                                  "Данный идентификатор использутся в протоколах EGTS, NDTP и "
                                  "WIALON COMBINE (если не 0)"))
@@ -202,7 +208,10 @@ constexpr Setting_row schema_rows[] = {
         .typed_as("[0-9]{1,4}")
         .secret_value()
         .each(&U::server_count),
-    text(3002, 0, 29).at(Page::connection, Section::sim).texts(sim_texts, "APN:").each(&U::sim_count),
+    text(3002, 0, 29)
+        .at(Page::connection, Section::sim)
+        .texts(sim_texts, "APN:")
+        .each(&U::sim_count),
     text(3002, 30, 15)
         .at(Page::connection, Section::sim)
         .texts(sim_texts, QT_TRANSLATE_NOOP("connection_page", "Имя пользователя:"))
@@ -223,12 +232,13 @@ constexpr Setting_row schema_rows[] = {
     // Transmission: for every live parameter offered, with the track, with a period, on change.
     on_off(own_setting::transmission, 0)
         .at(Page::transmission, Section::live_parameter)
-        .column(transmission_texts, QT_TRANSLATE_NOOP("TranslationSettingsWidget", "Передача с треком"),
-                with_track_tip)
+        .column(transmission_texts,
+                QT_TRANSLATE_NOOP("TranslationSettingsWidget", "Передача с треком"), with_track_tip)
         .per_parameter(Parameter_filter::all),
     switched(own_setting::transmission, 1, TYPE_U16, 1, 65535)
         .at(Page::transmission, Section::live_parameter)
-        .column(transmission_texts, QT_TRANSLATE_NOOP("TranslationSettingsWidget", "Передача с периодом"),
+        .column(transmission_texts,
+                QT_TRANSLATE_NOOP("TranslationSettingsWidget", "Передача с периодом"),
                 with_period_tip)
         .per_parameter(Parameter_filter::all),
     switched(own_setting::transmission, 3, TYPE_U8, 1, 255)
@@ -249,8 +259,9 @@ constexpr Setting_row schema_rows[] = {
     switched(3101, 2, TYPE_U16, 1, 65535)
         .at(Page::track)
         .texts(track_texts, QT_TRANSLATE_NOOP("track_page", "Записывать трек по расстоянию, м:"),
-               QT_TRANSLATE_NOOP("track_page", "Если галочка установлена, то точки трека будут\n"
-                                               "записываться при прохождении заданного расстояния")),
+               QT_TRANSLATE_NOOP("track_page",
+                                 "Если галочка установлена, то точки трека будут\n"
+                                 "записываться при прохождении заданного расстояния")),
     switched(3101, 4, TYPE_U8, 1, 255)
         .at(Page::track)
         .texts(track_texts, QT_TRANSLATE_NOOP("track_page", "Записывать трек по курсу, град:"),
@@ -278,8 +289,9 @@ constexpr Setting_row schema_rows[] = {
     on_off(3105)
         .at(Page::track)
         .texts(track_texts, QT_TRANSLATE_NOOP("track_page", "Сбрасывать одометр на стоянках"),
-               QT_TRANSLATE_NOOP("track_page", "Если галочка установлена, то при фиксации остановки\n"
-                                               "встроенный одометр будет сброшен")),
+               QT_TRANSLATE_NOOP("track_page",
+                                 "Если галочка установлена, то при фиксации остановки\n"
+                                 "встроенный одометр будет сброшен")),
     on_off(3107)
         .at(Page::track)
         .texts(track_texts,
@@ -297,26 +309,32 @@ constexpr Setting_row schema_rows[] = {
     // Power saving.
     switched(3201, 0, TYPE_U8, 1, 255)
         .at(Page::power_saving)
-        .texts(power_texts,
-               QT_TRANSLATE_NOOP("power_saving_page", "Засыпать после выключения зажигания через, мин:")),
+        .texts(power_texts, QT_TRANSLATE_NOOP("power_saving_page",
+                                              "Засыпать после выключения зажигания через, мин:")),
     switched(3201, 1, TYPE_U8, 1, 255)
         .at(Page::power_saving)
-        .texts(power_texts, QT_TRANSLATE_NOOP("power_saving_page", "Засыпать после остановки через, мин:"))
+        .texts(power_texts,
+               QT_TRANSLATE_NOOP("power_saving_page", "Засыпать после остановки через, мин:"))
         .only(has(&U::has_accelerometer)),
     switched(3201, 2, TYPE_U16, 1, 65535)
         .at(Page::power_saving)
-        .texts(power_texts, QT_TRANSLATE_NOOP("power_saving_page", "Засыпать после пробуждения через, мин:")),
+        .texts(power_texts,
+               QT_TRANSLATE_NOOP("power_saving_page", "Засыпать после пробуждения через, мин:")),
     on_off(3201, 4)
         .at(Page::power_saving)
-        .texts(power_texts, QT_TRANSLATE_NOOP("power_saving_page", "Засыпать при выполнении всех выбранных условий"),
-               QT_TRANSLATE_NOOP("power_saving_page",
-                                 "Если галочка установлена, то устройство перейдет в спящий режим\n"
-                                 "только при одновременном выполнении всех выбранных выше условий.\n"
-                                 "Если галочка сброшена, то срабатывание любого из условий "
-                                 "приведет к\nпереходу в спящий режим")),
+        .texts(
+            power_texts,
+            QT_TRANSLATE_NOOP("power_saving_page",
+                              "Засыпать при выполнении всех выбранных условий"),
+            QT_TRANSLATE_NOOP("power_saving_page",
+                              "Если галочка установлена, то устройство перейдет в спящий режим\n"
+                              "только при одновременном выполнении всех выбранных выше условий.\n"
+                              "Если галочка сброшена, то срабатывание любого из условий "
+                              "приведет к\nпереходу в спящий режим")),
     on_off(3201, 5)
         .at(Page::power_saving)
-        .texts(power_texts, QT_TRANSLATE_NOOP("power_saving_page", "Просыпаться по включению зажигания"),
+        .texts(power_texts,
+               QT_TRANSLATE_NOOP("power_saving_page", "Просыпаться по включению зажигания"),
                QT_TRANSLATE_NOOP("power_saving_page",
                                  "Если галочка установлена, то устройство проснется при включени "
                                  "зажигания")),
@@ -336,7 +354,8 @@ constexpr Setting_row schema_rows[] = {
                                  "отсутствует движение и зажигание выключено")),
     on_off(3202)
         .at(Page::power_saving)
-        .texts(power_texts, QT_TRANSLATE_NOOP("power_saving_page", "Просыпаться по активности на CAN-шине"),
+        .texts(power_texts,
+               QT_TRANSLATE_NOOP("power_saving_page", "Просыпаться по активности на CAN-шине"),
                QT_TRANSLATE_NOOP("power_saving_page",
                                  "Если галочка установлена, то устройство проснется при наличии "
                                  "активности на CAN-шине автомобиля"))
@@ -345,8 +364,9 @@ constexpr Setting_row schema_rows[] = {
     // Security: the unit's PIN; authorised phones and keys.
     on_off(3252)
         .at(Page::security)
-        .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow", "Защитить устройство пин-кодом при использовании USB, "
-                                                          "Bluetooth, SMS-команд:")),
+        .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow",
+                                             "Защитить устройство пин-кодом при использовании USB, "
+                                             "Bluetooth, SMS-команд:")),
     text(own_setting::access_pin, 0, 4)
         .at(Page::security)
         .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow", "Пин-код доступа к устройству:"))
@@ -419,7 +439,8 @@ constexpr Setting_row schema_rows[] = {
     switched(3353, 0, TYPE_U8, 1, 0)
         .up_to(&U::digital_output_count)
         .at(Page::inputs_outputs, Section::frequency_output)
-        .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow", "Использовать для этого датчика цифровой выход №:"),
+        .texts(page_texts,
+               QT_TRANSLATE_NOOP("MainWindow", "Использовать для этого датчика цифровой выход №:"),
                QT_TRANSLATE_NOOP("MainWindow", "Если галочка снята, частотный выход выключен"))
         .each(&U::frequency_output_count),
     choice(3354, 0, fuel_sensor_types)
@@ -467,11 +488,13 @@ constexpr Setting_row schema_rows[] = {
         .only(has(&U::has_alarm_button)),
     switched(3363, 0, TYPE_U8, 0, 255)
         .at(Page::inputs_outputs, Section::authorisation)
-        .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow", "Сбрасывать авторизацию после остановки через, мин.:"))
+        .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow",
+                                             "Сбрасывать авторизацию после остановки через, мин.:"))
         .only(has(&U::has_authorization)),
     on_off(3363, 1)
         .at(Page::inputs_outputs, Section::authorisation)
-        .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow", "Сбрасывать авторизацию при выключении зажигания"))
+        .texts(page_texts,
+               QT_TRANSLATE_NOOP("MainWindow", "Сбрасывать авторизацию при выключении зажигания"))
         .only(has(&U::has_authorization)),
     on_off(3364)
         .at(Page::inputs_outputs, Section::engine_hours)
@@ -489,7 +512,8 @@ constexpr Setting_row schema_rows[] = {
         .only(has(&U::has_camera)),
     switched(3365, 0, TYPE_U16, 0, 255)
         .at(Page::inputs_outputs, Section::camera)
-        .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow", "Делать снимки через промежуток времени, мин:"),
+        .texts(page_texts,
+               QT_TRANSLATE_NOOP("MainWindow", "Делать снимки через промежуток времени, мин:"),
                QT_TRANSLATE_NOOP("MainWindow", "Если галочка снята, снимки по времени делаться не "
                                                "будут"))
         .only(has(&U::has_camera)),
@@ -541,7 +565,8 @@ constexpr Setting_row schema_rows[] = {
         .each(&U::scenario_count),
     switched(own_setting::scenario, 15, TYPE_U8, 1, 10)
         .at(Page::scenarios, Section::scenario_action)
-        .texts(action_texts, QT_TRANSLATE_NOOP("scenario_action_cell", "Звонок на авторизованный номер"))
+        .texts(action_texts,
+               QT_TRANSLATE_NOOP("scenario_action_cell", "Звонок на авторизованный номер"))
         .only(has(&U::has_call_action))
         .each(&U::scenario_count),
     switched(own_setting::scenario, 16, TYPE_U8, 1, 0)
@@ -571,7 +596,8 @@ constexpr Setting_row schema_rows[] = {
     switched(own_setting::scenario, 45, TYPE_U8, 1, 0)
         .up_to(&U::ext_output_count)
         .at(Page::scenarios, Section::scenario_action)
-        .texts(action_texts, QT_TRANSLATE_NOOP("scenario_action_cell", "Включить внешний цифровой выход:"))
+        .texts(action_texts,
+               QT_TRANSLATE_NOOP("scenario_action_cell", "Включить внешний цифровой выход:"))
         .only(has(&U::ext_output_count))
         .each(&U::scenario_count),
     switched(own_setting::scenario, 46, TYPE_U8, 1, 255)
@@ -583,7 +609,8 @@ constexpr Setting_row schema_rows[] = {
     switched(own_setting::scenario, 47, TYPE_U8, 1, 0)
         .up_to(&U::ext_output_count)
         .at(Page::scenarios, Section::scenario_action)
-        .texts(action_texts, QT_TRANSLATE_NOOP("scenario_action_cell", "Выключить внешний цифровой выход:"))
+        .texts(action_texts,
+               QT_TRANSLATE_NOOP("scenario_action_cell", "Выключить внешний цифровой выход:"))
         .only(has(&U::ext_output_count))
         .each(&U::scenario_count),
     switched(own_setting::scenario, 48, TYPE_U8, 1, 255)
@@ -617,12 +644,14 @@ constexpr Setting_row schema_rows[] = {
         .each(&U::scenario_count),
     on_off(own_setting::scenario, 43)
         .at(Page::scenarios, Section::scenario_action)
-        .texts(action_texts, QT_TRANSLATE_NOOP("scenario_action_cell", "Открыть двери"), can_only_tip)
+        .texts(action_texts, QT_TRANSLATE_NOOP("scenario_action_cell", "Открыть двери"),
+               can_only_tip)
         .only(has(&U::has_can))
         .each(&U::scenario_count),
     on_off(own_setting::scenario, 44)
         .at(Page::scenarios, Section::scenario_action)
-        .texts(action_texts, QT_TRANSLATE_NOOP("scenario_action_cell", "Закрыть двери"), can_only_tip)
+        .texts(action_texts, QT_TRANSLATE_NOOP("scenario_action_cell", "Закрыть двери"),
+               can_only_tip)
         .only(has(&U::has_can))
         .each(&U::scenario_count),
 
@@ -633,7 +662,8 @@ constexpr Setting_row schema_rows[] = {
         .only(has(&U::has_can)),
     number(3370, 2, TYPE_U8, 0, 255)
         .at(Page::can)
-        .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow", "Интервал времени между кадрами CAN, сек.:"),
+        .texts(page_texts,
+               QT_TRANSLATE_NOOP("MainWindow", "Интервал времени между кадрами CAN, сек.:"),
                QT_TRANSLATE_NOOP("MainWindow", "Данные с CAN-шины автомобиля будут выдаваться с "
                                                "этим интервалом"))
         .only(has(&U::has_can)),
@@ -641,8 +671,8 @@ constexpr Setting_row schema_rows[] = {
     // Radio tags: the reader's interface and the tags' identifiers.
     choice(5034, 0, reader_interfaces)
         .at(Page::radio_tags)
-        .texts(radio_tag_texts,
-               QT_TRANSLATE_NOOP("NRFBeaconsSettingsWidget", "Интерфейс подключения считывателя радиометок"))
+        .texts(radio_tag_texts, QT_TRANSLATE_NOOP("NRFBeaconsSettingsWidget",
+                                                  "Интерфейс подключения считывателя радиометок"))
         .only(has(&U::has_radio_tags)),
     identifier32(5035)
         .at(Page::radio_tags)
@@ -735,30 +765,36 @@ struct Section_title {
 
 constexpr Section_title section_titles[] = {
     {Section::none, nullptr, nullptr, Naming::caption, Section::none},
-    {Section::server, "ServerSettingsWidget", QT_TRANSLATE_NOOP("ServerSettingsWidget", "Настройки сервера %1"),
-     Naming::repeated, Section::none},
-    {Section::sim, "connection_page", QT_TRANSLATE_NOOP("connection_page", "Настройки SIM-карты %1"),
-     Naming::repeated, Section::none},
+    {Section::server, "ServerSettingsWidget",
+     QT_TRANSLATE_NOOP("ServerSettingsWidget", "Настройки сервера %1"), Naming::repeated,
+     Section::none},
+    {Section::sim, "connection_page",
+     QT_TRANSLATE_NOOP("connection_page", "Настройки SIM-карты %1"), Naming::repeated,
+     Section::none},
     {Section::phones, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Авторизованные телефоны"),
      Naming::caption, Section::none},
     {Section::keys, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Авторизованные ключи"),
      Naming::caption, Section::none},
-    {Section::multi_input, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Мультифункциональный вход %1"),
-     Naming::in_section, Section::none},
+    {Section::multi_input, "MainWindow",
+     QT_TRANSLATE_NOOP("MainWindow", "Мультифункциональный вход %1"), Naming::in_section,
+     Section::none},
     {Section::pulse_input, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Импульстный вход %1"),
      Naming::in_section, Section::none},
     {Section::frequency_input, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Частотный вход %1"),
      Naming::in_section, Section::none},
     {Section::frequency_output, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Частотный выход %1"),
      Naming::in_section, Section::none},
-    {Section::fuel_sensor, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Датчик уровня топлива %1"),
-     Naming::in_section, Section::none},
-    {Section::temp_sensors, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Внешние датчики температуры"),
-     Naming::caption, Section::none},
+    {Section::fuel_sensor, "MainWindow",
+     QT_TRANSLATE_NOOP("MainWindow", "Датчик уровня топлива %1"), Naming::in_section,
+     Section::none},
+    {Section::temp_sensors, "MainWindow",
+     QT_TRANSLATE_NOOP("MainWindow", "Внешние датчики температуры"), Naming::caption,
+     Section::none},
     {Section::ignition, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Датчик зажигания"),
      Naming::in_section, Section::none},
-    {Section::accelerometer, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Датчик движения акселерометра"),
-     Naming::in_section, Section::none},
+    {Section::accelerometer, "MainWindow",
+     QT_TRANSLATE_NOOP("MainWindow", "Датчик движения акселерометра"), Naming::in_section,
+     Section::none},
     {Section::gps, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Датчик движения GPS"),
      Naming::in_section, Section::none},
     {Section::alarm_button, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Тревожная кнопка"),
@@ -771,8 +807,9 @@ constexpr Section_title section_titles[] = {
      Naming::in_section, Section::none},
     {Section::digital_input, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Цифровой вход %1"),
      Naming::in_section, Section::none},
-    {Section::extension_board, "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Внешняя плата расширения"),
-     Naming::in_section, Section::none},
+    {Section::extension_board, "MainWindow",
+     QT_TRANSLATE_NOOP("MainWindow", "Внешняя плата расширения"), Naming::in_section,
+     Section::none},
     {Section::ext_input, "MainWindow",
      QT_TRANSLATE_NOOP("MainWindow", "Внешний мультифункциональный вход %1"), Naming::in_section,
      Section::extension_board},
@@ -781,10 +818,11 @@ constexpr Section_title section_titles[] = {
     {Section::geozone, "geozone_page", QT_TRANSLATE_NOOP("geozone_page", "Геозона %1:"),
      Naming::in_section, Section::none},
     {Section::live_parameter, nullptr, nullptr, Naming::in_section, Section::none},
-    {Section::scenario_condition, "scenario_widget", QT_TRANSLATE_NOOP("scenario_widget", "Сценарий %1: %2"),
-     Naming::formatted, Section::none},
+    {Section::scenario_condition, "scenario_widget",
+     QT_TRANSLATE_NOOP("scenario_widget", "Сценарий %1: %2"), Naming::formatted, Section::none},
     {Section::scenario_action, "scenario_action_cell",
-     QT_TRANSLATE_NOOP("scenario_action_cell", "Сценарий %1: %2"), Naming::formatted, Section::none},
+     QT_TRANSLATE_NOOP("scenario_action_cell", "Сценарий %1: %2"), Naming::formatted,
+     Section::none},
 };
 
 constexpr bool sections_in_order()
@@ -821,7 +859,7 @@ QString parameter_name(uint16_t param_id, int language)
         return QString();
     const State_param_entry &entry = catalogue_entry(index);
     return text_language::names(language) != 0 ? QString::fromLatin1(entry.name_en)
-                         : cp1251_codec()->toUnicode(entry.name_ru.c_str());
+                                               : cp1251_codec()->toUnicode(entry.name_ru.c_str());
 }
 
 // ---- expansion for a unit type
@@ -950,8 +988,8 @@ QString Schema_field::section_title(int language) const
 
 QString Schema_field::accessible_name(int language) const
 {
-    const QString own = row->label ? label(language)
-                                   : translated_text(row->context, row->name, language);
+    const QString own =
+        row->label ? label(language) : translated_text(row->context, row->name, language);
     if (row->after_previous) {
         Schema_field lead = *this;
         lead.row = row - 1;

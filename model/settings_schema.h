@@ -113,9 +113,9 @@ struct Setting_row {
     uint8_t Unit_capabilities::*count = nullptr; // elements of a repeated row
     Parameter_filter parameters = Parameter_filter::all;
 
-    bool secret = false;        // a PIN, a password, a phone number, a key: never shown in the clear
-    bool read_only = false;     // the unit learns it; it cannot be typed
-    bool has_editor = true;     // false: no page edits it, the text form still names it
+    bool secret = false;    // a PIN, a password, a phone number, a key: never shown in the clear
+    bool read_only = false; // the unit learns it; it cannot be typed
+    bool has_editor = true; // false: no page edits it, the text form still names it
     bool after_previous = false; // named after the row before it ("…: На время, с")
 
     // Built up in the table one fact at a time.
@@ -174,7 +174,8 @@ struct Setting_row {
         r.when = c;
         return r;
     }
-    constexpr Setting_row each(uint8_t Unit_capabilities::*elements, Repeat how = Repeat::by_subid) const
+    constexpr Setting_row each(uint8_t Unit_capabilities::*elements,
+                               Repeat how = Repeat::by_subid) const
     {
         Setting_row r = *this;
         r.repeat = how;

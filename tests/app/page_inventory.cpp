@@ -155,16 +155,16 @@ private:
         }
         if (auto *check = qobject_cast<check_edit_widget *>(w)) {
             const check_edit_descriptor &d = check->descriptor();
-            add(depth, {QStringLiteral("check-edit"), storage.locate(d.value),
-                        QString::number(d.value_type), QString::number(d.min),
-                        QString::number(d.max)});
+            add(depth,
+                {QStringLiteral("check-edit"), storage.locate(d.value),
+                 QString::number(d.value_type), QString::number(d.min), QString::number(d.max)});
             walk_children(w, depth + 1);
             return;
         }
         if (auto *combo = qobject_cast<combo_widget *>(w)) {
             const combo_descriptor &d = combo->descriptor();
-            add(depth, {QStringLiteral("combo"), storage.locate(d.value),
-                        QString::number(d.value_type)});
+            add(depth,
+                {QStringLiteral("combo"), storage.locate(d.value), QString::number(d.value_type)});
             walk_children(w, depth + 1);
             return;
         }
@@ -175,7 +175,7 @@ private:
         }
         if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
             for (int i = 0; i < tabs->count(); ++i) {
-                tabs->setCurrentIndex(i); // pages made on first showing are made
+                tabs->setCurrentIndex(i);             // pages made on first showing are made
                 QCoreApplication::sendPostedEvents(); // and their rows shown
                 add(depth, {QStringLiteral("tab"), escaped(tabs->tabText(i))});
                 walk(tabs->widget(i), depth + 1);
@@ -225,7 +225,8 @@ private:
         }
         if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             QString check = QStringLiteral("-");
-            if (auto *pattern = qobject_cast<const QRegularExpressionValidator *>(edit->validator()))
+            if (auto *pattern =
+                    qobject_cast<const QRegularExpressionValidator *>(edit->validator()))
                 check = escaped(pattern->regularExpression().pattern());
             else if (edit->validator())
                 check = QString::fromLatin1(edit->validator()->metaObject()->className());
@@ -354,9 +355,8 @@ void fill_record(Device_config &record, uint8_t unit_type)
     }
     for (uint16_t output = 3; output <= 19; ++output) {
         const uint8_t on = output % 2;
-        record.store_read_value(record.live_storage(uint16_t(live_param::digital_output_base +
-                                                             output)),
-                                &on, 1);
+        record.store_read_value(
+            record.live_storage(uint16_t(live_param::digital_output_base + output)), &on, 1);
     }
 }
 

@@ -51,8 +51,7 @@ void tst_page_inventory::pages_show_what_they_showed()
 {
     QFETCH(int, unit_type);
     QFETCH(int, language);
-    const QString name =
-        QStringLiteral("%1.%2.txt").arg(unit_type).arg(language ? "en" : "ru");
+    const QString name = QStringLiteral("%1.%2.txt").arg(unit_type).arg(language ? "en" : "ru");
     const QStringList shown = page_inventory::take(*window, uint8_t(unit_type), language);
 
     QFile file(QStringLiteral(TEST_DATA_DIR "/pages/") + name);
@@ -62,7 +61,8 @@ void tst_page_inventory::pages_show_what_they_showed()
     if (shown == kept)
         return;
     // What the pages show now, beside the test's folder, to compare by eye.
-    const QString now = QDir(QStringLiteral(TEST_BINARY_DIR)).filePath(QStringLiteral("page-inventory"));
+    const QString now =
+        QDir(QStringLiteral(TEST_BINARY_DIR)).filePath(QStringLiteral("page-inventory"));
     QDir().mkpath(now);
     QFile out(QDir(now).filePath(name));
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));

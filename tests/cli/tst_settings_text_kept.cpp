@@ -50,8 +50,8 @@ void tst_settings_text_kept::text_of_each_unit_type_data()
 
     // Each type's settings as its stand-in unit holds them, and as a pattern of small numbers
     // that the editors partly cannot show.
-    for (const QString &name : QDir(kept_dir).entryList({QStringLiteral("*.zsf")}, QDir::Files,
-                                                        QDir::Name)) {
+    for (const QString &name :
+         QDir(kept_dir).entryList({QStringLiteral("*.zsf")}, QDir::Files, QDir::Name)) {
         const QString base = name.chopped(4);
         for (const QString &language : {QStringLiteral("ru"), QStringLiteral("en")})
             if (QFile::exists(kept_dir + base + QLatin1Char('.') + language + ".txt"))
@@ -68,9 +68,8 @@ void tst_settings_text_kept::text_of_each_unit_type()
     QVERIFY(!then.isEmpty());
 
     const Cli_runner cli(cli_timeout_ms);
-    const Cli_runner::Result text =
-        cli.run({QStringLiteral("--lang"), language, QStringLiteral("settings-text"),
-                 kept_dir + file});
+    const Cli_runner::Result text = cli.run(
+        {QStringLiteral("--lang"), language, QStringLiteral("settings-text"), kept_dir + file});
     QCOMPARE(text.exit_code, 0);
     QVERIFY2(text.err.isEmpty(), text.err.constData());
     QVERIFY2(text.out == then, qPrintable(text_name + ": " + first_difference(text.out, then)));

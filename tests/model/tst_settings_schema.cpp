@@ -97,7 +97,8 @@ void tst_settings_schema::rules_name_capability_fields()
     for (const Setting_row *row = settings_schema::rows_begin(); row != settings_schema::rows_end();
          ++row) {
         const QString where = QStringLiteral("row %1+%2").arg(row->id).arg(row->offset);
-        QVERIFY2(row->when.test == Capability_rule::Test::always || is_capability_field(row->when.field),
+        QVERIFY2(row->when.test == Capability_rule::Test::always ||
+                     is_capability_field(row->when.field),
                  qPrintable(where));
         QVERIFY2((row->repeat != Repeat::by_subid && row->repeat != Repeat::by_id) ||
                      is_capability_field(row->count),
@@ -124,7 +125,8 @@ void tst_settings_schema::every_text_has_its_english()
             texts << english(row->context, row->items->entries[i]);
         for (const QString &text : texts)
             QVERIFY2(!text.contains(cyrillic),
-                     qPrintable(QStringLiteral("row %1+%2: %3").arg(row->id).arg(row->offset).arg(text)));
+                     qPrintable(
+                         QStringLiteral("row %1+%2: %3").arg(row->id).arg(row->offset).arg(text)));
     }
 }
 
