@@ -32,4 +32,16 @@ QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view,
     return model;
 }
 
+QVector<Section_fields> by_section(const QVector<Schema_field> &fields)
+{
+    QVector<Section_fields> sections;
+    for (const Schema_field &f : fields) {
+        if (sections.isEmpty() || sections.last().section != f.row->section ||
+            sections.last().number != f.number)
+            sections.append({f.row->section, f.number, {}});
+        sections.last().fields.append(f);
+    }
+    return sections;
+}
+
 } // namespace settings_page_tools
