@@ -1,6 +1,5 @@
 #include "settings_page_tools.h"
 
-#include "device_config.h"
 
 #include <QStandardItemModel>
 #include <QStyleFactory>
@@ -13,12 +12,6 @@ QStyle *view_style()
 {
     static QStyle *const style = QStyleFactory::create(QStringLiteral("fusion"));
     return style;
-}
-
-uint8_t *field(Device_config &record, uint16_t id, uint16_t subid, int offset)
-{
-    const Setting_ref ref = record.find_setting(id, subid);
-    return ref.size > offset ? ref.storage + offset : nullptr;
 }
 
 QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns)

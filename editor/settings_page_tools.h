@@ -19,10 +19,6 @@ namespace settings_page_tools
 // One "fusion" style for every settings view, alive for the whole program.
 QStyle *view_style();
 
-// The byte `offset` of setting (id, subid) in the record; nullptr when the connected unit
-// type has no such setting.
-uint8_t *field(Device_config &record, uint16_t id, uint16_t subid, int offset = 0);
-
 // A new item model of `columns` columns owned by the page set, shown by `view`, which
 // scrolls by pixels.
 QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTextCodec>
 
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -1084,6 +1085,12 @@ QString section_title(Settings_section section, uint16_t number, int language)
 Settings_section parent_section(Settings_section section)
 {
     return section_of(section).parent;
+}
+
+bool numbered_section(Settings_section section)
+{
+    const char *title = section_of(section).title;
+    return title && std::strstr(title, "%1");
 }
 
 const QVector<Ruled_field> &ruled_fields()

@@ -281,6 +281,9 @@ QString page_title(Settings_page page, int language);
 // The title of `section` at element `number` (0 for a single section).
 QString section_title(Settings_section section, uint16_t number, int language);
 Settings_section parent_section(Settings_section section);
+// Whether each element of `section` stands under a title of its own ("Датчик уровня топлива 2"),
+// rather than all of them under one ("Авторизованные ключи").
+bool numbered_section(Settings_section section);
 
 // A field whose value a rule covers, in every element of its setting.
 struct Ruled_field {
