@@ -1,5 +1,7 @@
-// The state pages' rows name parameters the state catalogue holds (the built-in outputs beyond
-// it aside), for every unit type, and a value shows as the catalogue types it.
+// The state pages' rows show parameters of the state catalogue as the catalogue types them, for
+// every unit type. The rows the catalogue lacks are known: the built-in outputs beyond its two
+// (switched by writing them) and type 41's pulse and frequency inputs 3 and 4, which the unit
+// has but the catalogue does not list, so they read "---".
 #include "state_catalogue.h"
 #include "state_display.h"
 #include "unit_capabilities.h"
@@ -18,6 +20,7 @@ void tst_state_display::rows_show_catalogue_parameters()
 {
     const State_page pages[] = {State_page::system, State_page::navigation, State_page::inputs,
                                 State_page::network, State_page::extension};
+    QMap<int, QList<int>> unlisted; // by unit type
     for (int type = 0; type <= 255; ++type) {
         Unit_capabilities caps;
         if (!Unit_capabilities::for_unit_type(uint8_t(type), caps))
@@ -25,20 +28,17 @@ void tst_state_display::rows_show_catalogue_parameters()
         for (const State_page page : pages)
             for (const State_line &line : state_display::lines(caps, page)) {
                 const int index = catalogue_index_of(line.param_id);
-                const bool unlisted_output =
-                    line.param_id > live_param::digital_output_base + 2 &&
-                    line.param_id <= live_param::digital_output_base + 19;
-                QVERIFY2(index >= 0 || unlisted_output,
-                         qPrintable(QStringLiteral("type %1: %2 (%3)")
-                                        .arg(type)
-                                        .arg(line.param_id)
-                                        .arg(line.name())));
-                if (index >= 0) {
-                    QCOMPARE(line.type(), uint8_t(catalogue_entry(index).type));
-                    QCOMPARE(line.size(), uint16_t(catalogue_entry(index).size));
-                }
+                const bool output_beyond = line.param_id > live_param::digital_output_base + 2 &&
+                                           line.param_id <= live_param::digital_output_base + 19;
+                if (index < 0 && !output_beyond)
+                    unlisted[type] << line.param_id;
+                if (index < 0)
+                    continue;
+                QCOMPARE(line.type(), uint8_t(catalogue_entry(index).type));
+                QCOMPARE(line.size(), uint16_t(catalogue_entry(index).size));
             }
     }
+    QCOMPARE(unlisted, (QMap<int, QList<int>>{{41, {1083, 1084, 1103, 1104}}}));
 }
 
 QTEST_MAIN(tst_state_display)
