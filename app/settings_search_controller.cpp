@@ -3,13 +3,13 @@
 #include "check_edit_widget.h"
 #include "combo_widget.h"
 #include "line_edit_widget.h"
+#include "schema_editors.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRegularExpression>
@@ -31,33 +31,6 @@ constexpr int highlight_ms = 1500;
 constexpr int list_rows = 8;
 // Beyond this a list helps nobody and only costs time per keystroke: the user types on.
 constexpr int most_rows = 200;
-
-QString plain_caption(QString text)
-{
-    text = text.trimmed();
-    if (text.startsWith(QStringLiteral("• "))) // the mark of a changed setting
-        text.remove(0, 2);
-    if (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text.trimmed();
-}
-
-QLabel *caption_of(QWidget *bound, QWidget *editor)
-{
-    for (QLabel *label : bound->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
-        if (label->buddy() == editor)
-            return label;
-    return nullptr;
-}
-
-// The nearest named widget around `widget` below `page`: the section of a panel page.
-QString enclosing_name(QWidget *widget, QWidget *page, const QString &caption)
-{
-    for (QWidget *w = widget->parentWidget(); w && w != page; w = w->parentWidget())
-        if (!w->accessibleName().isEmpty() && w->accessibleName() != caption)
-            return plain_caption(w->accessibleName());
-    return {};
-}
 
 // The item of a tree view whose cell holds `widget`, found through the view's model.
 QModelIndex cell_index(QTreeView *view, QWidget *widget, const QModelIndex &parent = {})
@@ -138,32 +111,24 @@ void Settings_search_controller::follow_tab(int tab)
     if (!page || page->property("search_indexed").toInt() == page->findChildren<QWidget *>().size())
         return; // nothing new on it since it was indexed
     for (line_edit_widget *w : page->findChildren<line_edit_widget *>())
-        add(w, w->editor(), page, tab);
+        add(w, w->editor(), tab);
     for (check_edit_widget *w : page->findChildren<check_edit_widget *>())
-        add(w, w->spin_box() ? static_cast<QWidget *>(w->spin_box()) : w->check_box(), page, tab);
+        add(w, w->spin_box() ? static_cast<QWidget *>(w->spin_box()) : w->check_box(), tab);
     for (combo_widget *w : page->findChildren<combo_widget *>())
-        add(w, w->list(), page, tab);
+        add(w, w->list(), tab);
     page->setProperty("search_indexed", page->findChildren<QWidget *>().size());
 }
 
-void Settings_search_controller::add(QWidget *bound, QWidget *editor, QWidget *page, int tab)
+void Settings_search_controller::add(QWidget *bound, QWidget *editor, int tab)
 {
     if (!editor || bound->property("search_entry").toBool())
         return;
-    const QString name = plain_caption(editor->accessibleName());
-    const QLabel *label = caption_of(bound, editor);
-    const QString caption = label ? plain_caption(label->text()) : name;
-    if (caption.isEmpty() && name.isEmpty())
+    // Section and caption as the settings schema names the editor's field.
+    Entry entry{
+        bound, editor, tab, schema_editors::section_of(bound), schema_editors::caption_of(bound),
+        {}};
+    if (entry.caption.isEmpty())
         return;
-    Entry entry{bound, editor, tab, {}, caption.isEmpty() ? name : caption, {}};
-    // Tree pages name an editor "section: caption"; panel pages by a named frame around it.
-    const QString suffix = QStringLiteral(": ") + entry.caption;
-    if (name.endsWith(suffix))
-        entry.section = name.left(name.size() - suffix.size());
-    else if (!caption.isEmpty() && name != caption)
-        entry.section = name;
-    else
-        entry.section = enclosing_name(bound, page, name);
     entry.words = (entry.section + QLatin1Char('\n') + entry.caption).toLower();
     bound->setProperty("search_entry", true);
     entries.append(entry);

@@ -16,8 +16,9 @@ class QWidget;
 // section or its value as the pages show them in the current language, lists the matches
 // (page › section › caption, value) and on a choice opens the page, scrolls to the editor,
 // focuses it and highlights it for a moment. Type, arrows and Enter are enough.
-// The index is made from the pages' bound editors, so it always holds what the pages show; a
-// page that makes its editors when first opened joins it then.
+// The index is made from the pages' bound editors, each named by the settings schema field it
+// edits, so it always holds what the pages show; a page that makes its editors when first
+// opened joins it then.
 class Settings_search_controller : public QObject
 {
     Q_OBJECT
@@ -53,7 +54,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void show_texts();
     void follow_tab(int tab);
-    void add(QWidget *bound, QWidget *editor, QWidget *page, int tab);
+    void add(QWidget *bound, QWidget *editor, int tab);
     QString value_of(const Entry &entry) const;
     QString page_title(int tab) const;
     void open_at(const Entry &entry);

@@ -24,6 +24,10 @@ combo_descriptor combo(const Schema_field &field, Device_config &record, int wor
 // rule; nullptr for a field without an editor of these kinds (a scenario's condition, a use-PIN
 // switch). `language` (0 Russian, 1 English) is the rules' reasons'.
 QWidget *make(const Schema_field &field, Device_config &record, int language, QWidget *parent);
+// Where the settings search lists an editor make() made: its section (empty outside one) and
+// caption, in the wording it was made in.
+QString section_of(const QWidget *editor);
+QString caption_of(const QWidget *editor);
 
 // Refreshes `editor` (one make() made) from the record on every update_set_views() of `source`.
 template <typename Source> void refresh_on(Source *source, QWidget *editor)

@@ -1023,6 +1023,22 @@ QString Schema_field::caption(int language) const
     return name;
 }
 
+QString Schema_field::search_caption(int language) const
+{
+    return without_colon(row->label ? label(language)
+                                    : translated_text(row->context, row->name, language));
+}
+
+QString Schema_field::search_section(int language) const
+{
+    // Named "section: caption": what stands before the caption; else the section's own title.
+    const QString name = without_colon(accessible_name(language));
+    const QString suffix = QStringLiteral(": ") + search_caption(language);
+    if (name.endsWith(suffix))
+        return name.left(name.size() - suffix.size());
+    return row->section == Section::none ? QString() : without_colon(section_title(language));
+}
+
 uint8_t *Schema_field::storage(Device_config &record) const
 {
     const Setting_ref setting = record.find_setting(id, subid);

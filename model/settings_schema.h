@@ -249,6 +249,10 @@ struct Schema_field {
     // The caption the text form, the review and the command line show: the accessible name,
     // with the title of its section in front where the section stands more than once.
     QString caption(int language) const;
+    // Where the settings search lists it, "page › section › caption": its caption alone, and
+    // the section it stands in (empty outside one).
+    QString search_caption(int language) const;
+    QString search_section(int language) const;
 
     // The field's first byte in `record`; nullptr when the record's unit type lacks it.
     uint8_t *storage(Device_config &record) const;
