@@ -62,7 +62,7 @@ void tst_page_inventory::pages_show_what_they_showed()
         return;
     // What the pages show now, beside the test's folder, to compare by eye.
     const QString now =
-        QDir(QStringLiteral(TEST_BINARY_DIR)).filePath(QStringLiteral("page-inventory"));
+        QDir(QStringLiteral(TEST_BINARY_DIR)).filePath(QStringLiteral("kept-now/pages"));
     QDir().mkpath(now);
     QFile out(QDir(now).filePath(name));
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -20,6 +20,17 @@ QByteArray kept(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What settings-text prints now, beside the tests' build, to compare by eye; its path.
+QString keep_now(const QString &name, const QByteArray &text)
+{
+    const QDir dir(QStringLiteral(TEST_BINARY_DIR "/kept-now/settings-text"));
+    QDir().mkpath(dir.path());
+    QFile out(dir.filePath(name));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(text);
+    return out.fileName();
+}
+
 // The first line where `now` and `then` part, for the failure message.
 QString first_difference(const QByteArray &now, const QByteArray &then)
 {
@@ -72,7 +83,9 @@ void tst_settings_text_kept::text_of_each_unit_type()
         {QStringLiteral("--lang"), language, QStringLiteral("settings-text"), kept_dir + file});
     QCOMPARE(text.exit_code, 0);
     QVERIFY2(text.err.isEmpty(), text.err.constData());
-    QVERIFY2(text.out == then, qPrintable(text_name + ": " + first_difference(text.out, then)));
+    if (text.out != then)
+        QFAIL(qPrintable(text_name + ": " + first_difference(text.out, then) + "\n(all of it in " +
+                         keep_now(text_name, text.out) + ")"));
 
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("again.zsf"));

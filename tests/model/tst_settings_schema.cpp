@@ -8,6 +8,7 @@
 #include "translated_text.h"
 #include "unit_capabilities.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
@@ -63,13 +64,22 @@ void tst_settings_schema::catalogue_is_the_one_the_pages_showed()
     QFile file(QStringLiteral(TEST_DATA_DIR "/settings_catalogue.tsv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList kept = field_lines(file.readAll());
-    const QStringList now = field_lines(Settings_catalogue::embedded().serialize());
+    const QByteArray data = Settings_catalogue::embedded().serialize();
+    const QStringList now = field_lines(data);
+    if (now == kept)
+        return;
+    // The catalogue as it is now, beside the tests' build, to compare by eye.
+    QDir().mkpath(QStringLiteral(TEST_BINARY_DIR "/kept-now"));
+    QFile out(QStringLiteral(TEST_BINARY_DIR "/kept-now/settings_catalogue.tsv"));
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(data);
     int line = 0;
     while (line < now.size() && line < kept.size() && now[line] == kept[line])
         ++line;
-    QVERIFY2(now == kept, qPrintable(QStringLiteral("field %1 differs:\n  schema: %2\n  kept:   %3")
-                                         .arg(line + 1)
-                                         .arg(now.value(line), kept.value(line))));
+    QFAIL(qPrintable(
+        QStringLiteral("field %1 differs:\n  schema: %2\n  kept:   %3\n(all of it in %4)")
+            .arg(line + 1)
+            .arg(now.value(line), kept.value(line), out.fileName())));
 }
 
 void tst_settings_schema::fields_lie_inside_the_registry_settings()
