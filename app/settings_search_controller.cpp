@@ -2,8 +2,9 @@
 
 #include "check_edit_widget.h"
 #include "combo_widget.h"
+#include "device_config.h"
 #include "line_edit_widget.h"
-#include "schema_editors.h"
+#include "translated_text.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -51,9 +52,12 @@ QModelIndex cell_index(QTreeView *view, QWidget *widget, const QModelIndex &pare
 
 Settings_search_controller::Settings_search_controller(QMainWindow *main_window,
                                                        QVBoxLayout *layout,
-                                                       QTabWidget *settings_tabs)
-    : QObject(main_window), window(main_window), tabs(settings_tabs),
-      search_field(new QLineEdit(main_window)), list(new QTreeWidget(main_window))
+                                                       QTabWidget *settings_tabs,
+                                                       Device_config &unit_record,
+                                                       Language page_language)
+    : QObject(main_window), window(main_window), tabs(settings_tabs), record(unit_record),
+      language(std::move(page_language)), search_field(new QLineEdit(main_window)),
+      list(new QTreeWidget(main_window))
 {
     search_field->setObjectName(QStringLiteral("SettingsSearch"));
     search_field->setClearButtonEnabled(true);
@@ -100,35 +104,54 @@ void Settings_search_controller::follow_pages()
     for (int tab = 0; tab < tabs->count(); ++tab)
         tabs->widget(tab)->setProperty("search_indexed", QVariant());
     entries.clear();
-    for (int tab = 0; tab < tabs->count(); ++tab)
-        follow_tab(tab);
+    fields.clear();
+    indexed_pages = false; // made when next searched: most page sets are never searched
     search(search_field->text());
 }
 
+void Settings_search_controller::index_pages()
+{
+    if (indexed_pages)
+        return;
+    indexed_pages = true;
+    for (const Schema_field &field : settings_schema::fields(record.caps()))
+        if (const uint8_t *value = field.storage(record))
+            fields.insert(value, field);
+    for (int tab = 0; tab < tabs->count(); ++tab)
+        index_tab(tab);
+}
+
 void Settings_search_controller::follow_tab(int tab)
+{
+    if (indexed_pages)
+        index_tab(tab);
+}
+
+void Settings_search_controller::index_tab(int tab)
 {
     QWidget *page = tabs->widget(tab);
     if (!page || page->property("search_indexed").toInt() == page->findChildren<QWidget *>().size())
         return; // nothing new on it since it was indexed
     for (line_edit_widget *w : page->findChildren<line_edit_widget *>())
-        add(w, w->editor(), tab);
+        add(w, w->descriptor().value, w->editor(), tab);
     for (check_edit_widget *w : page->findChildren<check_edit_widget *>())
-        add(w, w->spin_box() ? static_cast<QWidget *>(w->spin_box()) : w->check_box(), tab);
+        add(w, w->descriptor().value,
+            w->spin_box() ? static_cast<QWidget *>(w->spin_box()) : w->check_box(), tab);
     for (combo_widget *w : page->findChildren<combo_widget *>())
-        add(w, w->list(), tab);
+        add(w, w->descriptor().value, w->list(), tab);
     page->setProperty("search_indexed", page->findChildren<QWidget *>().size());
 }
 
-void Settings_search_controller::add(QWidget *bound, QWidget *editor, int tab)
+void Settings_search_controller::add(QWidget *bound, const uint8_t *value, QWidget *editor, int tab)
 {
-    if (!editor || bound->property("search_entry").toBool())
+    const auto field = fields.constFind(value);
+    if (!editor || field == fields.cend() || bound->property("search_entry").toBool())
         return;
     // Section and caption as the settings schema names the editor's field.
-    Entry entry{
-        bound, editor, tab, schema_editors::section_of(bound), schema_editors::caption_of(bound),
-        {}};
-    if (entry.caption.isEmpty())
+    const Search_place place = field->search_place(text_language::as_installed(language()));
+    if (place.caption.isEmpty())
         return;
+    Entry entry{bound, editor, tab, place.section, place.caption, {}};
     entry.words = (entry.section + QLatin1Char('\n') + entry.caption).toLower();
     bound->setProperty("search_entry", true);
     entries.append(entry);
@@ -164,6 +187,7 @@ int Settings_search_controller::search(const QString &typed)
         list->hide();
         return 0;
     }
+    index_pages();
     QList<QTreeWidgetItem *> items;
     int more = 0;
     for (int index = 0; index < entries.size(); ++index) {

@@ -6,16 +6,11 @@
 #include "line_edit_widget.h"
 #include "translated_text.h"
 
-#include <QVariant>
-
 namespace schema_editors
 {
 
 namespace
 {
-
-const char section_property[] = "setting_section";
-const char caption_property[] = "setting_caption";
 
 QString latin1(const char *text)
 {
@@ -36,90 +31,75 @@ int32_t line_kind(Field_kind kind)
     }
 }
 
-QWidget *make_editor(const Schema_field &field, Device_config &record, int language,
-                     QWidget *parent)
+line_edit_descriptor line_edit(const Schema_field &field, Device_config &record,
+                               const Schema_texts &texts)
+{
+    const Setting_row &row = *field.row;
+    return {texts.label,        field.storage(record),  int32_t(row.size),
+            texts.tooltip,      latin1(row.input_mask), latin1(row.pattern),
+            line_kind(row.kind)};
+}
+
+check_edit_descriptor check_edit(const Schema_field &field, Device_config &record,
+                                 const Schema_texts &texts)
+{
+    const Field_kind kind = field.kind();
+    return {texts.label,
+            field.storage(record),
+            field.row->value_type,
+            field.min(),
+            field.max,
+            texts.tooltip,
+            kind == Field_kind::check || kind == Field_kind::check_spin,
+            kind == Field_kind::spin || kind == Field_kind::check_spin};
+}
+
+combo_descriptor combo(const Schema_field &field, Device_config &record, const Schema_texts &texts,
+                       int wording)
+{
+    return {texts.label, field.storage(record), field.row->value_type, texts.tooltip,
+            field.items(wording)};
+}
+
+} // namespace
+
+QWidget *make(const Schema_field &field, Device_config &record, int language, QWidget *parent)
 {
     const int wording = text_language::as_installed(language);
-    const QString name = field.accessible_name(wording);
+    const Schema_texts texts = field.texts(wording);
+    QWidget *editor = nullptr;
     switch (field.kind()) {
     case Field_kind::text:
     case Field_kind::decimal:
     case Field_kind::hex:
     case Field_kind::hex32: {
-        auto *widget = new line_edit_widget(line_edit(field, record, wording), record, parent);
-        widget->set_accessible_caption(name);
+        auto *line = new line_edit_widget(line_edit(field, record, texts), record, parent);
+        line->set_accessible_caption(texts.accessible_name);
         if (field.row->rule != Value_rule::none)
-            widget->follow_rule(field.id, field.offset(), language);
-        widget->set_editable(!field.row->read_only);
-        return widget;
+            line->follow_rule(field.id, field.offset(), language);
+        line->set_editable(!field.row->read_only);
+        editor = line;
+        break;
     }
     case Field_kind::check:
     case Field_kind::spin:
     case Field_kind::check_spin: {
-        auto *widget = new check_edit_widget(check_edit(field, record, wording), record, parent);
-        widget->set_accessible_caption(name);
-        return widget;
+        auto *check = new check_edit_widget(check_edit(field, record, texts), record, parent);
+        check->set_accessible_caption(texts.accessible_name);
+        editor = check;
+        break;
     }
     case Field_kind::list: {
-        auto *widget = new combo_widget(combo(field, record, wording), record, parent);
-        widget->set_accessible_caption(name);
-        return widget;
+        auto *list = new combo_widget(combo(field, record, texts, wording), record, parent);
+        list->set_accessible_caption(texts.accessible_name);
+        editor = list;
+        break;
     }
     case Field_kind::scenario:
     case Field_kind::use_switch:
-        break;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-line_edit_descriptor line_edit(const Schema_field &field, Device_config &record, int wording)
-{
-    const Setting_row &row = *field.row;
-    return {field.label(wording),   field.storage(record),  int32_t(row.size),
-            field.tooltip(wording), latin1(row.input_mask), latin1(row.pattern),
-            line_kind(row.kind)};
-}
-
-check_edit_descriptor check_edit(const Schema_field &field, Device_config &record, int wording)
-{
-    const Field_kind kind = field.kind();
-    return {field.label(wording),
-            field.storage(record),
-            field.row->value_type,
-            field.min(),
-            field.max,
-            field.tooltip(wording),
-            kind == Field_kind::check || kind == Field_kind::check_spin,
-            kind == Field_kind::spin || kind == Field_kind::check_spin};
-}
-
-combo_descriptor combo(const Schema_field &field, Device_config &record, int wording)
-{
-    return {field.label(wording), field.storage(record), field.row->value_type,
-            field.tooltip(wording), field.items(wording)};
-}
-
-QWidget *make(const Schema_field &field, Device_config &record, int language, QWidget *parent)
-{
-    QWidget *editor = make_editor(field, record, language, parent);
-    if (editor) {
-        const int wording = text_language::as_installed(language);
-        editor->setProperty(section_property, field.search_section(wording));
-        editor->setProperty(caption_property, field.search_caption(wording));
+        return nullptr;
     }
     return editor;
-}
-
-QString section_of(const QWidget *editor)
-{
-    return editor->property(section_property).toString();
-}
-
-QString caption_of(const QWidget *editor)
-{
-    return editor->property(caption_property).toString();
 }
 
 } // namespace schema_editors

@@ -16,18 +16,10 @@ class QWidget;
 namespace schema_editors
 {
 
-line_edit_descriptor line_edit(const Schema_field &field, Device_config &record, int wording);
-check_edit_descriptor check_edit(const Schema_field &field, Device_config &record, int wording);
-combo_descriptor combo(const Schema_field &field, Device_config &record, int wording);
-
 // A line_edit_widget, check_edit_widget or combo_widget for `field`, named and following its
 // rule; nullptr for a field without an editor of these kinds (a scenario's condition, a use-PIN
 // switch). `language` (0 Russian, 1 English) is the rules' reasons'.
 QWidget *make(const Schema_field &field, Device_config &record, int language, QWidget *parent);
-// Where the settings search lists an editor make() made: its section (empty outside one) and
-// caption, in the wording it was made in.
-QString section_of(const QWidget *editor);
-QString caption_of(const QWidget *editor);
 
 // Refreshes `editor` (one make() made) from the record on every update_set_views() of `source`.
 template <typename Source> void refresh_on(Source *source, QWidget *editor)

@@ -20,7 +20,7 @@ namespace
 
 // The table's columns after the parameter's name: the first row the schema gives each name, in
 // their order (the two kinds of change threshold share one column).
-QVector<const Setting_row *> columns()
+QVector<const Setting_row *> first_rows_of_columns()
 {
     QVector<const Setting_row *> first_rows;
     for (const Setting_row *row = settings_schema::rows_begin(); row != settings_schema::rows_end();
@@ -33,9 +33,15 @@ QVector<const Setting_row *> columns()
     return first_rows;
 }
 
+const QVector<const Setting_row *> &columns()
+{
+    static const QVector<const Setting_row *> first_rows = first_rows_of_columns();
+    return first_rows;
+}
+
 int column_of(const Schema_field &field)
 {
-    const QVector<const Setting_row *> first_rows = columns();
+    const QVector<const Setting_row *> &first_rows = columns();
     for (int i = 0; i < first_rows.size(); ++i)
         if (std::strcmp(first_rows[i]->name, field.row->name) == 0)
             return i + 1;

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTextCodec>
 
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -853,14 +854,21 @@ QString numbered(QString text, uint16_t number)
     return number > 0 && text.contains(QLatin1String("%1")) ? text.arg(number) : text;
 }
 
-QString parameter_name(uint16_t param_id, int language)
+// The catalogue's names of the live parameters, decoded once: Russian, then English.
+QString parameter_name(int catalogue_index, int language)
 {
-    const int index = catalogue_index_of(param_id);
-    if (index < 0)
-        return QString();
-    const State_param_entry &entry = catalogue_entry(index);
-    return text_language::names(language) != 0 ? QString::fromLatin1(entry.name_en)
-                                               : cp1251_codec()->toUnicode(entry.name_ru.c_str());
+    static const std::array<QVector<QString>, 2> names = [] {
+        std::array<QVector<QString>, 2> decoded;
+        for (int index = 0; index < catalogue_size; ++index) {
+            const State_param_entry &entry = catalogue_entry(index);
+            decoded[0].append(cp1251_codec()->toUnicode(entry.name_ru.c_str()));
+            decoded[1].append(QString::fromLatin1(entry.name_en));
+        }
+        return decoded;
+    }();
+    return catalogue_index < 0
+               ? QString()
+               : names[text_language::names(language) != 0 ? 1 : 0][catalogue_index];
 }
 
 // ---- expansion for a unit type
@@ -923,6 +931,7 @@ void expand_group(const Setting_row *first, const Setting_row *end, const Unit_c
                     continue;
                 Schema_field f = field_at(*row, caps, 0, 1);
                 f.subid = f.param_id = entry.id;
+                f.param_index = int16_t(index);
                 out.append(f);
             }
         }
@@ -983,14 +992,17 @@ QStringList Schema_field::items(int language) const
 QString Schema_field::section_title(int language) const
 {
     if (row->section == Section::live_parameter)
-        return parameter_name(param_id, language);
+        return parameter_name(param_index, language);
     return settings_schema::section_title(row->section, number, language);
 }
 
-QString Schema_field::accessible_name(int language) const
+QString Schema_field::own_caption(int language) const
 {
-    const QString own =
-        row->label ? label(language) : translated_text(row->context, row->name, language);
+    return row->label ? label(language) : translated_text(row->context, row->name, language);
+}
+
+QString Schema_field::name_from(const QString &own, int language) const
+{
     if (row->after_previous) {
         Schema_field lead = *this;
         lead.row = row - 1;
@@ -1015,6 +1027,11 @@ QString Schema_field::accessible_name(int language) const
     return own;
 }
 
+QString Schema_field::accessible_name(int language) const
+{
+    return name_from(own_caption(language), language);
+}
+
 QString Schema_field::caption(int language) const
 {
     const QString name = without_colon(accessible_name(language));
@@ -1023,20 +1040,27 @@ QString Schema_field::caption(int language) const
     return name;
 }
 
-QString Schema_field::search_caption(int language) const
+Schema_texts Schema_field::texts(int language) const
 {
-    return without_colon(row->label ? label(language)
-                                    : translated_text(row->context, row->name, language));
+    Schema_texts t;
+    t.label = label(language);
+    t.tooltip = tooltip(language);
+    t.accessible_name = name_from(row->label ? t.label : own_caption(language), language);
+    return t;
 }
 
-QString Schema_field::search_section(int language) const
+Search_place Schema_field::search_place(int language) const
 {
-    // Named "section: caption": what stands before the caption; else the section's own title.
-    const QString name = without_colon(accessible_name(language));
-    const QString suffix = QStringLiteral(": ") + search_caption(language);
+    const QString own = own_caption(language);
+    Search_place place{QString(), without_colon(own)};
+    // Named "section: caption": the section is what stands before the caption; else its title.
+    const QString name = without_colon(name_from(own, language));
+    const QString suffix = QStringLiteral(": ") + place.caption;
     if (name.endsWith(suffix))
-        return name.left(name.size() - suffix.size());
-    return row->section == Section::none ? QString() : without_colon(section_title(language));
+        place.section = name.left(name.size() - suffix.size());
+    else if (row->section != Section::none)
+        place.section = without_colon(section_title(language));
+    return place;
 }
 
 uint8_t *Schema_field::storage(Device_config &record) const

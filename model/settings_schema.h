@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -221,13 +222,28 @@ struct Setting_row {
     }
 };
 
+// The texts of a field's editor.
+struct Schema_texts {
+    QString label;
+    QString tooltip;
+    QString accessible_name;
+};
+
+// Where the settings search lists a field, "page › section › caption": the section it stands in
+// (empty outside one) and its caption alone.
+struct Search_place {
+    QString section;
+    QString caption;
+};
+
 // One field of a unit type's settings: a row of the schema at one of its elements.
 struct Schema_field {
     const Setting_row *row = nullptr;
     uint16_t id = 0;
     uint16_t subid = 0;
-    uint16_t number = 0;   // 1-based element number of a repeated row; 0 for a single one
-    uint16_t param_id = 0; // per-parameter rows: the live parameter
+    uint16_t number = 0;      // 1-based element number of a repeated row; 0 for a single one
+    uint16_t param_id = 0;    // per-parameter rows: the live parameter
+    int16_t param_index = -1; // and its place in the state catalogue
     int32_t max = 0;
     uint8_t numbered_entries = 0; // list entries 1..n after the row's own
     uint8_t section_repeats = 0;  // how many times its section stands on the page
@@ -249,14 +265,19 @@ struct Schema_field {
     // The caption the text form, the review and the command line show: the accessible name,
     // with the title of its section in front where the section stands more than once.
     QString caption(int language) const;
-    // Where the settings search lists it, "page › section › caption": its caption alone, and
-    // the section it stands in (empty outside one).
-    QString search_caption(int language) const;
-    QString search_section(int language) const;
+    // The texts of its editor at once.
+    Schema_texts texts(int language) const;
+    Search_place search_place(int language) const;
 
     // The field's first byte in `record`; nullptr when the record's unit type lacks it.
     uint8_t *storage(Device_config &record) const;
+
+private:
+    QString own_caption(int language) const; // its label, or the name of a caption-less one
+    QString name_from(const QString &own, int language) const;
 };
+
+Q_DECLARE_TYPEINFO(Schema_field, Q_PRIMITIVE_TYPE);
 
 // A field that holds a secret, in every element of its setting.
 struct Secret_field {

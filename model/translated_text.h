@@ -6,7 +6,7 @@
 // written; 1 English, from the translation compiled into the program. A text the translation
 // does not hold (a protocol name, an interface) reads as written in every language. The same
 // words whether or not a front end has installed the translation, so the command line and the
-// window name a setting alike.
+// window name a setting alike. `source` is one of the program's static source texts.
 QString translated_text(const char *context, const char *source, int language);
 
 namespace text_language
