@@ -170,11 +170,11 @@ const Settings_catalogue &Settings_catalogue::embedded()
 {
     static const Settings_catalogue catalogue = [] {
         Settings_catalogue all;
-        Unit_capabilities caps;
-        for (int type = 0; type <= 255; ++type)
-            if (Unit_capabilities::for_unit_type(uint8_t(type), caps))
-                all.fields_by_type[uint8_t(type)] =
-                    of_schema(uint8_t(type), caps).fields(uint8_t(type));
+        for (const uint8_t type : Unit_capabilities::known_types()) {
+            Unit_capabilities caps;
+            Unit_capabilities::for_unit_type(type, caps);
+            all.fields_by_type[type] = of_schema(type, caps).fields(type);
+        }
         return all;
     }();
     return catalogue;

@@ -74,6 +74,11 @@ bool Unit_capabilities::for_unit_type(uint8_t unit_type, Unit_capabilities &out)
     return false;
 }
 
+std::vector<uint8_t> Unit_capabilities::known_types()
+{
+    return {unit_types.begin(), unit_types.end()};
+}
+
 bool Unit_capabilities::has_hardware_for(Unit_command_kind command) const
 {
     switch (command) {

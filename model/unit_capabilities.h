@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // What a unit type has: counts of inputs, sensors, keys and so on, and flags for optional
 // groups. One byte each; all zero until the first unit of a known type has been seen.
@@ -47,6 +48,8 @@ struct Unit_capabilities {
 
     // The profile of a known unit type code (36..42, 45); false for any other code.
     static bool for_unit_type(uint8_t unit_type, Unit_capabilities &out);
+    // The known unit type codes, ascending.
+    static std::vector<uint8_t> known_types();
 
     // Whether the unit has what the command acts on (a camera, a CAN bus).
     bool has_hardware_for(Unit_command_kind command) const;

@@ -373,16 +373,6 @@ void show_unit_type(MainWindow &window, uint8_t unit_type)
 
 } // namespace
 
-QVector<uint8_t> unit_types()
-{
-    QVector<uint8_t> types;
-    Unit_capabilities probe;
-    for (int type = 0; type <= 255; ++type)
-        if (Unit_capabilities::for_unit_type(uint8_t(type), probe))
-            types.append(uint8_t(type));
-    return types;
-}
-
 QStringList take(MainWindow &window, uint8_t unit_type, int language)
 {
     auto *language_list = window.findChild<QComboBox *>(QStringLiteral("LanguageCombo"));

@@ -21,7 +21,4 @@ namespace page_inventory
 // showing are made) and lists them.
 QStringList take(MainWindow &window, uint8_t unit_type, int language);
 
-// The unit types the program knows.
-QVector<uint8_t> unit_types();
-
 } // namespace page_inventory

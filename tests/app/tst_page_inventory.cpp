@@ -3,6 +3,7 @@
 // editors with their ranges and list entries, values and the bytes each editor edits.
 #include "mainwindow.h"
 #include "page_inventory.h"
+#include "unit_capabilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ void tst_page_inventory::pages_show_what_they_showed_data()
     QTest::addColumn<int>("unit_type");
     QTest::addColumn<int>("language");
     for (int language = 0; language < 2; ++language)
-        for (const uint8_t type : page_inventory::unit_types())
+        for (const uint8_t type : Unit_capabilities::known_types())
             QTest::addRow("%d %s", type, language ? "en" : "ru") << int(type) << language;
 }
 

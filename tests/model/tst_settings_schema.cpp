@@ -16,16 +16,6 @@
 namespace
 {
 
-QVector<uint8_t> unit_types()
-{
-    QVector<uint8_t> types;
-    Unit_capabilities probe;
-    for (int type = 0; type <= 255; ++type)
-        if (Unit_capabilities::for_unit_type(uint8_t(type), probe))
-            types.append(uint8_t(type));
-    return types;
-}
-
 QStringList field_lines(const QByteArray &data)
 {
     QStringList lines;
@@ -84,7 +74,7 @@ void tst_settings_schema::catalogue_is_the_one_the_pages_showed()
 
 void tst_settings_schema::fields_lie_inside_the_registry_settings()
 {
-    for (const uint8_t type : unit_types()) {
+    for (const uint8_t type : Unit_capabilities::known_types()) {
         Device_config record;
         record.set_unit_capabilities(type);
         for (const Schema_field &f : settings_schema::fields(record.caps())) {

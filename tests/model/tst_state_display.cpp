@@ -21,17 +21,16 @@ void tst_state_display::rows_show_catalogue_parameters()
     const State_page pages[] = {State_page::system, State_page::navigation, State_page::inputs,
                                 State_page::network, State_page::extension};
     QMap<int, QList<int>> unlisted; // by unit type
-    for (int type = 0; type <= 255; ++type) {
+    for (const uint8_t type : Unit_capabilities::known_types()) {
         Unit_capabilities caps;
-        if (!Unit_capabilities::for_unit_type(uint8_t(type), caps))
-            continue;
+        Unit_capabilities::for_unit_type(type, caps);
         for (const State_page page : pages)
             for (const State_line &line : state_display::lines(caps, page)) {
                 const int index = catalogue_index_of(line.param_id);
                 const bool output_beyond = line.param_id > live_param::digital_output_base + 2 &&
                                            line.param_id <= live_param::digital_output_base + 19;
                 if (index < 0 && !output_beyond)
-                    unlisted[type] << line.param_id;
+                    unlisted[int(type)] << line.param_id;
                 if (index < 0)
                     continue;
                 QCOMPARE(line.type(), uint8_t(catalogue_entry(index).type));
