@@ -1,5 +1,6 @@
 #include "settings_page_tools.h"
 
+#include "row_widgets_accessible.h"
 
 #include <QStandardItemModel>
 #include <QStyleFactory>
@@ -16,6 +17,7 @@ QStyle *view_style()
 
 QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns)
 {
+    row_widgets_accessible::expose(view); // the editors sit in its cells
     auto *model = new QStandardItemModel(0, columns, ctx.holder);
     view->setModel(model);
     view->setStyle(view_style());

@@ -2,6 +2,7 @@
 
 #include "device_config.h"
 #include "line_edit_widget.h"
+#include "row_widgets_accessible.h"
 #include "schema_editors.h"
 #include "settings_page_tools.h"
 #include "settings_views.h"
@@ -206,6 +207,7 @@ void Settings_tree::keep_open_sections()
     QVector<Row_path> open;
     if (view->model() && shape(*view->model()) == shape(*model))
         collect_open(*view, {}, {}, open);
+    row_widgets_accessible::expose(view); // the editors sit in its cells
     view->setModel(model);
     for (const Row_path &path : qAsConst(open)) {
         QModelIndex index;

@@ -204,9 +204,11 @@ constexpr Setting_row schema_rows[] = {
         .at(Page::connection, Section::server)
         .texts(server_texts, use_pin_caption)
         .each(&U::server_count),
+    // The switch's caption stands beside the PIN; a screen reader hears the PIN by its own name.
     text(3007, 0, 4)
         .at(Page::connection, Section::server)
         .texts(server_texts, use_pin_caption)
+        .named(QT_TRANSLATE_NOOP("ServerSettingsWidget", "PIN-код сервера"))
         .typed_as("[0-9]{1,4}")
         .secret_value()
         .each(&U::server_count),
@@ -381,14 +383,14 @@ constexpr Setting_row schema_rows[] = {
         .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow", "Номер телефона %1:"))
         .mask("+99999999999")
         .ruled(Value_rule::phone)
-        .secret_value()
+        .secret_value(Secret_mask::last_two_kept)
         .only(has(&U::has_authorization))
         .each(&U::phone_count),
     identifier(own_setting::key_list, 8)
         .at(Page::security, Section::keys)
         .texts(page_texts, QT_TRANSLATE_NOOP("MainWindow", "Ключ %1"))
         .mask(identifier_mask)
-        .secret_value()
+        .secret_value(Secret_mask::last_two_kept)
         .only(has(&U::has_authorization))
         .each(&U::key_count),
 
@@ -752,7 +754,7 @@ constexpr Page_title page_titles[] = {
 // How the fields of a section are named for a screen reader.
 enum class Naming : uint8_t {
     caption,    // by their captions alone
-    repeated,   // likewise on the page; the text form adds the section where it repeats
+    repeated,   // "section: caption" where the section stands more than once, else the caption
     in_section, // "section: caption"
     formatted,  // by the section's title, a format of the number (%1) and the caption (%2)
 };
@@ -998,7 +1000,7 @@ QString Schema_field::section_title(int language) const
 
 QString Schema_field::own_caption(int language) const
 {
-    return row->label ? label(language) : translated_text(row->context, row->name, language);
+    return row->name ? translated_text(row->context, row->name, language) : label(language);
 }
 
 QString Schema_field::name_from(const QString &own, int language) const
@@ -1011,8 +1013,11 @@ QString Schema_field::name_from(const QString &own, int language) const
     const Section_title &section = section_of(row->section);
     switch (section.naming) {
     case Naming::caption:
-    case Naming::repeated:
         return own;
+    case Naming::repeated:
+        if (section_repeats < 2)
+            return own;
+        return without_colon(section_title(language)) + QStringLiteral(": ") + without_colon(own);
     case Naming::in_section: {
         // A parameter's name stands as the catalogue spells it, trailing space included.
         const QString title = section_title(language);
@@ -1034,10 +1039,7 @@ QString Schema_field::accessible_name(int language) const
 
 QString Schema_field::caption(int language) const
 {
-    const QString name = without_colon(accessible_name(language));
-    if (section_of(row->section).naming == Naming::repeated && section_repeats > 1)
-        return section_title(language) + QStringLiteral(": ") + name;
-    return name;
+    return without_colon(accessible_name(language));
 }
 
 Schema_texts Schema_field::texts(int language) const
@@ -1045,7 +1047,8 @@ Schema_texts Schema_field::texts(int language) const
     Schema_texts t;
     t.label = label(language);
     t.tooltip = tooltip(language);
-    t.accessible_name = name_from(row->label ? t.label : own_caption(language), language);
+    t.accessible_name =
+        name_from(row->label && !row->name ? t.label : own_caption(language), language);
     return t;
 }
 
@@ -1145,12 +1148,15 @@ const QVector<Ruled_field> &ruled_fields()
     return ruled;
 }
 
-QVector<Secret_field> secret_fields()
+const QVector<Secret_field> &secret_fields()
 {
-    QVector<Secret_field> secrets;
-    for (const Setting_row &row : schema_rows)
-        if (row.secret)
-            secrets.append({row.id, row.offset, row.size});
+    static const QVector<Secret_field> secrets = [] {
+        QVector<Secret_field> all;
+        for (const Setting_row &row : schema_rows)
+            if (row.secret)
+                all.append({row.id, row.offset, row.size, row.secret_mask, row.kind});
+        return all;
+    }();
     return secrets;
 }
 

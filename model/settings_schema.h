@@ -72,6 +72,10 @@ enum class Value_rule : uint8_t { none, latitude, longitude, server_address, pin
 // transmission (subid = parameter id).
 enum class Repeat : uint8_t { once, by_subid, by_id, per_parameter };
 
+// How a secret is shown to someone else (a support bundle): not at all, or by its last two
+// characters only (a phone number, a key id, so that the owner can tell which it was).
+enum class Secret_mask : uint8_t { whole, last_two_kept };
+
 // Which offered live parameters a per-parameter row is for.
 enum class Parameter_filter : uint8_t {
     all,
@@ -102,7 +106,7 @@ struct Setting_row {
     Settings_section section = Settings_section::none;
     const char *context = nullptr; // translation context of the texts below
     const char *label = nullptr;   // the caption beside the editor
-    const char *name = nullptr;    // what a caption-less editor is called (its column)
+    const char *name = nullptr;    // what it is called, when not its caption (a column's title)
     const char *tooltip = nullptr;
     const Schema_list *items = nullptr;
     const char *input_mask = nullptr;
@@ -115,6 +119,7 @@ struct Setting_row {
     Parameter_filter parameters = Parameter_filter::all;
 
     bool secret = false;    // a PIN, a password, a phone number, a key: never shown in the clear
+    Secret_mask secret_mask = Secret_mask::whole;
     bool read_only = false; // the unit learns it; it cannot be typed
     bool has_editor = true; // false: no page edits it, the text form still names it
     bool after_previous = false; // named after the row before it ("…: На время, с")
@@ -143,6 +148,12 @@ struct Setting_row {
         r.context = ctx;
         r.name = column_name;
         r.tooltip = tip;
+        return r;
+    }
+    constexpr Setting_row named(const char *editor_name) const
+    {
+        Setting_row r = *this;
+        r.name = editor_name;
         return r;
     }
     constexpr Setting_row entries(const Schema_list &list) const
@@ -196,10 +207,11 @@ struct Setting_row {
         r.max_count = limit;
         return r;
     }
-    constexpr Setting_row secret_value() const
+    constexpr Setting_row secret_value(Secret_mask mask = Secret_mask::whole) const
     {
         Setting_row r = *this;
         r.secret = true;
+        r.secret_mask = mask;
         return r;
     }
     constexpr Setting_row learnt() const
@@ -259,11 +271,10 @@ struct Schema_field {
     QString tooltip(int language) const;
     QStringList items(int language) const;
     QString section_title(int language) const;
-    // What a screen reader announces: the caption, or "section: caption" where captions repeat
-    // from section to section.
+    // What a screen reader announces: the caption (or the name), with its section in front where
+    // captions repeat from section to section ("Настройки сервера 2: Адрес сервера").
     QString accessible_name(int language) const;
-    // The caption the text form, the review and the command line show: the accessible name,
-    // with the title of its section in front where the section stands more than once.
+    // The caption the text form, the review and the command line show: the accessible name.
     QString caption(int language) const;
     // The texts of its editor at once.
     Schema_texts texts(int language) const;
@@ -282,8 +293,10 @@ Q_DECLARE_TYPEINFO(Schema_field, Q_PRIMITIVE_TYPE);
 // A field that holds a secret, in every element of its setting.
 struct Secret_field {
     uint16_t id = 0;
-    uint16_t offset = 0;
+    uint16_t offset = 0; // first byte inside the setting, for every subid
     uint16_t size = 0;
+    Secret_mask mask = Secret_mask::whole;
+    Field_kind kind = Field_kind::text; // text, or a hexadecimal id
 };
 
 namespace settings_schema
@@ -320,7 +333,7 @@ struct Ruled_field {
 // Every such field, in the schema's order.
 const QVector<Ruled_field> &ruled_fields();
 
-// Every field that holds a secret.
-QVector<Secret_field> secret_fields();
+// Every field that holds a secret, in the schema's order.
+const QVector<Secret_field> &secret_fields();
 
 } // namespace settings_schema

@@ -134,12 +134,14 @@ void tst_settings_schema::secrets_are_the_fields_to_mask()
 {
     // The unit's PIN, each server's PIN, SIM user names and passwords, authorised phones and
     // 1-Wire keys: nothing else, and all of each field.
-    QVector<std::tuple<int, int, int>> secrets;
+    // Phone numbers and key ids keep their last two characters, so their owner tells them apart.
+    QVector<std::tuple<int, int, int, bool>> secrets;
     for (const Secret_field &f : settings_schema::secret_fields())
-        secrets.append({f.id, f.offset, f.size});
+        secrets.append({f.id, f.offset, f.size, f.mask == Secret_mask::last_two_kept});
     std::sort(secrets.begin(), secrets.end());
-    const QVector<std::tuple<int, int, int>> expected = {
-        {3002, 30, 15}, {3002, 46, 15}, {3007, 0, 4}, {3251, 0, 4}, {3253, 0, 12}, {3254, 0, 8}};
+    const QVector<std::tuple<int, int, int, bool>> expected = {
+        {3002, 30, 15, false}, {3002, 46, 15, false}, {3007, 0, 4, false},
+        {3251, 0, 4, false},   {3253, 0, 12, true},   {3254, 0, 8, true}};
     QCOMPARE(secrets, expected);
 }
 
