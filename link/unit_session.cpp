@@ -525,8 +525,9 @@ Outcome Unit_session::wait_for(Request_kind kind, int timeout_ms)
 // took (a state poll is raised only for a connected unit) ends in nothing.
 Outcome Unit_session::owed_after_link_end(Request_kind kind, const QDeadlineTimer &deadline)
 {
+    // Once the worker has run this, all it emitted before is in the queue to this thread.
     run_on_worker([] {}, int(std::max<qint64>(deadline.remainingTime(), 0)));
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    from_worker_->run();
     if (std::optional<Outcome> outcome = take_untaken(kind))
         return *outcome;
     return outcome_of(kind, Outcome_result::not_connected);

@@ -744,8 +744,10 @@ Outcome usb_handler::upload_settings()
     case File_transfer::TRANSFER_OK:
         emit settings_written(image.mid(settings_image::stream_offset));
         written.result = Outcome_result::done;
-        if (!is_set(verify_after_write) || !link_usable())
+        if (!is_set(verify_after_write))
             return written;
+        if (!link_usable())
+            return unverified_write();
         // The plain "written" text comes first, as the read-back may take a while.
         status(describe(written));
         return verify_upload(image.mid(settings_image::stream_offset), clock.nsecsElapsed() / 1000);
@@ -756,6 +758,21 @@ Outcome usb_handler::upload_settings()
         written.result = Outcome_result::transfer_failed;
         return written;
     }
+}
+
+// Verification was asked for, but the link ended (or a disconnect was asked) after the last
+// chunk and before the read-back: the settings went out, and nobody knows what the unit holds.
+Outcome usb_handler::unverified_write() const
+{
+    Outcome unverified = outcome(Request_kind::write_settings);
+    if (is_connected()) {
+        unverified.result = Outcome_result::verify_cancelled;
+        return unverified;
+    }
+    unverified.result = Outcome_result::not_verified;
+    unverified.reason =
+        tr("Настройки переданы, но не проверены: связь с устройством потеряна до проверки");
+    return unverified;
 }
 
 // Reads the unit's settings back and compares them with what was sent. The record keeps the

@@ -257,6 +257,7 @@ private:
     void serve_settings_download();
     void serve_settings_upload();
     Outcome upload_settings();
+    Outcome unverified_write() const;
     Outcome verify_upload(const QByteArray &sent_stream, qint64 write_us);
     void serve_acquisition(Pending_request kind);
     Outcome_result switch_acquisition(uint16_t mode_setting, uint8_t value);

@@ -3328,5 +3328,9 @@ is reset when a stop is detected</translation>
         <source>Устройство не вернулось после обновления прошивки</source>
         <translation>The unit did not come back after the firmware update</translation>
     </message>
+    <message>
+        <source>Настройки переданы, но не проверены: связь с устройством потеряна до проверки</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

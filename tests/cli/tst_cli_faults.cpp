@@ -56,6 +56,8 @@ private slots:
     void relay_misbehaviour();
     void link_closed_after_the_type_read_data();
     void link_closed_after_the_type_read();
+    void link_closed_after_the_last_settings_chunk_data();
+    void link_closed_after_the_last_settings_chunk();
     void transports_agree_on_a_failed_read_data();
     void transports_agree_on_a_failed_read();
     void program_settings_data();
@@ -385,6 +387,31 @@ void tst_cli_faults::link_closed_after_the_type_read()
     QVERIFY2(failures.contains(r.last_err()), qPrintable(r.err));
     QCOMPARE(relay.query(resets).toInt(), resets_before); // the unit reset nothing
     QVERIFY2(r.elapsed_ms < 4000, qPrintable(QString::number(r.elapsed_ms)));
+}
+
+// The relay ends the link right after answering the last chunk of a settings upload: the
+// settings went out, but the read-back never happened, so the write is not called verified and
+// the exit status is 1. Whether the worker hears of the loss before or during the read-back
+// varies (about one run in six), so the case runs several times.
+void tst_cli_faults::link_closed_after_the_last_settings_chunk_data()
+{
+    add_common_columns();
+    constexpr int chunk = 485;
+    const int chunks = int(full41.size()) / chunk + (full41.size() % chunk ? 1 : 0);
+    const QString answers = QStringLiteral("close-after-answers %1").arg(2 + chunks); // PIN, type
+    const QStringList none;
+    for (int run = 1; run <= 6; ++run)
+        QTest::addRow("run %d", run)
+            << QStringList{answers}
+            << QStringLiteral("--relay 127.0.0.1:%P --unit 7 write-settings %D/full41.zsf")
+            << QStringList{short_waits} << 1
+            << QStringLiteral("Настройки переданы, но не проверены: *") << 8000 << 2 + chunks
+            << -1 << QString() << none; // (full41.zsf may hold the marker: a row read it anew)
+}
+
+void tst_cli_faults::link_closed_after_the_last_settings_chunk()
+{
+    run_row();
 }
 
 // One failed read in a group fails the command, over either transport, and at once.
