@@ -3330,7 +3330,7 @@ is reset when a stop is detected</translation>
     </message>
     <message>
         <source>Настройки переданы, но не проверены: связь с устройством потеряна до проверки</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings uploaded but not verified: the link to the unit was lost before the read-back</translation>
     </message>
 </context>
 </TS>
