@@ -134,9 +134,10 @@ void Unit_session::wire_worker()
     connect(
         worker_, &usb_handler::request_finished, this,
         [this](const Outcome &outcome) {
-            const Failed_reads failed{worker_->failed_reads(), worker_->first_failed_id()};
+            const Failed_reads failed{worker_->failed_reads(), worker_->first_failed_id(),
+                                      worker_->first_failed_size()};
             deliver_later([this, outcome, failed] {
-                if (outcome.kind == Request_kind::state_group)
+                if (outcome.kind == Request_kind::state_group || outcome.kind == Request_kind::imei)
                     failed_reads_ = failed;
                 take_outcome(outcome);
             });

@@ -1061,10 +1061,12 @@ QString usb_handler::parameter_name(int index) const
     return cp1251_codec()->toUnicode(entry.name_ru.c_str());
 }
 
-void usb_handler::note_failed_read(uint16_t id)
+void usb_handler::note_failed_read(uint16_t id, uint8_t named_size)
 {
-    if (failed_reads_.fetch_add(1, std::memory_order_acq_rel) == 0)
+    if (failed_reads_.fetch_add(1, std::memory_order_acq_rel) == 0) {
         first_failed_id_.store(id, std::memory_order_release);
+        first_failed_size_.store(named_size, std::memory_order_release);
+    }
 }
 
 void usb_handler::read_parameter_group(int g)
@@ -1103,7 +1105,10 @@ void usb_handler::read_parameter_group(int g)
                                            reply_checks::Value_kind::parameter)
                 : std::nullopt;
         if (!value) {
-            note_failed_read(entry.id);
+            note_failed_read(entry.id, reply.status == Device_exchange::REPLY_OK
+                                           ? reply_checks::named_size(reply.frame, entry.id)
+                                                 .value_or(0)
+                                           : 0);
             if (const std::optional<uint8_t> code =
                     reply.status == Device_exchange::REPLY_OK
                         ? reply_checks::refusal_code(reply.frame, uint32_t(i))
