@@ -318,23 +318,23 @@ void tst_provision_store::done_units_are_skipped_on_resume()
     QVERIFY(store);
     const QString key = QStringLiteral("relay:127.0.0.1:25501/1003");
     QString error;
-    QVERIFY(!store->is_done(key));
+    QVERIFY(!store->is_done(key, &error));
     QVERIFY(
         store->save(key, run_of(QStringLiteral("1"), "2026-12-01T08:00:00.000Z", false), &error));
-    QVERIFY(!store->is_done(key));
+    QVERIFY(!store->is_done(key, &error));
     QVERIFY(
         store->save(key, run_of(QStringLiteral("1"), "2026-12-01T09:00:00.000Z", true), &error));
-    QVERIFY(store->is_done(key));
-    QVERIFY(!store->is_done(QStringLiteral("relay:127.0.0.1:25501/1004")));
+    QVERIFY(store->is_done(key, &error));
+    QVERIFY(!store->is_done(QStringLiteral("relay:127.0.0.1:25501/1004"), &error));
 
     // A restarted run on a new store object sees the same; a later failed run (--again) undoes it.
     store.reset();
     store = open_store();
     QVERIFY(store);
-    QVERIFY(store->is_done(key));
+    QVERIFY(store->is_done(key, &error));
     QVERIFY(
         store->save(key, run_of(QStringLiteral("1"), "2026-12-02T09:00:00.000Z", false), &error));
-    QVERIFY(!store->is_done(key));
+    QVERIFY(!store->is_done(key, &error));
 }
 
 void tst_provision_store::refuses_what_is_not_a_file_data()
