@@ -1,5 +1,7 @@
 #include "provision_record_dialog.h"
 
+#include "peer_text.h"
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -12,7 +14,7 @@ QString row(const QString &caption, const QString &value)
 {
     return QStringLiteral("<tr><th align=left>%1</th><td>%2</td></tr>")
         .arg(caption.toHtmlEscaped(),
-             value.isEmpty() ? QStringLiteral("—") : value.toHtmlEscaped());
+             value.isEmpty() ? QStringLiteral("—") : peer_text::shown(value).toHtmlEscaped());
 }
 
 QString local_time(const QDateTime &when)
@@ -27,7 +29,7 @@ Provision_record_dialog::Provision_record_dialog(const Provision_record &record,
     : QDialog(parent)
 {
     setWindowTitle(record.imei.isEmpty() ? tr("Запись устройства")
-                                         : tr("Запись устройства %1").arg(record.imei));
+                                         : tr("Запись устройства %1").arg(peer_text::shown(record.imei)));
     auto *column = new QVBoxLayout(this);
     auto *text = new QTextBrowser(this);
     text->setObjectName(QStringLiteral("RecordText"));

@@ -5,6 +5,7 @@
 #include "device_config.h"
 #include "little_endian.h"
 #include "parameter_groups.h"
+#include "peer_text.h"
 #include "state_catalogue.h"
 #include "unit_session.h"
 
@@ -32,8 +33,8 @@ bool known_group(int group)
     return (group >= 0 && group <= 10) || group == 12;
 }
 
-// Integers in decimal, floats with up to six significant digits, text as text, raw bytes as
-// upper-case hex in storage order.
+// Integers in decimal, floats with up to six significant digits, text as text (its control
+// characters escaped), raw bytes as upper-case hex in storage order.
 QString format_value(const State_param_entry &entry, const uint8_t *bytes)
 {
     switch (entry.type) {
@@ -48,7 +49,7 @@ QString format_value(const State_param_entry &entry, const uint8_t *bytes)
     }
     case TYPE_TEXT: {
         const char *text = reinterpret_cast<const char *>(bytes);
-        return cp1251_codec()->toUnicode(text, int(strnlen(text, entry.size)));
+        return peer_text::shown(cp1251_codec()->toUnicode(text, int(strnlen(text, entry.size))));
     }
     default:
         return QString::fromLatin1(
