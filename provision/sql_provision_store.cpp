@@ -154,7 +154,7 @@ std::unique_ptr<Sql_provision_store> Sql_provision_store::open(const Store_locat
     }
     if (!store->check_integrity(error) ||
         !store->create_tables(error) || !store->add_missing_columns(error) ||
-        !store->check_columns(error))
+        !store->check_columns(error) || !store->create_index(error))
         return nullptr;
     return store;
 }
@@ -274,19 +274,20 @@ bool Sql_provision_store::create_tables(QString *error)
             return false;
         }
     }
-    if (!exec(query,
-              QStringLiteral("CREATE INDEX IF NOT EXISTS provision_records_unit "
-                             "ON provision_records (unit_key, started)"),
-              reason) &&
-        !exec(query,
-              QStringLiteral("CREATE INDEX IF NOT EXISTS provision_records_unit "
-                             "ON provision_records (unit_key, started)"),
-              reason)) {
-        if (error)
-            *error = failure(reason);
-        return false;
-    }
     return true;
+}
+
+bool Sql_provision_store::create_index(QString *error)
+{
+    const QString statement = QStringLiteral("CREATE INDEX IF NOT EXISTS provision_records_unit "
+                                             "ON provision_records (unit_key, started)");
+    QSqlQuery query(database());
+    QString reason;
+    if (exec(query, statement, reason) || exec(query, statement, reason))
+        return true;
+    if (error)
+        *error = failure(reason);
+    return false;
 }
 
 // A store made before claims were leases has claims without their times: the columns are

@@ -51,6 +51,7 @@ private:
     bool create_tables(QString *error);
     bool add_missing_columns(QString *error);
     bool check_columns(QString *error);
+    bool create_index(QString *error);
     QSqlDatabase database() const;
     // "the record store SQLite /x: REASON", for every failure this store reports.
     QString failure(const QString &reason) const;
