@@ -182,7 +182,7 @@ void Provision_progress::print_summary(const Summary &summary)
         skipped += u.end == End::skipped;
         not_started += u.end == End::not_started;
     }
-    QString left = QString::number(skipped);
+    QString left = QStringLiteral("%1 left to another station").arg(skipped);
     if (!summary.holders.isEmpty())
         left += QStringLiteral(" (%1)").arg(summary.holders.join(QStringLiteral("; ")));
     QString records = summary.store;
@@ -191,8 +191,8 @@ void Provision_progress::print_summary(const Summary &summary)
                                   "them)")
                        .arg(summary.not_stored)
                        .arg(summary.journal);
-    const QString line = QStringLiteral("provision: %1 of %2 units provisioned, %3 failed, %4 left "
-                                        "to another station, %5 not started; %6; records: %7")
+    const QString line = QStringLiteral("provision: %1 of %2 units provisioned, %3 failed, %4, %5 "
+                                        "not started; %6; records: %7")
                              .arg(ok)
                              .arg(units_.size())
                              .arg(failed)

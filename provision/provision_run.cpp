@@ -33,8 +33,12 @@ Provision_run::Provision_run(const Provision_recipe &recipe, Provision_store &st
     connect(&store_timer_, &QTimer::timeout, this, &Provision_run::try_store_again);
 }
 
-// Units still running end with their sessions, each bounded.
-Provision_run::~Provision_run() = default;
+// Units still running end with their sessions, each bounded; the claims of finished units
+// go once their links are closed.
+Provision_run::~Provision_run()
+{
+    purge_retired();
+}
 
 QDateTime Provision_run::now() const
 {
@@ -70,7 +74,9 @@ void Provision_run::start()
 {
     deadline_.start(std::max(recipe_.deadline_s, 1) * 1000);
     renew_timer_.start();
-    flush_journal(); // records an earlier run could not store
+    QString error;
+    if (!flush_journal(&error)) // records an earlier run could not store
+        store_failed(error);
     if (!relay_)
         return fill();
     list_record_ = std::make_unique<Device_config>();
@@ -323,13 +329,24 @@ bool Provision_run::keep_record(Target &target, const QString &key, const Provis
 // never finds the unit still busy.
 void Provision_run::retire_unit(Target &target, bool final)
 {
-    Unit_provisioning *unit = target.unit.release();
+    Retired retired;
+    retired.unit = std::move(target.unit);
     if (final) {
-        const QStringList keys = target.claims;
+        retired.claims = target.claims;
         target.claims.clear();
-        connect(unit, &QObject::destroyed, this, [this, keys] { release(keys); });
     }
-    unit->deleteLater(); // it is still emitting
+    retired_.push_back(std::move(retired));
+    QTimer::singleShot(0, this, &Provision_run::purge_retired); // it is still emitting
+}
+
+void Provision_run::purge_retired()
+{
+    std::vector<Retired> retired;
+    retired.swap(retired_);
+    for (Retired &done : retired) {
+        done.unit.reset();
+        release(done.claims);
+    }
 }
 
 void Provision_run::release(const QStringList &keys)
@@ -362,14 +379,16 @@ void Provision_run::store_failed(const QString &error)
     store_timer_.start();
 }
 
+// The store is back when it answers a read and takes this station's leases and the records
+// the journal kept (a full disk reads well and writes nothing).
 void Provision_run::try_store_again()
 {
     QString error;
-    if (store_.reachable(&error)) {
+    if (store_.reachable(&error) &&
+        store_.renew(options_.unit.station, now(), recipe_.lease_s, &error) &&
+        flush_journal(&error)) {
         store_lost_ = false;
         emit problem(tr("хранилище записей снова отвечает"));
-        renew_leases();
-        flush_journal();
         return fill();
     }
     if (++store_tries_ < options_.store_retries && !stopping_)
@@ -381,20 +400,19 @@ void Provision_run::try_store_again()
     check_end();
 }
 
-void Provision_run::flush_journal()
+// The records kept for this store go to it; false when some stay.
+bool Provision_run::flush_journal(QString *error)
 {
     const int kept = journal_.count(store_.description());
     if (kept == 0)
-        return;
-    QString error;
-    const int stored = journal_.flush(store_, &error);
+        return true;
+    const int stored = journal_.flush(store_, error);
     not_stored_ = std::max(0, std::min(not_stored_, kept - stored));
     if (stored > 0)
         emit problem(tr("записей из журнала %1 сохранено в хранилище: %2")
                          .arg(journal_.path())
                          .arg(stored));
-    if (stored < kept)
-        store_failed(error);
+    return stored == kept;
 }
 
 // ---- the run's end

@@ -130,11 +130,12 @@ private:
     void take_record(Target &target, Provision_record record);
     bool keep_record(Target &target, const QString &key, const Provision_record &record);
     void retire_unit(Target &target, bool final);
+    void purge_retired();
     void release(const QStringList &keys);
     void renew_leases();
     void store_failed(const QString &error);
     void try_store_again();
-    void flush_journal();
+    bool flush_journal(QString *error);
     bool recheck_held();
     bool ends_now() const;
     void check_end();
@@ -146,6 +147,12 @@ private:
     Options options_;
     Record_journal journal_;
     std::vector<std::unique_ptr<Target>> targets_;
+    // Units that have ended, destroyed (and their claims let go) once they have emitted.
+    struct Retired {
+        std::unique_ptr<Unit_provisioning> unit;
+        QStringList claims;
+    };
+    std::vector<Retired> retired_;
 
     bool relay_ = false;
     TServerAddress server_;

@@ -369,11 +369,14 @@ bool Sql_provision_store::run(const Work &work, QString *error)
     return false;
 }
 
+// A read of a table of ours: a file another program has locked answers no such read.
 bool Sql_provision_store::reachable(QString *error)
 {
-    return run([](QSqlQuery &query,
-                  QString &reason) { return exec(query, QStringLiteral("SELECT 1"), reason); },
-               error);
+    return run(
+        [](QSqlQuery &query, QString &reason) {
+            return exec(query, QStringLiteral("SELECT COUNT(*) FROM provision_claims"), reason);
+        },
+        error);
 }
 
 Provision_store::Claim Sql_provision_store::take_claim(const QString &unit_key,
