@@ -22,9 +22,6 @@ namespace
 {
 
 constexpr int label_dpi = 600;
-// A step is given this much past its worst case before it is given up: what the worker and
-// this thread take besides the link's waits.
-constexpr int bound_margin_ms = 5000;
 
 // A step's failure for a request outcome: the guard's or file's words when it has them.
 QString reason_of(const Outcome &outcome)
@@ -113,7 +110,8 @@ void Unit_provisioning::step_overran()
 {
     if (firmware_)
         firmware_->cancel();
-    fail(tr("шаг не завершился за %1 с").arg((bounds_.of(step_) + bound_margin_ms) / 1000));
+    fail(tr("шаг не завершился за %1 с")
+             .arg((bounds_.of(step_) + options_.step_margin_ms + 999) / 1000));
 }
 
 // ---- the steps in their order
@@ -129,7 +127,7 @@ void Unit_provisioning::begin(Provision_step step)
     step_clock_.start();
     step_timed_ = true;
     if (const int bound = bounds_.of(step); bound > 0)
-        step_bound_.start(bound + bound_margin_ms);
+        step_bound_.start(bound + options_.step_margin_ms);
     else
         step_bound_.stop();
     emit step_started(step);
@@ -363,7 +361,7 @@ void Unit_provisioning::take_write(const Outcome &written)
 void Unit_provisioning::run_can()
 {
     Can_update_step::Bounds bounds;
-    bounds.info_ms = bounds_.can_info_ms + bound_margin_ms;
+    bounds.info_ms = bounds_.can_info_ms + options_.step_margin_ms;
     bounds.upload_chunk_ms = options_.timing.reply_ms;
     can_ = new Can_update_step(*session_, *device_, bounds, this);
     connect(can_, &Can_update_step::progress, this, &Unit_provisioning::progress);

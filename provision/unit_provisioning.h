@@ -35,6 +35,9 @@ public:
         int return_bound_ms = 120000; // how long a unit may stay away after firmware
         int return_poll_ms = 500;     // how often its place is looked at meanwhile
         int leave_bound_ms = 10000;   // how long a unit is given to leave to restart
+        // A step is given this much past its worst case before it is given up: what the
+        // worker and this thread take besides the link's waits.
+        int step_margin_ms = 5000;
         QString pin;                  // empty: the program settings' PIN
     };
 

@@ -125,19 +125,19 @@
     </message>
     <message>
         <source>остановлено во время обновления ПО CAN-процессора</source>
-        <translation>stopped while the CAN processor's firmware was being updated</translation>
+        <translation>stopped while the CAN processor&apos;s firmware was being updated</translation>
     </message>
     <message>
         <source>информация о CAN-процессоре не прочитана за %1 с</source>
-        <translation>the CAN processor's information was not read within %1 s</translation>
+        <translation>the CAN processor&apos;s information was not read within %1 s</translation>
     </message>
     <message>
         <source>ПО CAN-процессора не получено с сервера CAN-LOG за отведённое время</source>
-        <translation>the CAN processor's firmware did not come from the CAN-LOG server in the time allowed</translation>
+        <translation>the CAN processor&apos;s firmware did not come from the CAN-LOG server in the time allowed</translation>
     </message>
     <message>
         <source>ПО CAN-процессора не передано на устройство за %1 с</source>
-        <translation>the CAN processor's firmware was not uploaded to the unit within %1 s</translation>
+        <translation>the CAN processor&apos;s firmware was not uploaded to the unit within %1 s</translation>
     </message>
     <message>
         <source>CAN-процессор не завершил обновление за %1 мин</source>
