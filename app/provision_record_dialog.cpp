@@ -28,8 +28,9 @@ QString local_time(const QDateTime &when)
 Provision_record_dialog::Provision_record_dialog(const Provision_record &record, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(record.imei.isEmpty() ? tr("Запись устройства")
-                                         : tr("Запись устройства %1").arg(peer_text::shown(record.imei)));
+    setWindowTitle(record.imei.isEmpty()
+                       ? tr("Запись устройства")
+                       : tr("Запись устройства %1").arg(peer_text::shown(record.imei)));
     auto *column = new QVBoxLayout(this);
     auto *text = new QTextBrowser(this);
     text->setObjectName(QStringLiteral("RecordText"));

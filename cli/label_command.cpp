@@ -152,20 +152,20 @@ int read_unit_imei(const cli_global_options &options, QString &imei)
     imei = imei_of_record();
     const Unit_session::Failed_reads failed = session.unit().failed_reads();
     if (imei.isEmpty() && failed.count > 0 && failed.first_id == live_param::imei)
-        return session.fail(label_command,
-                            QStringLiteral("the unit gave no IMEI: %1; no label is made")
-                                .arg(imei_rule::describe_unread(failed.first_size,
-                                                                live_param::imei_size)));
+        return session.fail(
+            label_command,
+            QStringLiteral("the unit gave no IMEI: %1; no label is made")
+                .arg(imei_rule::describe_unread(failed.first_size, live_param::imei_size)));
     if (!read.ok())
         return session.fail(label_command, read);
     if (imei.isEmpty())
         return session.fail(label_command, QStringLiteral("the unit gave no IMEI"));
     if (const imei_rule::Problem problem = imei_rule::check(imei, imei_rule::Source::reported);
         problem != imei_rule::Problem::none)
-        return session.fail(label_command,
-                            QStringLiteral("the unit reports IMEI \"%1\": %2; no label is made")
-                                .arg(peer_text::shown(imei.left(40)),
-                                     imei_rule::describe(problem, imei)));
+        return session.fail(
+            label_command,
+            QStringLiteral("the unit reports IMEI \"%1\": %2; no label is made")
+                .arg(peer_text::shown(imei.left(40)), imei_rule::describe(problem, imei)));
     return 0;
 }
 

@@ -214,7 +214,8 @@ int run_provision(const cli_global_options &global, const QByteArrayList &args)
     options.unit.pin = global.pin;
     options.again = o.again;
     options.wait = o.wait;
-    options.list_interval_ms = test_bound("CONFIGURATOR_LIST_INTERVAL_MS", options.list_interval_ms);
+    options.list_interval_ms =
+        test_bound("CONFIGURATOR_LIST_INTERVAL_MS", options.list_interval_ms);
     options.store_retry_ms = test_bound("CONFIGURATOR_STORE_RETRY_MS", options.store_retry_ms);
     Provision_run run(*recipe, *store, options);
     if (const QString wrong = choose_targets(global, o, *recipe, run); !wrong.isEmpty())

@@ -48,10 +48,11 @@ Provision_progress::Provision_progress(Provision_run &run, bool terminal, FILE *
     connect(
         &run, &Provision_run::unit_not_started, this,
         [this](const QString &slot, const QString &why) { take_end(slot, End::not_started, why); });
-    connect(&run, &Provision_run::unit_note, this, [this](const QString &slot, const QString &text) {
-        unit(slot);
-        plain(QStringLiteral("%1: %2").arg(slot, text));
-    });
+    connect(&run, &Provision_run::unit_note, this,
+            [this](const QString &slot, const QString &text) {
+                unit(slot);
+                plain(QStringLiteral("%1: %2").arg(slot, text));
+            });
     if (terminal_) {
         connect(&tick_, &QTimer::timeout, this, &Provision_progress::redraw);
         tick_.start(redraw_ms);
@@ -191,16 +192,16 @@ void Provision_progress::print_summary(const Summary &summary)
                                   "them)")
                        .arg(summary.not_stored)
                        .arg(summary.journal);
-    const QString line = QStringLiteral("provision: %1 of %2 units provisioned, %3 failed, %4, %5 "
-                                        "not started; %6; records: %7")
-                             .arg(ok)
-                             .arg(units_.size())
-                             .arg(failed)
-                             .arg(left)
-                             .arg(not_started)
-                             .arg(summary.all_ok ? QStringLiteral("all done")
-                                                 : QStringLiteral("NOT all done"),
-                                  records);
+    const QString line =
+        QStringLiteral("provision: %1 of %2 units provisioned, %3 failed, %4, %5 "
+                       "not started; %6; records: %7")
+            .arg(ok)
+            .arg(units_.size())
+            .arg(failed)
+            .arg(left)
+            .arg(not_started)
+            .arg(summary.all_ok ? QStringLiteral("all done") : QStringLiteral("NOT all done"),
+                 records);
     std::fprintf(out_, "%s\n", peer_text::shown(line).toLocal8Bit().constData());
     std::fflush(out_);
 }

@@ -1105,10 +1105,10 @@ void usb_handler::read_parameter_group(int g)
                                            reply_checks::Value_kind::parameter)
                 : std::nullopt;
         if (!value) {
-            note_failed_read(entry.id, reply.status == Device_exchange::REPLY_OK
-                                           ? reply_checks::named_size(reply.frame, entry.id)
-                                                 .value_or(0)
-                                           : 0);
+            note_failed_read(entry.id,
+                             reply.status == Device_exchange::REPLY_OK
+                                 ? reply_checks::named_size(reply.frame, entry.id).value_or(0)
+                                 : 0);
             if (const std::optional<uint8_t> code =
                     reply.status == Device_exchange::REPLY_OK
                         ? reply_checks::refusal_code(reply.frame, uint32_t(i))

@@ -103,10 +103,7 @@ public:
     int failed_reads() const { return failed_reads_.load(std::memory_order_acquire); }
     uint16_t first_failed_id() const { return first_failed_id_.load(std::memory_order_acquire); }
     // The value size the unit's reply named for it (0: unknown, the reply was not read so far).
-    uint8_t first_failed_size() const
-    {
-        return first_failed_size_.load(std::memory_order_acquire);
-    }
+    uint8_t first_failed_size() const { return first_failed_size_.load(std::memory_order_acquire); }
     // Passes of main_loop() run so far (a test's measure of idle wake-ups).
     int pass_count() const { return passes_.load(std::memory_order_acquire); }
 

@@ -69,8 +69,9 @@ void Can_update_step::stage_overran()
 {
     switch (stage_) {
     case Stage::reading_info:
-        return end(false, tr("информация о CAN-процессоре не прочитана за %1 с")
-                              .arg(bounds_.info_ms / 1000));
+        return end(
+            false,
+            tr("информация о CAN-процессоре не прочитана за %1 с").arg(bounds_.info_ms / 1000));
     case Stage::fetching:
         return end(false, tr("ПО CAN-процессора не получено с сервера CAN-LOG за отведённое "
                              "время"));
@@ -78,8 +79,9 @@ void Can_update_step::stage_overran()
         return end(false, tr("ПО CAN-процессора не передано на устройство за %1 с")
                               .arg(stage_bound_.interval() / 1000));
     case Stage::watching:
-        return end(false, tr("CAN-процессор не завершил обновление за %1 мин")
-                              .arg(bounds_.overall_ms / 60000));
+        return end(
+            false,
+            tr("CAN-процессор не завершил обновление за %1 мин").arg(bounds_.overall_ms / 60000));
     case Stage::idle:
         break;
     }

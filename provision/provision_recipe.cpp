@@ -35,7 +35,7 @@ namespace
 constexpr qint64 max_template_text_size = 4 * 1024 * 1024;
 constexpr int max_parallel = 64;
 constexpr int max_retries = 10;
-constexpr int max_can_version = 255;           // the file request carries the version as one byte
+constexpr int max_can_version = 255; // the file request carries the version as one byte
 
 const QHash<QString, QStringList> &known_keys()
 {
@@ -253,11 +253,13 @@ QString read_template(const QString &path, uint8_t unit_type, QByteArray &stream
     // Without the SETTINGS header and without zero bytes the file is meant as text: a byte
     // that is not UTF-8 is named by its line, as settings-image names it.
     int bad_line = 0;
-    const std::optional<QString> text =
-        is_image(bytes) || bytes.contains('\0') ? std::nullopt : utf8_text::decode(bytes, &bad_line);
+    const std::optional<QString> text = is_image(bytes) || bytes.contains('\0')
+                                            ? std::nullopt
+                                            : utf8_text::decode(bytes, &bad_line);
     QString content_problem;
     if (bad_line > 0)
-        content_problem = QStringLiteral("line %1 of the settings text: not UTF-8 text").arg(bad_line);
+        content_problem =
+            QStringLiteral("line %1 of the settings text: not UTF-8 text").arg(bad_line);
     else if (text && is_settings_text(*text))
         content_problem = read_template_text(*text, unit_type, stream);
     else if (text)
@@ -886,7 +888,8 @@ std::optional<Provision_recipe> Provision_recipe::read(const QByteArray &file_by
     if (bytes.startsWith("\xEF\xBB\xBF")) // a byte order mark some editors write
         bytes.remove(0, 3);
     if (const int zero = bytes.indexOf('\0'); zero >= 0)
-        return refuse(QStringLiteral("%1: a zero byte: not text").arg(utf8_text::line_of(bytes, zero)));
+        return refuse(
+            QStringLiteral("%1: a zero byte: not text").arg(utf8_text::line_of(bytes, zero)));
     int bad_line = 0;
     const std::optional<QString> text = utf8_text::decode(bytes, &bad_line);
     if (!text)

@@ -59,7 +59,7 @@ struct Provision_recipe {
     int retries = 0;
     int deadline_s = 3600;
     int lease_s = 120; // a claim not renewed for this long is another station's to take
-    QString store; // as written; a file path is made absolute against the recipe's folder
+    QString store;     // as written; a file path is made absolute against the recipe's folder
     // The store as a window, a log or a record may name it: an address without its password.
     QString store_shown() const;
 

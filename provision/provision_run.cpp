@@ -165,8 +165,9 @@ Provision_store::Claim Provision_run::claim(Target &target, const QString &key)
     if (claimed.ok() && !target.claims.contains(key))
         target.claims << key;
     if (claimed.ok() && !claimed.taken_from.isEmpty())
-        emit unit_note(target.slot,
-                       tr("%1: заявка станции %2 просрочена и перенята").arg(key, claimed.taken_from));
+        emit unit_note(
+            target.slot,
+            tr("%1: заявка станции %2 просрочена и перенята").arg(key, claimed.taken_from));
     if (claimed.result == Provision_store::Claim::Result::failed)
         store_failed(claimed.error);
     return claimed;
@@ -291,9 +292,8 @@ void Provision_run::take_record(Target &target, Provision_record record)
         break;
     }
     // A second unit of one IMEI is its own row: it must not pass for the first one's run.
-    const QString key = gate == Target::Gate::duplicate || target.imei.isEmpty()
-                            ? target.identity
-                            : target.imei;
+    const QString key =
+        gate == Target::Gate::duplicate || target.imei.isEmpty() ? target.identity : target.imei;
     const bool stored = keep_record(target, key, record);
     emit unit_finished(target.slot, record);
     if (!stored)
@@ -395,8 +395,8 @@ void Provision_run::try_store_again()
         return store_timer_.start();
     store_lost_ = false;
     store_gone_ = true;
-    emit problem(tr("хранилище записей не отвечает после %n попыток: %1", nullptr, store_tries_)
-                     .arg(error));
+    emit problem(
+        tr("хранилище записей не отвечает после %n попыток: %1", nullptr, store_tries_).arg(error));
     check_end();
 }
 
@@ -409,9 +409,8 @@ bool Provision_run::flush_journal(QString *error)
     const int stored = journal_.flush(store_, error);
     not_stored_ = std::max(0, std::min(not_stored_, kept - stored));
     if (stored > 0)
-        emit problem(tr("записей из журнала %1 сохранено в хранилище: %2")
-                         .arg(journal_.path())
-                         .arg(stored));
+        emit problem(
+            tr("записей из журнала %1 сохранено в хранилище: %2").arg(journal_.path()).arg(stored));
     return stored == kept;
 }
 

@@ -46,9 +46,9 @@ public:
         bool again = false; // provision units the store already has as done
         bool wait = false;  // relay: watch the server's list until every target was seen
         int list_interval_ms = 5000;
-        int store_retry_ms = 2000; // a store that did not answer is tried again this often
-        int store_retries = 30;    // this many times before the run gives up on it
-        QString journal_path;      // empty: Record_journal::default_path()
+        int store_retry_ms = 2000;        // a store that did not answer is tried again this often
+        int store_retries = 30;           // this many times before the run gives up on it
+        QString journal_path;             // empty: Record_journal::default_path()
         std::function<QDateTime()> clock; // empty: the current UTC time (tests choose it)
     };
 
@@ -107,10 +107,10 @@ private:
         QString identity; // the claim key until the IMEI is known
         State state = State::waiting;
         int attempts = 0;
-        QString imei;          // once an attempt read it
-        QDateTime first_start; // of this run's first attempt
-        QStringList claims;    // the keys this station holds for it
-        Lease holder;          // held: the other station's lease
+        QString imei;           // once an attempt read it
+        QDateTime first_start;  // of this run's first attempt
+        QStringList claims;     // the keys this station holds for it
+        Lease holder;           // held: the other station's lease
         bool rechecked = false; // held: claimed once more before the run ended
         // What the identity gate decided for the attempt under way.
         enum class Gate : uint8_t { open, done_before, held, duplicate, store_failed } gate{};
@@ -166,10 +166,10 @@ private:
     QTimer deadline_;
     QTimer renew_timer_;
     QTimer store_timer_;
-    bool store_lost_ = false;  // no unit starts until it answers again
-    bool store_gone_ = false;  // it did not answer within its retries
+    bool store_lost_ = false; // no unit starts until it answers again
+    bool store_gone_ = false; // it did not answer within its retries
     int store_tries_ = 0;
-    int not_stored_ = 0;       // records of this run kept in the journal
+    int not_stored_ = 0; // records of this run kept in the journal
     bool stopping_ = false;
     bool ended_ = false;
 };

@@ -25,9 +25,9 @@ public:
             failed // the store did not answer: nothing is known
         };
         Result result = Result::failed;
-        Lease lease;            // the holder's lease (ours or the other station's)
-        QString taken_from;     // ours: the station whose lapsed lease was taken over
-        QString error;          // failed: why
+        Lease lease;        // the holder's lease (ours or the other station's)
+        QString taken_from; // ours: the station whose lapsed lease was taken over
+        QString error;      // failed: why
         bool ok() const { return result == Result::ours; }
     };
 

@@ -44,9 +44,10 @@ QList<Record_journal::Entry> Record_journal::read(QString *error) const
     }
     for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array()) {
         const QJsonObject object = value.toObject();
-        entries << Entry{object.value(QStringLiteral("store")).toString(),
-                         object.value(QStringLiteral("unit_key")).toString(),
-                         record_json::from_object(object.value(QStringLiteral("record")).toObject())};
+        entries << Entry{
+            object.value(QStringLiteral("store")).toString(),
+            object.value(QStringLiteral("unit_key")).toString(),
+            record_json::from_object(object.value(QStringLiteral("record")).toObject())};
     }
     return entries;
 }
@@ -59,18 +60,18 @@ bool Record_journal::write(const QList<Entry> &entries, QString *error) const
     } else {
         QJsonArray array;
         for (const Entry &entry : entries)
-            array.append(QJsonObject{{QStringLiteral("store"), entry.store},
-                                     {QStringLiteral("unit_key"), entry.unit_key},
-                                     {QStringLiteral("record"), record_json::to_object(entry.record)}});
+            array.append(
+                QJsonObject{{QStringLiteral("store"), entry.store},
+                            {QStringLiteral("unit_key"), entry.unit_key},
+                            {QStringLiteral("record"), record_json::to_object(entry.record)}});
         QSaveFile file(path_);
         if (QDir().mkpath(QFileInfo(path_).absolutePath()) && file.open(QIODevice::WriteOnly) &&
-            file.write(QJsonDocument(array).toJson(QJsonDocument::Indented)) >= 0 &&
-            file.commit())
+            file.write(QJsonDocument(array).toJson(QJsonDocument::Indented)) >= 0 && file.commit())
             return true;
     }
     if (error)
-        *error = QStringLiteral("the journal %1 cannot be written")
-                     .arg(QDir::toNativeSeparators(path_));
+        *error =
+            QStringLiteral("the journal %1 cannot be written").arg(QDir::toNativeSeparators(path_));
     return false;
 }
 

@@ -18,15 +18,24 @@ namespace
 
 // The columns of a record after its unit key, in the order of insert and select.
 const QStringList record_columns = {
-    QStringLiteral("imei"),          QStringLiteral("unit_type"),
-    QStringLiteral("station"),       QStringLiteral("target"),
-    QStringLiteral("started"),       QStringLiteral("finished"),
-    QStringLiteral("firmware_before"), QStringLiteral("firmware_after"),
-    QStringLiteral("settings_sha256"), QStringLiteral("verified"),
-    QStringLiteral("kept"),          QStringLiteral("can_version"),
-    QStringLiteral("checks"),        QStringLiteral("label"),
-    QStringLiteral("ok"),            QStringLiteral("failed_step"),
-    QStringLiteral("reason"),        QStringLiteral("steps"),
+    QStringLiteral("imei"),
+    QStringLiteral("unit_type"),
+    QStringLiteral("station"),
+    QStringLiteral("target"),
+    QStringLiteral("started"),
+    QStringLiteral("finished"),
+    QStringLiteral("firmware_before"),
+    QStringLiteral("firmware_after"),
+    QStringLiteral("settings_sha256"),
+    QStringLiteral("verified"),
+    QStringLiteral("kept"),
+    QStringLiteral("can_version"),
+    QStringLiteral("checks"),
+    QStringLiteral("label"),
+    QStringLiteral("ok"),
+    QStringLiteral("failed_step"),
+    QStringLiteral("reason"),
+    QStringLiteral("steps"),
 };
 const QString records_table = QStringLiteral("provision_records");
 const QString claims_table = QStringLiteral("provision_claims");
@@ -152,9 +161,9 @@ std::unique_ptr<Sql_provision_store> Sql_provision_store::open(const Store_locat
             *error = store->failure(problem);
         return nullptr;
     }
-    if (!store->check_integrity(error) ||
-        !store->create_tables(error) || !store->add_missing_columns(error) ||
-        !store->check_columns(error) || !store->create_index(error))
+    if (!store->check_integrity(error) || !store->create_tables(error) ||
+        !store->add_missing_columns(error) || !store->check_columns(error) ||
+        !store->create_index(error))
         return nullptr;
     return store;
 }
@@ -193,11 +202,11 @@ QString Sql_provision_store::failure(const QString &reason) const
 QString Sql_provision_store::open_connection()
 {
     const bool postgresql = location_.kind == Store_location::Kind::postgresql;
-    QSqlDatabase db = QSqlDatabase::contains(connection)
-                          ? database()
-                          : QSqlDatabase::addDatabase(postgresql ? QStringLiteral("QPSQL")
-                                                                 : QStringLiteral("QSQLITE"),
-                                                      connection);
+    QSqlDatabase db =
+        QSqlDatabase::contains(connection)
+            ? database()
+            : QSqlDatabase::addDatabase(
+                  postgresql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
     if (!db.isValid())
         return QStringLiteral("Qt's %1 driver is not installed")
             .arg(postgresql ? QStringLiteral("PostgreSQL (libqt5sql5-psql)")
@@ -320,8 +329,8 @@ bool Sql_provision_store::check_columns(QString *error)
         const QString &table;
         QStringList columns;
     } expected[] = {
-        {records_table, QStringList{QStringLiteral("id"), QStringLiteral("unit_key")} +
-                            record_columns},
+        {records_table,
+         QStringList{QStringLiteral("id"), QStringLiteral("unit_key")} + record_columns},
         {claims_table, claim_columns},
     };
     for (const auto &table : expected) {
@@ -380,15 +389,16 @@ bool Sql_provision_store::reachable(QString *error)
 }
 
 Provision_store::Claim Sql_provision_store::take_claim(const QString &unit_key,
-                                                       const QString &station,
-                                                       const QDateTime &now, int term_s)
+                                                       const QString &station, const QDateTime &now,
+                                                       int term_s)
 {
     const Lease wanted = Lease::renewed_at(station, now, term_s);
     Claim claimed;
     QString before; // the holder before this claim, to name one whose lease is taken over
     const bool answered = run(
         [&](QSqlQuery &query, QString &reason) {
-            query.prepare(QStringLiteral("SELECT station FROM provision_claims WHERE unit_key = ?"));
+            query.prepare(
+                QStringLiteral("SELECT station FROM provision_claims WHERE unit_key = ?"));
             query.addBindValue(unit_key);
             if (!exec(query, reason))
                 return false;
@@ -433,8 +443,7 @@ Provision_store::Claim Sql_provision_store::take_claim(const QString &unit_key,
         claimed.result = Claim::Result::failed;
         return claimed;
     }
-    claimed.result =
-        claimed.lease.holder() == station ? Claim::Result::ours : Claim::Result::held;
+    claimed.result = claimed.lease.holder() == station ? Claim::Result::ours : Claim::Result::held;
     if (claimed.ok() && !before.isEmpty() && before != station)
         claimed.taken_from = before;
     return claimed;
@@ -512,9 +521,10 @@ bool Sql_provision_store::save(const QString &unit_key, const Provision_record &
 {
     return run(
         [&](QSqlQuery &query, QString &reason) {
-            query.prepare(QStringLiteral("INSERT INTO provision_records (unit_key, %1) VALUES (?%2)")
-                              .arg(record_columns.join(QStringLiteral(", ")),
-                                   QStringLiteral(", ?").repeated(record_columns.size())));
+            query.prepare(
+                QStringLiteral("INSERT INTO provision_records (unit_key, %1) VALUES (?%2)")
+                    .arg(record_columns.join(QStringLiteral(", ")),
+                         QStringLiteral(", ?").repeated(record_columns.size())));
             query.addBindValue(unit_key);
             bind_record(query, record);
             return exec(query, reason);

@@ -73,8 +73,8 @@ QString Station_name::machine_suffix(QString *error)
 std::unique_ptr<QLockFile> Station_name::lock_for(const QString &name)
 {
     // Any name becomes one file name: every byte that is not plain is %XX.
-    const QString file =
-        QString::fromLatin1(QUrl::toPercentEncoding(name, QByteArray(), QByteArray("/\\:*?\"<>|%")));
+    const QString file = QString::fromLatin1(
+        QUrl::toPercentEncoding(name, QByteArray(), QByteArray("/\\:*?\"<>|%")));
     auto lock = std::make_unique<QLockFile>(
         QDir(folder()).filePath(QStringLiteral("station-%1.lock").arg(file)));
     lock->setStaleLockTime(0); // only a lock whose program is gone is stale

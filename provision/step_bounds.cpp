@@ -11,11 +11,11 @@
 namespace
 {
 
-constexpr int upload_chunk = 485;   // data bytes of one upload chunk
-constexpr int download_chunk = 488; // and of one download chunk
-constexpr int image_overhead = 24;  // signature and header before the settings stream
-constexpr int identity_group = 0;   // IMEI and firmware version
-constexpr int can_info_group = 8;   // the CAN processor's information and update percentage
+constexpr int upload_chunk = 485;         // data bytes of one upload chunk
+constexpr int download_chunk = 488;       // and of one download chunk
+constexpr int image_overhead = 24;        // signature and header before the settings stream
+constexpr int identity_group = 0;         // IMEI and firmware version
+constexpr int can_info_group = 8;         // the CAN processor's information and update percentage
 constexpr int label_bound_ms = 60 * 1000; // a printer's spooler answers within this
 
 int upload_chunks(qint64 bytes)
@@ -63,8 +63,8 @@ Step_bounds Step_bounds::for_recipe(const Provision_recipe &recipe, const Link_t
     b.firmware_ms = upload_chunks(recipe.firmware.size()) * t.reply_ms + leave_bound_ms +
                     return_bound_ms + b.connect_ms + b.identify_ms;
     const qint64 image = image_size(recipe.unit_type);
-    b.settings_ms = 2 * download_requests(image) * t.download_reply_ms +
-                    upload_chunks(image) * t.reply_ms;
+    b.settings_ms =
+        2 * download_requests(image) * t.download_reply_ms + upload_chunks(image) * t.reply_ms;
     b.can_info_ms = group_size(can_info_group) * t.reply_ms;
     for (const int group : provision_checks::groups_for(recipe.checks))
         b.checks_ms += group_size(group) * t.reply_ms;

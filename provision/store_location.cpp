@@ -14,9 +14,9 @@ namespace
 // that a mistyped "sslmode" never connects without the protection asked for.
 bool take_query(const QUrl &url, Store_location &location, QString &error)
 {
-    static const QStringList modes = {
-        QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
-        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    static const QStringList modes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                                      QStringLiteral("prefer"),    QStringLiteral("require"),
+                                      QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
     static const QRegularExpression seconds(QStringLiteral("^[0-9]{1,4}$"));
     QStringList options;
     for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {

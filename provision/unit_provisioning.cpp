@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-
 namespace
 {
 

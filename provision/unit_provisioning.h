@@ -38,7 +38,7 @@ public:
         // A step is given this much past its worst case before it is given up: what the
         // worker and this thread take besides the link's waits.
         int step_margin_ms = 5000;
-        QString pin;                  // empty: the program settings' PIN
+        QString pin; // empty: the program settings' PIN
     };
 
     Unit_provisioning(const Provision_recipe &recipe, const Unit_session::Target &target,

@@ -69,7 +69,8 @@ void tst_verify_after_write::outcome_of_a_write_data()
     QTest::newRow("link lost at the read-back")
         << true << QStringLiteral("fault close on download")
         << "Настройки переданы, но не проверены: ошибка чтения настроек"
-        << "Потеряно соединение с устройством, проверьте подключение" << "critical";
+        << "Потеряно соединение с устройством, проверьте подключение"
+        << "critical";
 }
 
 void tst_verify_after_write::outcome_of_a_write()

@@ -154,8 +154,8 @@ void tst_cli_faults::write_provisioning_files()
     write(QStringLiteral("nocanlog.ini"), ini);
     // A store made by a run (unit 8 is of another type: it fails, and its record is stored),
     // then damaged in its second page, where a table's rows begin.
-    const Cli_result made = run(expand("provision %D/p41.ini --relay 127.0.0.1:%P --units 8")
-                                    .split(QLatin1Char(' ')));
+    const Cli_result made =
+        run(expand("provision %D/p41.ini --relay 127.0.0.1:%P --units 8").split(QLatin1Char(' ')));
     QCOMPARE(made.exit_code, 1);
     QFile store(dir.filePath(QStringLiteral("p41.sqlite")));
     QVERIFY(store.open(QIODevice::ReadOnly));
@@ -441,8 +441,8 @@ void tst_cli_faults::link_closed_after_the_last_settings_chunk_data()
             << QStringList{answers}
             << QStringLiteral("--relay 127.0.0.1:%P --unit 7 write-settings %D/full41.zsf")
             << QStringList{short_waits} << 1
-            << QStringLiteral("Настройки переданы, но не проверены: *") << 8000 << 2 + chunks
-            << -1 << QString() << none; // (full41.zsf may hold the marker: a row read it anew)
+            << QStringLiteral("Настройки переданы, но не проверены: *") << 8000 << 2 + chunks << -1
+            << QString() << none; // (full41.zsf may hold the marker: a row read it anew)
 }
 
 void tst_cli_faults::link_closed_after_the_last_settings_chunk()
@@ -572,7 +572,7 @@ void tst_cli_faults::downloads_show_progress()
 // with the line at fault; what a unit reports wrong fails that unit at identify.
 void tst_cli_faults::provision_data()
 {
-    QTest::addColumn<QString>("args");    // after "provision"
+    QTest::addColumn<QString>("args"); // after "provision"
     QTest::addColumn<QStringList>("env");
     QTest::addColumn<QStringList>("control");
     QTest::addColumn<QStringList>("restore");
@@ -621,8 +621,8 @@ void tst_cli_faults::provision_data()
     // The IMEI reply names one byte more than the field holds (reads before it: the unit type,
     // then live parameters 2, 3 and 4 of the identity group).
     QTest::newRow("an IMEI longer than its field")
-        << "%D/p41.ini" + units << none << QStringList{"fault size on read after 4 times 1"}
-        << none << QString()
+        << "%D/p41.ini" + units << none << QStringList{"fault size on read after 4 times 1"} << none
+        << QString()
         << "7: failed at identify: IMEI longer than 15 characters (the unit sent 17 bytes for it) *"
         << true;
 }
@@ -645,7 +645,8 @@ void tst_cli_faults::provision()
     QVERIFY(relay.send(QStringLiteral("fault clear")));
     for (const QString &sent : restore)
         QVERIFY(relay.send(sent));
-    QVERIFY2(r.exit_code == 1, qPrintable(QStringLiteral("exit %1\n%2").arg(r.exit_code).arg(r.err)));
+    QVERIFY2(r.exit_code == 1,
+             qPrintable(QStringLiteral("exit %1\n%2").arg(r.exit_code).arg(r.err)));
     if (!last_line.isEmpty())
         QVERIFY2(line_matches(r.last_err(), expand(last_line)), qPrintable(r.err));
     const QString printed = r.err + r.out;
@@ -677,13 +678,15 @@ void tst_cli_faults::peer_texts_are_shown_escaped()
     QFETCH(QString, args);
     QFETCH(QStringList, lines);
     Simulator_process hostile;
-    QVERIFY2(hostile.start_relay({QStringLiteral("\x1b[31m9:N\x1b[2Jx:41"),
-                                  QStringLiteral("5:Fine:41")}),
+    QVERIFY2(hostile.start_relay(
+                 {QStringLiteral("\x1b[31m9:N\x1b[2Jx:41"), QStringLiteral("5:Fine:41")}),
              qPrintable(hostile.error_string()));
     QVERIFY(hostile.send(QStringLiteral("@5 set 5 0 ") +
                          QString::fromLatin1(QByteArray("86000\r\n000000017").toHex())));
-    const Cli_result r = run(
-        expand(args).replace(QLatin1String("%H"), QString::number(hostile.relay_port())).split(' '));
+    const Cli_result r =
+        run(expand(args)
+                .replace(QLatin1String("%H"), QString::number(hostile.relay_port()))
+                .split(' '));
     const QString printed = r.out + r.err;
     for (const char control : {'\x1b', '\r'})
         QVERIFY2(!printed.contains(QLatin1Char(control)), qPrintable(printed.toUtf8().toHex(' ')));

@@ -182,7 +182,7 @@ void tst_cli_provision::can_update()
 void tst_cli_provision::stopped_runs_data()
 {
     QTest::addColumn<QString>("recipe_text");
-    QTest::addColumn<QString>("fault"); // how the unit slows the run down
+    QTest::addColumn<QString>("fault");  // how the unit slows the run down
     QTest::addColumn<bool>("terminate"); // SIGTERM once the step shows, else the deadline
     QTest::addColumn<QString>("step");   // the step it happens in
     QTest::addColumn<QString>("unit_line");
@@ -214,10 +214,10 @@ void tst_cli_provision::stopped_runs()
     file.close();
     QVERIFY(relay.send(fault));
     Cli_runner runner(cli_timeout_ms);
-    std::unique_ptr<QProcess> run = runner.start(
-        {"--lang", "en", "provision", stopped, "--relay",
-         QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()), "--units", "7", "--again",
-         "--store", dir.filePath(QStringLiteral("stopped.sqlite"))});
+    std::unique_ptr<QProcess> run =
+        runner.start({"--lang", "en", "provision", stopped, "--relay",
+                      QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()), "--units", "7",
+                      "--again", "--store", dir.filePath(QStringLiteral("stopped.sqlite"))});
     QElapsedTimer clock;
     clock.start();
     QByteArray out;
@@ -238,8 +238,9 @@ void tst_cli_provision::stopped_runs()
     QVERIFY2(std::any_of(lines.begin(), lines.end(),
                          [&](const QString &l) { return l.startsWith(unit_line); }),
              out.constData());
-    QVERIFY2(lines.last().startsWith(QLatin1String("provision: 0 of 1 units provisioned, 1 failed")),
-             out.constData());
+    QVERIFY2(
+        lines.last().startsWith(QLatin1String("provision: 0 of 1 units provisioned, 1 failed")),
+        out.constData());
 }
 
 QTEST_MAIN(tst_cli_provision)

@@ -130,13 +130,15 @@ void tst_cli_provision_report::writes_one_row_per_unit_data()
                          << QStringLiteral("2 units (1 ok, 1 failed; 3 runs in all)");
     QTest::newRow("since a day") << QStringList{QStringLiteral("--since"),
                                                 QStringLiteral("2026-12-02")}
-                                 << failed << QStringLiteral("1 units (0 ok, 1 failed; 2 runs in all)");
+                                 << failed
+                                 << QStringLiteral("1 units (0 ok, 1 failed; 2 runs in all)");
     QTest::newRow("since a moment in another zone")
         << QStringList{QStringLiteral("--since=2026-12-01T11:01+03:00")} << failed
         << QStringLiteral("1 units (0 ok, 1 failed; 2 runs in all)");
     QTest::newRow("none since") << QStringList{QStringLiteral("--since"),
                                                QStringLiteral("2027-01-01")}
-                                << QByteArray() << QStringLiteral("0 units (0 ok, 0 failed; 0 runs in all)");
+                                << QByteArray()
+                                << QStringLiteral("0 units (0 ok, 0 failed; 0 runs in all)");
 }
 
 void tst_cli_provision_report::writes_one_row_per_unit()
@@ -224,14 +226,22 @@ void tst_cli_provision_report::unit_texts_never_run_as_formulas_data()
     QTest::addColumn<QString>("firmware");
     QTest::addColumn<QByteArray>("cells"); // the row's first cells, up to firmware_after
     const QByteArray rest = ",41,line-1,serial:/dev/x,2026-12-01T08:00:00Z,2026-12-01T08:01:00Z,";
-    QTest::newRow("=cmd") << "=cmd|'/C calc'!A" << "=HYPERLINK(\"http://x\",\"y\")"
+    QTest::newRow("=cmd") << "=cmd|'/C calc'!A"
+                          << "=HYPERLINK(\"http://x\",\"y\")"
                           << "'=cmd|'/C calc'!A" + rest +
                                  "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",";
-    QTest::newRow("+, -, @") << "+1+1" << "@SUM(A1)" << "'+1+1" + rest + "'@SUM(A1),";
-    QTest::newRow("tab and carriage return") << "\t86" << "\rZV41"
+    QTest::newRow("+, -, @") << "+1+1"
+                             << "@SUM(A1)"
+                             << "'+1+1" + rest + "'@SUM(A1),";
+    QTest::newRow("tab and carriage return") << "\t86"
+                                             << "\rZV41"
                                              << "'\t86" + rest + "\"'\rZV41\",";
-    QTest::newRow("numbers stay as they are") << "-12.5" << "+7" << "-12.5" + rest + "+7,";
-    QTest::newRow("a minus inside") << "86-0" << "ZV41-4.0" << "86-0" + rest + "ZV41-4.0,";
+    QTest::newRow("numbers stay as they are") << "-12.5"
+                                              << "+7"
+                                              << "-12.5" + rest + "+7,";
+    QTest::newRow("a minus inside") << "86-0"
+                                    << "ZV41-4.0"
+                                    << "86-0" + rest + "ZV41-4.0,";
 }
 
 void tst_cli_provision_report::unit_texts_never_run_as_formulas()
@@ -239,7 +249,8 @@ void tst_cli_provision_report::unit_texts_never_run_as_formulas()
     QFETCH(QString, imei);
     QFETCH(QString, firmware);
     QFETCH(QByteArray, cells);
-    const QString store_file = dir.filePath(QStringLiteral("hostile-%1.sqlite").arg(QTest::currentDataTag()));
+    const QString store_file =
+        dir.filePath(QStringLiteral("hostile-%1.sqlite").arg(QTest::currentDataTag()));
     {
         QString error;
         auto store = Provision_store::open(store_file, &error);
@@ -255,7 +266,8 @@ void tst_cli_provision_report::unit_texts_never_run_as_formulas()
         r.ok = true;
         QVERIFY(store->save(QStringLiteral("u"), r, &error));
     }
-    const auto result = run({QStringLiteral("--store"), store_file, QStringLiteral("--csv"), csv_path});
+    const auto result =
+        run({QStringLiteral("--store"), store_file, QStringLiteral("--csv"), csv_path});
     QCOMPARE(result.exit_code, 0);
     QFile csv(csv_path);
     QVERIFY(csv.open(QIODevice::ReadOnly));

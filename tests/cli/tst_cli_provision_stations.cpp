@@ -54,9 +54,9 @@ QString postgresql_address(const QString &database)
 
 QSqlDatabase postgresql_connection(const QString &name, const QString &database)
 {
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase(
-                                                         QStringLiteral("QPSQL"), name);
+    QSqlDatabase db = QSqlDatabase::contains(name)
+                          ? QSqlDatabase::database(name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     db.setHostName(qEnvironmentVariable("PGHOST"));
     if (qEnvironmentVariableIsSet("PGPORT"))
         db.setPort(qEnvironmentVariableIntValue("PGPORT"));
@@ -116,8 +116,8 @@ private:
     void backends();
     QString write_recipe(int parallel, int retries, int lease_s);
     Cli_runner station() const;
-    QStringList provision(const QString &recipe, const QString &units,
-                          const QStringList &more = {}, const QString &server = {}) const;
+    QStringList provision(const QString &recipe, const QString &units, const QStringList &more = {},
+                          const QString &server = {}) const;
     Cli_runner::Text_result run_station(const QStringList &args) const;
     std::unique_ptr<Provision_store> store() const;
     QString imei_of(int unit);
@@ -175,8 +175,10 @@ void tst_cli_provision_stations::init()
               "does) to run the PostgreSQL cases");
     }
     // A database of the case's own: the other tests' tables stay out of it.
-    database = QStringLiteral("stations_%1_%2").arg(QCoreApplication::applicationPid()).arg(case_number);
-    QSqlDatabase admin = postgresql_connection(admin_connection, qEnvironmentVariable("PGDATABASE"));
+    database =
+        QStringLiteral("stations_%1_%2").arg(QCoreApplication::applicationPid()).arg(case_number);
+    QSqlDatabase admin =
+        postgresql_connection(admin_connection, qEnvironmentVariable("PGDATABASE"));
     QVERIFY(admin.open());
     QVERIFY(execute(admin, QStringLiteral("CREATE DATABASE %1").arg(database)));
     location = postgresql_address(database);
@@ -275,8 +277,8 @@ QString tst_cli_provision_stations::imei_of(int unit)
 
 bool tst_cli_provision_stations::written(int unit)
 {
-    return relay.query(QStringLiteral("@%1 get 3201 0").arg(unit)).compare(marker,
-                                                                           Qt::CaseInsensitive) != 0;
+    return relay.query(QStringLiteral("@%1 get 3201 0").arg(unit))
+               .compare(marker, Qt::CaseInsensitive) != 0;
 }
 
 // The store stops answering: SQLite by another program's lock on the file, PostgreSQL by a
@@ -289,7 +291,8 @@ bool tst_cli_provision_stations::store_down()
         return db.open() && execute(db, QStringLiteral("BEGIN EXCLUSIVE"));
     }
     QSqlDatabase admin = QSqlDatabase::database(admin_connection, false);
-    return execute(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(database)) &&
+    return execute(admin,
+                   QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(database)) &&
            execute(admin, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                          "WHERE datname = '%1'")
                               .arg(database));
@@ -335,7 +338,8 @@ void tst_cli_provision_stations::a_killed_station_s_units_are_taken_over()
     QVERIFY(live_claims_of_k() > 0); // the killed station let nothing go
     QTRY_COMPARE_WITH_TIMEOUT(live_claims_of_k(), 0, 5000);
 
-    const Cli_runner::Text_result l = run_station(provision(recipe, "all", {"--station", "line-l"}));
+    const Cli_runner::Text_result l =
+        run_station(provision(recipe, "all", {"--station", "line-l"}));
     QVERIFY2(l.exit_code == 0, qPrintable(l.out + l.err_lines.join('\n')));
     QVERIFY2(l.out.contains(QLatin1String("the claim of station line-k had run out and is taken "
                                           "over")),
@@ -354,10 +358,12 @@ void tst_cli_provision_stations::a_live_station_s_unit_is_not_done_here()
     const QString recipe = write_recipe(2, 0, 120);
     auto other = store();
     QVERIFY(other);
-    QVERIFY(other->take_claim(QStringLiteral("relay-unit:2"), QStringLiteral("line-k"),
-                              QDateTime::currentDateTimeUtc(), 120)
+    QVERIFY(other
+                ->take_claim(QStringLiteral("relay-unit:2"), QStringLiteral("line-k"),
+                             QDateTime::currentDateTimeUtc(), 120)
                 .ok());
-    const Cli_runner::Text_result l = run_station(provision(recipe, "1,2", {"--station", "line-l"}));
+    const Cli_runner::Text_result l =
+        run_station(provision(recipe, "1,2", {"--station", "line-l"}));
     QCOMPARE(l.exit_code, 1);
     QVERIFY2(l.out.contains(QLatin1String("2: skipped: relay-unit:2 is held by station line-k "
                                           "(seen ")),
@@ -380,9 +386,10 @@ void tst_cli_provision_stations::an_imei_is_one_unit()
                        QString::fromLatin1((imei.toLatin1() + '\0').toHex())));
     auto other = store();
     QVERIFY(other);
-    QVERIFY(other->take_claim(imei_of(3), QStringLiteral("line-k"), QDateTime::currentDateTimeUtc(),
-                              120)
-                .ok());
+    QVERIFY(
+        other
+            ->take_claim(imei_of(3), QStringLiteral("line-k"), QDateTime::currentDateTimeUtc(), 120)
+            .ok());
     const Cli_runner::Text_result run =
         run_station(provision(recipe, "1,2,3", {"--station", "line-l"}));
     QCOMPARE(run.exit_code, 1);
@@ -390,8 +397,8 @@ void tst_cli_provision_stations::an_imei_is_one_unit()
                                              "run on 1")
                                   .arg(imei)),
              qPrintable(run.out));
-    QVERIFY2(run.out.contains(QStringLiteral("3: skipped: IMEI %1 is held by station line-k")
-                                  .arg(imei_of(3))),
+    QVERIFY2(run.out.contains(
+                 QStringLiteral("3: skipped: IMEI %1 is held by station line-k").arg(imei_of(3))),
              qPrintable(run.out));
     QVERIFY(written(1));
     QVERIFY(!written(2));
@@ -498,12 +505,12 @@ void tst_cli_provision_stations::a_unit_that_failed_then_passed_is_one_row()
 {
     const QString recipe = write_recipe(1, 1, 120);
     QVERIFY(relay.send(QStringLiteral("fault drop on pin times 1")));
-    const Cli_runner::Text_result run = run_station(provision(recipe, "1", {"--station", "line-1"}));
+    const Cli_runner::Text_result run =
+        run_station(provision(recipe, "1", {"--station", "line-1"}));
     QVERIFY2(run.exit_code == 0, qPrintable(run.out));
     const QString csv = dir.filePath(QStringLiteral("report-%1.csv").arg(case_number));
-    const Cli_runner::Text_result report =
-        station().run_text({"provision-report", "--store", location, "--csv", csv},
-                           Cli_runner::Err_encoding::utf8);
+    const Cli_runner::Text_result report = station().run_text(
+        {"provision-report", "--store", location, "--csv", csv}, Cli_runner::Err_encoding::utf8);
     QCOMPARE(report.exit_code, 0);
     QVERIFY2(report.out.startsWith(QLatin1String("1 units (1 ok, 0 failed; 2 runs in all)")),
              qPrintable(report.out));

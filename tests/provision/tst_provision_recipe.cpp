@@ -96,7 +96,8 @@ void tst_provision_recipe::initTestCase()
     QVERIFY(write(QStringLiteral("t40.txt"), "unit-type 40\n3102/0 = on\n"));
     QVERIFY(write(QStringLiteral("bad41.txt"), "# for the line\nunit-type 41\n3357/0 = hex:00\n"));
     QVERIFY(write(QStringLiteral("binary.bin"), QByteArray(100, '\0') + "firmware"));
-    QVERIFY(write(QStringLiteral("cp1251.txt"), "unit-type 41\n# \xcf\xe0\xf0\xee\xeb\xfc\n3102/0 = on\n"));
+    QVERIFY(write(QStringLiteral("cp1251.txt"),
+                  "unit-type 41\n# \xcf\xe0\xf0\xee\xeb\xfc\n3102/0 = on\n"));
 }
 
 void tst_provision_recipe::mistakes_data()
@@ -491,7 +492,8 @@ void tst_provision_recipe::size_limit()
     QStringList errors;
     QVERIFY(!load(checks, &errors));
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith(QStringLiteral("R: its lines hold ")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().startsWith(QStringLiteral("R: its lines hold ")),
+             qPrintable(errors.first()));
     QVERIFY2(errors.first().endsWith(QStringLiteral(
                  " bytes besides comments and blank lines, more than the 1048576 bytes (1 MiB) "
                  "a recipe may hold")),

@@ -66,8 +66,8 @@ void drop_tables(const QString &address)
         QVERIFY(db.open());
         QSqlQuery query(db);
         QVERIFY(query.exec(QStringLiteral("SET client_min_messages TO WARNING")));
-        QVERIFY(query.exec(
-            QStringLiteral("DROP TABLE IF EXISTS provision_records, provision_claims")));
+        QVERIFY(
+            query.exec(QStringLiteral("DROP TABLE IF EXISTS provision_records, provision_claims")));
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -397,7 +397,8 @@ void tst_provision_store::a_lease_lasts_while_renewed()
         {"K claims", k, 0, R::ours, k, QString()},
         {"L finds K's live lease", l, 60, R::held, k, QString()},
         {"K renews its own", k, 100, R::ours, k, QString()},
-        {"L: K was seen 130 s ago, within its term from the renewal", l, 200, R::held, k, QString()},
+        {"L: K was seen 130 s ago, within its term from the renewal", l, 200, R::held, k,
+         QString()},
         {"L takes the lease K let run out", l, 221, R::ours, l, k},
         {"K finds L's", k, 222, R::held, l, QString()},
     };
@@ -476,8 +477,9 @@ void tst_provision_store::claims_of_an_older_store_have_run_out()
     QString error;
     auto store = Provision_store::open(location, &error);
     QVERIFY2(store, qPrintable(error));
-    const Provision_store::Claim claimed = store->take_claim(
-        QStringLiteral("relay-unit:7"), QStringLiteral("line-1"), QDateTime::currentDateTimeUtc(), 120);
+    const Provision_store::Claim claimed =
+        store->take_claim(QStringLiteral("relay-unit:7"), QStringLiteral("line-1"),
+                          QDateTime::currentDateTimeUtc(), 120);
     QVERIFY(claimed.ok());
     QCOMPARE(claimed.taken_from, QStringLiteral("crashed"));
 }
@@ -498,7 +500,8 @@ void tst_provision_store::a_lost_connection_is_opened_again()
     QVERIFY(execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                    "WHERE datname = current_database() AND pid <> "
                                    "pg_backend_pid()")));
-    QVERIFY2(store->save(QStringLiteral("a"), run_of(QStringLiteral("A"), "2026-12-01T08:00:00.000Z", true), &error),
+    QVERIFY2(store->save(QStringLiteral("a"),
+                         run_of(QStringLiteral("A"), "2026-12-01T08:00:00.000Z", true), &error),
              qPrintable(error));
     QVERIFY(store->is_done(QStringLiteral("a"), &error));
     QVERIFY2(error.isEmpty(), qPrintable(error));

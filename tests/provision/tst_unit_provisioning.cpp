@@ -514,8 +514,9 @@ void tst_unit_provisioning::a_step_that_never_ends_has_its_bound()
     const Provision_record record = run_unit(recipe, stand_in.target(), options);
     QVERIFY(!record.ok);
     QCOMPARE(record.failed_step, QStringLiteral("can"));
-    QVERIFY2(record.reason.startsWith(QStringLiteral("информация о CAN-процессоре не прочитана за ")),
-             qPrintable(record.reason));
+    QVERIFY2(
+        record.reason.startsWith(QStringLiteral("информация о CAN-процессоре не прочитана за ")),
+        qPrintable(record.reason));
 }
 
 // Ctrl-C while the CAN-LOG service keeps the fetch waiting: the step ends at once.
@@ -552,7 +553,8 @@ void tst_unit_provisioning::stop_ends_the_can_step_s_fetch()
     const auto record = finished.first().first().value<Provision_record>();
     QCOMPARE(record.failed_step, QStringLiteral("can"));
     QCOMPARE(record.reason, QStringLiteral("остановлено во время обновления ПО CAN-процессора"));
-    QVERIFY2(clock.elapsed() < Worker_harness::scaled(10000), qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < Worker_harness::scaled(10000),
+             qPrintable(QString::number(clock.elapsed())));
 }
 
 // A store lost for good: the unit under way keeps its record in the journal, no other unit
