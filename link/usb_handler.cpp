@@ -1085,6 +1085,9 @@ void usb_handler::read_parameter_group(int g)
             qCDebug(link_log) << "Cancelled";
             break;
         }
+        // A disconnect asked for ends the group as it ends a transfer: between two requests.
+        if (is_set(disconnect_requested))
+            break;
         if (entry.id == proto_ver_param_id)
             continue;
         status(tr("Чтение параметра ") + parameter_name(i), Status_kind::exchange);

@@ -190,6 +190,10 @@ Cli_result tst_cli_faults::run(const QStringList &args, const QStringList &env,
     result.exit_code = run.exit_code;
     result.out = QString::fromUtf8(run.out);
     result.err = QString::fromLocal8Bit(run.err);
+    // The leak checker of a sanitizer build reports its suppressions last: not the tool's.
+    const int report = result.err.indexOf(QStringLiteral("-----\nSuppressions used:"));
+    if (report >= 0)
+        result.err = result.err.left(result.err.lastIndexOf(QLatin1Char('\n'), report) + 1);
     return result;
 }
 

@@ -192,11 +192,11 @@ void tst_cli_provision::stopped_runs_data()
         << "7: failed at checks: stopped before the step";
     QTest::newRow("SIGTERM while live values are read: at once")
         << "[checks]\n1252 = 11.5..14.5\n"
-        << "fault delay 3000 on read after 60" << true << "7: checks"
+        << "fault delay 1000 on read after 60 always" << true << "7: checks"
         << "7: failed at checks: stopped during the step; nothing was written to the unit in it";
     QTest::newRow("the deadline while live values are read: at once")
         << "[checks]\n1252 = 11.5..14.5\n[run]\ndeadline = 2\n"
-        << "fault delay 3000 on read after 60" << false << "7: checks"
+        << "fault delay 1000 on read after 60 always" << false << "7: checks"
         << "7: failed at checks: stopped during the step; nothing was written to the unit in it";
 }
 
@@ -232,7 +232,7 @@ void tst_cli_provision::stopped_runs()
     QVERIFY(run->waitForFinished(10000));
     QVERIFY(relay.send(QStringLiteral("fault clear")));
     out += run->readAllStandardOutput();
-    QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(run->exitStatus() == QProcess::NormalExit, run->readAllStandardError().constData());
     QCOMPARE(run->exitCode(), 1);
     const QStringList lines = Cli_runner::lines(QString::fromUtf8(out));
     QVERIFY2(std::any_of(lines.begin(), lines.end(),
