@@ -180,15 +180,22 @@ QString Provision_run::held_text(const QString &key, const Lease &lease) const
         .arg(lease.seen_ago_s(now()));
 }
 
-// The unit is claimed by its identity before it is reached: a unit another station is on is
-// not even connected to (the relay would call it busy).
+// A relay unit is claimed by its identity before it is reached: a unit another station is on
+// is not even connected to (the relay would call it busy). A fixture's slot is this station's
+// own (another station's fixture may have slots of the same names): its unit is claimed by
+// its IMEI alone. Either way no unit starts while the store does not answer.
 bool Provision_run::launch(Target &target)
 {
-    const Provision_store::Claim claimed = claim(target, target.identity);
-    if (claimed.result == Provision_store::Claim::Result::failed)
-        return false; // it waits for the store
-    if (claimed.result == Provision_store::Claim::Result::held) {
-        leave_to_holder(target, claimed.lease, held_text(target.identity, claimed.lease));
+    if (target.where.via == Unit_session::Target::Via::relay) {
+        const Provision_store::Claim claimed = claim(target, target.identity);
+        if (claimed.result == Provision_store::Claim::Result::failed)
+            return false; // it waits for the store
+        if (claimed.result == Provision_store::Claim::Result::held) {
+            leave_to_holder(target, claimed.lease, held_text(target.identity, claimed.lease));
+            return false;
+        }
+    } else if (QString error; !store_.reachable(&error)) {
+        store_failed(error);
         return false;
     }
     ++target.attempts;

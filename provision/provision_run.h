@@ -28,10 +28,10 @@ class Device_config;
 // times; nothing new started past the deadline or after stop().
 //
 // Claims keep other stations off the units this one works on: a unit is claimed by its
-// identity (the relay unit's id as the server lists it, or the fixture slot; then its IMEI) as
-// a lease this run renews while it works and lets go when the unit is finished. A unit whose
-// lease another live station holds is left to it; one whose holder stopped renewing is taken
-// over. An IMEI is one unit: a second unit reporting an IMEI already in this run gets nothing
+// identity (the relay unit's id as the server lists it; then its IMEI, which is all a fixture
+// slot's unit is claimed by) as a lease this run renews while it works and lets go when the
+// unit is finished. A unit whose lease another live station holds is left to it; one whose
+// holder stopped renewing is taken over. An IMEI is one unit: a second unit reporting an IMEI already in this run gets nothing
 // written.
 //
 // Records go to the store. While the store does not answer, no unit is started; the store is
