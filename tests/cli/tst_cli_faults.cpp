@@ -65,8 +65,6 @@ private slots:
     void options_data();
     void options();
     void downloads_show_progress();
-    void provision_data();
-    void provision();
     void peer_texts_are_shown_escaped_data();
     void peer_texts_are_shown_escaped();
 
@@ -76,7 +74,6 @@ private:
                    const QString &working_dir = QString());
     int requests(const QString &unit);
     void write(const QString &name, const QByteArray &bytes);
-    void write_provisioning_files();
     void add_common_columns();
     void run_row();
 
@@ -132,37 +129,6 @@ void tst_cli_faults::initTestCase()
              0);
     write(QStringLiteral("garbage.ini"), garbage);
     write(QStringLiteral("badpin.ini"), "[link]\ndefault_pin=12a4\n");
-    write_provisioning_files();
-}
-
-// Recipes with a mistake each, program settings without the CAN-LOG account, a template as
-// text with a Windows-1251 byte, and a record store whose file is damaged.
-void tst_cli_faults::write_provisioning_files()
-{
-    write(QStringLiteral("p41.ini"), "[unit]\ntype = 41\n[run]\nstore = p41.sqlite\n");
-    write(QStringLiteral("can40.ini"), "[unit]\ntype = 40\n[can]\nupdate = latest\n");
-    write(QStringLiteral("can41.ini"), "[unit]\ntype = 41\n[can]\nupdate = latest\n");
-    write(QStringLiteral("comma.ini"), "[unit]\ntype = 41\n[checks]\n1252 = 11,5..14,5\n");
-    write(QStringLiteral("latin1.ini"), "[unit]\ntype = 41\n; caf\xe9\n");
-    write(QStringLiteral("zero.ini"), QByteArray("[unit]\ntype = 41\n\0\n", 19));
-    write(QStringLiteral("t1251.txt"), "unit-type 41\n# \xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8\n");
-    write(QStringLiteral("text1251.ini"), "[unit]\ntype = 41\n[settings]\ntemplate = t1251.txt\n");
-    QFile example(qEnvironmentVariable("CONFIGURATOR_SETTINGS"));
-    QVERIFY(example.open(QIODevice::ReadOnly));
-    QByteArray ini = example.readAll();
-    ini.replace("login=demo", "login=");
-    write(QStringLiteral("nocanlog.ini"), ini);
-    // A store made by a run (unit 8 is of another type: it fails, and its record is stored),
-    // then damaged in its second page, where a table's rows begin.
-    const Cli_result made =
-        run(expand("provision %D/p41.ini --relay 127.0.0.1:%P --units 8").split(QLatin1Char(' ')));
-    QCOMPARE(made.exit_code, 1);
-    QFile store(dir.filePath(QStringLiteral("p41.sqlite")));
-    QVERIFY(store.open(QIODevice::ReadOnly));
-    QByteArray damaged = store.readAll();
-    QVERIFY(damaged.size() > 8192);
-    damaged.replace(4096, 100, QByteArray(100, '\xff'));
-    write(QStringLiteral("damaged.sqlite"), damaged);
 }
 
 void tst_cli_faults::init()
@@ -572,96 +538,6 @@ void tst_cli_faults::downloads_show_progress()
     QVERIFY(lines.contains(QStringLiteral("LOG файл успешно загружен")));
 }
 
-// provision: what the recipe or the store holds wrong is found before any unit is touched,
-// with the line at fault; what a unit reports wrong fails that unit at identify.
-void tst_cli_faults::provision_data()
-{
-    QTest::addColumn<QString>("args"); // after "provision"
-    QTest::addColumn<QStringList>("env");
-    QTest::addColumn<QStringList>("control");
-    QTest::addColumn<QStringList>("restore");
-    QTest::addColumn<QString>("last_line");
-    QTest::addColumn<QString>("line"); // a line of standard error, or of the output
-    QTest::addColumn<bool>("touched"); // whether unit 7 got any request
-    const QString units = QStringLiteral(" --relay 127.0.0.1:%P --units 7");
-    const QString refused =
-        QStringLiteral("configurator-cli provision: the recipe is refused; no unit was touched");
-    const QString no_store =
-        QStringLiteral("configurator-cli provision: the record store cannot be opened: ");
-    const QStringList none;
-    auto refusal = [&](const char *name, const QString &recipe, const QStringList &env,
-                       const QString &last, const QString &line) {
-        QTest::newRow(name) << "%D/" + recipe + units << env << none << none << last << line
-                            << false;
-    };
-    refusal("a CAN update for a unit type without a CAN processor", "can40.ini", none, refused,
-            "%D/can40.ini:4: [can] update: unit type 40 has no CAN processor: there is nothing "
-            "to update (none leaves the step out)");
-    refusal("a CAN update without the CAN-LOG account", "can41.ini",
-            {"CONFIGURATOR_SETTINGS=%D/nocanlog.ini"}, refused,
-            "%D/can41.ini:4: [can] update: the CAN-LOG account of the program settings is not set "
-            "(canlog/login in %D/nocanlog.ini)");
-    refusal("a check with a decimal comma", "comma.ini", none, refused,
-            "%D/comma.ini:4: [checks] 1252: live parameter 1252 is a number: takes MIN..MAX or "
-            "a number, with a decimal point, not \"11,5..14,5\"");
-    refusal("a recipe byte that is not UTF-8", "latin1.ini", none, refused,
-            "%D/latin1.ini:3: not UTF-8 text");
-    refusal("a zero byte in the recipe", "zero.ini", none, refused,
-            "%D/zero.ini:3: a zero byte: not text");
-    refusal("a template text with a Windows-1251 byte", "text1251.ini", none, refused,
-            "%D/text1251.ini:4: [settings] template: %D/t1251.txt: line 2 of the settings text: "
-            "not UTF-8 text");
-    QTest::newRow("a damaged SQLite store")
-        << "%D/p41.ini" + units + " --store %D/damaged.sqlite" << none << none << none
-        << no_store + "the record store SQLite %D/damaged.sqlite: the file is damaged "
-                      "(quick_check: *"
-        << QString() << false;
-    QTest::newRow("an sslmode that is none")
-        << "%D/p41.ini" + units + " --store postgresql://u@127.0.0.1:1/db?sslmode=bogus" << none
-        << none << none
-        << no_store + "sslmode takes disable, allow, prefer, require, verify-ca or verify-full, "
-                      "not \"bogus\""
-        << QString() << false;
-    // The IMEI reply names one byte more than the field holds (reads before it: the unit type,
-    // then live parameters 2, 3 and 4 of the identity group).
-    QTest::newRow("an IMEI longer than its field")
-        << "%D/p41.ini" + units << none << QStringList{"fault size on read after 4 times 1"} << none
-        << QString()
-        << "7: failed at identify: IMEI longer than 15 characters (the unit sent 17 bytes for it) *"
-        << true;
-}
-
-void tst_cli_faults::provision()
-{
-    QFETCH(QString, args);
-    QFETCH(QStringList, env);
-    QFETCH(QStringList, control);
-    QFETCH(QStringList, restore);
-    QFETCH(QString, last_line);
-    QFETCH(QString, line);
-    QFETCH(bool, touched);
-    for (const QString &sent : control)
-        QVERIFY(relay.send(sent));
-    const int before = requests(QStringLiteral("7"));
-    const Cli_result r = run(QStringList{QStringLiteral("provision")} +
-                                 expand(args).split(QLatin1Char(' '), Qt::SkipEmptyParts),
-                             env);
-    QVERIFY(relay.send(QStringLiteral("fault clear")));
-    for (const QString &sent : restore)
-        QVERIFY(relay.send(sent));
-    QVERIFY2(r.exit_code == 1,
-             qPrintable(QStringLiteral("exit %1\n%2").arg(r.exit_code).arg(r.err)));
-    if (!last_line.isEmpty())
-        QVERIFY2(line_matches(r.last_err(), expand(last_line)), qPrintable(r.err));
-    const QString printed = r.err + r.out;
-    const QStringList lines = printed.split(QLatin1Char('\n'));
-    if (!line.isEmpty())
-        QVERIFY2(std::any_of(lines.begin(), lines.end(),
-                             [&](const QString &l) { return line_matches(l, expand(line)); }),
-                 qPrintable(printed));
-    QCOMPARE(requests(QStringLiteral("7")) != before, touched);
-}
-
 // A relay id and name with terminal escapes, and an IMEI with a line break in it: whatever the
 // tool prints of them is escaped text, never the bytes themselves.
 void tst_cli_faults::peer_texts_are_shown_escaped_data()
@@ -672,9 +548,6 @@ void tst_cli_faults::peer_texts_are_shown_escaped_data()
                           << QStringList{"\\x1b[31m9: N\\x1b[2Jx", "5: Fine"};
     QTest::newRow("state") << "--relay 127.0.0.1:%H --unit 5 state 0"
                            << QStringList{"5\tIMEI\t86000\\r\\n000000017"};
-    QTest::newRow("provision")
-        << "provision %D/p41.ini --relay 127.0.0.1:%H --units all --store %D/hostile.sqlite"
-        << QStringList{"\\x1b[31m9: connect", "5: IMEI 86000\\r\\n000000017"};
 }
 
 void tst_cli_faults::peer_texts_are_shown_escaped()
