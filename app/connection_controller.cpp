@@ -188,7 +188,7 @@ void Connection_controller::refresh_window_title()
     if (unit_connected && !server_device_name.isEmpty()) {
         title += QStringLiteral(" - ") + server_device_name;
     } else if (unit_connected) {
-        const QString imei = peer_text::shown(imei_text());
+        const QString imei = peer_text::escaped(imei_text());
         const uint8_t type = unit_type(); // read before the IMEI
         if (!imei.isEmpty())
             title += QStringLiteral(" - ") + (type ? tr("USB, тип %1, IMEI %2").arg(type).arg(imei)
@@ -209,7 +209,7 @@ QString Connection_controller::unit_designation() const
 {
     if (!server_device_name.isEmpty())
         return server_device_name;
-    const QString imei = peer_text::shown(imei_text());
+    const QString imei = peer_text::escaped(imei_text());
     return imei.isEmpty() ? tr("подключенное по USB (IMEI еще не считан)")
                           : QStringLiteral("IMEI ") + imei;
 }
@@ -219,7 +219,7 @@ QString Connection_controller::history_unit_name() const
 {
     if (!unit_connected)
         return QString();
-    return server_device_name.isEmpty() ? peer_text::shown(imei_text()) : server_device_name;
+    return server_device_name.isEmpty() ? peer_text::escaped(imei_text()) : server_device_name;
 }
 
 bool Connection_controller::confirm_unit_action(const QString &action)
@@ -342,10 +342,10 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
     // The server's ids and names are shown as data: a control character in one never reaches
     // the list or the window's title as it is.
     for (const TDeviceToConfigInfo &device : units)
-        entries << peer_text::shown(QString::fromUtf8(
+        entries << peer_text::escaped(QString::fromUtf8(
                        device.id_text, int(qstrnlen(device.id_text, sizeof device.id_text)))) +
                        QStringLiteral(": ") +
-                       peer_text::shown(QString::fromUtf8(
+                       peer_text::escaped(QString::fromUtf8(
                            device.name_text,
                            int(qstrnlen(device.name_text, sizeof device.name_text))));
 

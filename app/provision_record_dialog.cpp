@@ -14,7 +14,7 @@ QString row(const QString &caption, const QString &value)
 {
     return QStringLiteral("<tr><th align=left>%1</th><td>%2</td></tr>")
         .arg(caption.toHtmlEscaped(),
-             value.isEmpty() ? QStringLiteral("—") : peer_text::shown(value).toHtmlEscaped());
+             value.isEmpty() ? QStringLiteral("—") : peer_text::escaped(value).toHtmlEscaped());
 }
 
 QString local_time(const QDateTime &when)
@@ -30,7 +30,7 @@ Provision_record_dialog::Provision_record_dialog(const Provision_record &record,
 {
     setWindowTitle(record.imei.isEmpty()
                        ? tr("Запись устройства")
-                       : tr("Запись устройства %1").arg(peer_text::shown(record.imei)));
+                       : tr("Запись устройства %1").arg(peer_text::escaped(record.imei)));
     auto *column = new QVBoxLayout(this);
     auto *text = new QTextBrowser(this);
     text->setObjectName(QStringLiteral("RecordText"));

@@ -165,7 +165,7 @@ int read_unit_imei(const cli_global_options &options, QString &imei)
         return session.fail(
             label_command,
             QStringLiteral("the unit reports IMEI \"%1\": %2; no label is made")
-                .arg(peer_text::shown(imei.left(40)), imei_rule::describe(problem, imei)));
+                .arg(peer_text::escaped(imei.left(40)), imei_rule::describe(problem, imei)));
     return 0;
 }
 

@@ -17,7 +17,7 @@ constexpr char usage_text[] = "Usage: configurator-cli --relay HOST:PORT list\n"
 // in an id or a name never reaches the terminal as it is.
 QByteArray field(const char *text, size_t size)
 {
-    return peer_text::shown(QString::fromUtf8(text, int(strnlen(text, size)))).toLocal8Bit();
+    return peer_text::escaped(QString::fromUtf8(text, int(strnlen(text, size)))).toLocal8Bit();
 }
 
 int run_list(const cli_global_options &options, const QByteArrayList &args)

@@ -83,7 +83,7 @@ int test_bound(const char *variable, int otherwise)
 void print_problem(const QString &text)
 {
     std::fprintf(stderr, "configurator-cli provision: %s\n",
-                 peer_text::shown(text).toLocal8Bit().constData());
+                 peer_text::escaped(text).toLocal8Bit().constData());
 }
 
 QString take_option(const QByteArray &name, const QByteArray &value, Provision_options &o)

@@ -125,7 +125,7 @@ void Provision_progress::plain(const QString &line)
 {
     if (terminal_)
         return redraw();
-    std::fprintf(out_, "%s\n", peer_text::shown(line).toLocal8Bit().constData());
+    std::fprintf(out_, "%s\n", peer_text::escaped(line).toLocal8Bit().constData());
     std::fflush(out_);
 }
 
@@ -166,7 +166,7 @@ void Provision_progress::redraw()
         screen += QByteArray("\033[") + QByteArray::number(drawn_) + 'A';
     for (const Unit &u : qAsConst(units_))
         screen += "\r\033[2K" +
-                  peer_text::shown(live_line(u)).left(terminal_width(out_)).toLocal8Bit() + '\n';
+                  peer_text::escaped(live_line(u)).left(terminal_width(out_)).toLocal8Bit() + '\n';
     drawn_ = units_.size();
     std::fputs(screen.constData(), out_);
     std::fflush(out_);
@@ -202,6 +202,6 @@ void Provision_progress::print_summary(const Summary &summary)
             .arg(not_started)
             .arg(summary.all_ok ? QStringLiteral("all done") : QStringLiteral("NOT all done"),
                  records);
-    std::fprintf(out_, "%s\n", peer_text::shown(line).toLocal8Bit().constData());
+    std::fprintf(out_, "%s\n", peer_text::escaped(line).toLocal8Bit().constData());
     std::fflush(out_);
 }

@@ -6,41 +6,33 @@ namespace peer_text
 namespace
 {
 
-bool is_bidi_format(char16_t c)
+bool is_bidi_control(char16_t c)
 {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
-
-QString escape(char16_t c)
-{
-    switch (c) {
-    case '\n':
-        return QStringLiteral("\\n");
-    case '\r':
-        return QStringLiteral("\\r");
-    case '\t':
-        return QStringLiteral("\\t");
-    default:
-        break;
-    }
-    if (c < 0x100)
-        return QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
-    return QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e ||
+           c == 0x200f || c == 0x061c;
 }
 
 } // namespace
 
-QString shown(const QString &text)
+QString escaped(const QString &text, Lines lines)
 {
+    const auto kept = [lines](char16_t c) {
+        return lines == Lines::kept && (c == u'\t' || c == u'\n' || c == u'\r');
+    };
     QString out;
     out.reserve(text.size());
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || is_bidi_format(c))
-            out += escape(c);
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (kept(c))
+            out += ch;
+        else if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else if (is_bidi_control(c))
+            out += QStringLiteral("\\u{%1}").arg(uint(c), 4, 16, QLatin1Char('0'));
         else
-            out += qc;
+            out += ch;
     }
     return out;
 }

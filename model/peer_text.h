@@ -2,14 +2,19 @@
 
 #include <QString>
 
-// Texts that come from a unit or a relay server (unit ids and names, IMEIs, firmware versions,
-// live texts) are data, not output: shown on a terminal or in a widget they must not move the
-// cursor, clear lines, break a line in two or turn text around. Every control character
-// (C0, DEL, C1) and every bidirectional formatting character is shown as an escape: "\x1b",
-// "\r", "\n", "\t", "\u202e".
+#include <cstdint>
+
+// Text that came from a unit or a relay server (an IMEI, a firmware version, a list name) is
+// data, never layout: before it goes into a report a person reads, control characters (C0,
+// DEL, C1) and the bidirectional overrides are written as escapes ("\x1b", "\u{202e}"), and a
+// backslash as "\\", so that what is shown cannot move lines, colour a terminal or turn text
+// around.
 namespace peer_text
 {
 
-QString shown(const QString &text);
+enum class Lines : uint8_t { escaped, kept };
+
+// `lines` kept: tabs, line feeds and carriage returns stay as they are (a LOG keeps its layout).
+QString escaped(const QString &text, Lines lines = Lines::escaped);
 
 } // namespace peer_text

@@ -64,7 +64,7 @@ QVariant State_item::render_value() const
     case DISPLAY_ON_OFF: return render_on_off(bytes);
     case DISPLAY_TEXT: {
         const char *text = reinterpret_cast<const char *>(bytes);
-        return peer_text::shown(QString::fromLatin1(text, int(strnlen(text, bytes_read()))));
+        return peer_text::escaped(QString::fromLatin1(text, int(strnlen(text, bytes_read()))));
     }
     case DISPLAY_HEX: {
         QString hex;

@@ -547,7 +547,7 @@ void tst_cli_faults::peer_texts_are_shown_escaped_data()
     QTest::newRow("list") << "--relay 127.0.0.1:%H list"
                           << QStringList{"\\x1b[31m9: N\\x1b[2Jx", "5: Fine"};
     QTest::newRow("state") << "--relay 127.0.0.1:%H --unit 5 state 0"
-                           << QStringList{"5\tIMEI\t86000\\r\\n000000017"};
+                           << QStringList{"5\tIMEI\t86000\\x0d\\x0a000000017"};
 }
 
 void tst_cli_faults::peer_texts_are_shown_escaped()

@@ -210,7 +210,7 @@ void tst_cli_provision_faults::unit_texts_are_shown_escaped()
     for (const char control : {'\x1b', '\r'})
         QVERIFY2(!printed.contains(QLatin1Char(control)), qPrintable(printed.toUtf8().toHex(' ')));
     const QStringList out = r.out.split(QLatin1Char('\n'));
-    for (const char *line : {"\\x1b[31m9: connect", "5: IMEI 86000\\r\\n000000017"})
+    for (const char *line : {"\\x1b[31m9: connect", "5: IMEI 86000\\x0d\\x0a000000017"})
         QVERIFY2(out.contains(QLatin1String(line)), qPrintable(r.out));
 }
 
