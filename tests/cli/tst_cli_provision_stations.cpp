@@ -218,15 +218,14 @@ QString tst_cli_provision_stations::write_recipe(int parallel, int retries, int 
     return path;
 }
 
-// Every station of a case keeps its name and journal in the case's data folder, and waits for
-// a lost store in fifths of a second.
+// Every station of a case keeps its name and journal in the case's data folder, and tries a
+// lost store again every fifth of a second.
 Cli_runner tst_cli_provision_stations::station() const
 {
     Cli_runner runner(run_bound_ms);
     runner.set_variable(QStringLiteral("XDG_DATA_HOME"),
                         dir.filePath(QStringLiteral("data-%1").arg(case_number)));
     runner.set_variable(QStringLiteral("CONFIGURATOR_LINK_TIMEOUT_MS"), QStringLiteral("1000"));
-    runner.set_variable(QStringLiteral("CONFIGURATOR_STORE_BUSY_MS"), QStringLiteral("300"));
     runner.set_variable(QStringLiteral("CONFIGURATOR_STORE_RETRY_MS"), QStringLiteral("200"));
     return runner;
 }
@@ -419,7 +418,7 @@ void tst_cli_provision_stations::stations_naming_the_relay_differently()
     for (QProcess *s : {a.get(), b.get()}) {
         const QString out = QString::fromUtf8(s->readAllStandardOutput());
         QVERIFY2(s->exitCode() == 0 || out.contains(QLatin1String("left to another station (")),
-                 qPrintable(out));
+                 qPrintable(out + QString::fromUtf8(s->readAllStandardError())));
         QVERIFY2(!out.contains(QLatin1String("failed at")), qPrintable(out));
     }
     auto inspected = store();
@@ -468,6 +467,8 @@ void tst_cli_provision_stations::the_store_lost_and_back()
     const QString recipe = write_recipe(1, 0, 120);
     QVERIFY(relay.send(QStringLiteral("fault delay 20 always")));
     Cli_runner runner = station();
+    // A write waits this long for the test's lock on the SQLite file before it fails.
+    runner.set_variable(QStringLiteral("CONFIGURATOR_STORE_BUSY_MS"), QStringLiteral("300"));
     std::unique_ptr<QProcess> s = runner.start(provision(recipe, "1,2,3", {"--station", "line-s"}));
     QByteArray out;
     QVERIFY2(wait_for_line(*s, out, "1: settings", run_bound_ms), out.constData());
