@@ -167,9 +167,12 @@ QString write_settings_text(const Outcome &outcome)
                                            "Устройство приняло не все настройки (не принято: %n)",
                                            nullptr, not_taken);
     }
-    case R::not_verified:
-        return QCoreApplication::translate(
-            "usb_handler", "Настройки переданы, но не проверены: ошибка чтения настроек");
+    case R::not_verified: // the reason says when the link went before the read-back began
+        return !outcome.reason.isEmpty()
+                   ? outcome.reason
+                   : QCoreApplication::translate(
+                         "usb_handler",
+                         "Настройки переданы, но не проверены: ошибка чтения настроек");
     case R::verify_cancelled:
         return QCoreApplication::translate("usb_handler", "Проверка настроек отменена");
     case R::cancelled:

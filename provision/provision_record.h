@@ -48,4 +48,5 @@ struct Provision_record {
     // follows a language switch with it. Not stored; a record read from a store has none.
     std::function<QString()> reason_words;
     QList<Provision_step_time> steps;
+    int attempts = 0; // the unit's runs in the store, as a report counts them; 0: not counted
 };
