@@ -166,11 +166,17 @@ bool tst_window_follows_changes::disconnect_dropping_edits()
     return QTest::qWaitFor([&] { return !connected(); }, link_wait_ms);
 }
 
+// The read's outcome, and its text on the status line: the worker sends that on its own way.
 bool tst_window_follows_changes::read_settings()
 {
     const int before = unit_reads;
     child<QCommandLinkButton>(window.get(), "DownloadSettings")->click();
-    return QTest::qWaitFor([&] { return unit_reads == before + 1; }, link_wait_ms);
+    return QTest::qWaitFor(
+        [&] {
+            return unit_reads == before + 1 &&
+                   shown.count(QStringLiteral("Настройки загружены")) == unit_reads;
+        },
+        link_wait_ms);
 }
 
 void tst_window_follows_changes::every_view_follows_the_change_data()
