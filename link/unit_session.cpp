@@ -495,6 +495,11 @@ void Unit_session::read_imei()
     raise(&usb_handler::on_get_imei_command);
 }
 
+void Unit_session::read_identity()
+{
+    raise(&usb_handler::on_identity_request);
+}
+
 // ---- waiting (the command line)
 
 Outcome Unit_session::wait_for(Request_kind kind, int timeout_ms)

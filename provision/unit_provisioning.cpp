@@ -211,15 +211,15 @@ void Unit_provisioning::run_connect()
     session_->open(target_);
 }
 
-// The unit type was read while connecting; the IMEI and firmware version come in one read.
+// The unit type was read while connecting; the IMEI and firmware version come in two reads.
 void Unit_provisioning::run_identify()
 {
-    await(Request_kind::imei, [this](const Outcome &read) {
+    await(Request_kind::identity, [this](const Outcome &read) {
         if (!read.ok() && read.result != Outcome_result::damaged_reply)
             return fail(reason_of(read));
         take_identity();
     });
-    session_->read_imei();
+    session_->read_identity();
 }
 
 void Unit_provisioning::take_identity()
