@@ -137,7 +137,7 @@ bool Unit_provisioning::applies(Provision_step step) const
         return !recipe_.firmware_file.isEmpty() &&
                record_.firmware_before != recipe_.firmware_version;
     case Provision_step::settings:
-        return !recipe_.template_stream.isEmpty();
+        return recipe_.has_settings_step();
     case Provision_step::can:
         return recipe_.can_update != Provision_recipe::Can_update::none;
     case Provision_step::checks:
@@ -288,14 +288,24 @@ void Unit_provisioning::write_settings()
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
     if (!key)
         return fail(tr("не задан ключ подписи (signing/key): настройки не записаны"));
+    const QByteArray held = settings_image::build(*device_, *key);
     Kept_settings kept;
     kept.take(*device_, recipe_.keep);
     device_->apply_settings_stream(recipe_.template_stream);
+    device_->apply_settings_stream(recipe_.patch_stream);
     kept.put_back(*device_);
     record_.kept = kept.names();
     const QByteArray image = settings_image::build(*device_, *key);
     record_.settings_sha256 =
         QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+    // The settings just read are what the unit holds: when they are already the ones wanted,
+    // that read is the verification, and writing them again would change nothing. A run
+    // taken up again after a worker stopped finds its own write this way.
+    if (image == held) {
+        record_.verified = QStringLiteral("yes");
+        record_.settings_held = true;
+        return next();
+    }
     session_->set_verify_after_write(true);
     await(Request_kind::write_settings, [this](const Outcome &written) { take_write(written); });
     session_->write_settings();
