@@ -18,7 +18,13 @@ std::optional<Provision_recipe> Provision_recipe::load(const QString &path, QStr
     const std::optional<QString> text = Recipe_reader::file_text(path, error);
     if (!text)
         return std::nullopt;
-    const Recipe_ini ini = Recipe_ini::parse(*text);
+    return parse(path, *text, error);
+}
+
+std::optional<Provision_recipe> Provision_recipe::parse(const QString &path, const QString &text,
+                                                        QString *error)
+{
+    const Recipe_ini ini = Recipe_ini::parse(text);
     Recipe_reader reader(path, ini, Recipe_reader::recipe_form());
     reader.read_steps();
     reader.read_recipe_sections();

@@ -75,4 +75,7 @@ struct Provision_recipe {
     // Reads and checks the recipe. On failure returns nothing and sets `error` to one line per
     // mistake ("recipe.ini:7: [checks] 9999: no such live parameter").
     static std::optional<Provision_recipe> load(const QString &path, QString *error);
+    // The same for a recipe's text, as if read from `path`.
+    static std::optional<Provision_recipe> parse(const QString &path, const QString &text,
+                                                 QString *error);
 };

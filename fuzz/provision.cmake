@@ -1,0 +1,1 @@
+add_fuzz_target(fuzz_fleet_campaign ${CMAKE_CURRENT_LIST_DIR}/fuzz_fleet_campaign.cpp provision)
