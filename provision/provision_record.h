@@ -43,5 +43,7 @@ struct Provision_record {
     bool ok = false;
     QString failed_step; // step_name() of the step that failed; empty when ok
     QString reason;      // the failure in words
+    bool unit_lost = false; // the failure was the unit going away (the link lost, no reply, not
+                            // reachable), not something it refused
     QList<Provision_step_time> steps;
 };

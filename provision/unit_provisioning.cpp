@@ -25,6 +25,22 @@ constexpr int label_dpi = 600;
 // A request whose outcome has not come this long after the worker's own bound is given up.
 constexpr int bound_margin_ms = 5000;
 
+// Outcomes that say the unit went away or could not be reached, not that it refused anything.
+bool is_loss(Outcome_result result)
+{
+    switch (result) {
+    case Outcome_result::link_lost:
+    case Outcome_result::no_reply:
+    case Outcome_result::not_connected:
+    case Outcome_result::unit_not_found:
+    case Outcome_result::unit_busy:
+    case Outcome_result::link_failed:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A step's failure for a request outcome: the guard's or file's words when it has them.
 QString reason_of(const Outcome &outcome)
 {
@@ -50,6 +66,10 @@ Unit_provisioning::Unit_provisioning(const Provision_recipe &recipe,
         take_outcome(late);
     });
     connect(session_.get(), &Unit_session::finished, this, &Unit_provisioning::take_outcome);
+    connect(session_.get(), &Unit_session::disconnected, this, [this](bool lost) {
+        if (running_ && lost)
+            link_ended_ = true;
+    });
     connect(session_.get(), &Unit_session::progress, this, [this](int percent, Progress_kind kind) {
         if (kind == Progress_kind::transfer && running_)
             emit progress(percent);
@@ -106,6 +126,9 @@ void Unit_provisioning::begin(Provision_step step)
     step_started_ = QDateTime::currentDateTimeUtc();
     step_clock_.start();
     step_timed_ = true;
+    last_result_ = Outcome_result::done;
+    link_ended_ = false;
+    lost_before_outcome_ = false;
     emit step_started(step);
     switch (step) {
     case Provision_step::connect:
@@ -170,6 +193,8 @@ void Unit_provisioning::fail(const QString &reason)
     step_timed_ = false;
     record_.failed_step = step_name(step_);
     record_.reason = reason;
+    record_.unit_lost = is_loss(last_result_) ||
+                        (last_result_ != Outcome_result::done && lost_before_outcome_);
     finish(false);
 }
 
@@ -196,6 +221,8 @@ void Unit_provisioning::take_outcome(const Outcome &outcome)
     if (!running_ || !then_ || outcome.kind != awaited_kind_)
         return;
     bound_.stop();
+    last_result_ = outcome.result;
+    lost_before_outcome_ = link_ended_;
     const auto then = std::move(then_);
     then_ = nullptr;
     then(outcome);
@@ -257,6 +284,10 @@ void Unit_provisioning::run_firmware()
             [this](const Firmware_round_trip::Result &result) {
                 firmware_->deleteLater();
                 firmware_ = nullptr;
+                // The link ends by design while the unit restarts: only the outcome says
+                // whether it went away for good.
+                last_result_ = result.outcome.result;
+                lost_before_outcome_ = false;
                 if (!result.version_after.isEmpty())
                     record_.firmware_after = result.version_after;
                 if (!result.outcome.ok() || !result.came_back)
