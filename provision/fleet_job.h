@@ -54,7 +54,8 @@ struct Fleet_job {
     QDateTime next_start; // invalid: now
     QString worker;       // the worker holding it, or that held it last
     QString token;        // the lease of the running attempt
-    QDateTime lease_until;
+    QDateTime lease_until; // on the store's clock
+    int lease_ms = 0;      // its campaign's lease: how long one lasts from a renewal
     QString step;   // the running attempt's step, or the one the last attempt ended at
     QString reason; // why it is not done (the last failure, the skip), or empty
     QDateTime started;

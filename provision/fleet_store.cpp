@@ -21,7 +21,7 @@ namespace
 constexpr char job_columns[] =
     "j.id, j.campaign_id, c.name, j.seq, j.target, j.unit_id, j.imei, j.state, j.attempts, "
     "j.failures, j.next_start_ms, j.worker, j.lease_token, j.lease_until_ms, j.step, j.reason, "
-    "j.started_ms, j.ended_ms, c.waves, c.jobs";
+    "j.started_ms, j.ended_ms, c.waves, c.jobs, c.lease_ms";
 
 QStringList schema(bool postgresql)
 {
@@ -164,6 +164,7 @@ Fleet_job job_from(const QSqlQuery &q)
     job.ended = time_of(q.value(i++).toLongLong());
     const QList<Fleet_campaign::Wave> waves = waves_from(q.value(i++).toString());
     job.wave = wave_of(waves, job.seq, q.value(i++).toInt());
+    job.lease_ms = int(q.value(i++).toLongLong());
     return job;
 }
 
@@ -221,8 +222,6 @@ std::unique_ptr<Fleet_store> Fleet_store::open(const QString &location, QString 
             *error = reason;
         return nullptr;
     }
-    if (location.isEmpty())
-        where.path = QFileInfo(where.path).absoluteDir().filePath(QStringLiteral("fleet.sqlite"));
     std::unique_ptr<Fleet_store> store(new Fleet_store(where));
     if (!store->connect(error) || !store->create_tables(error))
         return nullptr;
@@ -508,8 +507,7 @@ std::optional<QList<Fleet_summary>> Fleet_store::summaries(const QString &name, 
                              "expires_ms, all_units, jobs, waves, open_wave, stop_failures, "
                              "stop_percent, stop_after, parallel, retries, steps "
                              "FROM fleet_campaigns WHERE ? = '' OR name = ? ORDER BY id"));
-    q.addBindValue(name);
-    q.addBindValue(name);
+    bind(q, {name, name});
     if (!q.exec()) {
         fail(q, error);
         return std::nullopt;
@@ -642,6 +640,25 @@ std::optional<QList<Fleet_attempt>> Fleet_store::attempts(qint64 job_id, QString
         list << a;
     }
     return list;
+}
+
+std::optional<QHash<qint64, Provision_record>> Fleet_store::latest_records(qint64 campaign_id,
+                                                                            QString *error)
+{
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT a.job_id, a.record FROM fleet_attempts a JOIN fleet_jobs j "
+                             "ON j.id = a.job_id WHERE j.campaign_id = ? AND a.record <> '' "
+                             "ORDER BY a.job_id, a.number"));
+    q.addBindValue(campaign_id);
+    if (!q.exec()) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    QHash<qint64, Provision_record> records;
+    while (q.next())
+        records.insert(q.value(0).toLongLong(),
+                       Provision_json::to_record(Provision_json::object(q.value(1).toString())));
+    return records;
 }
 
 std::optional<Fleet_campaign> Fleet_store::definition(qint64 campaign_id, QString *error)
@@ -843,6 +860,18 @@ bool Fleet_store::make_listed_jobs(qint64 campaign_id, QString *error)
         }
     }
     return commit(error);
+}
+
+std::optional<bool> Fleet_store::has_work(QString *error)
+{
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT 1 FROM fleet_jobs j JOIN fleet_campaigns c ON c.id = "
+                               "j.campaign_id WHERE c.state = 'active' AND j.state IN "
+                               "('pending', 'running') LIMIT 1"))) {
+        fail(q, error);
+        return std::nullopt;
+    }
+    return q.next();
 }
 
 std::optional<QStringList> Fleet_store::units_to_identify(QString *error)
@@ -1218,6 +1247,7 @@ std::optional<Fleet_store::Finished> Fleet_store::finish(const QString &token,
         }
     }
     finished.state = state;
+    finished.reason = reason;
     const Fleet_attempt_outcome outcome = record.ok                 ? Fleet_attempt_outcome::ok
                                           : how == Ending::stopped ? Fleet_attempt_outcome::stopped
                                                                    : Fleet_attempt_outcome::failed;

@@ -6,6 +6,7 @@
 #include "provision_record.h"
 #include "store_location.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -50,6 +51,9 @@ public:
     std::optional<QList<Fleet_summary>> summaries(const QString &name, QString *error);
     std::optional<QList<Fleet_job>> jobs(qint64 campaign_id, QString *error);
     std::optional<QList<Fleet_attempt>> attempts(qint64 job_id, QString *error);
+    // The record of each job's latest attempt that has one, by job id.
+    std::optional<QHash<qint64, Provision_record>> latest_records(qint64 campaign_id,
+                                                                   QString *error);
     // The campaign as its workers run it: its steps (with the firmware's bytes, checked against
     // the SHA-256 taken when it was added) and its [run] and [stop] values.
     std::optional<Fleet_campaign> definition(qint64 campaign_id, QString *error);
@@ -70,6 +74,8 @@ public:
     // The units the relay lists now: jobs of campaigns for `all` units are made for new ones,
     // and targets given by IMEI are matched to units whose IMEI is known.
     bool take_list(const QStringList &unit_ids, QString *error);
+    // Whether a job of an active campaign is pending or running.
+    std::optional<bool> has_work(QString *error);
     // Listed units whose IMEI must be read before a target given by IMEI can be found.
     std::optional<QStringList> units_to_identify(QString *error);
     bool learn_unit(const QString &unit_id, const QString &imei, int unit_type, QString *error);
@@ -99,6 +105,7 @@ public:
     struct Finished {
         bool ours = false; // false: the lease had gone to another worker; the job is theirs
         Fleet_job_state state = Fleet_job_state::pending;
+        QString reason; // why the job is not done, as the store keeps it
     };
     // Ends the attempt with its record; the job's new state follows from the record and its
     // campaign's rules (retries, backoff, expiry), and the campaign's waves and stop rule are

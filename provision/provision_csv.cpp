@@ -67,6 +67,11 @@ QString Provision_csv::row(const Provision_record &r)
     return quoted.join(QLatin1Char(','));
 }
 
+QString Provision_csv::field(const QString &text)
+{
+    return csv_field(text);
+}
+
 QByteArray Provision_csv::text(const QList<Provision_record> &records)
 {
     QString text = QLatin1String(header) + QStringLiteral("\r\n");

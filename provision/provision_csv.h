@@ -15,4 +15,6 @@ public:
     static const char header[];
     static QByteArray text(const QList<Provision_record> &records);
     static QString row(const Provision_record &record);
+    // One field by the same rules (quoted when it holds a comma, a quote or a line break).
+    static QString field(const QString &text);
 };
