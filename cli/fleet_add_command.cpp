@@ -55,7 +55,8 @@ int run_fleet_add(const cli_global_options &, const QByteArrayList &args)
         return Fleet_command::failure(name, QStringLiteral("the campaign is refused; nothing was "
                                                            "stored"));
     }
-    const std::unique_ptr<Fleet_store> store = Fleet_command::open_store(name, location);
+    const std::unique_ptr<Fleet_store> store =
+        Fleet_command::open_store(name, location, Fleet_command::Missing::make);
     if (!store)
         return 1;
     switch (store->add(*campaign, &problem)) {

@@ -6,6 +6,10 @@
 #include "fleet_status_command.h"
 #include "fleet_store.h"
 #include "fleet_work_command.h"
+#include "provision_store.h"
+#include "store_location.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 #include <iterator>
@@ -79,8 +83,16 @@ QString prefix(const QString &command)
 
 } // namespace
 
-std::unique_ptr<Fleet_store> Fleet_command::open_store(const QString &command, const QString &location)
+std::unique_ptr<Fleet_store> Fleet_command::open_store(const QString &command,
+                                                        const QString &location, Missing missing)
 {
+    if (missing == Missing::refuse && !Store_location::is_address(location)) {
+        const QString path = location.isEmpty() ? Provision_store::default_location() : location;
+        if (!QFileInfo::exists(path)) {
+            failure(command, QStringLiteral("no store at %1 (fleet add makes one)").arg(path));
+            return nullptr;
+        }
+    }
     QString error;
     std::unique_ptr<Fleet_store> store = Fleet_store::open(location, &error);
     if (!store)

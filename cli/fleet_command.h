@@ -23,8 +23,11 @@ public:
     };
 
     // The store --store names (empty: the default file), or nothing with the reason printed
-    // as "configurator-cli fleet NAME: REASON".
-    static std::unique_ptr<Fleet_store> open_store(const QString &command, const QString &location);
+    // as "configurator-cli fleet NAME: REASON". Only `fleet add` makes a SQLite file that is
+    // not there: for the others a mistyped path would show an empty fleet.
+    enum class Missing : uint8_t { make, refuse };
+    static std::unique_ptr<Fleet_store> open_store(const QString &command, const QString &location,
+                                                   Missing missing = Missing::refuse);
     // "2026-12-01 08:00:00 UTC"; empty for no time.
     static QString utc(const QDateTime &time);
     // "configurator-cli fleet NAME: MESSAGE" on standard error; returns 1.
