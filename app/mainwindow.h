@@ -17,6 +17,7 @@ class Can_update_controller;
 class Changed_settings_controller;
 class Connection_controller;
 class Firmware_update_controller;
+class Fleet_controller;
 class Device_config;
 class Label_controller;
 class Language_controller;
@@ -68,6 +69,7 @@ public:
     Settings_history_controller *settings_history() const { return settings_kept; }
     Firmware_update_controller *firmware_update() const { return firmware; }
     Production_controller *production_view() const { return station; }
+    Fleet_controller *fleet_view() const { return fleet; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -116,4 +118,5 @@ private:
     Settings_history_controller *settings_kept = nullptr; // every read and write kept, "История"
     Firmware_update_controller *firmware = nullptr;       // an update that keeps the settings
     Production_controller *station = nullptr;   // a recipe run on a fixture's slots
+    Fleet_controller *fleet = nullptr;          // the fleet's campaigns as the workers leave them
 };
