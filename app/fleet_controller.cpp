@@ -3,6 +3,7 @@
 #include "fleet_history_dialog.h"
 #include "fleet_store.h"
 #include "peer_text.h"
+#include "production_tile.h"
 #include "provision_store.h"
 #include "store_location.h"
 #include "user_dialogs.h"
@@ -16,11 +17,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -63,6 +67,8 @@ QTableView *table(QWidget *parent, const QString &object_name, QStandardItemMode
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     view->setWordWrap(false);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
     return view;
 }
 
@@ -81,6 +87,15 @@ void set_row(QStandardItemModel &model, int row, const QStringList &texts)
         if (item->text() != texts[column])
             item->setText(texts[column]);
     }
+}
+
+// A step as records name it ("settings"), in the operator's words.
+QString step_words(const QString &name)
+{
+    for (int step = 0; step < int(Provision_step::count); ++step)
+        if (step_name(Provision_step(step)) == name)
+            return Production_tile::step_words(Provision_step(step));
+    return name;
 }
 
 QString local_time(const QDateTime &time)
@@ -124,7 +139,7 @@ void Fleet_controller::build_page()
 
     campaign_model_ = new QStandardItemModel(0, campaign_columns, this);
     campaigns_ = table(page_, QStringLiteral("FleetCampaigns"), campaign_model_);
-    campaigns_->setMaximumHeight(200);
+    campaigns_->setMaximumHeight(140);
     column->addWidget(campaigns_);
 
     auto *control_row = new QHBoxLayout;
@@ -149,7 +164,7 @@ void Fleet_controller::build_page()
     failures_title_ = new QLabel(page_);
     failures_ = new QListWidget(page_);
     failures_->setObjectName(QStringLiteral("FleetFailures"));
-    failures_->setMaximumWidth(420);
+    failures_->setMaximumWidth(300);
     failures_title_->setBuddy(failures_);
     failures_column->addWidget(failures_title_);
     failures_column->addWidget(failures_, 1);
@@ -158,6 +173,7 @@ void Fleet_controller::build_page()
     job_model_ = new QStandardItemModel(0, job_columns, this);
     jobs_ = table(page_, QStringLiteral("FleetJobs"), job_model_);
     jobs_title_->setBuddy(jobs_);
+
     jobs_column->addWidget(jobs_title_);
     jobs_column->addWidget(jobs_, 1);
     lower->addLayout(failures_column, 1);
@@ -238,9 +254,30 @@ void Fleet_controller::retranslate()
     job_model_->setHorizontalHeaderLabels({tr("Устройство"), tr("IMEI"), tr("Волна"),
                                            tr("Состояние"), tr("Попытки"), tr("Работник"),
                                            tr("Шаг"), tr("Причина")});
+    size_job_columns();
     show_campaigns();
     show_campaign_details();
     show_jobs();
+}
+
+// Each column as wide as its title or the widest text it holds, whichever is wider; the
+// reason takes the rest.
+void Fleet_controller::size_job_columns()
+{
+    const QFontMetrics cells = jobs_->fontMetrics();
+    const QFontMetrics titles = jobs_->horizontalHeader()->fontMetrics();
+    const QList<QPair<int, QString>> widest = {
+        {job_unit, QStringLiteral("000000000")},       {job_imei, QStringLiteral("860000000000000")},
+        {job_wave, QStringLiteral("00")},
+        {job_state, Fleet_history_dialog::state_words(Fleet_job_state::skipped)},
+        {job_attempts, QStringLiteral("00")},          {job_worker, QStringLiteral("depot-pc-00")},
+        {job_step, Production_tile::step_words(Provision_step::connect)}};
+    for (const auto &[index, text] : widest)
+        jobs_->setColumnWidth(
+            index, std::max(cells.horizontalAdvance(text),
+                            titles.horizontalAdvance(job_model_->headerData(index, Qt::Horizontal)
+                                                         .toString())) +
+                       20);
 }
 
 // ---- reading the store
@@ -366,18 +403,62 @@ void Fleet_controller::show_campaign_details()
     }
     QString text = tr("Тип устройства %1; %2; %3.")
                        .arg(s.unit_type)
-                       .arg(s.steps, s.all_units ? tr("все устройства сервера (пока %1)").arg(s.targets)
-                                                 : tr("устройств: %1").arg(s.targets));
+                       .arg(steps_text(s), s.all_units
+                                               ? tr("все устройства сервера (пока %1)").arg(s.targets)
+                                               : tr("устройств: %1").arg(s.targets));
     text += QLatin1Char(' ') + tr("Волны: %1.").arg(waves.join(QStringLiteral("; ")));
     if (s.stop.given())
         text += QLatin1Char(' ') + tr("Правило остановки: %1.").arg(s.stop.text());
-    if (!s.state_reason.isEmpty())
-        text += QLatin1Char(' ') + tr("Состояние: %1.").arg(Peer_text::shown(s.state_reason));
+    if (const QString why = state_reason_words(s.state_reason); !why.isEmpty())
+        text += QLatin1Char(' ') + tr("Состояние: %1.").arg(why);
     details_->setText(text);
     for (const auto &[reason, count] : s.failures)
         failures_->addItem(tr("%1 — %2").arg(count).arg(Peer_text::shown(reason)));
     if (s.failures.isEmpty())
         failures_->addItem(tr("Ошибок нет"));
+}
+
+// Why a campaign is in its state, as the store words it for every front end, in the window's
+// language; a text of another form is shown as it is.
+QString Fleet_controller::state_reason_words(const QString &reason)
+{
+    static const QRegularExpression stop_rule(QStringLiteral(
+        "^the stop rule \\((.*)\\) paused it: (\\d+) failed of (\\d+) ended in wave (\\d+)$"));
+    if (const QRegularExpressionMatch m = stop_rule.match(reason); m.hasMatch())
+        return tr("приостановлена правилом остановки (%1): ошибок %2 из %3 завершённых в "
+                  "волне %4")
+            .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4));
+    if (reason == QLatin1String("paused by the operator"))
+        return tr("приостановлена оператором");
+    if (reason == QLatin1String("cancelled by the operator"))
+        return tr("отменена оператором");
+    if (reason == QLatin1String("expired"))
+        return tr("срок кампании истёк");
+    if (reason == QLatin1String("every job ended"))
+        return QString(); // the state says it
+    return Peer_text::shown(reason);
+}
+
+// What the campaign does to each unit, in the window's language.
+QString Fleet_controller::steps_text(const Fleet_summary &s)
+{
+    if (!s.recipe)
+        return s.steps;
+    const Provision_recipe &r = *s.recipe;
+    QStringList parts;
+    if (!r.firmware_version.isEmpty())
+        parts << tr("прошивка %1").arg(r.firmware_version);
+    if (!r.template_stream.isEmpty())
+        parts << tr("шаблон настроек %1").arg(QFileInfo(r.template_file).fileName());
+    if (!r.patch_stream.isEmpty())
+        parts << tr("изменение настроек %1").arg(QFileInfo(r.patch_file).fileName());
+    if (r.can_update == Provision_recipe::Can_update::latest)
+        parts << tr("CAN: последняя версия");
+    else if (r.can_update == Provision_recipe::Can_update::version)
+        parts << tr("CAN: версия %1").arg(r.can_version);
+    if (!r.checks.isEmpty())
+        parts << tr("проверок: %1").arg(r.checks.size());
+    return parts.isEmpty() ? tr("только опознание") : parts.join(QStringLiteral(", "));
 }
 
 void Fleet_controller::show_jobs()
@@ -398,15 +479,17 @@ void Fleet_controller::show_jobs()
             job_list_.clear();
     }
     shown_campaign_ = id;
-    const QString state_names[] = {tr("ожидает"), tr("идёт"),     tr("готово"),    tr("ошибка"),
-                                   tr("истекло"), tr("отменено"), tr("пропущено")};
     for (int row = 0; row < job_list_.size(); ++row) {
         const Fleet_job &job = job_list_[row];
+        // The step says where a job is, or where it stopped; a done one has none to show.
+        const bool step_matters = job.state != Fleet_job_state::done &&
+                                  job.state != Fleet_job_state::skipped && job.attempts > 0;
         set_row(*job_model_, row,
                 {Peer_text::shown(job.unit_id.isEmpty() ? job.target : job.unit_id),
                  Peer_text::shown(job.imei), QString::number(job.wave + 1),
-                 state_names[int(job.state)], QString::number(job.attempts),
-                 Peer_text::shown(job.worker), job.step, Peer_text::shown(job.reason)});
+                 Fleet_history_dialog::state_words(job.state), QString::number(job.attempts),
+                 Peer_text::shown(job.worker), step_matters ? step_words(job.step) : QString(),
+                 Peer_text::shown(job.reason)});
     }
     job_model_->setRowCount(int(job_list_.size()));
 }

@@ -75,11 +75,14 @@ signals:
 private:
     void build_page();
     void retranslate();
+    void size_job_columns();
     void show_campaigns();
     void show_campaign_details();
     void show_jobs();
     void update_buttons();
     int selected_campaign() const; // index into summaries_, or -1
+    static QString steps_text(const Fleet_summary &summary);
+    static QString state_reason_words(const QString &reason);
     void control(int what);
 
     Dialogs dialogs_;

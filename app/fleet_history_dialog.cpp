@@ -65,13 +65,36 @@ Fleet_history_dialog::Fleet_history_dialog(const Fleet_job &job,
     resize(720, 600);
 }
 
+QString Fleet_history_dialog::state_words(Fleet_job_state state)
+{
+    switch (state) {
+    case Fleet_job_state::pending:
+        return tr("ожидает");
+    case Fleet_job_state::running:
+        return tr("идёт");
+    case Fleet_job_state::done:
+        return tr("готово");
+    case Fleet_job_state::failed:
+        return tr("ошибка");
+    case Fleet_job_state::expired:
+        return tr("истекло");
+    case Fleet_job_state::cancelled:
+        return tr("отменено");
+    case Fleet_job_state::skipped:
+        return tr("пропущено");
+    case Fleet_job_state::count:
+        break;
+    }
+    return QString();
+}
+
 QString Fleet_history_dialog::html(const Fleet_job &job, const QList<Fleet_attempt> &attempts)
 {
     QString text = QStringLiteral("<table cellspacing=2 cellpadding=2>");
     text += row(tr("Цель кампании"), job.target);
     text += row(tr("Устройство на сервере"), job.unit_id);
     text += row(tr("IMEI"), job.imei);
-    text += row(tr("Состояние"), job_state_name(job.state));
+    text += row(tr("Состояние"), state_words(job.state));
     text += row(tr("Причина"), job.reason);
     text += row(tr("Попыток"), QString::number(job.attempts));
     text += QStringLiteral("</table>");
@@ -87,8 +110,10 @@ QString Fleet_history_dialog::html(const Fleet_job &job, const QList<Fleet_attem
         text += row(tr("Начало"), local_time(a.started));
         text += row(tr("Конец"), local_time(a.ended));
         text += row(tr("Итог"), outcome_text(a.outcome));
-        text += row(tr("Шаг"), a.step);
-        text += row(tr("Причина"), a.reason);
+        if (!a.record) { // the record says where and why itself
+            text += row(tr("Шаг"), a.step);
+            text += row(tr("Причина"), a.reason);
+        }
         text += QStringLiteral("</table>");
         if (a.record)
             text += Provision_record_dialog::html(*a.record);

@@ -15,6 +15,8 @@ public:
     Fleet_history_dialog(const Fleet_job &job, const QList<Fleet_attempt> &attempts,
                          QWidget *parent = nullptr);
 
+    // A job's state in the operator's words ("ожидает", "готово", ...).
+    static QString state_words(Fleet_job_state state);
     // The history as the dialog shows it (HTML).
     static QString html(const Fleet_job &job, const QList<Fleet_attempt> &attempts);
 };

@@ -535,6 +535,7 @@ std::optional<QList<Fleet_summary>> Fleet_store::summaries(const QString &name, 
         const std::optional<Provision_recipe> steps =
             Provision_json::to_steps(Provision_json::object(q.value(i++).toString()));
         s.steps = steps ? steps_text(*steps) : QStringLiteral("(not readable)");
+        s.recipe = steps;
         for (int w = 0; w < waves.size(); ++w) {
             Fleet_summary::Wave wave;
             wave.size = waves[w].text;

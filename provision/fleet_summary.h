@@ -2,6 +2,8 @@
 
 #include "fleet_campaign.h"
 #include "fleet_job.h"
+#include "provision_recipe.h"
+#include "provision_recipe.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <optional>
 
 // Where a campaign stands.
 enum class Fleet_campaign_state : uint8_t {
@@ -41,7 +45,8 @@ struct Fleet_summary {
     Fleet_campaign_state state = Fleet_campaign_state::active;
     QString state_reason; // why paused, cancelled, expired
     int unit_type = 0;
-    QString steps; // "firmware ZV41-4.0.0; settings patch apn.txt; checks 1"
+    QString steps; // "firmware ZV41-4.0.0; settings: patch apn.txt; 1 checks", in English
+    std::optional<Provision_recipe> recipe; // the steps themselves (without the firmware bytes)
     QDateTime created;
     QDateTime expires; // invalid: never
     bool all_units = false;

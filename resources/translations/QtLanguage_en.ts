@@ -512,30 +512,6 @@ Settings changed by the update: %2. The ticked ones are restored from the copy r
         <translation>No failures</translation>
     </message>
     <message>
-        <source>ожидает</source>
-        <translation>pending</translation>
-    </message>
-    <message>
-        <source>готово</source>
-        <translation>done</translation>
-    </message>
-    <message>
-        <source>ошибка</source>
-        <translation>failed</translation>
-    </message>
-    <message>
-        <source>истекло</source>
-        <translation>expired</translation>
-    </message>
-    <message>
-        <source>отменено</source>
-        <translation>cancelled</translation>
-    </message>
-    <message>
-        <source>пропущено</source>
-        <translation>skipped</translation>
-    </message>
-    <message>
         <source>Отменить кампанию «%1»? Задания, которые ещё не начаты, будут отменены; идущие остановятся на следующем шаге. Отмену нельзя вернуть.</source>
         <translation>Cancel the campaign &quot;%1&quot;? Jobs not started yet are cancelled; running ones stop at their next step. A cancel cannot be undone.</translation>
     </message>
@@ -550,6 +526,50 @@ Settings changed by the update: %2. The ticked ones are restored from the copy r
     <message>
         <source>%1 (%2): ждёт; устройств: %3</source>
         <translation>%1 (%2): waiting; units: %3</translation>
+    </message>
+    <message>
+        <source>прошивка %1</source>
+        <translation>firmware %1</translation>
+    </message>
+    <message>
+        <source>шаблон настроек %1</source>
+        <translation>settings template %1</translation>
+    </message>
+    <message>
+        <source>изменение настроек %1</source>
+        <translation>settings patch %1</translation>
+    </message>
+    <message>
+        <source>CAN: последняя версия</source>
+        <translation>CAN: the latest version</translation>
+    </message>
+    <message>
+        <source>CAN: версия %1</source>
+        <translation>CAN: version %1</translation>
+    </message>
+    <message>
+        <source>проверок: %1</source>
+        <translation>checks: %1</translation>
+    </message>
+    <message>
+        <source>только опознание</source>
+        <translation>identification only</translation>
+    </message>
+    <message>
+        <source>приостановлена правилом остановки (%1): ошибок %2 из %3 завершённых в волне %4</source>
+        <translation>paused by the stop rule (%1): %2 failed of %3 ended in wave %4</translation>
+    </message>
+    <message>
+        <source>приостановлена оператором</source>
+        <translation>paused by the operator</translation>
+    </message>
+    <message>
+        <source>отменена оператором</source>
+        <translation>cancelled by the operator</translation>
+    </message>
+    <message>
+        <source>срок кампании истёк</source>
+        <translation>the campaign&apos;s expiry has passed</translation>
     </message>
 </context>
 <context>
@@ -633,6 +653,30 @@ Settings changed by the update: %2. The ticked ones are restored from the copy r
     <message>
         <source>Шаг</source>
         <translation>Step</translation>
+    </message>
+    <message>
+        <source>ожидает</source>
+        <translation>pending</translation>
+    </message>
+    <message>
+        <source>готово</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>истекло</source>
+        <translation>expired</translation>
+    </message>
+    <message>
+        <source>отменено</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>пропущено</source>
+        <translation>skipped</translation>
     </message>
 </context>
 <context>

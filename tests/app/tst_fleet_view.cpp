@@ -154,7 +154,8 @@ void tst_fleet_view::campaigns_and_jobs_as_the_store_has_them()
     QCOMPARE((QStringList{cell(jobs, 0, 3), cell(jobs, 1, 3), cell(jobs, 2, 3), cell(jobs, 3, 3)}),
              (QStringList{"готово", "ошибка", "идёт", "ожидает"}));
     QCOMPARE(cell(jobs, 1, 7), QStringLiteral("the unit refused the settings"));
-    QCOMPARE(cell(jobs, 2, 6), QStringLiteral("settings"));
+    QCOMPARE(cell(jobs, 2, 6), QStringLiteral("настройки"));
+    QCOMPARE(cell(jobs, 0, 6), QString()); // a done job stopped nowhere
     QCOMPARE(cell(jobs, 2, 5), QStringLiteral("w1"));
     QCOMPARE(view->failures_view()->count(), 1);
     QCOMPARE(view->failures_view()->item(0)->text(),
@@ -176,6 +177,9 @@ void tst_fleet_view::follows_the_store_live()
 {
     view->campaigns_view()->selectRow(1);
     QCOMPARE(view->jobs_view()->model()->rowCount(), 1);
+    auto *details = view->page()->findChild<QLabel *>("FleetCampaignDetails");
+    QVERIFY2(details->text().endsWith(QStringLiteral("Состояние: приостановлена оператором.")),
+             qPrintable(details->text()));
     QString error;
     QCOMPARE(workers->control("later", Fleet_store::Control::resume, &error),
              Fleet_store::Control_result::done);
