@@ -207,6 +207,7 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("sleep"), &Simulator::set_sleep},
         {QStringLiteral("wake"), &Simulator::set_sleep},
         {QStringLiteral("refuse-settings"), &Simulator::refuse_settings},
+        {QStringLiteral("wakes-in"), &Simulator::wakes_in},
     };
     const auto handler = unit_commands.find(command);
     if (handler == unit_commands.end())
@@ -555,6 +556,21 @@ QString Simulator::refuse_settings(Hosted_unit &unit, const QStringList &args)
         return error(QStringLiteral("refuse-settings takes nothing or off"));
     unit.unit->set_refuse_settings(args.size() == 1);
     return ok();
+}
+
+// "wakes-in": milliseconds until the unit is next awake by its cycle (0: awake now), or
+// "never" while it is kept asleep.
+QString Simulator::wakes_in(Hosted_unit &unit, const QStringList &args)
+{
+    if (args.size() != 1)
+        return error(QStringLiteral("wakes-in takes no arguments"));
+    if (unit.kept_asleep)
+        return ok(QStringLiteral("never"));
+    const double cycle = options.sleep_on_s + options.sleep_off_s;
+    if (cycle <= 0 || !asleep_by_cycle(unit))
+        return ok(QStringLiteral("0"));
+    const double at = std::fmod(double(since_start.elapsed()) / 1000.0 + unit.sleep_phase_s, cycle);
+    return ok(QString::number(qint64((cycle - at) * 1000)));
 }
 
 // Each unit's phase is drawn once: a unit wakes at an hour of its own, as vehicles do.

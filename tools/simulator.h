@@ -61,6 +61,7 @@ private:
     QString plug(Hosted_unit &unit, const QStringList &args);
     QString set_sleep(Hosted_unit &unit, const QStringList &args);
     QString refuse_settings(Hosted_unit &unit, const QStringList &args);
+    QString wakes_in(Hosted_unit &unit, const QStringList &args);
 
     void start_sleep_cycles();
     // Puts every unit to sleep or wakes it as its cycle says; a link to a unit falling asleep

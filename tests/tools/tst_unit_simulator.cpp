@@ -408,7 +408,9 @@ void Tst_unit_simulator::relay_units_sleep()
     QCOMPARE(type_of(client.read_packet()), 16);
     QCOMPARE(listed_ids(client), (QList<QByteArray>{"A1", "7002"}));
     QCOMPARE(client.connect_to("7001"), 2);
+    QCOMPARE(relay.query("@7001 wakes-in"), QStringLiteral("never"));
     QVERIFY(relay.send("@7001 wake"));
+    QCOMPARE(relay.query("@7001 wakes-in"), QStringLiteral("0"));
     QCOMPARE(client.connect_to("7001"), 0);
 
     Simulator_process cycling;
