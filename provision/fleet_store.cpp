@@ -310,6 +310,9 @@ bool Fleet_store::connect(QString *error)
         return false;
     }
     QSqlQuery query(db);
+    // "Already exists, skipping" and the like are the server's chatter, not the user's news.
+    if (postgresql() && !query.exec(QStringLiteral("SET client_min_messages = warning")))
+        return fail(query, error);
     // Each connection has its own list of the units the relay shows it.
     if (!query.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fleet_listed "
                                    "(unit_id TEXT PRIMARY KEY)")))
@@ -786,11 +789,19 @@ bool Fleet_store::take_list(const QStringList &unit_ids, QString *error)
         rollback();
         return false;
     }
-    if (!unit_ids.isEmpty()) {
-        q.prepare(QStringLiteral("INSERT INTO fleet_listed (unit_id) VALUES (?) "
-                                 "ON CONFLICT (unit_id) DO NOTHING"));
-        q.addBindValue(QVariant(unit_ids));
-        if (!q.execBatch()) {
+    // Many rows a statement: a relay lists thousands of units, and one round trip each would
+    // cost seconds every pass.
+    constexpr int rows_per_statement = 500;
+    for (int first = 0; first < unit_ids.size(); first += rows_per_statement) {
+        const QStringList part = unit_ids.mid(first, rows_per_statement);
+        QStringList rows;
+        for (int i = 0; i < part.size(); ++i)
+            rows << QStringLiteral("(?)");
+        q.prepare(QStringLiteral("INSERT INTO fleet_listed (unit_id) VALUES %1 "
+                                 "ON CONFLICT (unit_id) DO NOTHING")
+                      .arg(rows.join(QLatin1Char(','))));
+        bind(q, QVariantList(part.cbegin(), part.cend()));
+        if (!q.exec()) {
             fail(q, error);
             rollback();
             return false;
@@ -1036,6 +1047,22 @@ bool Fleet_store::advance(qint64 campaign_id, qint64 now, QString *error)
     return commit(error);
 }
 
+// Whether the campaign's rules may have something to do after a job of it ended: a failure for
+// the stop rule, or no job left to run in its open waves. Asked without a lock, so that the
+// ends of many workers do not queue on the campaign's row while its waves still have work.
+bool Fleet_store::needs_advance(const Campaign_row &c, Fleet_job_state ended)
+{
+    if (c.state != Fleet_campaign_state::active)
+        return false;
+    if (ended == Fleet_job_state::failed && c.stop.given())
+        return true;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("SELECT 1 FROM fleet_jobs WHERE campaign_id = ? AND seq < ? AND "
+                             "state IN ('pending', 'running') LIMIT 1"));
+    bind(q, {c.id, c.open_end()});
+    return !q.exec() || !q.next(); // a failed look leaves it to the locked one
+}
+
 std::optional<Fleet_job> Fleet_store::take_job(const QString &worker, const QSet<qint64> &full,
                                                QString *error)
 {
@@ -1053,15 +1080,21 @@ std::optional<Fleet_job> Fleet_store::take_job(const QString &worker, const QSet
         return std::nullopt;
     }
     qint64 taken = 0, lease = 0;
-    QSqlQuery pick(database());
-    pick.prepare(QStringLiteral(
-                     "SELECT j.id FROM fleet_jobs j JOIN fleet_listed l ON l.unit_id = j.unit_id "
-                     "WHERE j.campaign_id = ? AND j.seq < ? AND ((j.state = 'pending' AND "
-                     "j.next_start_ms <= ?) OR (j.state = 'running' AND j.lease_until_ms < ?)) "
-                     "AND NOT EXISTS (SELECT 1 FROM fleet_jobs o WHERE o.unit_id = j.unit_id AND "
-                     "o.id <> j.id AND o.state = 'running' AND o.lease_until_ms >= ?) "
-                     "ORDER BY j.seq LIMIT 1") +
-                 (postgresql() ? QStringLiteral(" FOR UPDATE OF j SKIP LOCKED") : QString()));
+    // The lowest job waiting in an open wave, its backoff passed, else one whose worker let its
+    // lease run out; on a listed unit that no other job runs on. Two queries, each one index
+    // range, rather than one that reads every job past those done.
+    const QString clause = postgresql() ? QStringLiteral(" FOR UPDATE OF j SKIP LOCKED") : QString();
+    const QString on_a_free_listed_unit = QStringLiteral(
+        "AND EXISTS (SELECT 1 FROM fleet_listed l WHERE l.unit_id = j.unit_id) AND NOT EXISTS "
+        "(SELECT 1 FROM fleet_jobs o WHERE o.unit_id = j.unit_id AND o.id <> j.id AND "
+        "o.state = 'running' AND o.lease_until_ms >= ?) ORDER BY j.seq LIMIT 1");
+    QSqlQuery pending(database()), expired(database());
+    pending.prepare(QStringLiteral("SELECT j.id FROM fleet_jobs j WHERE j.campaign_id = ? AND "
+                                   "j.state = 'pending' AND j.seq < ? AND j.next_start_ms <= ? ") +
+                    on_a_free_listed_unit + clause);
+    expired.prepare(QStringLiteral("SELECT j.id FROM fleet_jobs j WHERE j.campaign_id = ? AND "
+                                   "j.state = 'running' AND j.seq < ? AND j.lease_until_ms < ? ") +
+                    on_a_free_listed_unit + clause);
     while (!taken && campaigns.next()) {
         const qint64 id = campaigns.value(0).toLongLong();
         if (full.contains(id))
@@ -1069,19 +1102,23 @@ std::optional<Fleet_job> Fleet_store::take_job(const QString &worker, const QSet
         const int open_end = Fleet_campaign::wave_end(waves_from(campaigns.value(2).toString()),
                                                       campaigns.value(3).toInt(),
                                                       campaigns.value(1).toInt());
-        bind(pick, {id, open_end, *now, *now, *now});
-        if (!pick.exec()) {
-            fail(pick, error);
-            rollback();
-            return std::nullopt;
-        }
-        if (pick.next()) {
-            taken = pick.value(0).toLongLong();
-            lease = campaigns.value(4).toLongLong();
+        for (QSqlQuery *pick : {&pending, &expired}) {
+            bind(*pick, {id, open_end, *now, *now});
+            if (!pick->exec()) {
+                fail(*pick, error);
+                rollback();
+                return std::nullopt;
+            }
+            if (pick->next()) {
+                taken = pick->value(0).toLongLong();
+                lease = campaigns.value(4).toLongLong();
+                break;
+            }
         }
     }
     campaigns.finish();
-    pick.finish();
+    pending.finish();
+    expired.finish();
     if (!taken) {
         rollback();
         return std::nullopt;
@@ -1266,7 +1303,7 @@ std::optional<Fleet_store::Finished> Fleet_store::finish(const QString &token,
     }
     if (!commit(error))
         return std::nullopt;
-    if (finished.ours && !advance(c->id, *now, error))
+    if (finished.ours && needs_advance(*c, state) && !advance(c->id, *now, error))
         return std::nullopt;
     return finished;
 }

@@ -130,6 +130,7 @@ private:
 
     std::optional<Campaign_row> campaign_row(qint64 id, bool lock, QString *error);
     bool advance(qint64 campaign_id, qint64 now, QString *error);
+    bool needs_advance(const Campaign_row &campaign, Fleet_job_state ended);
     bool make_listed_jobs(qint64 campaign_id, QString *error);
     bool expire(qint64 now, QString *error);
     std::optional<Fleet_job> job_by_id(qint64 id, QString *error);
