@@ -85,7 +85,9 @@ QString ending(const Fleet_job &job, const Provision_record &record, Fleet_job_s
     case Fleet_job_state::failed:
         return QStringLiteral("FAILED at %1: %2 (no retries left)").arg(record.failed_step, why);
     case Fleet_job_state::pending:
-        return QStringLiteral("not done at %1: %2; pending again").arg(record.failed_step, why);
+        return QStringLiteral("not done at %1: %2; pending again, from %3")
+            .arg(record.failed_step, why,
+                 job.next_start.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
     case Fleet_job_state::expired:
         return QStringLiteral("not done at %1: %2; the campaign has expired").arg(record.failed_step, why);
     case Fleet_job_state::cancelled:

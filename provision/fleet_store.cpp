@@ -1286,6 +1286,7 @@ std::optional<Fleet_store::Finished> Fleet_store::finish(const QString &token,
     }
     finished.state = state;
     finished.reason = reason;
+    finished.next_start = state == Fleet_job_state::pending ? time_of(next_start) : QDateTime();
     const Fleet_attempt_outcome outcome = record.ok                 ? Fleet_attempt_outcome::ok
                                           : how == Ending::stopped ? Fleet_attempt_outcome::stopped
                                                                    : Fleet_attempt_outcome::failed;

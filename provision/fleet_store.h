@@ -106,6 +106,7 @@ public:
         bool ours = false; // false: the lease had gone to another worker; the job is theirs
         Fleet_job_state state = Fleet_job_state::pending;
         QString reason; // why the job is not done, as the store keeps it
+        QDateTime next_start; // pending again: not before this (the store's clock)
     };
     // Ends the attempt with its record; the job's new state follows from the record and its
     // campaign's rules (retries, backoff, expiry), and the campaign's waves and stop rule are

@@ -263,6 +263,7 @@ void Fleet_worker::end_job(const QString &token, const Provision_record &record)
         Fleet_job ended = job;
         ended.state = finished->state;
         ended.reason = finished->reason;
+        ended.next_start = finished->next_start;
         emit job_ended(ended, record, finished->state, true);
     }
     if (jobs_.empty())
@@ -287,6 +288,7 @@ void Fleet_worker::record_pending_ends()
         Fleet_job ended = end.job;
         ended.state = finished->state;
         ended.reason = finished->reason;
+        ended.next_start = finished->next_start;
         if (finished->ours)
             emit job_ended(ended, end.record, finished->state, true);
         else
