@@ -5,11 +5,10 @@
 // the firmware version and the IMEI to identify it, one settings read, the upload, one read to
 // verify. A second campaign on the same unit, which holds the change already, shows a step safe
 // to repeat: nothing is written. Never fails on a figure.
+#include "apn_patch.h"
 #include "bench_output.h"
 #include "fleet_store.h"
 #include "fleet_worker.h"
-#include "settings_catalogue.h"
-#include "settings_text.h"
 #include "simulator_process.h"
 #include "unit_provisioning.h"
 
@@ -45,19 +44,6 @@ int requests(Simulator_process &relay, const QString &unit)
     return relay.query(QStringLiteral("@%1 count request").arg(unit)).toInt();
 }
 
-Provision_recipe apn_patch()
-{
-    const settings_text::Parsed patch = settings_text::to_stream(
-        QStringLiteral("unit-type 41\n3002/0 = \"fleet.example\"\n3002/0+30 = \"\"\n"
-                       "3002/0+46 = \"\"\n"),
-        Settings_catalogue::embedded());
-    Provision_recipe recipe;
-    recipe.unit_type = 41;
-    recipe.patch_stream = patch.stream;
-    recipe.patch_file = QStringLiteral("apn.txt");
-    return recipe;
-}
-
 TServerAddress server_of(const Simulator_process &relay)
 {
     TServerAddress server;
@@ -70,7 +56,7 @@ bool run_recipe(Simulator_process &relay, const QString &unit)
 {
     Unit_provisioning::Options options;
     options.station = QStringLiteral("bench");
-    Unit_provisioning run(apn_patch(), Unit_session::Target::relay_unit(server_of(relay), unit),
+    Unit_provisioning run(apn_patch_recipe(), Unit_session::Target::relay_unit(server_of(relay), unit),
                           options);
     QSignalSpy finished(&run, &Unit_provisioning::finished);
     run.start();
@@ -84,7 +70,7 @@ bool run_campaign(Fleet_store &store, Simulator_process &relay, const QString &n
 {
     Fleet_campaign campaign;
     campaign.name = name;
-    campaign.recipe = apn_patch();
+    campaign.recipe = apn_patch_recipe();
     campaign.targets = QStringList{unit};
     campaign.waves = {Fleet_campaign::Wave{true, 100, QStringLiteral("100%")}};
     QString error;

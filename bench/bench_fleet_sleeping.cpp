@@ -10,10 +10,9 @@
 // to the bound is what carries over to the unscaled fleet. BENCH_FLEET_SCALE=1 is the fleet
 // itself (some ten minutes). The store is the PostgreSQL server libpq's variables name (run it
 // inside pg_virtualenv), else a SQLite file. Never fails on a figure.
+#include "apn_patch.h"
 #include "bench_output.h"
 #include "fleet_store.h"
-#include "settings_catalogue.h"
-#include "settings_text.h"
 #include "simulator_process.h"
 #include "throwaway_database.h"
 #include "unit_provisioning.h"
@@ -41,8 +40,6 @@ namespace
 
 constexpr int unit_count = 500;
 constexpr int worker_count = 4;
-const QByteArray patch_text = "unit-type 41\n3002/0 = \"fleet.example\"\n3002/0+30 = \"\"\n"
-                              "3002/0+46 = \"\"\n";
 
 double percentile(std::vector<double> values, double share)
 {
@@ -59,10 +56,7 @@ double one_job_ms(int reply_delay_ms)
     if (!relay.start({"--relay", "--fleet", "1:41"}) ||
         !relay.send(QStringLiteral("fault delay %1 always").arg(reply_delay_ms)))
         return -1;
-    Provision_recipe recipe;
-    recipe.unit_type = 41;
-    recipe.patch_stream =
-        settings_text::to_stream(QString::fromUtf8(patch_text), Settings_catalogue::embedded()).stream;
+    const Provision_recipe recipe = apn_patch_recipe();
     TServerAddress server;
     server.address = QStringLiteral("127.0.0.1");
     server.port = relay.relay_port();
@@ -144,7 +138,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < unit_count; ++i)
         units += QByteArray::number(2001 + i) + '\n';
     const QString campaign_file = folder.filePath(QStringLiteral("apn.ini"));
-    if (!write_file(folder.filePath(QStringLiteral("apn.txt")), patch_text) ||
+    if (!write_file(folder.filePath(QStringLiteral("apn.txt")), apn_patch_text()) ||
         !write_file(folder.filePath(QStringLiteral("units.txt")), units) ||
         !write_file(campaign_file, "[unit]\ntype = 41\n[settings]\npatch = apn.txt\n[campaign]\n"
                                    "name = APN\n[targets]\nunits = @units.txt\n[run]\n"

@@ -3,7 +3,6 @@
 #include "fleet_campaign.h"
 #include "fleet_command.h"
 #include "fleet_store.h"
-#include "option_scanner.h"
 
 #include <QStringList>
 
@@ -30,23 +29,12 @@ QString what_it_does(const Fleet_campaign &c)
 
 int run_fleet_add(const cli_global_options &, const QByteArrayList &args)
 {
-    QString path, location;
-    Option_scanner scanner(
-        [&path](const QByteArray &operand) -> QString {
-            if (!path.isEmpty())
-                return QStringLiteral("give one campaign file only");
-            path = QString::fromLocal8Bit(operand);
-            return QString();
-        },
-        [&location](const QByteArray &option, const QByteArray &value) -> QString {
-            if (option != "--store")
-                return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(option));
-            location = QString::fromLocal8Bit(value);
-            return QString();
-        });
-    if (const QString error = scanner.scan(args); !error.isEmpty() || path.isEmpty())
+    Fleet_command::Arguments arguments;
+    if (const QString error = Fleet_command::scanner(name, arguments).scan(args);
+        !error.isEmpty() || arguments.operand.isEmpty())
         return Fleet_command::usage_error(name, error.isEmpty() ? QStringLiteral("needs CAMPAIGN.ini")
                                                                 : error);
+    const QString &path = arguments.operand, &location = arguments.store;
     // Every mistake of the file is reported before anything is stored.
     QString problem;
     const std::optional<Fleet_campaign> campaign = Fleet_campaign::load(path, &problem);

@@ -83,6 +83,29 @@ QString prefix(const QString &command)
 
 } // namespace
 
+Option_scanner Fleet_command::scanner(const QString &command, Arguments &arguments,
+                                      Option_scanner::Option more)
+{
+    return Option_scanner(
+        [&arguments, command](const QByteArray &operand) -> QString {
+            if (!arguments.operand.isEmpty())
+                return QStringLiteral("fleet %1 takes one %2")
+                    .arg(command, command == QLatin1String("add") ? QStringLiteral("campaign file")
+                                                                  : QStringLiteral("campaign"));
+            arguments.operand = QString::fromLocal8Bit(operand);
+            return QString();
+        },
+        [&arguments, more](const QByteArray &option, const QByteArray &value) -> QString {
+            if (option == "--store") {
+                arguments.store = QString::fromLocal8Bit(value);
+                return QString();
+            }
+            if (more)
+                return more(option, value);
+            return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(option));
+        });
+}
+
 std::unique_ptr<Fleet_store> Fleet_command::open_store(const QString &command,
                                                         const QString &location, Missing missing)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli_command.h"
+#include "option_scanner.h"
 
 #include <QByteArrayList>
 #include <QDateTime>
@@ -21,6 +22,15 @@ public:
         const char *name;
         int (*run)(const cli_global_options &options, const QByteArrayList &args);
     };
+
+    // The arguments most fleet commands take: one operand (a file or a campaign's name) and
+    // --store. `more` reads a command's other options; without it they are unknown.
+    struct Arguments {
+        QString operand;
+        QString store;
+    };
+    static Option_scanner scanner(const QString &command, Arguments &arguments,
+                                  Option_scanner::Option more = nullptr);
 
     // The store --store names (empty: the default file), or nothing with the reason printed
     // as "configurator-cli fleet NAME: REASON". Only `fleet add` makes a SQLite file that is

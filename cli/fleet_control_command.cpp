@@ -2,29 +2,17 @@
 
 #include "fleet_command.h"
 #include "fleet_store.h"
-#include "option_scanner.h"
 
 namespace
 {
 
 int control(const QString &name, Fleet_store::Control what, const QByteArrayList &args)
 {
-    QString campaign, location;
-    Option_scanner scanner(
-        [&campaign](const QByteArray &operand) -> QString {
-            if (!campaign.isEmpty())
-                return QStringLiteral("give one campaign only");
-            campaign = QString::fromLocal8Bit(operand);
-            return QString();
-        },
-        [&location](const QByteArray &option, const QByteArray &value) -> QString {
-            if (option != "--store")
-                return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(option));
-            location = QString::fromLocal8Bit(value);
-            return QString();
-        });
-    if (const QString error = scanner.scan(args); !error.isEmpty() || campaign.isEmpty())
+    Fleet_command::Arguments arguments;
+    if (const QString error = Fleet_command::scanner(name, arguments).scan(args);
+        !error.isEmpty() || arguments.operand.isEmpty())
         return Fleet_command::usage_error(name, error.isEmpty() ? QStringLiteral("needs NAME") : error);
+    const QString &campaign = arguments.operand, &location = arguments.store;
     const std::unique_ptr<Fleet_store> store = Fleet_command::open_store(name, location);
     if (!store)
         return 1;

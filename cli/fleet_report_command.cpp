@@ -2,7 +2,6 @@
 
 #include "fleet_command.h"
 #include "fleet_store.h"
-#include "option_scanner.h"
 #include "output_file.h"
 #include "provision_csv.h"
 
@@ -38,23 +37,16 @@ QString row(const Fleet_job &job, const std::optional<Provision_record> &record)
 
 int run_fleet_report(const cli_global_options &, const QByteArrayList &args)
 {
-    QString campaign, location, csv;
-    Option_scanner scanner(
-        [&campaign](const QByteArray &operand) -> QString {
-            if (!campaign.isEmpty())
-                return QStringLiteral("give one campaign only");
-            campaign = QString::fromLocal8Bit(operand);
-            return QString();
-        },
-        [&](const QByteArray &option, const QByteArray &value) -> QString {
-            if (option == "--store")
-                location = QString::fromLocal8Bit(value);
-            else if (option == "--csv")
-                csv = QString::fromLocal8Bit(value);
-            else
+    Fleet_command::Arguments arguments;
+    QString csv;
+    const Option_scanner scanner = Fleet_command::scanner(
+        name, arguments, [&csv](const QByteArray &option, const QByteArray &value) -> QString {
+            if (option != "--csv")
                 return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(option));
+            csv = QString::fromLocal8Bit(value);
             return QString();
         });
+    const QString &campaign = arguments.operand, &location = arguments.store;
     QString error = scanner.scan(args);
     if (error.isEmpty() && campaign.isEmpty())
         error = QStringLiteral("needs NAME");

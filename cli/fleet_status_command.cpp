@@ -2,7 +2,6 @@
 
 #include "fleet_command.h"
 #include "fleet_store.h"
-#include "option_scanner.h"
 #include "peer_text.h"
 
 #include <QJsonArray>
@@ -101,24 +100,13 @@ QStringList as_text(const Fleet_summary &s)
 
 int run_fleet_status(const cli_global_options &, const QByteArrayList &args)
 {
-    QString campaign, location;
+    Fleet_command::Arguments arguments;
     bool json = false;
-    Option_scanner scanner(
-        [&campaign](const QByteArray &operand) -> QString {
-            if (!campaign.isEmpty())
-                return QStringLiteral("give one campaign only");
-            campaign = QString::fromLocal8Bit(operand);
-            return QString();
-        },
-        [&location](const QByteArray &option, const QByteArray &value) -> QString {
-            if (option != "--store")
-                return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(option));
-            location = QString::fromLocal8Bit(value);
-            return QString();
-        });
+    Option_scanner scanner = Fleet_command::scanner(name, arguments);
     scanner.add_switch("--json", [&json] { json = true; });
     if (const QString error = scanner.scan(args); !error.isEmpty())
         return Fleet_command::usage_error(name, error);
+    const QString &campaign = arguments.operand, &location = arguments.store;
     const std::unique_ptr<Fleet_store> store = Fleet_command::open_store(name, location);
     if (!store)
         return 1;
