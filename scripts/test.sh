@@ -23,9 +23,10 @@ configure_and_test() {   # <build dir> <ctest label filter or ""> <cmake args...
 }
 
 # The normal build's tests run beside a throwaway PostgreSQL cluster (pg_virtualenv sets PGHOST
-# and the rest for them), and the record store's PostgreSQL cases must run, not skip.
+# and the rest for them; -t keeps the cluster in a temporary folder even as root, so a crashed run
+# leaves no cluster behind to block the next), and the record store's PostgreSQL cases must run, not skip.
 echo "== normal build (with a throwaway PostgreSQL server)"
-test_wrapper=(env CONFIGURATOR_REQUIRE_POSTGRESQL=1 pg_virtualenv)
+test_wrapper=(env CONFIGURATOR_REQUIRE_POSTGRESQL=1 pg_virtualenv -t)
 configure_and_test build/normal "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONFIGURATOR_WERROR=ON
 test_wrapper=()
 

@@ -832,6 +832,57 @@ Made in Russia</translation>
         <source>:/icons/Zorv_logo.png</source>
         <translation>:/icons/Zorv_logo_en.png</translation>
     </message>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+</context>
+<context>
+    <name>Live_snapshot</name>
+    <message>
+        <source>Система</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Навигация</source>
+        <translation>Navigation</translation>
+    </message>
+    <message>
+        <source>Входы/выходы</source>
+        <translation>Inputs/outputs</translation>
+    </message>
+    <message>
+        <source>Сеть</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>CAN числовые</source>
+        <translation>CAN numeric</translation>
+    </message>
+    <message>
+        <source>CAN приборы</source>
+        <translation>CAN instruments</translation>
+    </message>
+    <message>
+        <source>CAN охрана</source>
+        <translation>CAN security</translation>
+    </message>
+    <message>
+        <source>CAN спецтехника</source>
+        <translation>CAN special machinery</translation>
+    </message>
+    <message>
+        <source>Блок расширения</source>
+        <translation>Extension board</translation>
+    </message>
+    <message>
+        <source>Радиометки</source>
+        <translation>NRF beacons</translation>
+    </message>
+    <message>
+        <source>Группа %1</source>
+        <translation>Group %1</translation>
+    </message>
 </context>
 <context>
     <name>Log_controller</name>
@@ -2292,6 +2343,10 @@ the connection is kept permanently</translation>
         <source>Настройки сервера %1</source>
         <translation>Server %1 settings</translation>
     </message>
+    <message>
+        <source>PIN-код сервера</source>
+        <translation>Server PIN</translation>
+    </message>
 </context>
 <context>
     <name>Settings_compare_dialog</name>
@@ -2633,6 +2688,10 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <source>… ещё %1, уточните запрос</source>
         <translation>… %1 more, narrow the search</translation>
     </message>
+    <message>
+        <source>Очистить поиск</source>
+        <translation>Clear the search</translation>
+    </message>
 </context>
 <context>
     <name>Settings_verification</name>
@@ -2676,6 +2735,196 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>%1 %, осталось %2</source>
         <translation>%1 %, %2 left</translation>
+    </message>
+</context>
+<context>
+    <name>Support_bundle</name>
+    <message>
+        <source>Настройка</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Программа, устройство, версии, время</source>
+        <translation>Program, unit, versions, time</translation>
+    </message>
+    <message>
+        <source>Настройки в виде текста</source>
+        <translation>Settings as text</translation>
+    </message>
+    <message>
+        <source>Отличия настроек от последней записи «Истории»</source>
+        <translation>Settings against the latest settings history entry</translation>
+    </message>
+    <message>
+        <source>Текущие значения одной страницы состояния</source>
+        <translation>Live values of one state page</translation>
+    </message>
+    <message>
+        <source>LOG устройства</source>
+        <translation>The unit&apos;s LOG</translation>
+    </message>
+    <message>
+        <source>Последние сообщения строки состояния</source>
+        <translation>Recent status texts</translation>
+    </message>
+    <message>
+        <source>Настройки программы</source>
+        <translation>Program settings</translation>
+    </message>
+    <message>
+        <source>Список файлов и скрытых значений</source>
+        <translation>List of the files and the masked values</translation>
+    </message>
+    <message>
+        <source>скрыто полностью</source>
+        <translation>hidden whole</translation>
+    </message>
+    <message>
+        <source>видны 2 последних знака</source>
+        <translation>last 2 characters shown</translation>
+    </message>
+</context>
+<context>
+    <name>Support_bundle_controller</name>
+    <message numerus="yes">
+        <source>текущие значения: не считаны за %n с</source>
+        <translation>
+            <numerusform>live values: not read within %n s</numerusform>
+            <numerusform>live values: not read within %n s</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>текущие значения: связь с устройством потеряна</source>
+        <translation>live values: the link to the unit was lost</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки…</source>
+        <translation>Support bundle…</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: чтение текущих значений, страница %1 из %2</source>
+        <translation>Support bundle: reading live values, page %1 of %2</translation>
+    </message>
+    <message>
+        <source>текущие значения, группа %1: %2</source>
+        <translation>live values, group %1: %2</translation>
+    </message>
+    <message>
+        <source>Сохранить отчёт для поддержки</source>
+        <translation>Save the support bundle</translation>
+    </message>
+    <message>
+        <source>Архивы ZIP (*.zip)</source>
+        <translation>ZIP archives (*.zip)</translation>
+    </message>
+    <message>
+        <source>Файл существует</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>File %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки сохранён в файл %1</source>
+        <translation>Support bundle saved to %1</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: чтение текущих значений всех страниц</source>
+        <translation>Support bundle: reading the live values of every page</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: текущие значения всех страниц считаны</source>
+        <translation>Support bundle: the live values of every page read</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: не считаны %1</source>
+        <translation>Support bundle: not read: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Support_bundle_dialog</name>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Размер</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Что в нём</source>
+        <translation>What it holds</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Как скрыто</source>
+        <translation>How it is masked</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки</source>
+        <translation>Support bundle</translation>
+    </message>
+    <message>
+        <source>Отчёт соберёт в один ZIP-архив то, что нужно поддержке. PIN-коды, пароли, номера телефонов и ключи в нём скрыты.</source>
+        <translation>The bundle puts what support needs into one ZIP archive. PINs, passwords, phone numbers and keys are masked in it.</translation>
+    </message>
+    <message>
+        <source>Файлы отчёта:</source>
+        <translation>Files of the bundle:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n байт</source>
+        <translation>
+            <numerusform>%n byte</numerusform>
+            <numerusform>%n bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Скрытые значения:</source>
+        <translation>Masked values:</translation>
+    </message>
+    <message>
+        <source>пусто, скрывать нечего</source>
+        <translation>empty, nothing to mask</translation>
+    </message>
+    <message>
+        <source>Настройки программы: %1</source>
+        <translation>Program settings: %1</translation>
+    </message>
+    <message>
+        <source>Не вошло в отчёт: %1.</source>
+        <translation>Not in the bundle: %1.</translation>
+    </message>
+    <message>
+        <source>Сохранить…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Theme_controller</name>
+    <message>
+        <source>Вид</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Контрастная тема</source>
+        <translation>High-contrast theme</translation>
     </message>
 </context>
 <context>
