@@ -413,7 +413,7 @@ void Fleet_controller::show_campaign_details()
         text += QLatin1Char(' ') + tr("Состояние: %1.").arg(why);
     details_->setText(text);
     for (const auto &[reason, count] : s.failures)
-        failures_->addItem(tr("%1 — %2").arg(count).arg(Peer_text::shown(reason)));
+        failures_->addItem(tr("%1 — %2").arg(count).arg(peer_text::escaped(reason)));
     if (s.failures.isEmpty())
         failures_->addItem(tr("Ошибок нет"));
 }
@@ -436,7 +436,7 @@ QString Fleet_controller::state_reason_words(const QString &reason)
         return tr("срок кампании истёк");
     if (reason == QLatin1String("every job ended"))
         return QString(); // the state says it
-    return Peer_text::shown(reason);
+    return peer_text::escaped(reason);
 }
 
 // What the campaign does to each unit, in the window's language.
@@ -485,11 +485,11 @@ void Fleet_controller::show_jobs()
         const bool step_matters = job.state != Fleet_job_state::done &&
                                   job.state != Fleet_job_state::skipped && job.attempts > 0;
         set_row(*job_model_, row,
-                {Peer_text::shown(job.unit_id.isEmpty() ? job.target : job.unit_id),
-                 Peer_text::shown(job.imei), QString::number(job.wave + 1),
+                {peer_text::escaped(job.unit_id.isEmpty() ? job.target : job.unit_id),
+                 peer_text::escaped(job.imei), QString::number(job.wave + 1),
                  Fleet_history_dialog::state_words(job.state), QString::number(job.attempts),
-                 Peer_text::shown(job.worker), step_matters ? step_words(job.step) : QString(),
-                 Peer_text::shown(job.reason)});
+                 peer_text::escaped(job.worker), step_matters ? step_words(job.step) : QString(),
+                 peer_text::escaped(job.reason)});
     }
     job_model_->setRowCount(int(job_list_.size()));
 }

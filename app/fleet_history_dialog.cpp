@@ -15,7 +15,7 @@ QString row(const QString &caption, const QString &value)
 {
     return QStringLiteral("<tr><th align=left>%1</th><td>%2</td></tr>")
         .arg(caption.toHtmlEscaped(),
-             value.isEmpty() ? QStringLiteral("—") : Peer_text::shown(value).toHtmlEscaped());
+             value.isEmpty() ? QStringLiteral("—") : peer_text::escaped(value).toHtmlEscaped());
 }
 
 QString local_time(const QDateTime &when)
@@ -50,7 +50,7 @@ Fleet_history_dialog::Fleet_history_dialog(const Fleet_job &job,
     : QDialog(parent)
 {
     setWindowTitle(tr("История устройства %1 в кампании %2")
-                       .arg(Peer_text::shown(job.unit_id.isEmpty() ? job.target : job.unit_id),
+                       .arg(peer_text::escaped(job.unit_id.isEmpty() ? job.target : job.unit_id),
                             job.campaign));
     auto *column = new QVBoxLayout(this);
     auto *text = new QTextBrowser(this);

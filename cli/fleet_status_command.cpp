@@ -92,7 +92,7 @@ QStringList as_text(const Fleet_summary &s)
         counts << QStringLiteral("%1 %2").arg(s.counts[size_t(i)]).arg(job_state_name(Fleet_job_state(i)));
     lines << QStringLiteral("  jobs: %1").arg(counts.join(QStringLiteral(", ")));
     for (const auto &[reason, count] : s.failures)
-        lines << QStringLiteral("  failed %1: %2").arg(count).arg(Peer_text::shown(reason));
+        lines << QStringLiteral("  failed %1: %2").arg(count).arg(peer_text::escaped(reason));
     return lines;
 }
 

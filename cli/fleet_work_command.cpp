@@ -47,7 +47,7 @@ QString take_option(const QByteArray &option, const QByteArray &value, Work_opti
         o.store = text;
     } else if (option == "--worker") {
         o.worker = text.trimmed();
-        if (o.worker.isEmpty() || o.worker.size() > 64 || Peer_text::shown(o.worker) != o.worker)
+        if (o.worker.isEmpty() || o.worker.size() > 64 || peer_text::escaped(o.worker) != o.worker)
             return QStringLiteral("--worker takes a name of 1 to 64 printable characters");
     } else if (option == "--poll") {
         bool ok = false;
@@ -69,12 +69,12 @@ QString now_text()
 void say(const Fleet_job &job, const QString &what)
 {
     Fleet_command::print(QStringLiteral("%1 %2 %3: %4")
-                             .arg(now_text(), job.campaign, Peer_text::shown(job.unit_id), what));
+                             .arg(now_text(), job.campaign, peer_text::escaped(job.unit_id), what));
 }
 
 QString ending(const Fleet_job &job, const Provision_record &record, Fleet_job_state state)
 {
-    const QString why = Peer_text::shown(job.reason.isEmpty() ? record.reason : job.reason);
+    const QString why = peer_text::escaped(job.reason.isEmpty() ? record.reason : job.reason);
     switch (state) {
     case Fleet_job_state::done:
         return record.settings_held ? QStringLiteral("done: it held the settings already "
@@ -109,7 +109,7 @@ void show(Fleet_worker &worker)
     });
     QObject::connect(&worker, &Fleet_worker::job_identified,
                      [](const Fleet_job &job, const QString &imei) {
-                         say(job, QStringLiteral("IMEI %1").arg(Peer_text::shown(imei)));
+                         say(job, QStringLiteral("IMEI %1").arg(peer_text::escaped(imei)));
                      });
     QObject::connect(&worker, &Fleet_worker::job_ended,
                      [](const Fleet_job &job, const Provision_record &record,
@@ -126,7 +126,7 @@ void show(Fleet_worker &worker)
     QObject::connect(&worker, &Fleet_worker::problem, [](const QString &text) {
         std::fprintf(stderr, "%s configurator-cli fleet work: %s\n",
                      now_text().toLocal8Bit().constData(),
-                     Peer_text::shown(text).toLocal8Bit().constData());
+                     peer_text::escaped(text).toLocal8Bit().constData());
     });
 }
 

@@ -530,6 +530,8 @@ void capture_fleet(MainWindow &window)
     language->setCurrentIndex(0);
     QTest::qWait(300);
     save(&window, QStringLiteral("ru_fleet_done"));
+}
+
 // Shows the support bundle's preview, pictures it and declines it.
 class picturing_dialogs : public scripted_dialogs
 {
