@@ -121,7 +121,8 @@ void Unit_provisioning::begin(Provision_step step)
     step_ = step;
     if (!applies(step))
         return begin(Provision_step(int(step) + 1));
-    if (stop_asked_)
+    // Past the last step the unit's work is whole: a stop asked now loses none of it.
+    if (stop_asked_ && step != Provision_step::record)
         return fail(tr("остановлено до начала шага"));
     step_started_ = QDateTime::currentDateTimeUtc();
     step_clock_.start();

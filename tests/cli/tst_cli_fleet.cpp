@@ -106,6 +106,8 @@ private slots:
     void stop_rule_pauses_and_resume_goes_on();
     void other_unit_types_are_skipped_data() { stores(); }
     void other_unit_types_are_skipped();
+    void a_stopped_worker_finishes_its_write_data() { stores(); }
+    void a_stopped_worker_finishes_its_write();
     void expiry_and_cancel_data() { stores(); }
     void expiry_and_cancel();
     void mistakes_data();
@@ -355,6 +357,33 @@ void tst_cli_fleet::other_unit_types_are_skipped()
                                  QStringLiteral("3601: skipped: unit type 36, the campaign is for "
                                                 "type 41; nothing was written$")),
                              1000) != QString());
+}
+
+// SIGTERM in the middle of a write: the write ends and is verified, no new job starts, and the
+// worker says so and exits 0.
+void tst_cli_fleet::a_stopped_worker_finishes_its_write()
+{
+    QVERIFY(start_fleet({"--fleet", "2:41"}));
+    QVERIFY(relay->send(QStringLiteral("fault delay 30 on upload always")));
+    const QString campaign = write_campaign(
+        QStringLiteral("stopped"), "[targets]\nunits = 2001, 2002\n[run]\nparallel = 1\n");
+    QCOMPARE(fleet({"add", campaign}).exit_code, 0);
+    QStringList args = work_args(QStringLiteral("w1"));
+    args.removeAll(QStringLiteral("--until-idle"));
+    Worker_process worker(args);
+    QVERIFY(!worker.wait_line(QRegularExpression(QStringLiteral(" 2001: settings$")), 20000).isEmpty());
+    worker.stop();
+    QVERIFY2(worker.finish(20000), qPrintable(worker.errors()));
+    QCOMPARE(worker.exit_code(), 0);
+    QVERIFY(!worker.wait_line(QRegularExpression(QStringLiteral(" 2001: done$")), 100).isEmpty());
+    QVERIFY(!worker.wait_line(QRegularExpression(QStringLiteral(" worker w1 stopped: 1 attempts ended$")),
+                              100)
+                 .isEmpty());
+    QVERIFY(holds_the_patch(QStringLiteral("2001")));
+    const QJsonObject jobs = status_of(QStringLiteral("stopped")).value("jobs").toObject();
+    QCOMPARE(jobs.value("done").toInt(), 1);
+    QCOMPARE(jobs.value("pending").toInt(), 1); // 2002 was never started
+    QCOMPARE(settings_taken(QStringLiteral("2002")), 0);
 }
 
 // A unit asleep until the campaign expires ends as expired; a cancelled campaign's jobs end as
