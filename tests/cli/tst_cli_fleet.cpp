@@ -106,6 +106,8 @@ private slots:
     void stop_rule_pauses_and_resume_goes_on();
     void other_unit_types_are_skipped_data() { stores(); }
     void other_unit_types_are_skipped();
+    void a_target_named_by_imei_data() { stores(); }
+    void a_target_named_by_imei();
     void a_stopped_worker_finishes_its_write_data() { stores(); }
     void a_stopped_worker_finishes_its_write();
     void expiry_and_cancel_data() { stores(); }
@@ -357,6 +359,23 @@ void tst_cli_fleet::other_unit_types_are_skipped()
                                  QStringLiteral("3601: skipped: unit type 36, the campaign is for "
                                                 "type 41; nothing was written$")),
                              1000) != QString());
+}
+
+// The relay lists ids; a target named by IMEI is found by reading the listed units' IMEIs
+// (nothing written to them), and only that unit gets the change.
+void tst_cli_fleet::a_target_named_by_imei()
+{
+    QVERIFY(start_fleet({"--fleet", "3:41"}));
+    const QString imei = QString::fromLatin1(
+        QByteArray::fromHex(relay->query(QStringLiteral("@2002 get 5")).toLatin1()).constData());
+    const QString campaign = write_campaign(
+        QStringLiteral("imei"), "[targets]\nunits = " + imei.toLatin1() + "\n");
+    QCOMPARE(fleet({"add", campaign}).exit_code, 0);
+    Worker_process worker(work_args(QStringLiteral("w1")));
+    QVERIFY2(worker.finish(30000), qPrintable(worker.errors()));
+    QCOMPARE(status_of(QStringLiteral("imei")).value("jobs").toObject().value("done").toInt(), 1);
+    QCOMPARE(settings_taken(QStringLiteral("2002")), 1);
+    QCOMPARE(settings_taken(QStringLiteral("2001")) + settings_taken(QStringLiteral("2003")), 0);
 }
 
 // SIGTERM in the middle of a write: the write ends and is verified, no new job starts, and the

@@ -61,6 +61,7 @@ void tst_fleet_campaign::initTestCase()
     QVERIFY(write(QStringLiteral("twice.txt"), "2001\n2002\n2001\n"));
     QVERIFY(write(QStringLiteral("blank.txt"), "# nobody\n\n"));
     QVERIFY(write(QStringLiteral("odd.txt"), "2001\nunit 7\n"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("lists")));
 }
 
 void tst_fleet_campaign::mistakes_data()
@@ -110,9 +111,13 @@ void tst_fleet_campaign::mistakes_data()
         << head + "[targets]\nunits = 1234567890123456\n"
         << QStringList{"C:6: [targets] units: \"1234567890123456\" is neither a relay unit id (1 "
                        "to 15 printable characters, no blanks or commas) nor an IMEI"};
-    QTest::newRow("target file: missing, a folder")
+    QTest::newRow("target file: missing")
         << head + "[targets]\nunits = @gone.txt\n"
         << QStringList{"C:6: [targets] units: no such file: D/gone.txt"};
+    QTest::newRow("target file: a folder")
+        << head + "[targets]\nunits = @lists\n"
+        << QStringList{"C:6: [targets] units: D/lists is not a regular file (a folder, device or "
+                       "pipe)"};
     QTest::newRow("target file: a unit twice")
         << head + "[targets]\nunits = @twice.txt\n"
         << QStringList{"C:6: [targets] units: D/twice.txt:3: 2001 is named twice"};
