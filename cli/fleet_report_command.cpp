@@ -13,24 +13,24 @@ namespace
 const QString name = QStringLiteral("report");
 
 // The job's own columns before the latest attempt's record, in the record report's form.
-const char job_header[] = "campaign,campaign_target,unit_id,wave,state,attempts,job_reason,";
+const char job_header[] = "campaign,campaign_target,unit_id,wave,state,job_reason,";
 
 // `record` none: a job no attempt has ended yet leaves the record's columns empty.
 QString row(const Fleet_job &job, const std::optional<Provision_record> &record)
 {
-    QStringList fields = {job.campaign,
-                          job.target,
-                          job.unit_id,
-                          QString::number(job.wave + 1),
-                          job_state_name(job.state),
-                          QString::number(job.attempts),
-                          job.reason};
+    QStringList fields = {job.campaign,       job.target, job.unit_id, QString::number(job.wave + 1),
+                          job_state_name(job.state), job.reason};
     for (QString &field : fields)
-        field = Provision_csv::field(field);
+        field = Provision_csv::cell(field);
+    // The record's last column, its attempts, is the job's: every attempt counts, also one
+    // that left no record (a worker that was killed).
     const int record_columns = int(QByteArray(Provision_csv::header).count(',')) + 1;
-    return fields.join(QLatin1Char(',')) + QLatin1Char(',') +
-           (record ? Provision_csv::row(*record)
-                   : QString(record_columns - 1, QLatin1Char(',')));
+    Provision_record latest = record.value_or(Provision_record());
+    latest.attempts = job.attempts;
+    QString record_cells = Provision_csv::row(latest);
+    if (!record) // nothing but the attempts to say
+        record_cells = QString(record_columns - 1, QLatin1Char(',')) + QString::number(job.attempts);
+    return fields.join(QLatin1Char(',')) + QLatin1Char(',') + record_cells;
 }
 
 } // namespace

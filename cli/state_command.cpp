@@ -4,6 +4,7 @@
 #include "device_config.h"
 #include "live_snapshot.h"
 #include "parameter_groups.h"
+#include "peer_text.h"
 #include "state_catalogue.h"
 #include "unit_session.h"
 
@@ -37,8 +38,11 @@ void print_group(int group)
             continue;
         uint8_t bytes[64] = {};
         record.copy_out(record.param_storage(index), bytes, entry.size);
+        // A text from the unit is data: its control characters never reach the terminal.
         std::printf("%u\t%s\t%s\n", unsigned(entry.id), entry.name_en,
-                    Live_snapshot::format_value(entry, bytes).toUtf8().constData());
+                    peer_text::escaped(Live_snapshot::format_value(entry, bytes))
+                        .toUtf8()
+                        .constData());
     }
 }
 

@@ -91,8 +91,8 @@ bool is_name(const QString &name)
 class Campaign_reader
 {
 public:
-    Campaign_reader(const QString &path, const QString &text)
-        : ini_(Recipe_ini::parse(text)), reader_(path, ini_, campaign_form())
+    Campaign_reader(const QString &path, const Recipe_ini &ini, const QString &text)
+        : ini_(ini), reader_(path, ini_, campaign_form())
     {
         campaign_.source = text;
     }
@@ -429,14 +429,19 @@ bool Fleet_campaign::may_be_imei(const QString &text)
 
 std::optional<Fleet_campaign> Fleet_campaign::load(const QString &path, QString *error)
 {
-    const std::optional<QString> text = Recipe_reader::file_text(path, error);
-    if (!text)
+    const std::optional<QByteArray> bytes =
+        Recipe_reader::read_file(path, QStringLiteral("a campaign file"), error);
+    if (!bytes)
         return std::nullopt;
-    return parse(path, *text, error);
+    return read(*bytes, path, error);
 }
 
-std::optional<Fleet_campaign> Fleet_campaign::parse(const QString &path, const QString &text,
-                                                    QString *error)
+std::optional<Fleet_campaign> Fleet_campaign::read(const QByteArray &bytes, const QString &path,
+                                                   QString *error)
 {
-    return Campaign_reader(path, text).read(error);
+    const std::optional<Recipe_ini> ini =
+        Recipe_reader::parse_bytes(bytes, path, QStringLiteral("a campaign file"), error);
+    if (!ini)
+        return std::nullopt;
+    return Campaign_reader(path, *ini, QString::fromUtf8(bytes)).read(error);
 }

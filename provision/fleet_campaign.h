@@ -62,9 +62,9 @@ struct Fleet_campaign {
     QDateTime expiry(const QDateTime &created) const;
 
     static std::optional<Fleet_campaign> load(const QString &path, QString *error);
-    // The same for a campaign's text, as if read from `path`.
-    static std::optional<Fleet_campaign> parse(const QString &path, const QString &text,
-                                               QString *error);
+    // The same for a campaign file's bytes, as if read from `path`.
+    static std::optional<Fleet_campaign> read(const QByteArray &bytes, const QString &path,
+                                              QString *error);
     // A relay unit id as the relay carries it: 1 to 15 bytes of printable ASCII.
     static bool is_unit_id(const QString &text);
     // Fifteen digits: the unit whose IMEI it is (or whose relay id it is).

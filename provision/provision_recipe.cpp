@@ -15,17 +15,21 @@ QString Provision_recipe::store_shown() const
 
 std::optional<Provision_recipe> Provision_recipe::load(const QString &path, QString *error)
 {
-    const std::optional<QString> text = Recipe_reader::file_text(path, error);
-    if (!text)
+    const std::optional<QByteArray> bytes =
+        Recipe_reader::read_file(path, QStringLiteral("a recipe"), error);
+    if (!bytes)
         return std::nullopt;
-    return parse(path, *text, error);
+    return read(*bytes, path, error);
 }
 
-std::optional<Provision_recipe> Provision_recipe::parse(const QString &path, const QString &text,
-                                                        QString *error)
+std::optional<Provision_recipe> Provision_recipe::read(const QByteArray &bytes, const QString &path,
+                                                       QString *error)
 {
-    const Recipe_ini ini = Recipe_ini::parse(text);
-    Recipe_reader reader(path, ini, Recipe_reader::recipe_form());
+    const std::optional<Recipe_ini> ini =
+        Recipe_reader::parse_bytes(bytes, path, QStringLiteral("a recipe"), error);
+    if (!ini)
+        return std::nullopt;
+    Recipe_reader reader(path, *ini, Recipe_reader::recipe_form());
     reader.read_steps();
     reader.read_recipe_sections();
     if (!reader.finish(error))

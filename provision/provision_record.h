@@ -46,4 +46,5 @@ struct Provision_record {
     bool unit_lost = false; // the failure was the unit going away (the link lost, no reply, not
                             // reachable), not something it refused
     QList<Provision_step_time> steps;
+    int attempts = 0; // the unit's runs in the store, as a report counts them; 0: not counted
 };

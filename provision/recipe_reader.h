@@ -27,9 +27,14 @@ public:
     using Form = QList<Section_keys>;
     static Form recipe_form();
 
-    // Reads the file as UTF-8 text (a byte order mark is dropped), at most 1 MiB: the text, or
-    // nothing with `error` set.
-    static std::optional<QString> file_text(const QString &path, QString *error);
+    // A file of this kind (`what`: "a recipe", "a campaign file"), at most
+    // Provision_recipe::max_file_size bytes, or nothing with `error` set.
+    static std::optional<QByteArray> read_file(const QString &path, const QString &what,
+                                               QString *error);
+    // Its lines: UTF-8 text (a byte order mark dropped) without zero bytes, its content within
+    // Provision_recipe::max_content_size; else nothing, with the line at fault in `error`.
+    static std::optional<Recipe_ini> parse_bytes(const QByteArray &bytes, const QString &path,
+                                                 const QString &what, QString *error);
 
     Recipe_reader(const QString &path, const Recipe_ini &ini, const Form &form);
 
@@ -74,6 +79,7 @@ private:
     void read_patch(const Recipe_ini::Entry &patch);
     void read_keep(const Recipe_ini::Entry &keep);
     void read_can();
+    void check_can_update(const Recipe_ini::Entry &update);
     void read_checks();
     bool read_expected(const Recipe_ini::Entry &e, Provision_recipe::Check &check);
     void read_label();

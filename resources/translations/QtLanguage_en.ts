@@ -123,6 +123,30 @@
         <source>CAN-процессор не сообщает о ходе обновления</source>
         <translation>the CAN processor reports no progress</translation>
     </message>
+    <message>
+        <source>остановлено во время обновления ПО CAN-процессора</source>
+        <translation>stopped while the CAN processor&apos;s firmware was being updated</translation>
+    </message>
+    <message>
+        <source>информация о CAN-процессоре не прочитана за %1 с</source>
+        <translation>the CAN processor&apos;s information was not read within %1 s</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора не получено с сервера CAN-LOG за отведённое время</source>
+        <translation>the CAN processor&apos;s firmware did not come from the CAN-LOG server in the time allowed</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора не передано на устройство за %1 с</source>
+        <translation>the CAN processor&apos;s firmware was not uploaded to the unit within %1 s</translation>
+    </message>
+    <message>
+        <source>CAN-процессор не завершил обновление за %1 мин</source>
+        <translation>the CAN processor did not finish its update within %1 min</translation>
+    </message>
+    <message>
+        <source>остановлено после передачи ПО CAN-процессору: его обновление не отслежено</source>
+        <translation>stopped after the firmware went to the CAN processor: its update was not followed</translation>
+    </message>
 </context>
 <context>
     <name>Changed_settings_controller</name>
@@ -2252,20 +2276,12 @@ Made in Russia</translation>
         <translation>the unit list of server %1:%2 was not received</translation>
     </message>
     <message>
-        <source>%1 занято другой станцией</source>
-        <translation>%1 is claimed by another station</translation>
-    </message>
-    <message>
         <source>хранилище записей: %1</source>
         <translation>record store: %1</translation>
     </message>
     <message>
         <source>%1 уже подготовлено (--again готовит снова)</source>
         <translation>%1 is provisioned already (--again provisions it again)</translation>
-    </message>
-    <message>
-        <source>запись устройства %1 не сохранена: %2</source>
-        <translation>the record of unit %1 was not saved: %2</translation>
     </message>
     <message>
         <source>остановлено до начала</source>
@@ -2282,6 +2298,57 @@ Made in Russia</translation>
     <message>
         <source>нет ни одного устройства для подготовки</source>
         <translation>no units to provision</translation>
+    </message>
+    <message>
+        <source>%1: заявка станции %2 просрочена и перенята</source>
+        <translation>%1: the claim of station %2 had run out and is taken over</translation>
+    </message>
+    <message>
+        <source>%1 занято станцией %2 (на связи %3 с назад)</source>
+        <translation>%1 is held by station %2 (seen %3 s ago)</translation>
+    </message>
+    <message>
+        <source>IMEI %1 уже есть в этом прогоне: %2</source>
+        <translation>IMEI %1 is already in this run on %2</translation>
+    </message>
+    <message>
+        <source>IMEI %1</source>
+        <translation>IMEI %1</translation>
+    </message>
+    <message>
+        <source>запись не сохранена в хранилище и оставлена в журнале %1 до его возвращения</source>
+        <translation>the record is not in the store: it is kept in the journal %1 until the store takes it</translation>
+    </message>
+    <message>
+        <source>запись устройства %1 потеряна: %2</source>
+        <translation>the record of %1 is lost: %2</translation>
+    </message>
+    <message>
+        <source>хранилище записей не отвечает (%1): новые устройства не начинаются, повтор через %2 с</source>
+        <translation>the record store does not answer (%1): no new unit starts; trying again in %2 s</translation>
+    </message>
+    <message>
+        <source>хранилище записей снова отвечает</source>
+        <translation>the record store answers again</translation>
+    </message>
+    <message numerus="yes">
+        <source>хранилище записей не отвечает после %n попыток: %1</source>
+        <translation>
+            <numerusform>the record store did not answer after %n try: %1</numerusform>
+            <numerusform>the record store did not answer after %n tries: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>записей из журнала %1 сохранено в хранилище: %2</source>
+        <translation>records from the journal %1 stored: %2</translation>
+    </message>
+    <message>
+        <source>хранилище записей не отвечает</source>
+        <translation>the record store does not answer</translation>
+    </message>
+    <message>
+        <source>%1, на связи %2 с назад</source>
+        <translation>%1, seen %2 s ago</translation>
     </message>
 </context>
 <context>
@@ -3195,6 +3262,14 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <source>этикетка не записана в %1: %2</source>
         <translation>the label was not written to %1: %2</translation>
     </message>
+    <message>
+        <source>остановлено во время шага, на устройство на нём ничего не записано</source>
+        <translation>stopped during the step; nothing was written to the unit in it</translation>
+    </message>
+    <message>
+        <source>шаг не завершился за %1 с</source>
+        <translation>the step did not end within %1 s</translation>
+    </message>
 </context>
 <context>
     <name>Unit_session</name>
@@ -3973,6 +4048,10 @@ is reset when a stop is detected</translation>
     <message>
         <source>Устройство не вернулось после обновления прошивки</source>
         <translation>The unit did not come back after the firmware update</translation>
+    </message>
+    <message>
+        <source>Настройки переданы, но не проверены: связь с устройством потеряна до проверки</source>
+        <translation>Settings uploaded but not verified: the link to the unit was lost before the read-back</translation>
     </message>
 </context>
 </TS>

@@ -442,11 +442,12 @@ void tst_cli_fleet::expiry_and_cancel()
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = file.readAll().split('\n');
-    QVERIFY(rows.at(0).startsWith("campaign,campaign_target,unit_id,wave,state,attempts,"
-                                  "job_reason,imei,"));
-    QVERIFY2(rows.at(1).startsWith("soon,2001,2001,1,done,1,,8600000041"), rows.at(1).constData());
-    QVERIFY2(rows.at(2).startsWith("soon,2002,2002,1,expired,0,not reached before the campaign "
-                                   "expired,,,,,,,,"),
+    QVERIFY(rows.at(0).startsWith("campaign,campaign_target,unit_id,wave,state,job_reason,imei,"));
+    QVERIFY(rows.at(0).endsWith(",reason,attempts\r"));
+    QVERIFY2(rows.at(1).startsWith("soon,2001,2001,1,done,,8600000041"), rows.at(1).constData());
+    QVERIFY2(rows.at(1).endsWith(",ok,,,1\r"), rows.at(1).constData());
+    QVERIFY2(rows.at(2) == "soon,2002,2002,1,expired,not reached before the campaign expired," +
+                               QByteArray(17, ',') + "0\r",
              rows.at(2).constData());
 }
 
