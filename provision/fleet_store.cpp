@@ -1,6 +1,7 @@
 #include "fleet_store.h"
 
-#include "provision_json.h"
+#include "recipe_steps_json.h"
+#include "record_json.h"
 #include "provision_step.h"
 
 #include <QCryptographicHash>
@@ -68,6 +69,16 @@ QStringList schema(bool postgresql)
     };
 }
 
+QString object_text(const QJsonObject &object)
+{
+    return Recipe_steps_json::text(object);
+}
+
+QJsonObject text_object(const QString &text)
+{
+    return Recipe_steps_json::object(text);
+}
+
 QDateTime time_of(qint64 ms)
 {
     return ms > 0 ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC) : QDateTime();
@@ -78,14 +89,14 @@ QString waves_text(const QList<Fleet_campaign::Wave> &waves)
     QJsonArray array;
     for (const Fleet_campaign::Wave &w : waves)
         array.append(w.text);
-    return Provision_json::text(QJsonObject{{QStringLiteral("waves"), array}});
+    return Recipe_steps_json::text(QJsonObject{{QStringLiteral("waves"), array}});
 }
 
 QList<Fleet_campaign::Wave> waves_from(const QString &text)
 {
     QList<Fleet_campaign::Wave> waves;
     for (const QJsonValue &value :
-         Provision_json::object(text).value(QStringLiteral("waves")).toArray()) {
+         Recipe_steps_json::object(text).value(QStringLiteral("waves")).toArray()) {
         Fleet_campaign::Wave w;
         w.text = value.toString();
         w.percent = w.text.endsWith(QLatin1Char('%'));
@@ -422,7 +433,7 @@ Fleet_store::Add_result Fleet_store::add(const Fleet_campaign &c, QString *error
                  waves_text(c.waves), *now, c.stop.failures, c.stop.percent, c.stop.after,
                  c.parallel, c.retries, qint64(c.backoff_first_s * 1000),
                  qint64(c.backoff_longest_s * 1000), qint64(c.lease_s) * 1000,
-                 Provision_json::text(Provision_json::from_steps(c.recipe)), firmware,
+                 Recipe_steps_json::text(Recipe_steps_json::from_steps(c.recipe)), firmware,
                  QString::fromLatin1(
                      QCryptographicHash::hash(firmware, QCryptographicHash::Sha256).toHex()),
                  c.source, c.path});
@@ -536,7 +547,7 @@ std::optional<QList<Fleet_summary>> Fleet_store::summaries(const QString &name, 
         s.parallel = q.value(i++).toInt();
         s.retries = q.value(i++).toInt();
         const std::optional<Provision_recipe> steps =
-            Provision_json::to_steps(Provision_json::object(q.value(i++).toString()));
+            Recipe_steps_json::to_steps(Recipe_steps_json::object(q.value(i++).toString()));
         s.steps = steps ? steps_text(*steps) : QStringLiteral("(not readable)");
         s.recipe = steps;
         for (int w = 0; w < waves.size(); ++w) {
@@ -640,7 +651,7 @@ std::optional<QList<Fleet_attempt>> Fleet_store::attempts(qint64 job_id, QString
                         .value_or(Fleet_attempt_outcome::abandoned);
         a.reason = q.value(7).toString();
         if (const QString record = q.value(8).toString(); !record.isEmpty())
-            a.record = Provision_json::to_record(Provision_json::object(record));
+            a.record = record_json::from_object(text_object(record));
         list << a;
     }
     return list;
@@ -661,7 +672,7 @@ std::optional<QHash<qint64, Provision_record>> Fleet_store::latest_records(qint6
     QHash<qint64, Provision_record> records;
     while (q.next())
         records.insert(q.value(0).toLongLong(),
-                       Provision_json::to_record(Provision_json::object(q.value(1).toString())));
+                       record_json::from_object(text_object(q.value(1).toString())));
     return records;
 }
 
@@ -678,7 +689,7 @@ std::optional<Fleet_campaign> Fleet_store::definition(qint64 campaign_id, QStrin
         return std::nullopt;
     }
     const std::optional<Provision_recipe> steps =
-        Provision_json::to_steps(Provision_json::object(q.value(1).toString()));
+        Recipe_steps_json::to_steps(Recipe_steps_json::object(q.value(1).toString()));
     const QByteArray firmware = q.value(2).toByteArray();
     const QString sha256 = QString::fromLatin1(
         QCryptographicHash::hash(firmware, QCryptographicHash::Sha256).toHex());
@@ -1296,7 +1307,7 @@ std::optional<Fleet_store::Finished> Fleet_store::finish(const QString &token,
     bind(a, {attempt_outcome_name(outcome), *now,
              record.failed_step.isEmpty() ? step_name(Provision_step::record) : record.failed_step,
              record.reason, wrote ? 1 : 0,
-             Provision_json::text(Provision_json::from_record(record)), token});
+             object_text(record_json::to_object(record)), token});
     if (!a.exec()) {
         fail(a, error);
         rollback();
