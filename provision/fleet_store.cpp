@@ -2,6 +2,7 @@
 
 #include "recipe_steps_json.h"
 #include "record_json.h"
+#include "sql_connection.h"
 #include "provision_step.h"
 
 #include <QCryptographicHash>
@@ -278,52 +279,13 @@ bool Fleet_store::fail(const QSqlQuery &query, QString *error) const
 
 bool Fleet_store::connect(QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connection_)
-                          ? database()
-                          : QSqlDatabase::addDatabase(postgresql() ? QStringLiteral("QPSQL")
-                                                                   : QStringLiteral("QSQLITE"),
-                                                      connection_);
-    if (!db.isValid()) {
+    if (const QString problem = Sql_connection::open(location_, connection_); !problem.isEmpty()) {
         if (error)
-            *error = failure(QStringLiteral("Qt's %1 driver is not installed")
-                                 .arg(postgresql() ? QStringLiteral("PostgreSQL (libqt5sql5-psql)")
-                                                   : QStringLiteral("SQLite (libqt5sql5-sqlite)")));
+            *error = failure(problem);
         return false;
     }
-    if (postgresql()) {
-        db.setHostName(location_.host);
-        db.setPort(location_.port);
-        db.setDatabaseName(location_.database);
-        db.setUserName(location_.user);
-        db.setPassword(location_.password);
-        db.setConnectOptions(location_.options);
-    } else {
-        const QFileInfo info(location_.path);
-        if (info.exists() && !info.isFile()) {
-            if (error)
-                *error = failure(QStringLiteral("%1 is not a regular file (a folder, device or "
-                                                "FIFO); it is left as it is")
-                                     .arg(location_.path));
-            return false;
-        }
-        if (!QDir().mkpath(info.absolutePath())) {
-            if (error)
-                *error = failure(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
-            return false;
-        }
-        db.setDatabaseName(location_.path);
-        // Another program on the file waits for this one's transaction instead of failing.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    }
-    if (!db.open()) {
-        if (error)
-            *error = failure(db.lastError().text().simplified());
-        return false;
-    }
+    QSqlDatabase db = database();
     QSqlQuery query(db);
-    // "Already exists, skipping" and the like are the server's chatter, not the user's news.
-    if (postgresql() && !query.exec(QStringLiteral("SET client_min_messages = warning")))
-        return fail(query, error);
     // Each connection has its own list of the units the relay shows it.
     if (!query.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fleet_listed "
                                    "(unit_id TEXT PRIMARY KEY)")))
