@@ -45,6 +45,7 @@ public:
     Throwaway_database &operator=(const Throwaway_database &) = delete;
 
     bool made() const { return made_; }
+    QString name() const { return name_; }
     QString error() const { return error_; }
 
     // postgresql://user:password@host:port/name, each part percent-encoded.
