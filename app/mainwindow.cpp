@@ -6,6 +6,7 @@
 #include "connection_controller.h"
 #include "device_config.h"
 #include "firmware_update_controller.h"
+#include "fleet_controller.h"
 #include "label_controller.h"
 #include "language_controller.h"
 #include "link_meta_types.h"
@@ -78,8 +79,14 @@ MainWindow::MainWindow(QWidget *parent)
         ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
     ui->stackedWidget->addWidget(station->page());
     station->add_menu(ui->menuBar);
+    fleet = new Fleet_controller(
+        ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
+    ui->stackedWidget->addWidget(fleet->page());
+    fleet->add_menu(ui->menuBar);
+    // The production and fleet views are no page of the left-hand column.
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, [this] {
-        if (ui->stackedWidget->currentWidget() == station->page())
+        QWidget *shown = ui->stackedWidget->currentWidget();
+        if (shown == station->page() || shown == fleet->page())
             pages->show_other_view();
     });
     colours = new Theme_controller(this);
