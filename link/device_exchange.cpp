@@ -19,16 +19,16 @@ Device_exchange::Reply Device_exchange::transact(const QByteArray &request, int 
     Reply reply;
     reply.frame = collect_frame(timeout_ms);
     if (reply.frame.isEmpty()) {
-        reply.status = NO_REPLY;
+        reply.status = Status::no_reply;
     } else if (device_message::announced_length(reply.frame) != reply.frame.size()) {
         qCDebug(link_log) << "Recv incomplete message" << reply.frame.size();
-        reply.status = INCOMPLETE;
+        reply.status = Status::incomplete;
     } else {
 #ifdef CONFIGURATOR_FUZZING
-        reply.status = REPLY_OK;
+        reply.status = Status::ok;
 #else
-        reply.status = device_message::crc_matches(reply.frame) ? REPLY_OK : BAD_CRC;
-        if (reply.status == BAD_CRC)
+        reply.status = device_message::crc_matches(reply.frame) ? Status::ok : Status::bad_crc;
+        if (reply.status == Status::bad_crc)
             qCDebug(link_log) << "Recv wrong CRC";
 #endif
     }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+
 class CConfiguratorHandlerPort;
 
 // One request and its reply over the port. The reply is collected until its length field is
@@ -9,14 +11,14 @@ class CConfiguratorHandlerPort;
 class Device_exchange
 {
 public:
-    enum Status {
-        REPLY_OK,
-        NO_REPLY,   // nothing arrived in time (or the link is gone)
-        INCOMPLETE, // part of a frame arrived: counts as a failed check
-        BAD_CRC,    // counts as a failed check
+    enum class Status : uint8_t {
+        ok,
+        no_reply,   // nothing arrived in time (or the link is gone)
+        incomplete, // part of a frame arrived: counts as a failed check
+        bad_crc,    // counts as a failed check
     };
     struct Reply {
-        Status status = NO_REPLY;
+        Status status = Status::no_reply;
         QByteArray frame;
     };
 

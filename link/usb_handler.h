@@ -7,6 +7,8 @@
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
+#include "transaction_result.h"
+#include "transfer_result.h"
 #include "tserveraddress.h"
 #include "unit_command_kind.h"
 
@@ -48,22 +50,19 @@ class usb_handler : public QObject
 {
     Q_OBJECT
 public:
-    enum Transaction_result { NO_REPLY = -1, CHECK_FAILED = 0, SUCCESS = 1 };
-
     explicit usb_handler(QObject *parent = nullptr);
     usb_handler(Device_config &record, const Link_timing &timing, QObject *parent = nullptr);
     ~usb_handler() override;
 
-    // Worker thread: transactions (1 success, 0 failed check, -1 no reply) and transfers
-    // (1 success, 0 error, 2 cancelled).
+    // Worker thread: the transactions and transfers every request is made of.
     void read_parameter_group(int g);
     // Reads these catalogue entries, in this order, as a group read does.
     void read_parameters(const std::vector<int> &indices);
-    int read_setting(uint16_t id, uint16_t subid, uint16_t uuid);
-    int write_setting(uint16_t id, uint16_t subid, uint16_t uuid);
-    int send_command(uint8_t code, const uint8_t *data = nullptr, uint8_t D = 0);
-    int upload_file(const QByteArray &name, const QByteArray &data);
-    int download_file(const QByteArray &name, QByteArray &out);
+    Transaction_result read_setting(uint16_t id, uint16_t subid, uint16_t uuid);
+    Transaction_result write_setting(uint16_t id, uint16_t subid, uint16_t uuid);
+    Transaction_result send_command(uint8_t code, const uint8_t *data = nullptr, uint8_t D = 0);
+    Transfer_result upload_file(const QByteArray &name, const QByteArray &data);
+    Transfer_result download_file(const QByteArray &name, QByteArray &out);
     bool authorise_pin();
     // The serial port the next USB connection opens instead of the program setting's or the
     // USB id search's; empty: those.
@@ -283,7 +282,7 @@ private:
     bool serve_can_info();
     bool record_has_can() const;
     void serve_output(Pending_request kind, int index);
-    Outcome_result write_result(int transaction) const;
+    Outcome_result write_result(Transaction_result transaction) const;
     void report_rejected_records(const QByteArray &stream);
     QString parameter_name(int index) const;
 
