@@ -33,7 +33,7 @@ bool isRelayType(uint8_t type)
 } // namespace
 
 CConfiguratorHandlerPort::CConfiguratorHandlerPort(QObject *parent)
-    : QObject(parent), tcp_socket(new QTcpSocket(this)),
+    : Device_port(parent), tcp_socket(new QTcpSocket(this)),
       server_address(Program_settings::instance().relay_default_address)
 {
     connect(tcp_socket, &QTcpSocket::disconnected, this,

@@ -1,7 +1,7 @@
 #include "device_exchange.h"
 
-#include "cconfiguratorhandlerport.h"
 #include "device_message.h"
+#include "device_port.h"
 #include "frame_assembler.h"
 #include "link_log.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class CConfiguratorHandlerPort;
+class Device_port;
 
 // One request and its reply over the port. The reply is collected until its length field is
 // satisfied or the time-out ends, whichever comes first, and its CRC-32 is verified.
@@ -22,7 +22,7 @@ public:
         QByteArray frame;
     };
 
-    explicit Device_exchange(CConfiguratorHandlerPort &port) : port_(port) {}
+    explicit Device_exchange(Device_port &port) : port_(port) {}
 
     // Writes `request` (only while the port is open) and waits up to `timeout_ms` for the reply.
     Reply transact(const QByteArray &request, int timeout_ms);
@@ -30,5 +30,5 @@ public:
 private:
     QByteArray collect_frame(int timeout_ms);
 
-    CConfiguratorHandlerPort &port_;
+    Device_port &port_;
 };

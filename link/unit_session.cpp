@@ -86,13 +86,14 @@ Unit_session::Target Unit_session::Target::listed_relay_unit(const TServerAddres
     return target;
 }
 
-Unit_session::Unit_session(Device_config &record, const Link_timing &timing, QObject *parent)
+Unit_session::Unit_session(Device_config &record, const Link_timing &timing,
+                           const Device_port::Maker &make_port, QObject *parent)
     : QObject(parent), record_(record)
 {
     register_link_meta_types();
     qRegisterMetaType<Outcome>();
     thread_ = std::make_unique<QThread>();
-    worker_ = new usb_handler(record, timing);
+    worker_ = new usb_handler(record, timing, make_port);
     worker_->moveToThread(thread_.get());
     to_worker_ = new Work_queue;
     to_worker_->moveToThread(thread_.get());

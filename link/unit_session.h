@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_port.h"
 #include "link_timing.h"
 #include "outcome.h"
 #include "status_kind.h"
@@ -68,8 +69,10 @@ public:
     // which): the PIN to try next, or an empty text to give up.
     using Pin_asker = std::function<QString(Outcome_result why)>;
 
+    // `make_port` makes the port the worker drives (a test's port stand-in); empty: the
+    // program's serial/relay port.
     explicit Unit_session(Device_config &record, const Link_timing &timing = Link_timing(),
-                          QObject *parent = nullptr);
+                          const Device_port::Maker &make_port = {}, QObject *parent = nullptr);
     ~Unit_session() override; // closes the link and stops the worker thread (bounded)
 
     void set_pin(const QString &pin);

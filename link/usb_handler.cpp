@@ -130,19 +130,23 @@ Outcome outcome(Request_kind kind, Outcome_result result = Outcome_result::done)
 } // namespace
 
 usb_handler::usb_handler(QObject *parent)
-    : usb_handler(Device_config::shared(), Link_timing(), parent)
+    : usb_handler(Device_config::shared(), Link_timing(), {}, parent)
 {
 }
 
-usb_handler::usb_handler(Device_config &config, const Link_timing &link_timing, QObject *parent)
+usb_handler::usb_handler(Device_config &config, const Link_timing &link_timing,
+                         const Device_port::Maker &make_port, QObject *parent)
     : QObject(parent), pin(Program_settings::instance().default_pin), record(config),
       timing(link_timing)
 {
     verify_after_write.store(Program_settings::instance().verify_after_write);
     register_link_meta_types();
-    port = new CConfiguratorHandlerPort(this);
+    std::unique_ptr<Device_port> made =
+        make_port ? make_port() : std::make_unique<CConfiguratorHandlerPort>();
+    port = made.release();
+    port->setParent(this);
     port->set_timing(timing);
-    connect(port, &CConfiguratorHandlerPort::device_lost, this, &usb_handler::on_device_lost);
+    connect(port, &Device_port::device_lost, this, &usb_handler::on_device_lost);
     exchange = std::make_unique<Device_exchange>(*port);
     transfer = new File_transfer(*exchange, timing, disconnect_requested, irq_flag, this);
     connect(transfer, &File_transfer::bar_percentage, this,
@@ -477,7 +481,7 @@ bool usb_handler::report_find_result(uint8_t result)
 
 QString usb_handler::serial_problem_text() const
 {
-    using P = CConfiguratorHandlerPort::Serial_problem;
+    using P = Device_port::Serial_problem;
     const QString name = port->serialPortName();
     // A port named in the program settings is said to come from there; one named for this
     // connection (the command line's --serial) is not.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_port.h"
 #include "link_timing.h"
 #include "outcome.h"
 #include "settings_verification.h"
@@ -24,7 +25,6 @@
 #include <mutex>
 #include <vector>
 
-class CConfiguratorHandlerPort;
 class Device_config;
 class Device_exchange;
 class File_transfer;
@@ -51,7 +51,9 @@ class usb_handler : public QObject
     Q_OBJECT
 public:
     explicit usb_handler(QObject *parent = nullptr);
-    usb_handler(Device_config &record, const Link_timing &timing, QObject *parent = nullptr);
+    // `make_port` makes the port the worker drives; empty: the program's serial/relay port.
+    usb_handler(Device_config &record, const Link_timing &timing,
+                const Device_port::Maker &make_port = {}, QObject *parent = nullptr);
     ~usb_handler() override;
 
     // Worker thread: the transactions and transfers every request is made of.
@@ -312,7 +314,7 @@ private:
     // Worker thread only.
     Device_config &record;
     Link_timing timing;
-    CConfiguratorHandlerPort *port = nullptr;
+    Device_port *port = nullptr; // a child: it lives on the worker thread too
     QTimer *loop_timer = nullptr; // the next pass when no request wakes the worker earlier
     std::unique_ptr<Device_exchange> exchange;
     File_transfer *transfer = nullptr;

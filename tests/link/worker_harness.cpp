@@ -81,10 +81,10 @@ Link_timing Worker_harness::fast_timing()
     return timing;
 }
 
-Worker_harness::Worker_harness(const Link_timing &timing)
+Worker_harness::Worker_harness(const Link_timing &timing, const Device_port::Maker &make_port)
     : record_(std::make_unique<Device_config>())
 {
-    worker_ = new usb_handler(*record_, timing);
+    worker_ = new usb_handler(*record_, timing, make_port);
     runner_ = new Worker_thread_runner;
     wire_signals();
     worker_->moveToThread(&thread_);

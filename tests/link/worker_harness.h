@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_port.h"
 #include "link_timing.h"
 #include "settings_verification.h"
 #include "tcan_boot_inf.h"
@@ -51,7 +52,9 @@ public:
     // A test's own bound for `ms`, stretched under the sanitizers.
     static int scaled(int ms);
 
-    explicit Worker_harness(const Link_timing &timing = fast_timing());
+    // `make_port`: the worker's port (Scripted_line::port_maker()); empty: the program's own.
+    explicit Worker_harness(const Link_timing &timing = fast_timing(),
+                            const Device_port::Maker &make_port = {});
     ~Worker_harness() override;
 
     usb_handler &worker() { return *worker_; }
