@@ -93,6 +93,7 @@ Unit_session::Unit_session(Device_config &record, const Link_timing &timing,
     register_link_meta_types();
     qRegisterMetaType<Outcome>();
     thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QLatin1String(worker_thread_name));
     worker_ = new usb_handler(record, timing, make_port);
     worker_->moveToThread(thread_.get());
     to_worker_ = new Work_queue;
@@ -122,14 +123,10 @@ Unit_session::~Unit_session()
     (void)thread_.release();
 }
 
-// Statuses and progress pass straight through (the owner chooses how to receive them); what
-// ends or feeds a request comes to this thread, in the order the worker emitted it.
+// Everything the worker reports comes to this object's thread, in the order the worker said it:
+// the copies are made on the worker's thread as it speaks.
 void Unit_session::wire_worker()
 {
-    connect(worker_, &usb_handler::status_message, this, &Unit_session::status,
-            Qt::DirectConnection);
-    connect(worker_, &usb_handler::bar_percentage, this, &Unit_session::progress,
-            Qt::DirectConnection);
     // A group read's failed replies are counted as its outcome leaves: the next read restarts
     // the count.
     connect(
@@ -154,18 +151,89 @@ void Unit_session::wire_worker()
             });
         },
         Qt::DirectConnection);
+    wire_reports();
+    wire_settings_reports();
+}
+
+// Reports that carry at most a value: passed on as they are.
+void Unit_session::wire_reports()
+{
+    const auto direct = Qt::DirectConnection;
+    connect(
+        worker_, &usb_handler::status_message, this,
+        [this](const QString &text, Status_kind kind) {
+            deliver_later([this, text, kind] { emit status(text, kind); });
+        },
+        direct);
+    connect(
+        worker_, &usb_handler::bar_percentage, this,
+        [this](int percent, Progress_kind kind) {
+            deliver_later([this, percent, kind] { emit progress(percent, kind); });
+        },
+        direct);
     connect(
         worker_, &usb_handler::log_data, this,
         [this](const QByteArray &piece) { deliver_later([this, piece] { emit log_data(piece); }); },
-        Qt::DirectConnection);
+        direct);
     connect(
         worker_, &usb_handler::can_info, this,
         [this](const TCan_boot_inf &info) { deliver_later([this, info] { emit can_info(info); }); },
-        Qt::DirectConnection);
+        direct);
+    connect(
+        worker_, &usb_handler::device_connected, this,
+        [this] { deliver_later([this] { emit connected(); }); }, direct);
     connect(
         worker_, &usb_handler::device_disconnected, this,
-        [this](bool lost) { deliver_later([this, lost] { emit disconnected(lost); }); },
-        Qt::DirectConnection);
+        [this](bool lost) { deliver_later([this, lost] { emit disconnected(lost); }); }, direct);
+    connect(
+        worker_, &usb_handler::device_type_received, this,
+        [this] { deliver_later([this] { emit unit_type_received(); }); }, direct);
+    connect(
+        worker_, &usb_handler::state_updated, this,
+        [this] { deliver_later([this] { emit state_updated(); }); }, direct);
+    connect(
+        worker_, &usb_handler::parameter_received, this,
+        [this](int index) { deliver_later([this, index] { emit parameter_received(index); }); },
+        direct);
+    connect(
+        worker_, &usb_handler::state_group_refreshed, this,
+        [this](int group) { deliver_later([this, group] { emit state_group_refreshed(group); }); },
+        direct);
+    connect(
+        worker_, &usb_handler::can_upd_fail, this,
+        [this] { deliver_later([this] { emit can_upload_failed(); }); }, direct);
+}
+
+// What the unit holds of its settings: taken as the worker says it, before any page has shown
+// (and possibly changed) what was read.
+void Unit_session::wire_settings_reports()
+{
+    const auto direct = Qt::DirectConnection;
+    connect(
+        worker_, &usb_handler::settings_updated, this,
+        [this] { deliver_later([this] { emit settings_updated(); }); }, direct);
+    connect(
+        worker_, &usb_handler::unit_settings_read, this,
+        [this] {
+            const QByteArray stream = record_.build_settings_stream();
+            deliver_later([this, stream] { emit unit_settings_read(stream); });
+        },
+        direct);
+    connect(
+        worker_, &usb_handler::unit_settings_changing, this,
+        [this] { deliver_later([this] { emit unit_settings_changing(); }); }, direct);
+    connect(
+        worker_, &usb_handler::settings_written, this,
+        [this](const QByteArray &stream) {
+            deliver_later([this, stream] { emit settings_written(stream); });
+        },
+        direct);
+    connect(
+        worker_, &usb_handler::settings_verified, this,
+        [this](const Settings_verification &result) {
+            deliver_later([this, result] { emit settings_verified(result); });
+        },
+        direct);
 }
 
 // Worker thread: the copies are made here; the owner's thread runs them in the order they came.
@@ -343,13 +411,35 @@ void Unit_session::close()
         worker_->stop_connection();
 }
 
+void Unit_session::stop()
+{
+    worker_->stop_connection();
+}
+
 void Unit_session::close_and_wait(int timeout_ms)
 {
     if (!is_open())
         return;
     worker_->stop_connection();
-    // Work posted now runs after the pass the stop request woke, so after the link closed.
+    // Work posted now runs after the pass the stop request woke, so after the link closed;
+    // what the worker said meanwhile is passed on before this returns.
     run_on_worker([] {}, timeout_ms);
+    from_worker_->run();
+}
+
+void Unit_session::interrupt()
+{
+    worker_->on_irq();
+}
+
+void Unit_session::clear_interrupt()
+{
+    worker_->reset_irq();
+}
+
+bool Unit_session::interrupt_pending() const
+{
+    return worker_ && worker_->irq_pending();
 }
 
 // ---- requests
@@ -481,6 +571,16 @@ void Unit_session::state_tick()
 void Unit_session::stop_polling()
 {
     worker_->on_stop_update_state();
+}
+
+void Unit_session::start_polling()
+{
+    worker_->on_start_update_state();
+}
+
+void Unit_session::choose_state_group(int group)
+{
+    worker_->on_current_state_tab_changed(group);
 }
 
 void Unit_session::read_can_info()

@@ -986,14 +986,10 @@ void usb_handler::serve_link_keeping_command(int index)
 {
     const Unit_command &command = link_keeping_commands[index];
     Outcome sent = outcome_of(Pending_request::link_keeping_command, index);
-    Unit_command_outcome result = Unit_command_outcome::no_hardware;
     sent.result = Outcome_result::no_hardware;
-    if (unit_has_hardware_for(command.kind)) {
+    if (unit_has_hardware_for(command.kind))
         sent.result = write_result(send_command(command.code));
-        result = sent.ok() ? Unit_command_outcome::sent : Unit_command_outcome::failed;
-    }
     finish(sent);
-    emit unit_command_finished(command.kind, result);
 }
 
 // Judged by the type this link read from the unit, not by the pages a front end built: a

@@ -219,8 +219,6 @@ signals:
     void device_type_received();
     // A settings upload was read back and compared with what was sent.
     void settings_verified(Settings_verification result);
-    // A command that keeps the link (a photo, the CAN bus commands) ended.
-    void unit_command_finished(Unit_command_kind command, Unit_command_outcome outcome);
     // Every request ends here exactly once: served, refused, raised while no unit was connected
     // (not_connected) or dropped with the link (link_lost). A request raised again while it is
     // still pending is the same request.

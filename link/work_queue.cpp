@@ -1,5 +1,7 @@
 #include "work_queue.h"
 
+#include <QPointer>
+
 void Work_queue::post(std::function<void()> work)
 {
     {
@@ -11,11 +13,16 @@ void Work_queue::post(std::function<void()> work)
 
 void Work_queue::run()
 {
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        work.swap(posted_);
-    }
-    for (const std::function<void()> &piece : work)
+    const QPointer<Work_queue> alive(this); // a piece may end the queue's owner
+    while (alive) {
+        std::function<void()> piece;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (posted_.empty())
+                return;
+            piece = std::move(posted_.front());
+            posted_.pop_front();
+        }
         piece();
+    }
 }

@@ -233,11 +233,10 @@ void tst_can_update_flow::percentages_end_the_watch_at_100_after_the_upload()
     QObject receiver;
     int information_requests = 0;
     connect(
-        window->device_worker(), &usb_handler::request_finished, &receiver,
+        window->connection()->session(), &Unit_session::finished, &receiver,
         [&information_requests](const Outcome &outcome) {
             information_requests += outcome.kind == Request_kind::can_info;
-        },
-        Qt::QueuedConnection);
+        });
     QSignalSpy uploads(window->can_update(), &Can_update_controller::update_can_firmware);
     window->can_update()->start();
     QTRY_COMPARE_WITH_TIMEOUT(uploads.count(), 1, wait_ms);
@@ -247,8 +246,9 @@ void tst_can_update_flow::percentages_end_the_watch_at_100_after_the_upload()
         window->can_update()->take_info(information_with({1, 2, 3, 4, 5, 6}));
     }
     QCOMPARE(!can_info_timer()->isActive(), stopped);
-    // After the end one more read is asked for: it shows the final state.
-    QCoreApplication::sendPostedEvents(&receiver);
+    // After the end one more read is asked for: it shows the final state. (Its outcome comes
+    // through the session's queue, which these posted events run.)
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(information_requests > 0, stopped);
     set_percentage(0);
 }
