@@ -140,7 +140,7 @@ void New_settings_controller::compare_with_unit()
 {
     awaiting_read = Kept{files->new_settings_type(), record.settings_image(),
                          record.build_settings_stream(), changes->reference()};
-    link->read_settings_unasked();
+    link->session()->read_settings(); // after what the connection still reads (the IMEI)
 }
 
 bool New_settings_controller::other_unit_type(uint8_t new_type, uint8_t unit_type)
@@ -163,7 +163,7 @@ bool New_settings_controller::other_unit_type(uint8_t new_type, uint8_t unit_typ
         return false;
     }
     files->drop_new_settings(); // the pages show defaults until the unit's settings are read
-    link->read_settings_unasked();
+    link->session()->read_settings(); // after what the connection still reads (the IMEI)
     return true;
 }
 
