@@ -406,6 +406,7 @@ void MainWindow::unit_presence_changed(bool present)
 {
     // Nothing of a unit just gone stays on the shown page, nor is it still watched.
     pages->unit_presence_changed(present);
+    files->unit_presence_changed(present);
     offline->unit_presence_changed(present);
     if (!present)
         can->unit_gone();

@@ -76,6 +76,11 @@ void Settings_files_controller::unit_connected(bool same_unit)
     emit unit_settings_forgotten();
 }
 
+void Settings_files_controller::unit_presence_changed(bool present)
+{
+    unread_notice->set_unit_present(present);
+}
+
 void Settings_files_controller::set_source(Source from, uint8_t unit_type)
 {
     const uint8_t before = new_settings_type();

@@ -54,6 +54,8 @@ public:
     // read from the unit before are not its own: the pages go back to a fresh record's values
     // (a file the user loaded stays, to be written to it).
     void unit_connected(bool same_unit);
+    // A unit came or went: the notice says whether new settings stand beside one.
+    void unit_presence_changed(bool present);
 
     // New settings made for `unit_type` (its defaults, `stream`) replace what the pages hold;
     // changes are counted from them.

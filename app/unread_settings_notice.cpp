@@ -40,7 +40,13 @@ void Unread_settings_notice::colour()
 
 void Unread_settings_notice::name()
 {
-    if (new_settings_type)
+    if (new_settings_type && unit_present)
+        label->setText(
+            tr("Новые настройки для устройств типа %1: значения по умолчанию, не считанные с "
+               "устройства и не записанные в подключенное устройство. «Сохранить» запишет их в "
+               "него целиком; «Загрузить» заменит их его настройками.")
+                .arg(new_settings_type));
+    else if (new_settings_type)
         label->setText(
             tr("Новые настройки для устройств типа %1: значения по умолчанию, не считанные с "
                "устройства; ни к какому устройству они не относятся. Сохраните их в файл или "
@@ -59,6 +65,12 @@ void Unread_settings_notice::show_new_settings(uint8_t unit_type)
     new_settings_type = unit_type;
     name();
     follow_record();
+}
+
+void Unread_settings_notice::set_unit_present(bool present)
+{
+    unit_present = present;
+    name();
 }
 
 void Unread_settings_notice::follow_record()

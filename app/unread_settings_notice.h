@@ -24,6 +24,8 @@ public:
     void follow_record();
     // The pages hold new settings made for `unit_type` (0: they do not any more).
     void show_new_settings(uint8_t unit_type);
+    // A unit is connected: new settings kept beside it are not its own.
+    void set_unit_present(bool present);
     bool shown() const;
 
     // What to do when the settings have not been read: added after a refusal to write or save.
@@ -39,4 +41,5 @@ private:
     QLabel *label;
     Device_config &record;
     uint8_t new_settings_type = 0;
+    bool unit_present = false;
 };

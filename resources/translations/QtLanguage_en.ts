@@ -3479,6 +3479,10 @@ To keep them, answer “No”, then “Save” or “Save settings to file”.</
         <source>Новые настройки для устройств типа %1: значения по умолчанию, не считанные с устройства; ни к какому устройству они не относятся. Сохраните их в файл или подключите устройство: его настройки будут сравнены с ними, и ничего не запишется, пока вы не выберете.</source>
         <translation>New settings for units of type %1: default values, not read from a unit; they belong to no unit. Save them to a file, or connect a unit: its settings are compared with them, and nothing is written until you choose.</translation>
     </message>
+    <message>
+        <source>Новые настройки для устройств типа %1: значения по умолчанию, не считанные с устройства и не записанные в подключенное устройство. «Сохранить» запишет их в него целиком; «Загрузить» заменит их его настройками.</source>
+        <translation>New settings for units of type %1: default values, not read from a unit and not written to the connected unit. “Save settings” writes them to it whole; “Get settings” replaces them with its settings.</translation>
+    </message>
 </context>
 <context>
     <name>Unwritten_edits_question</name>

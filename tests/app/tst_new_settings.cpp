@@ -100,7 +100,6 @@ private slots:
 
 private:
     void make_new_settings(uint8_t unit_type);
-    bool connect_to(const QString &unit);
     QByteArray unit_holds(const QString &id) { return QByteArray::fromHex(query(id, "settings")); }
     int uploads_taken(const QString &id) { return query(id, "count settings").toInt(); }
     QByteArray query(const QString &id, const char *what)
@@ -148,16 +147,6 @@ void tst_new_settings::make_new_settings(uint8_t unit_type)
 {
     script.item_answer = index_of_type(unit_type);
     child<QPushButton>(window.get(), "NewSettings")->click();
-}
-
-bool tst_new_settings::connect_to(const QString &unit)
-{
-    script.device_answer = unit;
-    if (!Relay_window_connection(*window).start(simulator.relay_port()))
-        return false;
-    return QTest::qWaitFor(
-        [&] { return window->connection()->connected() && Relay_window_connection::capabilities_known(); },
-        link_wait_ms);
 }
 
 void tst_new_settings::new_settings_of_each_type_data()
@@ -255,11 +244,16 @@ void tst_new_settings::each_choice_writes_what_was_chosen()
     int written_while_open = -1;
     script.while_comparison_open = [&] { written_while_open = uploads_taken(id); };
     QSignalSpy outcomes(window->connection(), &Connection_controller::request_finished);
-    QVERIFY(connect_to(unit));
+    script.device_answer = unit;
+    QVERIFY(Relay_window_connection(*window).start(simulator.relay_port()));
 
     const bool same_type = unit == unit_41;
+    // A unit of another type may be let go before the test sees it connected: the question
+    // (or the comparison) is what shows it came.
+    QTRY_VERIFY_WITH_TIMEOUT(!script.comparisons.isEmpty() || !script.messages.isEmpty(),
+                             link_wait_ms);
     if (same_type) { // the unit is read, then compared; nothing written meanwhile
-        QTRY_COMPARE_WITH_TIMEOUT(script.comparisons.size(), 1, link_wait_ms);
+        QCOMPARE(script.comparisons.size(), 1);
         QCOMPARE(written_while_open, 0);
         QCOMPARE(script.comparisons[0].texts.title, QStringLiteral("Новые настройки и устройство"));
         QVERIFY(script.messages.isEmpty());

@@ -383,6 +383,13 @@ void tst_window_follows_changes::new_settings_follow_the_change()
                                   ? QStringLiteral("New settings for units of type %1:")
                                   : QStringLiteral("Новые настройки для устройств типа %1:");
         QTRY_VERIFY2(notice->text().startsWith(named.arg(notice_type)), qPrintable(notice->text()));
+        // Beside a unit they are named as not written to it; without one, as no unit's.
+        const bool beside_unit = New_change(change) == New_change::unit_connected;
+        QCOMPARE(notice->text().contains(QStringLiteral("не записанные в подключенное устройство")),
+                 beside_unit);
+        QCOMPARE(notice->text().contains(QStringLiteral("ни к какому устройству")) ||
+                     notice->text().contains(QStringLiteral("they belong to no unit")),
+                 !beside_unit);
     }
     QTRY_VERIFY2(window->windowTitle().endsWith(title), qPrintable(window->windowTitle()));
 
