@@ -30,8 +30,8 @@ QString describe(const Can_update_outcome &outcome)
     using R = Can_update_result;
     switch (outcome.result) {
     case R::done:
-        return text(QT_TRANSLATE_NOOP("Can_update_outcome",
-                                      "Обновление ПО CAN-процессора завершено"));
+        return text(
+            QT_TRANSLATE_NOOP("Can_update_outcome", "Обновление ПО CAN-процессора завершено"));
     case R::listed:
         return text(QT_TRANSLATE_NOOP("Can_update_outcome",
                                       "Список ПО CAN-процессора получен с сервера CAN-LOG"));
@@ -56,8 +56,8 @@ QString describe(const Can_update_outcome &outcome)
                                       "CAN-процессор показывает 100 % прошлого обновления: "
                                       "принял ли он новое ПО, неизвестно"));
     case R::no_progress:
-        return text(QT_TRANSLATE_NOOP("Can_update_outcome",
-                                      "CAN-процессор не сообщает о ходе обновления"));
+        return text(
+            QT_TRANSLATE_NOOP("Can_update_outcome", "CAN-процессор не сообщает о ходе обновления"));
     case R::not_finished:
         return text(QT_TRANSLATE_NOOP("Can_update_outcome",
                                       "CAN-процессор не завершил обновление за %1 мин"))

@@ -46,12 +46,12 @@ struct Can_update_outcome {
     Outcome link; // the unit's request that ended it (info_not_read, upload_failed, link_lost)
     Can_loader::Result fetch = Can_loader::DOWNLOADED; // fetch_failed
     Can_loader::Detail detail = Can_loader::Detail::none;
-    QString reason;       // refused: the guard's words
-    QStringList offered;  // the service's list, as far as it was read ("X3-10-32")
-    int version = 0;      // version_not_offered: the version asked for
-    int bound_ms = 0;     // timed_out, not_finished, deadline_passed: the bound that passed
+    QString reason;      // refused: the guard's words
+    QStringList offered; // the service's list, as far as it was read ("X3-10-32")
+    int version = 0;     // version_not_offered: the version asked for
+    int bound_ms = 0;    // timed_out, not_finished, deadline_passed: the bound that passed
     int firmware_size = 0;
-    bool uploaded = false; // the unit took the firmware: its processor may be updating
+    bool uploaded = false;  // the unit took the firmware: its processor may be updating
     QString version_before; // the processor's version when the update started ("X03-0a-1f")
     QString version_after;  // and once it had finished; empty: not read
     bool ok() const { return result == Can_update_result::done; }

@@ -15,8 +15,6 @@ namespace
 
 constexpr int upload_chunk = 485;
 constexpr int header_bytes = 24; // the signature and header the unit's upload puts in front
-// The exchange and the upload end within their own bounds; this is for them to report.
-constexpr int report_margin_ms = 10000;
 
 Outcome no_reply(Request_kind kind)
 {
@@ -72,7 +70,7 @@ bool Can_update_round_trip::start(const Can_firmware_choice &choice, Information
     outcome_ = Can_update_outcome();
     watch_.reset();
     stage_ = Stage::idle;
-    deadline_.start(bounds_.deadline_ms);
+    deadline_.start(std::max(bounds_.deadline_ms, 0));
     if (information == Information::as_read) {
         take_information();
         return true;
@@ -153,7 +151,7 @@ void Can_update_round_trip::take_information()
         return end(Can_update_result::refused);
     }
     outcome_.version_before = Can_info_text::version_text(info_);
-    enter(Stage::fetching, bounds_.canlog.overall_ms + report_margin_ms);
+    enter(Stage::fetching, bounds_.canlog.overall_ms + bounds_.margin_ms);
     fetch_.start(info_, Program_settings::instance(), bounds_.canlog, choice_);
 }
 
@@ -204,7 +202,7 @@ bool Can_update_round_trip::confirmed(const QByteArray &firmware)
 void Can_update_round_trip::upload(const QByteArray &firmware)
 {
     const int chunks = (firmware.size() + header_bytes) / upload_chunk + 1;
-    enter(Stage::uploading, chunks * bounds_.upload_chunk_ms + report_margin_ms);
+    enter(Stage::uploading, chunks * bounds_.upload_chunk_ms + bounds_.margin_ms);
     percent_before_ = percent();
     session_.upload_can_firmware(firmware);
 }

@@ -46,6 +46,8 @@ public:
         int stall_ms = 60 * 1000;         // it must move within this
         int update_ms = 15 * 60 * 1000;   // and reach 100 within this
         int deadline_ms = 30 * 60 * 1000; // the whole update
+        // Past their own bounds, what the exchange's thread and the worker take to report.
+        int margin_ms = 10000;
     };
     // Asked with the file in hand, before anything is written: true writes it.
     using Confirm = std::function<bool(const TCan_boot_inf &info, const QByteArray &firmware)>;

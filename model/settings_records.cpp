@@ -200,7 +200,8 @@ Type_fit fit_for_unit_type(const QByteArray &stream, uint8_t unit_type)
     if (holds_exactly(unit_type, *records))
         return fit;
     bool whole = false;
-    const uint8_t file_type = infer_unit_type(*records, Settings_catalogue::embedded().unit_types(), &whole);
+    const uint8_t file_type =
+        infer_unit_type(*records, Settings_catalogue::embedded().unit_types(), &whole);
     if (whole) {
         fit.verdict = Type_fit::Verdict::another_type;
         fit.file_type = file_type;

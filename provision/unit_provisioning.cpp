@@ -371,10 +371,9 @@ void Unit_provisioning::run_can()
                     emit progress(shown = int(percent));
             });
     connect(can_, &Can_update_round_trip::finished, this, &Unit_provisioning::take_can);
-    const Can_firmware_choice choice =
-        recipe_.can_update == Provision_recipe::Can_update::version
-            ? Can_firmware_choice::of_version(recipe_.can_version)
-            : Can_firmware_choice();
+    const Can_firmware_choice choice = recipe_.can_update == Provision_recipe::Can_update::version
+                                           ? Can_firmware_choice::of_version(recipe_.can_version)
+                                           : Can_firmware_choice();
     can_->start(choice, Can_update_round_trip::Information::read_now);
 }
 
@@ -414,8 +413,7 @@ QString Unit_provisioning::can_failure(const Can_update_outcome &outcome) const
     case Can_update_result::no_progress:
         return tr("CAN-процессор не сообщает о ходе обновления");
     case Can_update_result::not_finished:
-        return tr("CAN-процессор не завершил обновление за %1 мин")
-            .arg(outcome.bound_ms / 60000);
+        return tr("CAN-процессор не завершил обновление за %1 мин").arg(outcome.bound_ms / 60000);
     case Can_update_result::info_not_read:
     case Can_update_result::upload_failed:
     case Can_update_result::link_lost:

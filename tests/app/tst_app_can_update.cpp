@@ -221,9 +221,11 @@ void tst_app_can_update::every_case_of_the_round_trip()
     QCOMPARE(entered(stages, Can_update_stage::finishing), outcome.ok());
     if (outcome.ok()) {
         QVERIFY(!outcome.version_after.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(information_label(table_window.get())->text().endsWith(
-                                     QStringLiteral("Процент обновления ПО CAN процессора: 100\n")),
-                                 link_wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            information_label(table_window.get())
+                ->text()
+                .endsWith(QStringLiteral("Процент обновления ПО CAN процессора: 100\n")),
+            link_wait_ms);
     }
 }
 

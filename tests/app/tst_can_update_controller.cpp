@@ -55,8 +55,8 @@ private slots:
         status = new Status_line(window.statusBar(), new QProgressBar(&window), new QLabel(&window),
                                  &window);
         can = new Can_update_controller(
-            &window, session, status,
-            [this]() -> user_dialogs & { return dialogs; }, [this] { return connected; },
+            &window, session, status, [this]() -> user_dialogs & { return dialogs; },
+            [this] { return connected; },
             [this](const QString &) { return ++confirmations, true; });
     }
     void cleanup()

@@ -299,8 +299,8 @@ void tst_cli_can::ctrl_c_stops_the_update()
     cli.set_variable(QStringLiteral("CONFIGURATOR_CAN_POLL_MS"), QString::number(can_test_poll_ms));
     const std::unique_ptr<QProcess> process = cli.start(unit("1") << QStringLiteral("can-update"));
     // Under way: the first request to the service, or the processor's percentage moving.
-    const QString sign = canlog_lines.isEmpty() ? QStringLiteral("10%\n")
-                                                : QStringLiteral("запрос 1 из 5");
+    const QString sign =
+        canlog_lines.isEmpty() ? QStringLiteral("10%\n") : QStringLiteral("запрос 1 из 5");
     QByteArray out;
     QByteArray err;
     QVERIFY(QTest::qWaitFor(
