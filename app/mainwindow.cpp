@@ -6,6 +6,7 @@
 #include "connection_controller.h"
 #include "device_config.h"
 #include "firmware_update_controller.h"
+#include "fleet_controller.h"
 #include "label_controller.h"
 #include "language_controller.h"
 #include "link_meta_types.h"
@@ -77,6 +78,10 @@ MainWindow::MainWindow(QWidget *parent)
         ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
     ui->stackedWidget->addWidget(station->page());
     station->add_menu(ui->menuBar);
+    fleet = new Fleet_controller(
+        ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
+    ui->stackedWidget->addWidget(fleet->page());
+    fleet->add_menu(ui->menuBar);
     colours = new Theme_controller(this);
     colours->add_menu(ui->menuBar);
     connect_reports();
@@ -247,7 +252,8 @@ void MainWindow::set_up_unit_actions()
 
 void MainWindow::set_up_settings_search()
 {
-    search = new Settings_search_controller(this, ui->settingsPageLayout, ui->sysSettingsTabs);
+    search = new Settings_search_controller(this, ui->settingsPageLayout, ui->sysSettingsTabs,
+                                            record, [this] { return int(language->language()); });
     connect(pages, &Page_set_controller::rebuilt, search,
             &Settings_search_controller::follow_pages);
     connect(search, &Settings_search_controller::settings_wanted, pages,

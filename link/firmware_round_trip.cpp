@@ -53,7 +53,7 @@ void Firmware_round_trip::start(const QString &firmware_path)
     enter(Stage::uploading);
     // The version before comes from the unit now, not from whatever the record held.
     reading_before_ = true;
-    session_.read_imei();
+    session_.read_identity();
 }
 
 void Firmware_round_trip::cancel()
@@ -71,7 +71,7 @@ void Firmware_round_trip::take_outcome(const Outcome &outcome)
     if (!running_)
         return;
     switch (outcome.kind) {
-    case Request_kind::imei:
+    case Request_kind::identity:
         if (stage_ == Stage::uploading && reading_before_)
             take_version_before(outcome);
         else if (stage_ == Stage::reading_version)
@@ -215,7 +215,7 @@ void Firmware_round_trip::take_reconnection(const Outcome &outcome)
     }
     result_.came_back = true;
     enter(Stage::reading_version);
-    session_.read_imei();
+    session_.read_identity();
 }
 
 void Firmware_round_trip::take_version_after(const Outcome &outcome)
@@ -236,7 +236,7 @@ bool Firmware_round_trip::read_again_after(const Outcome &outcome)
     if (outcome.result != Outcome_result::cancelled || read_again_)
         return false;
     read_again_ = true;
-    session_.read_imei();
+    session_.read_identity();
     return true;
 }
 

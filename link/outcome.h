@@ -33,6 +33,7 @@ enum class Request_kind : uint8_t {
     can_info,
     can_firmware,
     imei,
+    identity, // the unit's firmware version and IMEI, nothing else
 };
 
 // How a request ended. Callers switch on this; the text is describe()'s.

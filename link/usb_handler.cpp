@@ -308,6 +308,8 @@ Outcome usb_handler::outcome_of(Pending_request kind, int argument) const
         o.on = kind == P::output_on || kind == P::ext_output_on;
         return o;
     }
+    case P::identity:
+        return outcome(Request_kind::identity);
     case P::imei:
     case P::count:
         break;
@@ -621,6 +623,9 @@ bool usb_handler::serve(Pending_request kind, int argument)
     case P::imei:
         serve_imei_request();
         break;
+    case P::identity:
+        serve_identity_request();
+        break;
     case P::count:
         break;
     }
@@ -651,6 +656,16 @@ void usb_handler::serve_imei_request()
     read_parameter_group(imei_group);
     emit state_updated();
     finish(outcome(Request_kind::imei, group_read_result()), false);
+}
+
+// Two reads where the IMEI request's group takes nineteen: a run of many units that only
+// needs to know which unit it has pays for nothing else.
+void usb_handler::serve_identity_request()
+{
+    read_parameters({catalogue_index_of(live_param::firmware_version),
+                     catalogue_index_of(live_param::imei)});
+    emit state_updated();
+    finish(outcome(Request_kind::identity, group_read_result()), false);
 }
 
 void usb_handler::serve_state_tick()
@@ -1072,13 +1087,23 @@ void usb_handler::note_failed_read(uint16_t id, uint8_t named_size)
 void usb_handler::read_parameter_group(int g)
 {
     const Parameter_group_range range = parameter_group_range(g);
+    std::vector<int> indices;
+    for (int i = range.first; i <= range.last; ++i)
+        indices.push_back(i);
+    read_parameters(indices);
+}
+
+void usb_handler::read_parameters(const std::vector<int> &indices)
+{
     failed_reads_.store(0, std::memory_order_release);
     group_complete = false;
     int attempted = 0;
     int refused = 0;
     uint8_t refusal = 0; // result code of the last refused read
-    int i = range.first; // past the last entry once the whole group was read
-    for (; i <= range.last; ++i) {
+    const int last_position = int(indices.size()) - 1;
+    int position = 0; // past the last entry once every one was read
+    for (; position <= last_position; ++position) {
+        const int i = indices[size_t(position)];
         const State_param_entry &entry = catalogue_entry(i);
         qCDebug(link_log) << "Read parameter" << entry.id;
         if (irq_flag.exchange(false, std::memory_order_acq_rel)) {
@@ -1091,9 +1116,8 @@ void usb_handler::read_parameter_group(int g)
         if (entry.id == proto_ver_param_id)
             continue;
         status(tr("Чтение параметра ") + parameter_name(i), Status_kind::exchange);
-        emit bar_percentage(
-            range.last == range.first ? 0 : 100 * (i - range.first) / (range.last - range.first),
-            Progress_kind::polling);
+        emit bar_percentage(last_position <= 0 ? 0 : 100 * position / last_position,
+                            Progress_kind::polling);
         const Device_exchange::Reply reply = exchange->transact(
             device_message::read_request(uint32_t(i), entry.id, 0), timing.reply_ms);
         if (reply.status == Device_exchange::NO_REPLY) {
@@ -1123,11 +1147,11 @@ void usb_handler::read_parameter_group(int g)
         }
         store_parameter(i, *value);
     }
-    group_complete = i > range.last;
+    group_complete = position > last_position;
     emit bar_percentage(0, Progress_kind::polling);
     group_refused = refused > 0 && refused == attempted;
-    if (group_refused)
-        report_refused_group(range.first, range.last, refusal);
+    if (group_refused && !indices.empty())
+        report_refused_group(indices.front(), indices.back(), refusal);
 }
 
 // The value counts as read from this unit, and its rows may show it at once, before the rest
@@ -1429,6 +1453,10 @@ void usb_handler::reset_irq()
 void usb_handler::on_get_imei_command()
 {
     raise_request(Pending_request::imei);
+}
+void usb_handler::on_identity_request()
+{
+    raise_request(Pending_request::identity);
 }
 
 void usb_handler::on_set_digital_output_1()

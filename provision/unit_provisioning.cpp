@@ -21,6 +21,22 @@ namespace
 
 constexpr int label_dpi = 600;
 
+// Outcomes that say the unit went away or could not be reached, not that it refused anything.
+bool is_loss(Outcome_result result)
+{
+    switch (result) {
+    case Outcome_result::link_lost:
+    case Outcome_result::no_reply:
+    case Outcome_result::not_connected:
+    case Outcome_result::unit_not_found:
+    case Outcome_result::unit_busy:
+    case Outcome_result::link_failed:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A step's failure for a request outcome: the guard's or file's words when it has them.
 QString reason_of(const Outcome &outcome)
 {
@@ -43,6 +59,10 @@ Unit_provisioning::Unit_provisioning(const Provision_recipe &recipe,
     step_bound_.setSingleShot(true);
     connect(&step_bound_, &QTimer::timeout, this, &Unit_provisioning::step_overran);
     connect(session_.get(), &Unit_session::finished, this, &Unit_provisioning::take_outcome);
+    connect(session_.get(), &Unit_session::disconnected, this, [this](bool lost) {
+        if (running_ && lost)
+            link_ended_ = true;
+    });
     connect(session_.get(), &Unit_session::progress, this, [this](int percent, Progress_kind kind) {
         if (kind == Progress_kind::transfer && running_)
             emit progress(percent);
@@ -119,11 +139,15 @@ void Unit_provisioning::begin(Provision_step step)
     step_ = step;
     if (!applies(step))
         return begin(Provision_step(int(step) + 1));
-    if (stop_asked_)
+    // Past the last step the unit's work is whole: a stop asked now loses none of it.
+    if (stop_asked_ && step != Provision_step::record)
         return fail(tr("остановлено до начала шага"));
     step_started_ = QDateTime::currentDateTimeUtc();
     step_clock_.start();
     step_timed_ = true;
+    last_result_ = Outcome_result::done;
+    link_ended_ = false;
+    lost_before_outcome_ = false;
     if (const int bound = bounds_.of(step); bound > 0)
         step_bound_.start(bound + options_.step_margin_ms);
     else
@@ -159,7 +183,7 @@ bool Unit_provisioning::applies(Provision_step step) const
         return !recipe_.firmware_file.isEmpty() &&
                record_.firmware_before != recipe_.firmware_version;
     case Provision_step::settings:
-        return !recipe_.template_stream.isEmpty();
+        return recipe_.has_settings_step();
     case Provision_step::can:
         return recipe_.can_update != Provision_recipe::Can_update::none;
     case Provision_step::checks:
@@ -192,6 +216,8 @@ void Unit_provisioning::fail(const QString &reason)
     step_timed_ = false;
     record_.failed_step = step_name(step_);
     record_.reason = reason;
+    record_.unit_lost = is_loss(last_result_) ||
+                        (last_result_ != Outcome_result::done && lost_before_outcome_);
     finish(false);
 }
 
@@ -218,6 +244,8 @@ void Unit_provisioning::take_outcome(const Outcome &outcome)
 {
     if (!running_ || !then_ || outcome.kind != awaited_kind_)
         return;
+    last_result_ = outcome.result;
+    lost_before_outcome_ = link_ended_;
     const auto then = std::move(then_);
     then_ = nullptr;
     then(outcome);
@@ -233,15 +261,15 @@ void Unit_provisioning::run_connect()
     session_->open(target_);
 }
 
-// The unit type was read while connecting; the IMEI and firmware version come in one read.
+// The unit type was read while connecting; the IMEI and firmware version come in two reads.
 void Unit_provisioning::run_identify()
 {
-    await(Request_kind::imei, [this](const Outcome &read) {
+    await(Request_kind::identity, [this](const Outcome &read) {
         if (!read.ok() && read.result != Outcome_result::damaged_reply)
             return fail(reason_of(read));
         take_identity();
     });
-    session_->read_imei();
+    session_->read_identity();
 }
 
 void Unit_provisioning::take_identity()
@@ -290,6 +318,10 @@ void Unit_provisioning::run_firmware()
             [this](const Firmware_round_trip::Result &result) {
                 firmware_->deleteLater();
                 firmware_ = nullptr;
+                // The link ends by design while the unit restarts: only the outcome says
+                // whether it went away for good.
+                last_result_ = result.outcome.result;
+                lost_before_outcome_ = false;
                 if (!result.version_after.isEmpty())
                     record_.firmware_after = result.version_after;
                 if (!result.outcome.ok() || !result.came_back)
@@ -321,14 +353,24 @@ void Unit_provisioning::write_settings()
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
     if (!key)
         return fail(tr("не задан ключ подписи (signing/key): настройки не записаны"));
+    const QByteArray held = settings_image::build(*device_, *key);
     Kept_settings kept;
     kept.take(*device_, recipe_.keep);
     device_->apply_settings_stream(recipe_.template_stream);
+    device_->apply_settings_stream(recipe_.patch_stream);
     kept.put_back(*device_);
     record_.kept = kept.names();
     const QByteArray image = settings_image::build(*device_, *key);
     record_.settings_sha256 =
         QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+    // The settings just read are what the unit holds: when they are already the ones wanted,
+    // that read is the verification, and writing them again would change nothing. A run
+    // taken up again after a worker stopped finds its own write this way.
+    if (image == held) {
+        record_.verified = QStringLiteral("yes");
+        record_.settings_held = true;
+        return next();
+    }
     session_->set_verify_after_write(true);
     await(Request_kind::write_settings, [this](const Outcome &written) { take_write(written); });
     session_->write_settings();
@@ -386,6 +428,12 @@ void Unit_provisioning::take_can(const Can_update_outcome &outcome)
     if (outcome.ok()) {
         record_.can_version = outcome.version_after;
         return next();
+    }
+    // Whether the unit went away is the unit's request's to say, when one ended the update.
+    if (outcome.link.kind == Request_kind::can_info ||
+        outcome.link.kind == Request_kind::can_firmware) {
+        last_result_ = outcome.link.result;
+        lost_before_outcome_ = link_ended_;
     }
     fail(can_failure(outcome));
 }

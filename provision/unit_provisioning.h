@@ -117,6 +117,12 @@ private:
     QElapsedTimer step_clock_;
     QDateTime step_started_;
 
+    // What the step's last request ended in, and whether the link had ended before it: a
+    // failure of the unit going away rather than of something it refused.
+    Outcome_result last_result_ = Outcome_result::done;
+    bool link_ended_ = false;
+    bool lost_before_outcome_ = false;
+
     Request_kind awaited_kind_ = Request_kind::connect;
     std::function<void(const Outcome &)> then_;
     Step_bounds bounds_;

@@ -275,6 +275,10 @@ uint8_t Simulated_unit::take_chunk(const QByteArray &payload)
                        (name == "CANPRO" && unit_profile.capabilities().has_can);
     if (!known)
         return file_name_error;
+    if (name == "SETTINGS" && refusing_settings) {
+        upload = {};
+        return upload_refused;
+    }
     if (number == 1)
         upload = {name, count, 1, {}};
     if (number == 0 || number > count || name != upload.name || count != upload.count ||
@@ -302,6 +306,7 @@ uint8_t Simulated_unit::finish_upload(bool certain)
 {
     const QByteArray name = upload.name;
     const QByteArray data = upload.data;
+    const bool taken_already = upload.taken;
     if (certain)
         upload = {};
     if (name == "FIRMWARE") {
@@ -314,6 +319,10 @@ uint8_t Simulated_unit::finish_upload(bool certain)
         return certain ? checked : chunk_accepted;
     if (name == "SETTINGS") {
         apply_settings_file(data);
+        if (!taken_already)
+            ++settings_uploads;
+        if (!certain)
+            upload.taken = true;
     } else {
         last_can_firmware = data.mid(8 + file_header_size);
         can_updating = true;

@@ -77,6 +77,11 @@ public:
     // silently drops a setting). false: the unit has no such setting.
     bool ignore_setting(uint16_t id, uint16_t subid);
     void take_every_setting() { dropped_settings.clear(); }
+    // Every SETTINGS upload is refused at its first chunk (result 1), and nothing is taken.
+    void set_refuse_settings(bool refuse) { refusing_settings = refuse; }
+    bool refuses_settings() const { return refusing_settings; }
+    // SETTINGS uploads taken whole (their settings applied).
+    int settings_taken() const { return settings_uploads; }
     int command_count(int code) const;
     int request_count() const { return requests; }
     QByteArray last_request() const { return last_frame; }
@@ -99,6 +104,7 @@ private:
         int count = 0;
         int next = 0;
         QByteArray data;
+        bool taken = false; // a SETTINGS file already applied one chunk early
     };
 
     Unit_answer pin_reply(const QByteArray &payload, Fault_plan &faults);
@@ -131,6 +137,8 @@ private:
     std::map<uint16_t, QByteArray> live;
     std::map<std::pair<uint16_t, uint16_t>, QByteArray> settings;
     std::set<std::pair<uint16_t, uint16_t>> dropped_settings;
+    bool refusing_settings = false;
+    int settings_uploads = 0;
     Upload upload;
     QByteArray last_firmware;
     bool restart_due = false;

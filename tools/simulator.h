@@ -4,9 +4,11 @@
 #include "hosted_unit.h"
 #include "simulator_options.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <vector>
 
@@ -59,6 +61,15 @@ private:
     QString firmware_reset(Hosted_unit &unit, const QStringList &args);
     QString unplug(Hosted_unit &unit, const QStringList &args);
     QString plug(Hosted_unit &unit, const QStringList &args);
+    QString set_sleep(Hosted_unit &unit, const QStringList &args);
+    QString refuse_settings(Hosted_unit &unit, const QStringList &args);
+    QString wakes_in(Hosted_unit &unit, const QStringList &args);
+
+    void start_sleep_cycles();
+    // Puts every unit to sleep or wakes it as its cycle says; a link to a unit falling asleep
+    // is closed.
+    void follow_sleep_cycles();
+    bool asleep_by_cycle(const Hosted_unit &unit) const;
 
     void restart_relay_unit(Hosted_unit *unit);
 
@@ -67,4 +78,6 @@ private:
     std::vector<Hosted_unit> units;
     Pty_slot *pty = nullptr;
     Relay_server *relay = nullptr;
+    QElapsedTimer since_start;
+    QTimer sleep_timer;
 };

@@ -334,6 +334,403 @@ Settings changed by the update: %2. The ticked ones are restored from the copy r
     </message>
 </context>
 <context>
+    <name>Fleet_controller</name>
+    <message>
+        <source>Парк</source>
+        <translation>Fleet</translation>
+    </message>
+    <message>
+        <source>Показать парк</source>
+        <translation>Show fleet</translation>
+    </message>
+    <message>
+        <source>Открыть хранилище…</source>
+        <translation>Open store…</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Продолжить</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Отменить кампанию</source>
+        <translation>Cancel campaign</translation>
+    </message>
+    <message>
+        <source>Ошибки по причинам</source>
+        <translation>Failures by reason</translation>
+    </message>
+    <message>
+        <source>Устройства кампании (история — по щелчку)</source>
+        <translation>Campaign&apos;s units (click for the history)</translation>
+    </message>
+    <message>
+        <source>Кампании</source>
+        <translation>Campaigns</translation>
+    </message>
+    <message>
+        <source>Устройства кампании</source>
+        <translation>Campaign&apos;s units</translation>
+    </message>
+    <message>
+        <source>Кампания</source>
+        <translation>Campaign</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Волна</source>
+        <translation>Wave</translation>
+    </message>
+    <message>
+        <source>Готово</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Пропущено</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>Ожидают</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>Идут</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Истекло</source>
+        <translation>Expired</translation>
+    </message>
+    <message>
+        <source>Отменено</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>Истекает</source>
+        <translation>Expires</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>IMEI</source>
+        <translation>IMEI</translation>
+    </message>
+    <message>
+        <source>Попытки</source>
+        <translation>Attempts</translation>
+    </message>
+    <message>
+        <source>Работник</source>
+        <translation>Worker</translation>
+    </message>
+    <message>
+        <source>Шаг</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Хранилища %1 нет: кампании добавляет команда configurator-cli fleet add.</source>
+        <translation>There is no store %1: configurator-cli fleet add adds campaigns.</translation>
+    </message>
+    <message>
+        <source>Хранилище недоступно: %1</source>
+        <translation>The store cannot be reached: %1</translation>
+    </message>
+    <message>
+        <source>Файл SQLite или адрес postgresql://пользователь@сервер:порт/база (пароль лучше держать в ~/.pgpass):</source>
+        <translation>A SQLite file or a postgresql://user@host:port/database address (keep the password in ~/.pgpass):</translation>
+    </message>
+    <message>
+        <source>Хранилище: %1</source>
+        <translation>Store: %1</translation>
+    </message>
+    <message>
+        <source>Хранилище не открыто</source>
+        <translation>No store open</translation>
+    </message>
+    <message>
+        <source>Хранилище недоступно (показано прочитанное в %1): %2</source>
+        <translation>The store cannot be reached (shown: as read at %1): %2</translation>
+    </message>
+    <message>
+        <source>Прочитано в %1</source>
+        <translation>Read at %1</translation>
+    </message>
+    <message>
+        <source>идёт</source>
+        <translation>running</translation>
+    </message>
+    <message>
+        <source>приостановлена</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>отменена</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>истекла</source>
+        <translation>expired</translation>
+    </message>
+    <message>
+        <source>завершена</source>
+        <translation>finished</translation>
+    </message>
+    <message>
+        <source>%1 из %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>never</translation>
+    </message>
+    <message>
+        <source>В хранилище нет кампаний.</source>
+        <translation>The store holds no campaign.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): готово %3 из %4, ошибок %5</source>
+        <translation>%1 (%2): %3 of %4 done, %5 failed</translation>
+    </message>
+    <message>
+        <source>Тип устройства %1; %2; %3.</source>
+        <translation>Unit type %1; %2; %3.</translation>
+    </message>
+    <message>
+        <source>все устройства сервера (пока %1)</source>
+        <translation>every unit on the server&apos;s list (%1 so far)</translation>
+    </message>
+    <message>
+        <source>устройств: %1</source>
+        <translation>units: %1</translation>
+    </message>
+    <message>
+        <source>Волны: %1.</source>
+        <translation>Waves: %1.</translation>
+    </message>
+    <message>
+        <source>Правило остановки: %1.</source>
+        <translation>Stop rule: %1.</translation>
+    </message>
+    <message>
+        <source>Состояние: %1.</source>
+        <translation>State: %1.</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>Ошибок нет</source>
+        <translation>No failures</translation>
+    </message>
+    <message>
+        <source>Отменить кампанию «%1»? Задания, которые ещё не начаты, будут отменены; идущие остановятся на следующем шаге. Отмену нельзя вернуть.</source>
+        <translation>Cancel the campaign &quot;%1&quot;? Jobs not started yet are cancelled; running ones stop at their next step. A cancel cannot be undone.</translation>
+    </message>
+    <message>
+        <source>Не выполнено: %1</source>
+        <translation>Not done: %1</translation>
+    </message>
+    <message>
+        <source>История не прочитана: %1</source>
+        <translation>The history was not read: %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2): ждёт; устройств: %3</source>
+        <translation>%1 (%2): waiting; units: %3</translation>
+    </message>
+    <message>
+        <source>прошивка %1</source>
+        <translation>firmware %1</translation>
+    </message>
+    <message>
+        <source>шаблон настроек %1</source>
+        <translation>settings template %1</translation>
+    </message>
+    <message>
+        <source>изменение настроек %1</source>
+        <translation>settings patch %1</translation>
+    </message>
+    <message>
+        <source>CAN: последняя версия</source>
+        <translation>CAN: the latest version</translation>
+    </message>
+    <message>
+        <source>CAN: версия %1</source>
+        <translation>CAN: version %1</translation>
+    </message>
+    <message>
+        <source>проверок: %1</source>
+        <translation>checks: %1</translation>
+    </message>
+    <message>
+        <source>только опознание</source>
+        <translation>identification only</translation>
+    </message>
+    <message>
+        <source>приостановлена правилом остановки (%1): ошибок %2 из %3 завершённых в волне %4</source>
+        <translation>paused by the stop rule (%1): %2 failed of %3 ended in wave %4</translation>
+    </message>
+    <message>
+        <source>приостановлена оператором</source>
+        <translation>paused by the operator</translation>
+    </message>
+    <message>
+        <source>отменена оператором</source>
+        <translation>cancelled by the operator</translation>
+    </message>
+    <message>
+        <source>срок кампании истёк</source>
+        <translation>the campaign&apos;s expiry has passed</translation>
+    </message>
+</context>
+<context>
+    <name>Fleet_history_dialog</name>
+    <message>
+        <source>идёт</source>
+        <translation>running</translation>
+    </message>
+    <message>
+        <source>все шаги пройдены</source>
+        <translation>every step passed</translation>
+    </message>
+    <message>
+        <source>шаг не пройден</source>
+        <translation>a step failed</translation>
+    </message>
+    <message>
+        <source>остановлена работником</source>
+        <translation>stopped by its worker</translation>
+    </message>
+    <message>
+        <source>брошена: работник перестал продлевать аренду</source>
+        <translation>abandoned: its worker stopped renewing the lease</translation>
+    </message>
+    <message>
+        <source>История устройства %1 в кампании %2</source>
+        <translation>History of unit %1 in campaign %2</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Цель кампании</source>
+        <translation>Campaign target</translation>
+    </message>
+    <message>
+        <source>Устройство на сервере</source>
+        <translation>Unit on the server</translation>
+    </message>
+    <message>
+        <source>IMEI</source>
+        <translation>IMEI</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Попыток</source>
+        <translation>Attempts</translation>
+    </message>
+    <message>
+        <source>Попыток ещё не было: устройство не появлялось в списке сервера в открытой волне.</source>
+        <translation>No attempt yet: the unit has not been on the server&apos;s list while its wave was open.</translation>
+    </message>
+    <message>
+        <source>Попытка %1</source>
+        <translation>Attempt %1</translation>
+    </message>
+    <message>
+        <source>Работник</source>
+        <translation>Worker</translation>
+    </message>
+    <message>
+        <source>Начало</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>Конец</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>Итог</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Шаг</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>ожидает</source>
+        <translation>pending</translation>
+    </message>
+    <message>
+        <source>готово</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>истекло</source>
+        <translation>expired</translation>
+    </message>
+    <message>
+        <source>отменено</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>пропущено</source>
+        <translation>skipped</translation>
+    </message>
+</context>
+<context>
+    <name>Fleet_worker</name>
+    <message>
+        <source>список устройств сервера %1:%2 не получен</source>
+        <translation>the unit list of server %1:%2 was not received</translation>
+    </message>
+    <message>
+        <source>прошивка кампании «%1» не записана во временный файл: %2</source>
+        <translation>the firmware of campaign &quot;%1&quot; was not written to a temporary file: %2</translation>
+    </message>
+    <message>
+        <source>кампания не прочитана из хранилища</source>
+        <translation>the campaign was not read from the store</translation>
+    </message>
+    <message>
+        <source>устройство %1 сообщило IMEI %2, а не %3; на устройство ничего не записано</source>
+        <translation>unit %1 reported IMEI %2, not %3; nothing was written to the unit</translation>
+    </message>
+    <message>
+        <source>хранилище недоступно: итог задания сохранится позже</source>
+        <translation>the store cannot be reached: the job&apos;s end is kept and stored later</translation>
+    </message>
+</context>
+<context>
     <name>LabelPrinter</name>
     <message>
         <source>:/labels/RG-24.png</source>

@@ -1,18 +1,24 @@
 // Not a test: drives the window against a relay stand-in hosting a unit of type 41 and saves a
 // picture of every page and dialog, in Russian and in English, for a person to look at.
 // Usage: app_screenshots <output folder>
-//            [--state-1366 | --edits | --history-firmware | --production | --support]
+//            [--state-1366 | --edits | --history-firmware | --production | --fleet |
+//             --support]
 // With --state-1366 only the state tabs of units of types 36, 40, 41 and 45 are pictured, in a
 // window as wide as a 1366×768 screen leaves it; --edits the settings search, changed settings
 // and the unwritten-edits question; --history-firmware the settings history and a firmware
 // update's outcome; --production only the production view, eight slots of unit stand-ins on
-// pseudo-terminals, during a run and after it; --support the support bundle's preview and the
-// high-contrast scheme, in a window of 1366×768.
+// pseudo-terminals, during a run and after it; --fleet the fleet view while a worker runs a
+// campaign on sleeping relay units, after it, and a unit's history; --support the support
+// bundle's preview and the high-contrast scheme, in a window of 1366×768.
 #include "changed_settings_controller.h"
 #include "check_edit_widget.h"
 #include "connection_controller.h"
 #include "connection_window.h"
 #include "firmware_update_controller.h"
+#include "fleet_controller.h"
+#include "fleet_history_dialog.h"
+#include "fleet_store.h"
+#include "fleet_worker.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "page_set_controller.h"
@@ -446,6 +452,86 @@ void capture_production(MainWindow &window)
     save(&window, QStringLiteral("ru_production_done"));
 }
 
+// A campaign on 28 sleeping relay units (24 of type 41, four of type 40), two of which refuse
+// settings, run by a worker in this process; the view pictured while the worker runs, once it
+// is idle, and a failed unit's history, in both languages.
+void capture_fleet(MainWindow &window)
+{
+    Simulator_process fleet(10000);
+    if (!fleet.start({"--relay", "--fleet", "24:41", "--fleet", "4:40:3001", "--sleep", "3:3",
+                      "--seed", "3", "--refuse-settings", "2005,2011"}))
+        qFatal("stand-in: %s", qPrintable(fleet.error_string()));
+    fleet.send(QStringLiteral("fault delay 40 on upload always"));
+    QDir folder(QDir::currentPath());
+    QFile patch(folder.filePath(QStringLiteral("apn.txt")));
+    QFile units(folder.filePath(QStringLiteral("depot-3.txt")));
+    QFile campaign(folder.filePath(QStringLiteral("apn.ini")));
+    if (!patch.open(QIODevice::WriteOnly) || !units.open(QIODevice::WriteOnly) ||
+        !campaign.open(QIODevice::WriteOnly))
+        qFatal("cannot write the campaign");
+    patch.write("unit-type 41\n3002/0 = \"fleet.example\"\n3002/0+30 = \"\"\n3002/0+46 = \"\"\n");
+    for (int id = 2001; id <= 2024; ++id)
+        units.write(QByteArray::number(id) + '\n');
+    for (int id = 3001; id <= 3004; ++id)
+        units.write(QByteArray::number(id) + '\n');
+    campaign.write("[unit]\ntype = 41\n[settings]\npatch = apn.txt\n[campaign]\n"
+                   "name = APN depot 3\nexpires = 14d\n[targets]\nunits = @depot-3.txt\n"
+                   "[waves]\nsizes = 1, 25%, 100%\n[stop]\nfailures = 3\n"
+                   "[run]\nparallel = 3\nretries = 0\n");
+    for (QFile *f : {&patch, &units, &campaign})
+        f->close();
+    QString error;
+    const std::optional<Fleet_campaign> loaded = Fleet_campaign::load(campaign.fileName(), &error);
+    const QString location = folder.filePath(QStringLiteral("fleet.sqlite"));
+    std::unique_ptr<Fleet_store> store = Fleet_store::open(location, &error);
+    if (!loaded || !store || store->add(*loaded, &error) != Fleet_store::Add_result::added)
+        qFatal("campaign: %s", qPrintable(error));
+
+    Fleet_worker::Options options;
+    options.name = QStringLiteral("depot-pc-1");
+    options.relay.address = QStringLiteral("127.0.0.1");
+    options.relay.port = fleet.relay_port();
+    options.poll_ms = 500;
+    options.until_idle = true;
+    Fleet_worker worker(*store, options);
+    bool idle = false;
+    int ended = 0;
+    QObject::connect(&worker, &Fleet_worker::finished, [&idle] { idle = true; });
+    QObject::connect(&worker, &Fleet_worker::job_ended, [&ended] { ++ended; });
+    worker.start();
+
+    window.resize(1340, 680);
+    Fleet_controller *view = window.fleet_view();
+    view->show_view();
+    if (!view->open_store(location))
+        qFatal("store refused");
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    if (!QTest::qWaitFor([&] { return ended >= 10 && worker.running() > 0; }, 120000))
+        qFatal("the campaign did not get going");
+    view->refresh();
+    save(&window, QStringLiteral("ru_fleet_running"));
+    language->setCurrentIndex(1);
+    QTest::qWait(300); // the new texts laid out
+    save(&window, QStringLiteral("en_fleet_running"));
+    if (!QTest::qWaitFor([&] { return idle; }, 180000))
+        qFatal("the worker did not finish");
+    view->refresh();
+    save(&window, QStringLiteral("en_fleet_done"));
+    for (int row = 0; row < view->jobs().size(); ++row)
+        if (view->jobs()[row].state == Fleet_job_state::failed) {
+            view->show_history(row);
+            break;
+        }
+    if (view->history()) {
+        view->history()->resize(720, 600);
+        save(view->history(), QStringLiteral("en_fleet_history"));
+        view->history()->close();
+    }
+    language->setCurrentIndex(0);
+    QTest::qWait(300);
+    save(&window, QStringLiteral("ru_fleet_done"));
+}
+
 // Shows the support bundle's preview, pictures it and declines it.
 class picturing_dialogs : public scripted_dialogs
 {
@@ -556,6 +642,11 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
+    if (argc > 2 && QByteArray(argv[2]) == "--fleet") {
+        capture_fleet(window);
+        window.stop_worker(5000);
+        return 0;
+    }
     if (argc > 2 && QByteArray(argv[2]) == "--production") {
         capture_production(window);
         window.stop_worker(5000);

@@ -156,6 +156,7 @@ private slots:
     void full_run_data();
     void full_run();
     void unit_of_another_type_gets_nothing_written();
+    void patch_changes_only_its_settings_and_a_second_run_writes_nothing();
     void checks_data();
     void checks();
     void link_dropped_during_the_settings_write_data();
@@ -232,6 +233,35 @@ void tst_unit_provisioning::unit_of_another_type_gets_nothing_written()
     QCOMPARE(record.unit_type, 41);
     QVERIFY(record.settings_sha256.isEmpty());
     QCOMPARE(stand_in.settings(), before);
+}
+
+// A patch names the settings to change; every other stays as the unit holds it. A run that
+// finds the unit holding them already has verified them by its read and writes nothing: a
+// run taken up again after its worker stopped does not write twice.
+void tst_unit_provisioning::patch_changes_only_its_settings_and_a_second_run_writes_nothing()
+{
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
+    Settings_map expected = stand_in.settings();
+    Provision_recipe recipe;
+    recipe.unit_type = 41;
+    const QByteArray patched = with_address(expected.at({written_id, 0}), template_address);
+    recipe.patch_stream = record_bytes(written_id, 0, patched);
+    expected[{written_id, 0}] = patched;
+
+    const Provision_record first = run_unit(recipe, stand_in.target());
+    QVERIFY2(first.ok, qPrintable(first.reason));
+    QVERIFY(!first.settings_held);
+    QCOMPARE(first.verified, QStringLiteral("yes"));
+    QCOMPARE(stand_in.settings(), expected);
+    QCOMPARE(stand_in.sim.query(QStringLiteral("@1001 count settings")), QStringLiteral("1"));
+
+    const Provision_record second = run_unit(recipe, stand_in.target());
+    QVERIFY2(second.ok, qPrintable(second.reason));
+    QVERIFY(second.settings_held);
+    QCOMPARE(second.verified, QStringLiteral("yes"));
+    QCOMPARE(second.settings_sha256, first.settings_sha256);
+    QCOMPARE(stand_in.sim.query(QStringLiteral("@1001 count settings")), QStringLiteral("1"));
 }
 
 void tst_unit_provisioning::checks_data()
