@@ -3,11 +3,11 @@
 #include "can_round_trip_cases.h"
 #include "can_update_controller.h"
 #include "can_update_round_trip.h"
+#include "canlog_account.h"
 #include "canlog_process.h"
 #include "connection_controller.h"
 #include "mainwindow.h"
 #include "named_child.h"
-#include "program_settings.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
@@ -37,16 +37,6 @@ QLabel *information_label(QWidget *window)
         if (label->text().startsWith(QStringLiteral("Информация о CAN-процессоре:")))
             return label;
     return nullptr;
-}
-
-void use_canlog(quint16 port)
-{
-    Program_settings settings = Program_settings::instance();
-    settings.canlog_address = QStringLiteral("127.0.0.1");
-    settings.canlog_port = port;
-    settings.canlog_login = QStringLiteral("tech");
-    settings.canlog_password = QStringLiteral("secret");
-    Program_settings::set_instance(settings);
 }
 
 bool entered(const QSignalSpy &stages, Can_update_stage stage)
@@ -105,7 +95,7 @@ void tst_app_can_update::update_from_the_window_runs_to_the_end()
     Canlog_process canlog;
     QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
              qPrintable(canlog.error_string()));
-    use_canlog(canlog.port());
+    const Canlog_account account(canlog.port());
 
     scripted_dialogs::Shared script;
     script.device_answer = QStringLiteral("4001: Bus");
@@ -188,7 +178,7 @@ void tst_app_can_update::every_case_of_the_round_trip()
     QFETCH(int, index);
     const Can_round_trip_case &row = can_round_trip_cases()[index];
     QVERIFY(connect_window());
-    use_canlog(service.port());
+    const Canlog_account account(service.port());
     QVERIFY(stand_in.send(QStringLiteral("fault clear")));
     QVERIFY(service.send(QStringLiteral("fault clear")));
     for (const QString &line : can_round_trip_unit_lines(row, QStringLiteral("@4001 ")))

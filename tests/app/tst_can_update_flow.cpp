@@ -3,11 +3,11 @@
 // table, run against the unit stand-in (tst_app_can_update).
 #include "can_update_controller.h"
 #include "can_update_round_trip.h"
+#include "canlog_account.h"
 #include "canlog_process.h"
 #include "connection_controller.h"
 #include "device_config.h"
 #include "mainwindow.h"
-#include "program_settings.h"
 #include "scripted_dialogs.h"
 
 #include <QDir>
@@ -20,7 +20,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -90,14 +92,13 @@ private:
     scripted_dialogs::Shared script;
     std::unique_ptr<MainWindow> window;
     QLabel label;
-    Program_settings original;
+    std::optional<Canlog_account> account; // the program settings of a test's service
     Canlog_process canlog;
 };
 
 void tst_can_update_flow::initTestCase()
 {
     QVERIFY(QDir::setCurrent(dir.path()));
-    original = Program_settings::instance();
     QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
              qPrintable(canlog.error_string()));
 }
@@ -115,17 +116,12 @@ void tst_can_update_flow::init()
 void tst_can_update_flow::cleanup()
 {
     window.reset();
-    Program_settings::set_instance(original);
+    account.reset();
 }
 
 void tst_can_update_flow::use_service(quint16 port, const QStringList &stand_in_lines)
 {
-    Program_settings settings = original;
-    settings.canlog_address = QStringLiteral("127.0.0.1");
-    settings.canlog_port = port;
-    settings.canlog_login = QStringLiteral("tech");
-    settings.canlog_password = QStringLiteral("secret");
-    Program_settings::set_instance(settings);
+    account.emplace(port);
     QVERIFY(canlog.send(QStringLiteral("fault clear")));
     for (const QString &line : stand_in_lines)
         QVERIFY2(canlog.send(line), qPrintable(canlog.error_string()));

@@ -3,15 +3,17 @@
 // stop or a deadline that comes while the firmware goes up (the write runs to its end first).
 // How each front end ends every other case is the table they share (can_round_trip_cases.h).
 #include "can_update_round_trip.h"
+#include "canlog_account.h"
 #include "canlog_process.h"
 #include "device_config.h"
-#include "program_settings.h"
 #include "simulator_process.h"
 #include "unit_session.h"
 #include "worker_harness.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -25,31 +27,19 @@ class tst_can_update_round_trip : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void bounds_and_stops_data();
     void bounds_and_stops();
 
 private:
     Canlog_process canlog;
-    Program_settings saved;
+    std::unique_ptr<Canlog_account> account;
 };
 
 void tst_can_update_round_trip::initTestCase()
 {
     QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
              qPrintable(canlog.error_string()));
-    saved = Program_settings::instance();
-    Program_settings settings = saved;
-    settings.canlog_address = QStringLiteral("127.0.0.1");
-    settings.canlog_port = canlog.port();
-    settings.canlog_login = QStringLiteral("tech");
-    settings.canlog_password = QStringLiteral("secret");
-    Program_settings::set_instance(settings);
-}
-
-void tst_can_update_round_trip::cleanupTestCase()
-{
-    Program_settings::set_instance(saved);
+    account = std::make_unique<Canlog_account>(canlog.port());
 }
 
 void tst_can_update_round_trip::bounds_and_stops_data()
