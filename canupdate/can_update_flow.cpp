@@ -2,8 +2,8 @@
 
 #include "canlog_service.h"
 #include "program_settings.h"
+#include "work_queue.h"
 
-#include <QThread>
 
 namespace
 {
@@ -12,15 +12,18 @@ constexpr int request_count = 5;
 
 } // namespace
 
-Can_update_flow::Can_update_flow(QObject *parent) : QObject(parent) {}
+Can_update_flow::Can_update_flow(QObject *parent)
+    : QObject(parent), from_exchange(new Work_queue)
+{
+    from_exchange->setParent(this);
+}
 
 Can_update_flow::~Can_update_flow()
 {
-    if (!thread)
+    if (!exchange.joinable())
         return;
     loader->cancel();
-    thread->wait();
-    delete thread;
+    exchange.join();
     // Everything the exchange's thread did is seen through the lock before the loader goes.
     std::lock_guard<std::mutex> guard(result_mutex);
     loader.reset();
@@ -29,7 +32,7 @@ Can_update_flow::~Can_update_flow()
 bool Can_update_flow::start(const TCan_boot_inf &info, const Program_settings &settings,
                             const Canlog_timing &timing, const Can_firmware_choice &choice)
 {
-    if (thread)
+    if (exchange.joinable())
         return false;
     loader = std::make_unique<Can_loader>(Canlog_service::from_settings(settings), timing);
     loader->set_credentials(settings.canlog_login, settings.canlog_password);
@@ -44,45 +47,49 @@ bool Can_update_flow::start(const TCan_boot_inf &info, const Program_settings &s
                     return std::optional<int>(i);
             return std::optional<int>();
         });
+    // The exchange's thread reports through our own queue: the thread sanitizer cannot see the
+    // order of Qt's (Debian's Qt is not instrumented).
     connect(
         client, &Can_loader::request_started, this,
-        [this](int number) { emit progress(number, 0); }, Qt::QueuedConnection);
+        [this](int number) { from_exchange->post([this, number] { emit progress(number, 0); }); },
+        Qt::DirectConnection);
     connect(
         client, &Can_loader::file_progress, this,
-        [this](qint64 bytes) { emit progress(request_count, bytes); }, Qt::QueuedConnection);
+        [this](qint64 bytes) {
+            from_exchange->post([this, bytes] { emit progress(request_count, bytes); });
+        },
+        Qt::DirectConnection);
 
     const bool choose = choice.kind != Can_firmware_choice::Kind::current;
-    thread = QThread::create([this, client, info, choose] {
+    exchange = std::thread([this, client, info, choose] {
         QByteArray file;
         const auto outcome = Can_loader::Result(client->fetch_can_firmware(info, file, choose));
         QStringList names;
         for (const Can_firmware_entry &entry : client->firmware_list())
             names << entry.name;
-        std::lock_guard<std::mutex> guard(result_mutex);
-        result = outcome;
-        detail = client->detail();
-        firmware = file;
-        offered = names;
+        {
+            std::lock_guard<std::mutex> guard(result_mutex);
+            result = outcome;
+            detail = client->detail();
+            firmware = file;
+            offered = names;
+        }
+        from_exchange->post([this] { on_thread_finished(); });
     });
-    connect(thread, &QThread::finished, this, &Can_update_flow::on_thread_finished,
-            Qt::QueuedConnection);
-    thread->start();
     return true;
 }
 
 void Can_update_flow::cancel()
 {
-    if (thread)
+    if (exchange.joinable())
         loader->cancel();
 }
 
 void Can_update_flow::on_thread_finished()
 {
-    if (!thread)
+    if (!exchange.joinable())
         return;
-    thread->wait();
-    delete thread;
-    thread = nullptr;
+    exchange.join();
     Can_loader::Result outcome = Can_loader::CONNECTION_ERROR;
     Can_loader::Detail why = Can_loader::Detail::none;
     QByteArray file;

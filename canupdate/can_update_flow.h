@@ -12,9 +12,10 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class Program_settings;
-class QThread;
+class Work_queue;
 
 // Fetches the CAN processor's firmware from the CAN-LOG service on a thread of its own, so the
 // thread that started it keeps running its events and can cancel it. The exchange itself is
@@ -30,7 +31,7 @@ public:
     // `settings`. False when an exchange is already running.
     bool start(const TCan_boot_inf &info, const Program_settings &settings,
                const Canlog_timing &timing = {}, const Can_firmware_choice &choice = {});
-    bool running() const { return thread != nullptr; }
+    bool running() const { return exchange.joinable(); }
     // Ends a running exchange with CANCELLED (reported through finished()).
     void cancel();
 
@@ -53,8 +54,12 @@ signals:
 private:
     void on_thread_finished();
 
-    QThread *thread = nullptr;
+    // A thread of the standard library: its end, which join() waits for, is an order the
+    // thread sanitizer sees (Debian's Qt is not instrumented).
+    std::thread exchange;
     std::unique_ptr<Can_loader> loader;
+    // What the exchange's thread reports, run on this object's thread in its order.
+    Work_queue *from_exchange = nullptr;
     // Written on the exchange's thread, read here once it has ended.
     std::mutex result_mutex;
     Can_loader::Result result = Can_loader::CONNECTION_ERROR;

@@ -39,10 +39,6 @@ Can_update_round_trip::Can_update_round_trip(Unit_session &session, QObject *par
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &Can_update_round_trip::deadline_reached);
     connect(&session_, &Unit_session::finished, this, &Can_update_round_trip::take_outcome);
-    connect(&session_, &Unit_session::progress, this, [this](int percent, Progress_kind kind) {
-        if (kind == Progress_kind::transfer && stage_ == Stage::uploading)
-            emit upload_progress(percent);
-    });
     connect(&fetch_, &Can_update_flow::progress, this, [this](int request, qint64 bytes) {
         if (stage_ == Stage::fetching)
             emit fetch_progress(request, bytes);

@@ -72,8 +72,8 @@ public:
 signals:
     void stage_changed(Can_update_stage stage);
     // A request to the CAN-LOG service has started (`file_bytes` 0), or its file has grown.
+    // The upload's share is the session's progress (a transfer's).
     void fetch_progress(int request, qint64 file_bytes);
-    void upload_progress(int percent);
     // The processor's update percentage, as each read after the upload gives it.
     void percent_read(float percent);
     void finished(Can_update_outcome outcome);
