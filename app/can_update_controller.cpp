@@ -80,9 +80,10 @@ bool Can_update_controller::confirm_firmware(const TCan_boot_inf &info, const QB
     status_line->outcome(Can_update_flow::result_text(Can_loader::DOWNLOADED));
     if (!connected())
         return false;
-    return confirm(tr("Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)")
-                       .arg(Can_info_text::version_text(info))
-                       .arg(firmware.size()));
+    return confirm(tr("Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (размер в "
+                      "байтах: %n)",
+                      nullptr, firmware.size())
+                       .arg(Can_info_text::version_text(info)));
 }
 
 // The worker has said how a request of the unit ended; a refusal is a dialog; after the
@@ -142,8 +143,8 @@ void Can_update_controller::take_info(const TCan_boot_inf &info)
     const float percent = update_percent();
     shown_can_info = info;
     show_info(percent);
-    // Read again every second while the CAN processor updates: the outcome came before.
-    status_line->routine(tr("Настройки загружены"));
+    // The label says what was read; the status line keeps what the user asked for. (The CAN
+    // information is read after every settings read and once a second during an update.)
     // The CAN processor's own update, followed once a second, shows like a transfer.
     if (trip->stage() == Can_update_stage::watching)
         status_line->progress(percent >= 1.0f && percent < 99.0f ? int(percent)

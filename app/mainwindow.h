@@ -96,6 +96,7 @@ private:
     void set_up_unit_actions();
     void set_up_unwritten_edits();
     void set_up_settings_search();
+    void set_up_tab_order();
     void set_up_support_bundle();
     void connect_reports();
     void unit_presence_changed(bool present);

@@ -343,7 +343,8 @@ void usb_handler::serve_disconnect()
     forget_read_values();
     emit device_disconnected(false);
     connected.store(false, std::memory_order_release);
-    status(tr("Устройство отключено"));
+    // Routine: the outcome of the request before it (a write on the way out) stays readable.
+    status(tr("Устройство отключено"), Status_kind::routine);
     emit bar_percentage(0, Progress_kind::polling);
 }
 
@@ -692,13 +693,16 @@ void usb_handler::serve_settings_download()
     status(tr("Загрузка настроек"), Status_kind::started);
     QByteArray data;
     switch (download_file("BASE", data)) {
-    case File_transfer::TRANSFER_OK:
+    case File_transfer::TRANSFER_OK: {
         report_rejected_records(data);
         emit bar_percentage(0, Progress_kind::transfer);
-        finish(outcome(Request_kind::read_settings));
-        emit unit_settings_read();
+        emit unit_settings_read(); // before the outcome: its receivers expect the copy kept
+        Outcome read = outcome(Request_kind::read_settings);
+        read.settings_stream = record.build_settings_stream();
+        finish(read);
         emit settings_updated();
         break;
+    }
     case File_transfer::TRANSFER_CANCELLED:
         finish(outcome(Request_kind::read_settings, Outcome_result::cancelled));
         break;
@@ -756,16 +760,24 @@ Outcome usb_handler::upload_settings()
     clock.start();
     emit unit_settings_changing();
     switch (upload_file("SETTINGS", image)) {
-    case File_transfer::TRANSFER_OK:
-        emit settings_written(image.mid(settings_image::stream_offset));
+    case File_transfer::TRANSFER_OK: {
+        const QByteArray sent = image.mid(settings_image::stream_offset);
+        emit settings_written(sent);
         written.result = Outcome_result::done;
+        written.settings_stream = sent;
         if (!is_set(verify_after_write))
             return written;
-        if (!link_usable())
-            return unverified_write();
+        if (!link_usable()) {
+            Outcome unverified = unverified_write();
+            unverified.settings_stream = sent; // sent all the same: the history keeps it
+            return unverified;
+        }
         // The plain "written" text comes first, as the read-back may take a while.
         status(describe(written));
-        return verify_upload(image.mid(settings_image::stream_offset), clock.nsecsElapsed() / 1000);
+        Outcome verified = verify_upload(sent, clock.nsecsElapsed() / 1000);
+        verified.settings_stream = sent;
+        return verified;
+    }
     case File_transfer::TRANSFER_CANCELLED:
         written.result = Outcome_result::cancelled;
         return written;
@@ -1261,7 +1273,10 @@ void usb_handler::start_connection(TDeviceToConnect _dev)
 void usb_handler::update_server_param(TServerAddress addr)
 {
     if (!port->updateServerParameters(addr)) {
-        finish(outcome(Request_kind::unit_list, Outcome_result::link_failed));
+        Outcome failed = outcome(Request_kind::unit_list, Outcome_result::link_failed);
+        failed.reason =
+            tr("Невозможно соединиться с сервером %1:%2").arg(addr.address).arg(addr.port);
+        finish(failed);
         return;
     }
     const QList<TDeviceToConfigInfo> units = port->getServerDeviceList();

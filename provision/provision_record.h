@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // One live value checked after configuration.
 struct Provision_check {
     uint16_t id = 0;
@@ -43,6 +45,9 @@ struct Provision_record {
     bool ok = false;
     QString failed_step; // step_name() of the step that failed; empty when ok
     QString reason;      // the failure in words
+    // The reason worded anew, in the language the program speaks when it is called: a view
+    // follows a language switch with it. Not stored; a record read from a store has none.
+    std::function<QString()> reason_words;
     bool unit_lost = false; // the failure was the unit going away (the link lost, no reply, not
                             // reachable), not something it refused
     QList<Provision_step_time> steps;

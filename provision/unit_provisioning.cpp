@@ -141,7 +141,7 @@ void Unit_provisioning::begin(Provision_step step)
         return begin(Provision_step(int(step) + 1));
     // Past the last step the unit's work is whole: a stop asked now loses none of it.
     if (stop_asked_ && step != Provision_step::record)
-        return fail(tr("остановлено до начала шага"));
+        return fail([] { return tr("остановлено до начала шага"); });
     step_started_ = QDateTime::currentDateTimeUtc();
     step_clock_.start();
     step_timed_ = true;
@@ -209,16 +209,27 @@ void Unit_provisioning::step_done()
 
 void Unit_provisioning::fail(const QString &reason)
 {
+    fail([reason] { return reason; }); // worded elsewhere, once
+}
+
+void Unit_provisioning::fail(const std::function<QString()> &reason)
+{
     if (!running_)
         return;
     if (step_timed_)
         record_.steps.append({step_, step_started_, step_clock_.elapsed(), false});
     step_timed_ = false;
     record_.failed_step = step_name(step_);
-    record_.reason = reason;
+    record_.reason = reason();
+    record_.reason_words = reason;
     record_.unit_lost = is_loss(last_result_) ||
                         (last_result_ != Outcome_result::done && lost_before_outcome_);
     finish(false);
+}
+
+void Unit_provisioning::fail_with(const Outcome &outcome)
+{
+    fail([outcome] { return reason_of(outcome); });
 }
 
 void Unit_provisioning::finish(bool ok)
@@ -255,7 +266,7 @@ void Unit_provisioning::run_connect()
 {
     await(Request_kind::connect, [this](const Outcome &opened) {
         if (!opened.ok())
-            return fail(reason_of(opened));
+            return fail_with(opened);
         next();
     });
     session_->open(target_);
@@ -266,7 +277,7 @@ void Unit_provisioning::run_identify()
 {
     await(Request_kind::identity, [this](const Outcome &read) {
         if (!read.ok() && read.result != Outcome_result::damaged_reply)
-            return fail(reason_of(read));
+            return fail_with(read);
         take_identity();
     });
     session_->read_identity();
@@ -280,15 +291,17 @@ void Unit_provisioning::take_identity()
     record_.firmware_after = record_.firmware_before;
     emit identified(record_.imei, record_.unit_type, record_.firmware_before);
     if (record_.unit_type != recipe_.unit_type)
-        return fail(tr("тип устройства %1, а рецепт для типа %2; на устройство ничего не записано")
-                        .arg(record_.unit_type)
-                        .arg(recipe_.unit_type));
+        return fail([reported = record_.unit_type, wanted = recipe_.unit_type] {
+            return tr("тип устройства %1, а рецепт для типа %2; на устройство ничего не записано")
+                .arg(reported)
+                .arg(wanted);
+        });
     if (record_.imei.isEmpty())
         return fail(unit_gave_no_imei());
     if (const imei_rule::Problem problem =
             imei_rule::check(record_.imei, imei_rule::Source::reported);
         problem != imei_rule::Problem::none)
-        return fail(imei_rule::describe(problem, record_.imei));
+        return fail([problem, imei = record_.imei] { return imei_rule::describe(problem, imei); });
     if (identity_gate_) {
         if (const QString refusal = identity_gate_(record_.imei); !refusal.isEmpty())
             return fail(refusal);
@@ -322,18 +335,44 @@ void Unit_provisioning::run_firmware()
                 // whether it went away for good.
                 last_result_ = result.outcome.result;
                 lost_before_outcome_ = false;
-                if (!result.version_after.isEmpty())
-                    record_.firmware_after = result.version_after;
-                if (!result.outcome.ok() || !result.came_back)
-                    return fail(stop_asked_ ? tr("остановлено в ожидании устройства после "
-                                                 "обновления прошивки")
-                                            : reason_of(result.outcome));
-                if (result.version_after != recipe_.firmware_version)
-                    return fail(tr("после обновления устройство сообщает версию «%1», а не «%2»")
-                                    .arg(result.version_after, recipe_.firmware_version));
-                next();
+                record_.firmware_after = result.version_after; // empty: not read
+                take_firmware(result);
             });
+    record_.firmware_after.clear(); // what the unit runs after the upload is read, not assumed
     firmware_->start(recipe_.firmware_file);
+}
+
+void Unit_provisioning::take_firmware(const Firmware_round_trip::Result &result)
+{
+    using Ending = Firmware_round_trip::Ending;
+    switch (result.ending) {
+    case Ending::updated:
+        if (result.version_after != recipe_.firmware_version)
+            return fail([after = result.version_after, wanted = recipe_.firmware_version] {
+                return tr("после обновления устройство сообщает версию «%1», а не «%2»")
+                    .arg(after, wanted);
+            });
+        return next();
+    case Ending::same_version:
+        return fail([after = result.version_after] {
+            return tr("прошивка не обновилась: устройство сообщает прежнюю версию «%1»").arg(after);
+        });
+    case Ending::version_unread:
+        return fail([read = result.outcome] {
+            return tr("устройство вернулось после обновления прошивки, но его версия не считана "
+                      "(%1)")
+                .arg(reason_of(read));
+        });
+    case Ending::cancelled:
+    case Ending::not_back:
+    case Ending::not_reconnected:
+    case Ending::not_uploaded:
+        break;
+    }
+    if (stop_asked_)
+        return fail(
+            [] { return tr("остановлено в ожидании устройства после обновления прошивки"); });
+    fail_with(result.outcome);
 }
 
 // The unit's own settings first, so that whatever the template leaves out and every kept
@@ -342,7 +381,7 @@ void Unit_provisioning::run_settings()
 {
     await(Request_kind::read_settings, [this](const Outcome &read) {
         if (!read.ok())
-            return fail(reason_of(read));
+            return fail_with(read);
         write_settings();
     });
     session_->read_settings();
@@ -352,7 +391,8 @@ void Unit_provisioning::write_settings()
 {
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
     if (!key)
-        return fail(tr("не задан ключ подписи (signing/key): настройки не записаны"));
+        return fail(
+            [] { return tr("не задан ключ подписи (signing/key): настройки не записаны"); });
     const QByteArray held = settings_image::build(*device_, *key);
     Kept_settings kept;
     kept.take(*device_, recipe_.keep);
@@ -384,17 +424,19 @@ void Unit_provisioning::take_write(const Outcome &written)
         return next();
     case Outcome_result::not_taken:
         record_.verified = QStringLiteral("no");
-        return fail(written.verification
-                        ? tr("устройство не приняло настройки: %1")
-                              .arg(written.verification->describe().join(QStringLiteral("; ")))
-                        : describe(written));
+        return fail([written] {
+            return written.verification
+                       ? tr("устройство не приняло настройки: %1")
+                             .arg(written.verification->describe().join(QStringLiteral("; ")))
+                       : describe(written);
+        });
     case Outcome_result::not_verified:
     case Outcome_result::verify_cancelled:
         record_.verified = QStringLiteral("no");
-        return fail(describe(written));
+        return fail([written] { return describe(written); });
     default:
         record_.settings_sha256.clear(); // nothing (whole) was written
-        return fail(reason_of(written));
+        return fail_with(written);
     }
 }
 
@@ -482,24 +524,29 @@ void Unit_provisioning::read_next_check_group()
 {
     if (check_groups_.isEmpty()) {
         session_->stop_polling();
-        QStringList failed;
+        QList<Provision_check> failed;
         for (const Provision_recipe::Check &check : qAsConst(recipe_.checks)) {
             const Provision_check result = provision_checks::evaluate(check, *device_);
             record_.checks.append(result);
             if (!result.passed)
-                failed << tr("%1 = %2, ожидалось %3")
-                              .arg(result.id)
-                              .arg(result.value.isEmpty() ? tr("(не прочитано)") : result.value,
-                                   result.expected);
+                failed << result;
         }
         if (!failed.isEmpty())
-            return fail(failed.join(QStringLiteral("; ")));
+            return fail([failed] {
+                QStringList words;
+                for (const Provision_check &check : failed)
+                    words << tr("%1 = %2, ожидалось %3")
+                                 .arg(check.id)
+                                 .arg(check.value.isEmpty() ? tr("(не прочитано)") : check.value,
+                                      check.expected);
+                return words.join(QStringLiteral("; "));
+            });
         return next();
     }
     await(Request_kind::state_group, [this](const Outcome &read) {
         if (read.result == Outcome_result::link_lost ||
             read.result == Outcome_result::not_connected || read.result == Outcome_result::no_reply)
-            return fail(reason_of(read));
+            return fail_with(read);
         read_next_check_group(); // a value the unit refused shows as not read
     });
     session_->poll_state(check_groups_.takeFirst());

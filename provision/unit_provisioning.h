@@ -6,6 +6,7 @@
 #include "step_bounds.h"
 
 #include "can_update_round_trip.h"
+#include "firmware_round_trip.h"
 #include "link_timing.h"
 #include "unit_session.h"
 
@@ -19,7 +20,6 @@
 #include <memory>
 
 class Device_config;
-class Firmware_round_trip;
 
 // One unit through a recipe, in its own Unit_session: connect → identify → firmware →
 // settings → CAN → checks → label, each step timed, ending in one finished(record). The record
@@ -85,12 +85,16 @@ private:
     void take_outcome(const Outcome &outcome);
     void step_done();
     void fail(const QString &reason);
+    // The reason worded again whenever asked: in the language the program speaks then.
+    void fail(const std::function<QString()> &reason);
+    void fail_with(const Outcome &outcome);
     void finish(bool ok);
 
     void run_connect();
     void run_identify();
     void take_identity();
     void run_firmware();
+    void take_firmware(const Firmware_round_trip::Result &result);
     void run_settings();
     void write_settings();
     void take_write(const Outcome &written);

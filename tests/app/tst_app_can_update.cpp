@@ -139,7 +139,8 @@ void tst_app_can_update::update_from_the_window_runs_to_the_end()
     QCOMPARE(question.kind, QStringLiteral("question"));
     QCOMPARE(question.text,
              QStringLiteral("Записать в CAN-процессор (версия X03-0a-1f) ПО с сервера CAN-LOG "
-                            "(%1 байт)?\n\nУстройство: 4001: Bus\nЭто действие нельзя отменить.")
+                            "(размер в байтах: %1)?\n\nУстройство: 4001: Bus\nЭто действие "
+                            "нельзя отменить.")
                  .arg(file_size));
     QCOMPARE(window.statusBar()->currentMessage(),
              QStringLiteral("Обновление ПО CAN-процессора отменено"));

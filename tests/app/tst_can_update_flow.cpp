@@ -204,7 +204,8 @@ void tst_can_update_flow::label_shows_the_information()
     QCOMPARE(lines[1], QStringLiteral("Версия процессора: X03-0a-1f"));
     QCOMPARE(lines[2], QStringLiteral("Дата прошивки: 11.0c.05"));
     QCOMPARE(lines[3], QStringLiteral("Процент обновления ПО CAN процессора: 99"));
-    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Настройки загружены"));
+    // No settings were read: the status line does not say they were.
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Соединение не установлено"));
 }
 
 QTEST_MAIN(tst_can_update_flow)

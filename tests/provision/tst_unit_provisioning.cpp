@@ -333,21 +333,26 @@ void tst_unit_provisioning::link_dropped_during_the_settings_write()
 void tst_unit_provisioning::firmware_data()
 {
     QTest::addColumn<int>("transport");
-    QTest::addColumn<QString>("returns");     // firmware-return
-    QTest::addColumn<QString>("version_now"); // the unit's before the run; empty: its own
-    QTest::addColumn<QString>("version_after_update");
+    QTest::addColumn<QString>("returns");              // firmware-return
+    QTest::addColumn<QString>("version_now");          // the unit's before the run; empty: its own
+    QTest::addColumn<QString>("version_after_update"); // empty: the one it had
     QTest::addColumn<bool>("flashed");
     QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("after"); // the record's firmware after; "*": the version it had
     const QString wanted = QStringLiteral("ZV41-4.0.0");
+    const QString own = QStringLiteral("*");
     QTest::newRow("relay: back with the recipe's version")
-        << int(RELAY) << "200" << QString() << wanted << true << true;
+        << int(RELAY) << "200" << QString() << wanted << true << true << wanted;
     QTest::newRow("slot: back with the recipe's version")
-        << int(PTY) << "200" << QString() << wanted << true << true;
+        << int(PTY) << "200" << QString() << wanted << true << true << wanted;
     QTest::newRow("back with another version")
-        << int(RELAY) << "200" << QString() << "ZV41-3.9.9" << true << false;
-    QTest::newRow("never back") << int(RELAY) << "never" << QString() << wanted << true << false;
+        << int(RELAY) << "200" << QString() << "ZV41-3.9.9" << true << false << "ZV41-3.9.9";
+    QTest::newRow("back with the version it had")
+        << int(RELAY) << "200" << QString() << QString() << true << false << own;
+    QTest::newRow("never back") << int(RELAY) << "never" << QString() << wanted << true << false
+                                << QString();
     QTest::newRow("reports the version already")
-        << int(RELAY) << "200" << wanted << wanted << false << true;
+        << int(RELAY) << "200" << wanted << wanted << false << true << wanted;
 }
 
 void tst_unit_provisioning::firmware()
@@ -358,12 +363,14 @@ void tst_unit_provisioning::firmware()
     QFETCH(QString, version_after_update);
     QFETCH(bool, flashed);
     QFETCH(bool, ok);
+    QFETCH(QString, after);
     Stand_in stand_in;
     QVERIFY2(stand_in.start(Transport(transport)), qPrintable(stand_in.sim.error_string()));
     const QString at = stand_in.at(QStringLiteral("1001"));
     if (!version_now.isEmpty())
         QVERIFY(stand_in.sim.send(at + QStringLiteral("set-param 2 ") + version_now));
-    QVERIFY(stand_in.sim.send(at + QStringLiteral("firmware-version ") + version_after_update));
+    if (!version_after_update.isEmpty())
+        QVERIFY(stand_in.sim.send(at + QStringLiteral("firmware-version ") + version_after_update));
     QVERIFY(stand_in.sim.send(at + QStringLiteral("firmware-return ") + returns));
     Provision_recipe recipe = recipe_for(stand_in);
     recipe.firmware_file = stand_in.folder.filePath(QStringLiteral("fw.bin"));
@@ -387,11 +394,14 @@ void tst_unit_provisioning::firmware()
         QCOMPARE(record.failed_step, QStringLiteral("firmware"));
         QVERIFY(record.settings_sha256.isEmpty()); // nothing more was written
     } else {
-        QCOMPARE(record.firmware_after, recipe.firmware_version);
         QCOMPARE(record.verified, QStringLiteral("yes"));
     }
-    if (returns != QLatin1String("never"))
-        QVERIFY2(record.firmware_after == version_after_update, qPrintable(record.reason));
+    // What the unit runs afterwards is what it reported; a unit never back reported nothing.
+    const QString own = QStringLiteral("*");
+    QCOMPARE(record.firmware_after, after == own ? record.firmware_before : after);
+    if (after == own) // the same version is no update, and the record says so
+        QVERIFY2(record.reason.contains(QStringLiteral("прежнюю версию")),
+                 qPrintable(record.reason));
 }
 
 // Ctrl-C during the settings step: the write and its read-back end, no further step starts,
