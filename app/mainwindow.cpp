@@ -248,23 +248,15 @@ void MainWindow::set_up_settings_files()
 
 void MainWindow::set_up_can_update()
 {
-    usb_handler *worker = link->worker();
     can = new Can_update_controller(
-        this, record, status_bar_line, [this]() -> user_dialogs & { return current_dialogs(); },
+        this, *link->session(), status_bar_line,
+        [this]() -> user_dialogs & { return current_dialogs(); },
         [this] { return link->connected(); },
         [this](const QString &action) { return link->confirm_unit_action(action); });
     connect(pages, &Page_set_controller::can_info_label_made, can,
             &Can_update_controller::set_info_label);
     connect(settings_views, &Settings_views::can_update_requested, can,
             &Can_update_controller::start);
-    Unit_session *session = link->session();
-    connect(can, &Can_update_controller::update_can_firmware, session,
-            &Unit_session::upload_can_firmware);
-    connect(can, &Can_update_controller::info_wanted, session, &Unit_session::read_can_info);
-    connect(worker, &usb_handler::can_info, can, &Can_update_controller::take_info,
-            Qt::QueuedConnection);
-    connect(worker, &usb_handler::can_upd_fail, can, &Can_update_controller::upload_failed,
-            Qt::QueuedConnection);
 }
 
 void MainWindow::set_up_log()

@@ -160,25 +160,24 @@ QSet<uint32_t> settings_of(uint8_t unit_type)
 // or settings the type lacks or has at another size. Writing it would be refused per unit.
 QString foreign_settings(const QByteArray &stream, uint8_t unit_type)
 {
-    const std::optional<QVector<Stream_record>> records = settings_records::parse(stream);
-    if (!records)
-        return QStringLiteral("the settings file is damaged: a record is cut short");
-    bool whole = false;
-    const uint8_t file_type = settings_records::infer_unit_type(
-        *records, Settings_catalogue::embedded().unit_types(), &whole);
-    if (whole && file_type != unit_type)
-        return QStringLiteral("it holds the settings of unit type %1, not of unit type %2")
-            .arg(file_type)
-            .arg(unit_type);
-    const settings_records::Foreign_records foreign =
-        settings_records::foreign_records(unit_type, *records);
-    if (foreign.count == 0)
+    const settings_records::Type_fit fit = settings_records::fit_for_unit_type(stream, unit_type);
+    switch (fit.verdict) {
+    case settings_records::Type_fit::Verdict::fits:
         return QString();
+    case settings_records::Type_fit::Verdict::damaged:
+        return QStringLiteral("the settings file is damaged: a record is cut short");
+    case settings_records::Type_fit::Verdict::another_type:
+        return QStringLiteral("it holds the settings of unit type %1, not of unit type %2")
+            .arg(fit.file_type)
+            .arg(unit_type);
+    case settings_records::Type_fit::Verdict::foreign_records:
+        break;
+    }
     return QStringLiteral("it is not for unit type %1: %2 of its settings this unit type lacks "
                           "or has at another size (%3)")
         .arg(unit_type)
-        .arg(foreign.count)
-        .arg(foreign.first_few);
+        .arg(fit.foreign.count)
+        .arg(fit.foreign.first_few);
 }
 
 // Settings as text begin with "unit-type N" after blank and comment lines.

@@ -117,34 +117,38 @@
     </message>
 </context>
 <context>
-    <name>Can_update_step</name>
+    <name>Can_update_outcome</name>
+    <message>
+        <source>Обновление ПО CAN-процессора завершено</source>
+        <translation>CAN mcu firmware update finished</translation>
+    </message>
+    <message>
+        <source>Список ПО CAN-процессора получен с сервера CAN-LOG</source>
+        <translation>CAN mcu firmware list received from the CAN-LOG server</translation>
+    </message>
+    <message>
+        <source>Версии %1 нет в списке ПО сервера CAN-LOG для этого CAN-процессора (%2)</source>
+        <translation>Version %1 is not on the CAN-LOG server&apos;s firmware list for this CAN mcu (%2)</translation>
+    </message>
+    <message>
+        <source>CAN-процессор показывает 100 % прошлого обновления: принял ли он новое ПО, неизвестно</source>
+        <translation>The CAN mcu still shows the 100 % of an earlier update: whether it took the new firmware is unknown</translation>
+    </message>
     <message>
         <source>CAN-процессор не сообщает о ходе обновления</source>
-        <translation>the CAN processor reports no progress</translation>
-    </message>
-    <message>
-        <source>остановлено во время обновления ПО CAN-процессора</source>
-        <translation>stopped while the CAN processor&apos;s firmware was being updated</translation>
-    </message>
-    <message>
-        <source>информация о CAN-процессоре не прочитана за %1 с</source>
-        <translation>the CAN processor&apos;s information was not read within %1 s</translation>
-    </message>
-    <message>
-        <source>ПО CAN-процессора не получено с сервера CAN-LOG за отведённое время</source>
-        <translation>the CAN processor&apos;s firmware did not come from the CAN-LOG server in the time allowed</translation>
-    </message>
-    <message>
-        <source>ПО CAN-процессора не передано на устройство за %1 с</source>
-        <translation>the CAN processor&apos;s firmware was not uploaded to the unit within %1 s</translation>
+        <translation>The CAN mcu reports no progress of its update</translation>
     </message>
     <message>
         <source>CAN-процессор не завершил обновление за %1 мин</source>
-        <translation>the CAN processor did not finish its update within %1 min</translation>
+        <translation>The CAN mcu did not finish its update within %1 min</translation>
     </message>
     <message>
-        <source>остановлено после передачи ПО CAN-процессору: его обновление не отслежено</source>
-        <translation>stopped after the firmware went to the CAN processor: its update was not followed</translation>
+        <source>Обновление ПО CAN-процессора не завершилось за %1 мин</source>
+        <translation>The CAN mcu firmware update did not end within %1 min</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора передано на устройство, его обновление не отслежено</source>
+        <translation>CAN mcu firmware uploaded to device; its update was not followed</translation>
     </message>
 </context>
 <context>
@@ -3448,6 +3452,34 @@ To keep them, answer “No”, then “Save” or “Save settings to file”.</
     <message>
         <source>шаг не завершился за %1 с</source>
         <translation>the step did not end within %1 s</translation>
+    </message>
+    <message>
+        <source>остановлено после передачи ПО CAN-процессору: его обновление не отслежено</source>
+        <translation>stopped after the firmware went to the CAN processor: its update was not followed</translation>
+    </message>
+    <message>
+        <source>остановлено во время обновления ПО CAN-процессора</source>
+        <translation>stopped while the CAN processor&apos;s firmware was being updated</translation>
+    </message>
+    <message>
+        <source>информация о CAN-процессоре не прочитана за %1 с</source>
+        <translation>the CAN processor&apos;s information was not read within %1 s</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора не получено с сервера CAN-LOG за отведённое время</source>
+        <translation>the CAN processor&apos;s firmware did not come from the CAN-LOG server in the time allowed</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора не передано на устройство за %1 с</source>
+        <translation>the CAN processor&apos;s firmware was not uploaded to the unit within %1 s</translation>
+    </message>
+    <message>
+        <source>CAN-процессор не сообщает о ходе обновления</source>
+        <translation>the CAN processor reports no progress</translation>
+    </message>
+    <message>
+        <source>CAN-процессор не завершил обновление за %1 мин</source>
+        <translation>the CAN processor did not finish its update within %1 min</translation>
     </message>
     <message>
         <source>прошивка не обновилась: устройство сообщает прежнюю версию «%1»</source>
