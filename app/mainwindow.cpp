@@ -117,12 +117,10 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::set_up_tab_order()
 {
     const char *const order[] = {
-        "SystemState",           "SystemSettings",   "SystemDiag",
-        "UpdateFirmware",        "DownloadSettings", "UploadSettings",
-        "ConnectToDevice",       "LanguageCombo",    "NewSettings",
-        "SettingsFromFile",
-        "SettingsToFile",        "CompareWithUnit",  "ExportAsText",
-        "SettingsHistoryButton", "SettingsSearch",   "SettingsSearchMatches",
+        "SystemState",      "SystemSettings",        "SystemDiag",      "UpdateFirmware",
+        "DownloadSettings", "UploadSettings",        "ConnectToDevice", "LanguageCombo",
+        "NewSettings",      "SettingsFromFile",      "SettingsToFile",  "CompareWithUnit",
+        "ExportAsText",     "SettingsHistoryButton", "SettingsSearch",  "SettingsSearchMatches",
         "sysSettingsTabs"};
     QWidget *previous = nullptr;
     for (const char *name : order) {
@@ -433,7 +431,7 @@ void MainWindow::if_State_updated()
 
 void MainWindow::if_dev_type_received()
 {
-    can->forget_info(); // this unit's is read below
+    can->forget_info();               // this unit's is read below
     if (!offline->unit_connected()) { // new settings kept; the unit of another type is let go
         link->refresh_window_title();
         return;

@@ -162,7 +162,7 @@ bool New_settings_controller::other_unit_type(uint8_t new_type, uint8_t unit_typ
         link->session()->close();
         return false;
     }
-    files->drop_new_settings(); // the pages show defaults until the unit's settings are read
+    files->drop_new_settings();       // the pages show defaults until the unit's settings are read
     link->session()->read_settings(); // after what the connection still reads (the IMEI)
     return true;
 }
@@ -192,19 +192,18 @@ void New_settings_controller::offer_choice(const Kept &kept, const QByteArray &u
         put_back(kept);
         return;
     }
-    const QVector<Settings_difference> rows =
-        settings_diff::compare(unit_stream, kept.stream, kept.unit_type, language(),
-                               Settings_catalogue::embedded());
+    const QVector<Settings_difference> rows = settings_diff::compare(
+        unit_stream, kept.stream, kept.unit_type, language(), Settings_catalogue::embedded());
     if (rows.isEmpty()) {
         files->take_unit_settings();
         dialogs().information(window, tr("Новые настройки"),
                               tr("Устройство уже хранит эти настройки: записывать нечего."));
         return;
     }
-    const Settings_review_answer answer = dialogs().compare_settings(
-        window, rows,
-        Settings_compare_dialog::new_settings_texts(rows.size(), kept.unit_type,
-                                                    QDateTime::currentDateTime()));
+    const Settings_review_answer answer =
+        dialogs().compare_settings(window, rows,
+                                   Settings_compare_dialog::new_settings_texts(
+                                       rows.size(), kept.unit_type, QDateTime::currentDateTime()));
     using Choice = Settings_compare_dialog::Choice;
     const bool writes = answer.choice == Choice::write_all ||
                         (answer.choice == Choice::write_chosen && !answer.rows.isEmpty());

@@ -34,9 +34,8 @@ public:
 
     // The button goes first in the window's row of settings file buttons ("settingsFileLayout").
     // `rebuild_pages` builds the pages anew for the record's capabilities.
-    New_settings_controller(QMainWindow *window, Device_config &record,
-                            Connection_controller *link, Settings_files_controller *files,
-                            Changed_settings_controller *changes,
+    New_settings_controller(QMainWindow *window, Device_config &record, Connection_controller *link,
+                            Settings_files_controller *files, Changed_settings_controller *changes,
                             std::function<void()> rebuild_pages, Dialogs dialogs,
                             Language language);
 
@@ -89,6 +88,6 @@ private:
     Leave_guard leave_guard;
     QPushButton *new_button = nullptr;
 
-    std::optional<Kept> awaiting_read;  // compared once the unit's settings are read
-    uint8_t type_after_let_go = 0;      // the new settings' type, once the other unit has gone
+    std::optional<Kept> awaiting_read; // compared once the unit's settings are read
+    uint8_t type_after_let_go = 0;     // the new settings' type, once the other unit has gone
 };

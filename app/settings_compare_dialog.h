@@ -36,7 +36,7 @@ public:
         bool offer_load = false;
         QString write_all_button; // empty: not offered
         QString take_unit_button; // empty: not offered
-        QString cancel_button;    // empty: "Отмена" (or "Закрыть" when nothing is written)
+        QString cancel_button; // empty: "Отмена" (or "Закрыть" when nothing is written)
     };
     static Texts file_texts(int rows, const QDateTime &unit_read_at);
     // New settings made without a unit against the unit of the same type just connected.

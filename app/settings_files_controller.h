@@ -108,5 +108,4 @@ private:
     void set_source(Source from, uint8_t unit_type = 0);
     Source source = Source::fresh;
     uint8_t new_type = 0; // of new settings
-
 };

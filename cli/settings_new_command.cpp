@@ -55,16 +55,16 @@ QString take_operand(const QByteArray &operand, New_request &r)
 QString parse(const QByteArrayList &args, New_request &r)
 {
     r.access_pin = Program_settings::instance().default_pin;
-    Option_scanner scanner([&r](const QByteArray &operand) { return take_operand(operand, r); },
-                           [&r](const QByteArray &name, const QByteArray &value) {
-                               if (name != "--access-pin")
-                                   return QStringLiteral("unknown option \"%1\"")
-                                       .arg(QString::fromLocal8Bit(name));
-                               r.access_pin = QString::fromLocal8Bit(value);
-                               if (!Program_settings::is_valid_pin(r.access_pin))
-                                   return QStringLiteral("--access-pin takes four digits");
-                               return QString();
-                           });
+    Option_scanner scanner(
+        [&r](const QByteArray &operand) { return take_operand(operand, r); },
+        [&r](const QByteArray &name, const QByteArray &value) {
+            if (name != "--access-pin")
+                return QStringLiteral("unknown option \"%1\"").arg(QString::fromLocal8Bit(name));
+            r.access_pin = QString::fromLocal8Bit(value);
+            if (!Program_settings::is_valid_pin(r.access_pin))
+                return QStringLiteral("--access-pin takes four digits");
+            return QString();
+        });
     if (const QString error = scanner.scan(args); !error.isEmpty())
         return error;
     if (r.operands < 2)

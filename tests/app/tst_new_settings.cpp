@@ -160,7 +160,8 @@ void tst_new_settings::new_settings_of_each_type()
 {
     QFETCH(int, unit_type);
     Device_config &record = Device_config::shared();
-    const QByteArray defaults = settings_defaults::stream(uint8_t(unit_type), QStringLiteral("1234"));
+    const QByteArray defaults =
+        settings_defaults::stream(uint8_t(unit_type), QStringLiteral("1234"));
     make_new_settings(uint8_t(unit_type));
 
     // The pages of that type show its defaults, and showing them changed none.
@@ -171,10 +172,11 @@ void tst_new_settings::new_settings_of_each_type()
     QCOMPARE(Page_set_controller::index_of(tabs, Page_tag::settings_can) >= 0,
              record.caps().has_can != 0);
     QVERIFY(notice()->isVisible());
-    QVERIFY2(notice()->text().startsWith(QStringLiteral("Новые настройки для устройств типа %1:")
-                                              .arg(unit_type)),
+    QVERIFY2(notice()->text().startsWith(
+                 QStringLiteral("Новые настройки для устройств типа %1:").arg(unit_type)),
              qPrintable(notice()->text()));
-    QVERIFY(window->windowTitle().endsWith(QStringLiteral(" - новые настройки, тип %1").arg(unit_type)));
+    QVERIFY(window->windowTitle().endsWith(
+        QStringLiteral(" - новые настройки, тип %1").arg(unit_type)));
     Changed_settings_controller *changes = window->changed_settings();
     QCOMPARE(changes->count(), 0);
 
@@ -203,22 +205,28 @@ void tst_new_settings::new_settings_of_each_type()
 void tst_new_settings::each_choice_writes_what_was_chosen_data()
 {
     QTest::addColumn<QString>("unit");
-    QTest::addColumn<int>("choice");     // in the comparison (same type)
-    QTest::addColumn<int>("answer");     // to the question (another type): 0 keep, 1 the unit's
-    QTest::addColumn<QString>("holds");  // what the unit holds after: "unit", "edit", "new"
-    QTest::addColumn<QString>("pages");  // what the pages hold after: "unit", "new"
+    QTest::addColumn<int>("choice");    // in the comparison (same type)
+    QTest::addColumn<int>("answer");    // to the question (another type): 0 keep, 1 the unit's
+    QTest::addColumn<QString>("holds"); // what the unit holds after: "unit", "edit", "new"
+    QTest::addColumn<QString>("pages"); // what the pages hold after: "unit", "new"
 
     QTest::newRow("same type: the edited row")
-        << unit_41 << int(Choice::write_chosen) << 0 << "edit" << "unit";
+        << unit_41 << int(Choice::write_chosen) << 0 << "edit"
+        << "unit";
     QTest::newRow("same type: all the new settings")
-        << unit_41 << int(Choice::write_all) << 0 << "new" << "unit";
+        << unit_41 << int(Choice::write_all) << 0 << "new"
+        << "unit";
     QTest::newRow("same type: the unit's settings")
-        << unit_41 << int(Choice::take_unit) << 0 << "unit" << "unit";
-    QTest::newRow("same type: cancelled") << unit_41 << int(Choice::cancel) << 0 << "unit" << "new";
+        << unit_41 << int(Choice::take_unit) << 0 << "unit"
+        << "unit";
+    QTest::newRow("same type: cancelled") << unit_41 << int(Choice::cancel) << 0 << "unit"
+                                          << "new";
     QTest::newRow("another type: keep the new settings")
-        << unit_40 << int(Choice::cancel) << 0 << "unit" << "new";
+        << unit_40 << int(Choice::cancel) << 0 << "unit"
+        << "new";
     QTest::newRow("another type: the unit's settings")
-        << unit_40 << int(Choice::cancel) << 1 << "unit" << "unit";
+        << unit_40 << int(Choice::cancel) << 1 << "unit"
+        << "unit";
 }
 
 void tst_new_settings::each_choice_writes_what_was_chosen()
@@ -280,12 +288,12 @@ void tst_new_settings::each_choice_writes_what_was_chosen()
 
     // The journal: one upload whole, or none, and what the unit holds now.
     QCOMPARE(uploads_taken(id), writes ? 1 : 0);
-    const QByteArray expected = holds == QLatin1String("new")    ? new_settings
-                                : holds == QLatin1String("edit") ? with_value(unit_before, edited,
-                                                                              QByteArray(1, '\1'))
-                                                                 : unit_before;
-    const QString difference =
-        first_record_difference(parse_settings_stream(unit_holds(id)), parse_settings_stream(expected));
+    const QByteArray expected = holds == QLatin1String("new") ? new_settings
+                                : holds == QLatin1String("edit")
+                                    ? with_value(unit_before, edited, QByteArray(1, '\1'))
+                                    : unit_before;
+    const QString difference = first_record_difference(parse_settings_stream(unit_holds(id)),
+                                                       parse_settings_stream(expected));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 
     // The pages: the unit's settings as it holds them, or the new settings as they were.
@@ -295,7 +303,8 @@ void tst_new_settings::each_choice_writes_what_was_chosen()
         QCOMPARE(record.build_settings_stream(), new_settings);
         QCOMPARE(changes->count(), 1); // against their defaults
         QVERIFY(notice()->isVisible());
-        QVERIFY(notice()->text().startsWith(QStringLiteral("Новые настройки для устройств типа 41")));
+        QVERIFY(
+            notice()->text().startsWith(QStringLiteral("Новые настройки для устройств типа 41")));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(record.build_settings_stream(), unit_holds(id), link_wait_ms);
         QTRY_COMPARE_WITH_TIMEOUT(changes->count(), 0, link_wait_ms);

@@ -65,7 +65,7 @@ void tst_cli_settings_new::initTestCase()
 void tst_cli_settings_new::file_and_text_of_each_type_data()
 {
     QTest::addColumn<int>("unit_type");
-    QTest::addColumn<QStringList>("lines"); // lines the text holds
+    QTest::addColumn<QStringList>("lines");  // lines the text holds
     QTest::addColumn<QStringList>("absent"); // lines of settings the type does not have
 
     // Numbers that take no zero start at their least; lists at their first entry; a server's
@@ -158,8 +158,8 @@ void tst_cli_settings_new::refusals()
     const QString ini = settings == QLatin1String("no-pin")   ? without_pin
                         : settings == QLatin1String("no-key") ? without_key
                                                               : QString();
-    const Cli_runner::Text_result result = run(QStringList{QStringLiteral("settings-new")} + args,
-                                               ini);
+    const Cli_runner::Text_result result =
+        run(QStringList{QStringLiteral("settings-new")} + args, ini);
     QCOMPARE(result.exit_code, exit_code);
     QVERIFY2(result.err_lines.value(0).contains(said), qPrintable(result.err_lines.value(0)));
     QVERIFY(!QFile::exists(path(QStringLiteral("fresh.zsf"))));
