@@ -19,6 +19,8 @@
 #include "settings_stream_map.h"
 #include "settings_text.h"
 #include "simulator_process.h"
+#include "test_file.h"
+#include "track_switch.h"
 #include "tsan_queued_calls.h"
 #include "unit_capabilities.h"
 
@@ -46,18 +48,6 @@ const QString unit_40 = QStringLiteral("3202: Van 40");
 
 using Choice = Settings_compare_dialog::Choice;
 
-// The switch bound to setting `id` on the track page.
-check_edit_widget *switch_of(MainWindow &window, uint16_t id)
-{
-    QTabWidget *tabs = child<QTabWidget>(&window, "sysSettingsTabs");
-    QWidget *page = tabs->widget(Page_set_controller::index_of(tabs, Page_tag::settings_track));
-    const uint8_t *field = Device_config::shared().find_setting(id, 0).storage;
-    for (check_edit_widget *w : page->findChildren<check_edit_widget *>())
-        if (w->descriptor().value == field && w->check_box())
-            return w;
-    return nullptr;
-}
-
 // `stream` with the value of id/0 replaced.
 QByteArray with_value(const QByteArray &stream, uint16_t id, const QByteArray &value)
 {
@@ -72,11 +62,6 @@ QByteArray with_value(const QByteArray &stream, uint16_t id, const QByteArray &v
     return out;
 }
 
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 int index_of_type(uint8_t unit_type)
 {
@@ -181,7 +166,7 @@ void tst_new_settings::new_settings_of_each_type()
     QCOMPARE(changes->count(), 0);
 
     // An edit is marked against the defaults and found by the search at its new value.
-    switch_of(*window, edited)->check_box()->setChecked(true);
+    track_switch(*window, edited)->check_box()->setChecked(true);
     QCOMPARE(changes->count(), 1);
     QVERIFY(tabs->tabText(Page_set_controller::index_of(tabs, Page_tag::settings_track))
                 .endsWith(QStringLiteral(" (1)")));
@@ -193,10 +178,10 @@ void tst_new_settings::new_settings_of_each_type()
     const QByteArray expected = with_value(defaults, edited, QByteArray(1, '\1'));
     script.file_name = data.filePath(QStringLiteral("new-%1.zsf").arg(unit_type));
     child<QPushButton>(window.get(), "SettingsToFile")->click();
-    QCOMPARE(file_bytes(script.file_name).mid(settings_image::stream_offset), expected);
+    QCOMPARE(test_file::read(script.file_name).mid(settings_image::stream_offset), expected);
     script.file_name = data.filePath(QStringLiteral("new-%1.txt").arg(unit_type));
     child<QPushButton>(window.get(), "ExportAsText")->click();
-    const QString text = QString::fromUtf8(file_bytes(script.file_name));
+    const QString text = QString::fromUtf8(test_file::read(script.file_name));
     QCOMPARE(text, *settings_text::from_stream(expected, 0, Settings_catalogue::embedded()));
     QCOMPARE(text.split(QLatin1Char('\n')).value(2), QStringLiteral("unit-type %1").arg(unit_type));
     QVERIFY(script.messages.isEmpty()); // no refusal, no question
@@ -244,7 +229,7 @@ void tst_new_settings::each_choice_writes_what_was_chosen()
     Device_config &record = Device_config::shared();
 
     make_new_settings(41);
-    switch_of(*window, edited)->check_box()->setChecked(true);
+    track_switch(*window, edited)->check_box()->setChecked(true);
     const QByteArray new_settings = record.build_settings_stream();
     script.comparison_choice = Choice(choice);
     script.comparison_ticks = [](const Settings_difference &row) { return row.id == edited; };

@@ -21,6 +21,7 @@
 #include "settings_search_controller.h"
 #include "simulator_process.h"
 #include "status_line.h"
+#include "track_switch.h"
 #include "tsan_queued_calls.h"
 #include "unit_capabilities.h"
 #include "usb_handler.h"
@@ -52,18 +53,6 @@ const QString unit_c = QStringLiteral("3103: Unit C"); // of type 41, like the n
 
 enum class Change { language, another_unit, same_unit_again, read, write };
 enum class New_change { language, another_type, unit_connected, unit_gone, read };
-
-// The switch bound to setting `id` on the track page.
-check_edit_widget *switch_of(MainWindow &window, uint16_t id)
-{
-    QTabWidget *tabs = child<QTabWidget>(&window, "sysSettingsTabs");
-    QWidget *page = tabs->widget(Page_set_controller::index_of(tabs, Page_tag::settings_track));
-    const uint8_t *field = Device_config::shared().find_setting(id, 0).storage;
-    for (check_edit_widget *w : page->findChildren<check_edit_widget *>())
-        if (w->descriptor().value == field && w->check_box())
-            return w;
-    return nullptr;
-}
 
 // Types `text` into the field a character at a time (QTest's key clicks know ASCII only).
 void type(QLineEdit *field, const QString &text)
@@ -217,8 +206,8 @@ void tst_window_follows_changes::every_view_follows_the_change()
     QVERIFY(read_settings());
     Changed_settings_controller *changes = window->changed_settings();
     QTRY_COMPARE_WITH_TIMEOUT(changes->count(), 0, link_wait_ms);
-    QVERIFY(switch_of(*window, unit_a_only)->check_box()->isChecked());
-    QCheckBox *edit = switch_of(*window, edited)->check_box();
+    QVERIFY(track_switch(*window, unit_a_only)->check_box()->isChecked());
+    QCheckBox *edit = track_switch(*window, edited)->check_box();
     edit->setChecked(!edit->isChecked());
     QCOMPARE(changes->count(), 1);
 
@@ -285,7 +274,7 @@ void tst_window_follows_changes::every_view_follows_the_change()
 
     // The notice says what the pages show: defaults, or unit A's values, never A's as B's.
     QCOMPARE(child<QLabel>(window.get(), "UnreadSettingsNotice")->isVisible(), notice);
-    QCOMPARE(switch_of(*window, unit_a_only)->check_box()->isChecked(), unit_a_value);
+    QCOMPARE(track_switch(*window, unit_a_only)->check_box()->isChecked(), unit_a_value);
 
     // The search list is closed after a rebuild and holds each match once when typed again;
     // after a read or a write it shows the values as they are now.
@@ -342,7 +331,7 @@ void tst_window_follows_changes::new_settings_follow_the_change()
 
     window->page_set()->show_settings();
     QVERIFY(window->new_settings()->make(41));
-    switch_of(*window, edited)->check_box()->setChecked(true);
+    track_switch(*window, edited)->check_box()->setChecked(true);
     Changed_settings_controller *changes = window->changed_settings();
     QCOMPARE(changes->count(), 1);
     Settings_search_controller *search = window->settings_search();

@@ -2,6 +2,7 @@
 // the text are the same settings, settings-text reads the file as that type, every value is the
 // one its editor shows for an empty setting, and the text turns back into the very file.
 #include "cli_runner.h"
+#include "test_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,18 +13,7 @@ namespace
 
 constexpr int cli_timeout_ms = 30000;
 
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -58,8 +48,8 @@ void tst_cli_settings_new::initTestCase()
     QVERIFY(dir.isValid());
     without_pin = path(QStringLiteral("no-pin.ini"));
     without_key = path(QStringLiteral("no-key.ini"));
-    QVERIFY(write_file(without_pin, "[signing]\nkey=01234567 89ABCDEF FEDCBA98 76543210\n"));
-    QVERIFY(write_file(without_key, "[link]\ndefault_pin=1234\n"));
+    QVERIFY(test_file::write(without_pin, "[signing]\nkey=01234567 89ABCDEF FEDCBA98 76543210\n"));
+    QVERIFY(test_file::write(without_key, "[link]\ndefault_pin=1234\n"));
 }
 
 void tst_cli_settings_new::file_and_text_of_each_type_data()
@@ -107,7 +97,7 @@ void tst_cli_settings_new::file_and_text_of_each_type()
     const Cli_runner::Text_result text = run({QStringLiteral("settings-text"), zsf});
     QCOMPARE(text.exit_code, 0);
     // Read as that type, exactly: no other type is named as fitting.
-    QCOMPARE(text.out, QString::fromUtf8(file_bytes(txt)));
+    QCOMPARE(text.out, QString::fromUtf8(test_file::read(txt)));
     const QStringList out_lines = text.out.split(QLatin1Char('\n'));
     QCOMPARE(out_lines.value(2), QStringLiteral("unit-type ") + type);
     for (const QString &line : lines)
@@ -118,7 +108,7 @@ void tst_cli_settings_new::file_and_text_of_each_type()
     // The text turns back into the very file.
     const QString again = path(type + QStringLiteral("-again.zsf"));
     QCOMPARE(run({QStringLiteral("settings-image"), txt, again}).exit_code, 0);
-    QCOMPARE(file_bytes(again), file_bytes(zsf));
+    QCOMPARE(test_file::read(again), test_file::read(zsf));
 }
 
 void tst_cli_settings_new::refusals_data()
