@@ -15,6 +15,7 @@
 #include "qr_command.h"
 #include "read_settings_command.h"
 #include "settings_image_command.h"
+#include "settings_new_command.h"
 #include "settings_text_command.h"
 #include "state_command.h"
 #include "support_bundle_command.h"
@@ -36,7 +37,8 @@ namespace
 const cli_command *const commands[] = {
     &list_command,     &state_command,         &read_settings_command,  &write_settings_command,
     &log_command,      &firmware_command,      &command_command,        &qr_command,
-    &label_command,    &settings_text_command, &settings_image_command, &diff_command,
+    &label_command,    &settings_text_command, &settings_image_command, &settings_new_command,
+    &diff_command,
     &can_info_command, &can_update_command,    &provision_command,      &provision_report_command,
     &fleet_command,
     &support_bundle_command,

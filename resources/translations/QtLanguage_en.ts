@@ -1945,6 +1945,57 @@ Made in Russia</translation>
     </message>
 </context>
 <context>
+    <name>New_settings_controller</name>
+    <message>
+        <source>Новые настройки…</source>
+        <translation>New settings…</translation>
+    </message>
+    <message>
+        <source>Настройки для устройств выбранного типа со значениями по умолчанию, без устройства</source>
+        <translation>Settings for units of the chosen type with default values, without a unit</translation>
+    </message>
+    <message>
+        <source>Новые настройки создаются без устройства: сначала отключитесь от него</source>
+        <translation>New settings are made without a unit: disconnect from it first</translation>
+    </message>
+    <message>
+        <source>Тип %1</source>
+        <translation>Type %1</translation>
+    </message>
+    <message>
+        <source>Новые настройки</source>
+        <translation>New settings</translation>
+    </message>
+    <message>
+        <source>Тип устройства:</source>
+        <translation>Unit type:</translation>
+    </message>
+    <message>
+        <source>новые настройки, тип %1</source>
+        <translation>new settings, type %1</translation>
+    </message>
+    <message>
+        <source>Подключено устройство типа %1, а новые настройки сделаны для устройств типа %2: записать их в это устройство нельзя.
+«Оставить новые настройки»: устройство будет отключено, новые настройки останутся на страницах.
+«Взять настройки устройства»: новые настройки будут закрыты без сохранения, а настройки устройства будут считаны.</source>
+        <translation>A unit of type %1 is connected, but the new settings are for units of type %2: they cannot be written to this unit.
+“Keep the new settings”: the unit is disconnected and the new settings stay on the pages.
+“Take the unit’s settings”: the new settings are closed without saving and the unit’s settings are read.</translation>
+    </message>
+    <message>
+        <source>Оставить новые настройки</source>
+        <translation>Keep the new settings</translation>
+    </message>
+    <message>
+        <source>Взять настройки устройства</source>
+        <translation>Take the unit’s settings</translation>
+    </message>
+    <message>
+        <source>Устройство уже хранит эти настройки: записывать нечего.</source>
+        <translation>The unit already holds these settings: there is nothing to write.</translation>
+    </message>
+</context>
+<context>
     <name>Production_controller</name>
     <message>
         <source>Производство</source>
@@ -2560,6 +2611,29 @@ the connection is kept permanently</translation>
             <numerusform>The file would change %n setting of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</numerusform>
             <numerusform>The file would change %n settings of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Новые настройки и устройство</source>
+        <translation>New settings and the unit</translation>
+    </message>
+    <message numerus="yes">
+        <source>Подключено устройство типа %1. Новые настройки отличаются от его настроек: %n. Отметьте строки, которые нужно взять из новых настроек, или возьмите все с одной стороны. Пока вы не выберете, ничего не записывается; «Отмена» оставляет на страницах новые настройки, не записывая их.</source>
+        <translation>
+            <numerusform>A unit of type %1 is connected. The new settings differ from its settings in %n setting. Tick the rows to take from the new settings, or take all of one side. Nothing is written until you choose; “Cancel” keeps the new settings on the pages without writing them.</numerusform>
+            <numerusform>A unit of type %1 is connected. The new settings differ from its settings in %n settings. Tick the rows to take from the new settings, or take all of one side. Nothing is written until you choose; “Cancel” keeps the new settings on the pages without writing them.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>В новых настройках</source>
+        <translation>In the new settings</translation>
+    </message>
+    <message>
+        <source>Записать все новые настройки</source>
+        <translation>Write all the new settings</translation>
+    </message>
+    <message>
+        <source>Оставить настройки устройства</source>
+        <translation>Keep the unit’s settings</translation>
     </message>
 </context>
 <context>
@@ -3432,6 +3506,14 @@ To keep them, answer “No”, then “Save” or “Save settings to file”.</
     <message>
         <source>Настройки устройства еще не считаны: на страницах значения по умолчанию, а не настройки устройства.</source>
         <translation>The unit’s settings have not been read yet: the pages show default values, not the unit’s settings.</translation>
+    </message>
+    <message>
+        <source>Новые настройки для устройств типа %1: значения по умолчанию, не считанные с устройства; ни к какому устройству они не относятся. Сохраните их в файл или подключите устройство: его настройки будут сравнены с ними, и ничего не запишется, пока вы не выберете.</source>
+        <translation>New settings for units of type %1: default values, not read from a unit; they belong to no unit. Save them to a file, or connect a unit: its settings are compared with them, and nothing is written until you choose.</translation>
+    </message>
+    <message>
+        <source>Новые настройки для устройств типа %1: значения по умолчанию, не считанные с устройства и не записанные в подключенное устройство. «Сохранить» запишет их в него целиком; «Загрузить» заменит их его настройками.</source>
+        <translation>New settings for units of type %1: default values, not read from a unit and not written to the connected unit. “Save settings” writes them to it whole; “Get settings” replaces them with its settings.</translation>
     </message>
 </context>
 <context>
