@@ -335,7 +335,7 @@ private:
         if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("retries")))
             if (const std::optional<int> n = reader_.bounded(
                     *e, 0, max_retries,
-                    tr("принимает число от 0 до %1").arg(max_retries)))
+                    Recipe_reader::tr("принимает число от 0 до %1").arg(max_retries)))
                 campaign_.retries = *n;
         if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("backoff")))
             read_backoff(*e);

@@ -67,10 +67,6 @@
         <translation>takes a number of jobs from 1 to %1</translation>
     </message>
     <message>
-        <source>принимает число от 0 до %1</source>
-        <translation>takes a number from 0 to %1</translation>
-    </message>
-    <message>
         <source>принимает число секунд от 1 до %1</source>
         <translation>takes a number of seconds from 1 to %1</translation>
     </message>
