@@ -7,8 +7,8 @@
 // window as wide as a 1366×768 screen leaves it; --edits the settings search, changed settings
 // and the unwritten-edits question; --history-firmware the settings history and a firmware
 // update's outcome, its wait with Cancel and a unit back with the version it had;
-// --production only the production view (before a recipe, eight slots of unit stand-ins on
-// pseudo-terminals during a run and after it, a failed unit's record); --fleet the fleet view
+// --production only the production view (before a recipe, a recipe refused, eight slots of
+// unit stand-ins on pseudo-terminals during a run and after it, a failed unit's record); --fleet the fleet view
 // while a worker runs a campaign on sleeping relay units, after it, and a unit's history;
 // --support the support bundle's preview and the high-contrast scheme, in a window of 1366×768;
 // --new-settings new settings of type 41 without a unit (the type asked, the pages, an edit) and
@@ -136,8 +136,8 @@ void capture_pages(MainWindow &window, const QString &language)
     child<QCommandLinkButton>(&window, "SystemState")->click();
 }
 
-// Scripted answers, except that questions and the PIN dialog are the real ones, so that they
-// can be pictured.
+// Scripted answers, except that questions, reports and the PIN dialog are the real ones, so
+// that they can be pictured.
 class real_questions : public scripted_dialogs
 {
 public:
@@ -145,6 +145,11 @@ public:
     bool question(QWidget *parent, const QString &title, const QString &text) override
     {
         return user_dialogs::question(parent, title, text);
+    }
+    void report(QWidget *parent, const QString &title, const QString &text,
+                const QString &details) override
+    {
+        user_dialogs::report(parent, title, text, details);
     }
     std::optional<QString> ask_pin(QWidget *parent, const QString &notice) override
     {
@@ -474,10 +479,35 @@ void capture_firmware_wait(MainWindow &window, scripted_dialogs::Shared &script,
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
 }
 
+// A recipe with mistakes, refused in each language: the report's lines wrap, none is cut.
+void capture_refused_recipe(MainWindow &window, scripted_dialogs::Shared &script,
+                            const QDir &folder)
+{
+    QFile recipe(folder.filePath(QStringLiteral("mistaken.ini")));
+    if (!recipe.open(QIODevice::WriteOnly))
+        qFatal("cannot write the recipe");
+    recipe.write("[unit]\ntype = 44\n[firmware]\nfile = fw-4.0.bin\nversion = ZV41-4.0.0\n"
+                 "[checks]\n1252 = 11,5..14,5\n[label]\nmodel = 8\nfolder = etiketki\n"
+                 "[run]\nparallel = 80\n[station]\nserial = /dev/serial/by-path/"
+                 "pci-0000:00:14.0-usb-0:1.1:1.0, /dev/serial/by-path/pci-0000:00:14.0-usb-0:1.1:1.0\n");
+    recipe.close();
+    window.set_user_dialogs(std::make_unique<real_questions>(script));
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    for (const int index : {0, 1}) {
+        language->setCurrentIndex(index);
+        capture_next_modal(QLatin1String(index ? "en" : "ru") +
+                           QStringLiteral("_production_recipe_refused"));
+        window.production_view()->open_recipe(recipe.fileName());
+    }
+    language->setCurrentIndex(0);
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+}
+
 // Eight slots: six units pass after a slow firmware upload, one comes back with another
 // version, one never comes back. Pictured while they upload and once all are done, in both
-// languages, in a window as large as a 1366×768 screen leaves it.
-void capture_production(MainWindow &window)
+// languages, in a window as large as a 1366×768 screen leaves it. Before them, a recipe
+// refused.
+void capture_production(MainWindow &window, scripted_dialogs::Shared &script)
 {
     constexpr int station_slots = 8;
     const QString version = QStringLiteral("ZV41-4.0.0 build 2026-12-01");
@@ -523,6 +553,7 @@ void capture_production(MainWindow &window)
     language->setCurrentIndex(1);
     save(&window, QStringLiteral("en_production_no_recipe"));
     language->setCurrentIndex(0);
+    capture_refused_recipe(window, script, folder);
     if (!view->open_recipe(recipe.fileName()))
         qFatal("recipe refused");
     const auto uploading = [view] {
@@ -822,7 +853,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (argc > 2 && QByteArray(argv[2]) == "--production") {
-        capture_production(window);
+        capture_production(window, script);
         window.stop_worker(5000);
         return 0;
     }
