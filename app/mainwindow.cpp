@@ -11,6 +11,7 @@
 #include "language_controller.h"
 #include "link_meta_types.h"
 #include "log_controller.h"
+#include "new_settings_controller.h"
 #include "page_set_controller.h"
 #include "production_controller.h"
 #include "settings_files_controller.h"
@@ -93,6 +94,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect_reports();
     set_up_unwritten_edits();
     set_up_support_bundle();
+    set_up_new_settings();
     connect(link, &Connection_controller::presence_changed, this,
             &MainWindow::unit_presence_changed);
     connect(language, &Language_controller::language_changed, this, &MainWindow::language_changed);
@@ -114,11 +116,10 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::set_up_tab_order()
 {
     const char *const order[] = {
-        "SystemState",           "SystemSettings",   "SystemDiag",
-        "UpdateFirmware",        "DownloadSettings", "UploadSettings",
-        "ConnectToDevice",       "LanguageCombo",    "SettingsFromFile",
-        "SettingsToFile",        "CompareWithUnit",  "ExportAsText",
-        "SettingsHistoryButton", "SettingsSearch",   "SettingsSearchMatches",
+        "SystemState",      "SystemSettings",        "SystemDiag",      "UpdateFirmware",
+        "DownloadSettings", "UploadSettings",        "ConnectToDevice", "LanguageCombo",
+        "NewSettings",      "SettingsFromFile",      "SettingsToFile",  "CompareWithUnit",
+        "ExportAsText",     "SettingsHistoryButton", "SettingsSearch",  "SettingsSearchMatches",
         "sysSettingsTabs"};
     QWidget *previous = nullptr;
     for (const char *name : order) {
@@ -238,19 +239,14 @@ void MainWindow::set_up_settings_files()
 void MainWindow::set_up_can_update()
 {
     can = new Can_update_controller(
-        this, record, status_bar_line, [this]() -> user_dialogs & { return current_dialogs(); },
+        this, *link->session(), status_bar_line,
+        [this]() -> user_dialogs & { return current_dialogs(); },
         [this] { return link->connected(); },
         [this](const QString &action) { return link->confirm_unit_action(action); });
     connect(pages, &Page_set_controller::can_info_label_made, can,
             &Can_update_controller::set_info_label);
     connect(settings_views, &Settings_views::can_update_requested, can,
             &Can_update_controller::start);
-    Unit_session *session = link->session();
-    connect(can, &Can_update_controller::update_can_firmware, session,
-            &Unit_session::upload_can_firmware);
-    connect(can, &Can_update_controller::info_wanted, session, &Unit_session::read_can_info);
-    connect(session, &Unit_session::can_info, can, &Can_update_controller::take_info);
-    connect(session, &Unit_session::can_upload_failed, can, &Can_update_controller::upload_failed);
 }
 
 void MainWindow::set_up_log()
@@ -320,8 +316,34 @@ void MainWindow::set_up_unwritten_edits()
     const auto guard = [this](std::function<void()> go_on) {
         return edits_guard->allow(std::move(go_on));
     };
-    link->set_leave_guard(guard);
+    // New settings are compared with the unit that connects, which asks about them itself.
+    link->set_leave_guard([this, guard](std::function<void()> go_on) {
+        return (!link->connected() && files->new_settings_type()) || guard(std::move(go_on));
+    });
     files->set_leave_guard(guard);
+}
+
+void MainWindow::set_up_new_settings()
+{
+    offline = new New_settings_controller(
+        this, record, link, files, changes,
+        [this] {
+            pages->discard();
+            pages->rebuild();
+        },
+        [this]() -> user_dialogs & { return current_dialogs(); },
+        [this] { return int(language->language()); });
+    offline->set_leave_guard(
+        [this](std::function<void()> go_on) { return edits_guard->allow(std::move(go_on)); });
+    link->set_title_without_unit([this] { return offline->title_text(); });
+    connect(files, &Settings_files_controller::new_settings_made, changes,
+            &Changed_settings_controller::take_baseline);
+    connect(files, &Settings_files_controller::new_settings_made, bundle,
+            &Support_bundle_controller::note_new_settings);
+    connect(files, &Settings_files_controller::source_changed, link,
+            &Connection_controller::refresh_window_title);
+    connect(link, &Connection_controller::request_finished, offline,
+            &New_settings_controller::follow_outcome);
 }
 
 void MainWindow::set_up_support_bundle()
@@ -364,6 +386,8 @@ void MainWindow::unit_presence_changed(bool present)
 {
     // Nothing of a unit just gone stays on the shown page, nor is it still watched.
     pages->unit_presence_changed(present);
+    files->unit_presence_changed(present);
+    offline->unit_presence_changed(present);
     if (!present)
         can->unit_gone();
 }
@@ -397,7 +421,11 @@ void MainWindow::if_State_updated()
 
 void MainWindow::if_dev_type_received()
 {
-    can->forget_info(); // this unit's is read below
+    can->forget_info();               // this unit's is read below
+    if (!offline->unit_connected()) { // new settings kept; the unit of another type is let go
+        link->refresh_window_title();
+        return;
+    }
     files->unit_connected(link->expects_unit_away());
     pages->discard();
     pages->rebuild();

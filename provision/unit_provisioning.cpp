@@ -1,6 +1,5 @@
 #include "unit_provisioning.h"
 
-#include "can_update_step.h"
 #include "device_config.h"
 #include "firmware_round_trip.h"
 #include "imei_rule.h"
@@ -443,21 +442,75 @@ void Unit_provisioning::take_write(const Outcome &written)
 
 void Unit_provisioning::run_can()
 {
-    Can_update_step::Bounds bounds;
+    Can_update_round_trip::Bounds bounds = options_.can;
     bounds.info_ms = bounds_.can_info_ms + options_.step_margin_ms;
     bounds.upload_chunk_ms = options_.timing.reply_ms;
-    can_ = new Can_update_step(*session_, *device_, bounds, this);
-    connect(can_, &Can_update_step::progress, this, &Unit_provisioning::progress);
-    connect(can_, &Can_update_step::finished, this,
-            [this](bool ok, const QString &version, const QString &reason) {
-                can_->deleteLater();
-                can_ = nullptr;
-                record_.can_version = version;
-                if (!ok)
-                    return fail(reason);
-                next();
+    can_ = new Can_update_round_trip(*session_, this);
+    can_->set_bounds(bounds);
+    // The upload's share comes with every transfer's (the constructor's); the processor's
+    // own percentage follows it.
+    connect(can_, &Can_update_round_trip::percent_read, this,
+            [this, shown = -1](float percent) mutable {
+                if (int(percent) != shown)
+                    emit progress(shown = int(percent));
             });
-    can_->start(recipe_.can_update, recipe_.can_version);
+    connect(can_, &Can_update_round_trip::finished, this, &Unit_provisioning::take_can);
+    const Can_firmware_choice choice = recipe_.can_update == Provision_recipe::Can_update::version
+                                           ? Can_firmware_choice::of_version(recipe_.can_version)
+                                           : Can_firmware_choice();
+    can_->start(choice, Can_update_round_trip::Information::read_now);
+}
+
+void Unit_provisioning::take_can(const Can_update_outcome &outcome)
+{
+    can_->deleteLater();
+    can_ = nullptr;
+    if (!running_)
+        return; // the unit's run ended while the step was under way
+    if (outcome.ok()) {
+        record_.can_version = outcome.version_after;
+        return next();
+    }
+    // Whether the unit went away is the unit's request's to say, when one ended the update.
+    if (outcome.link.kind == Request_kind::can_info ||
+        outcome.link.kind == Request_kind::can_firmware) {
+        last_result_ = outcome.link.result;
+        lost_before_outcome_ = link_ended_;
+    }
+    fail(can_failure(outcome));
+}
+
+// The step's words for how the CAN update ended: its own for a stop and its stages' bounds,
+// the update's (or the unit's) otherwise.
+QString Unit_provisioning::can_failure(const Can_update_outcome &outcome) const
+{
+    switch (outcome.result) {
+    case Can_update_result::stopped:
+        return outcome.uploaded ? tr("остановлено после передачи ПО CAN-процессору: его "
+                                     "обновление не отслежено")
+                                : tr("остановлено во время обновления ПО CAN-процессора");
+    case Can_update_result::timed_out:
+        switch (outcome.stage) {
+        case Can_update_stage::reading_info:
+            return tr("информация о CAN-процессоре не прочитана за %1 с")
+                .arg(outcome.bound_ms / 1000);
+        case Can_update_stage::fetching:
+            return tr("ПО CAN-процессора не получено с сервера CAN-LOG за отведённое время");
+        default:
+            return tr("ПО CAN-процессора не передано на устройство за %1 с")
+                .arg(outcome.bound_ms / 1000);
+        }
+    case Can_update_result::no_progress:
+        return tr("CAN-процессор не сообщает о ходе обновления");
+    case Can_update_result::not_finished:
+        return tr("CAN-процессор не завершил обновление за %1 мин").arg(outcome.bound_ms / 60000);
+    case Can_update_result::info_not_read:
+    case Can_update_result::upload_failed:
+    case Can_update_result::link_lost:
+        return reason_of(outcome.link);
+    default:
+        return describe(outcome);
+    }
 }
 
 void Unit_provisioning::run_checks()

@@ -5,6 +5,7 @@
 #include "provision_step.h"
 #include "step_bounds.h"
 
+#include "can_update_round_trip.h"
 #include "firmware_round_trip.h"
 #include "link_timing.h"
 #include "unit_session.h"
@@ -18,7 +19,6 @@
 #include <functional>
 #include <memory>
 
-class Can_update_step;
 class Device_config;
 
 // One unit through a recipe, in its own Unit_session: connect → identify → firmware →
@@ -39,6 +39,9 @@ public:
         // worker and this thread take besides the link's waits.
         int step_margin_ms = 5000;
         QString pin; // empty: the program settings' PIN
+        // The CAN step's bounds past its information read and upload (which follow `timing`):
+        // the CAN-LOG exchange, the processor's progress and the whole update.
+        Can_update_round_trip::Bounds can;
     };
 
     Unit_provisioning(const Provision_recipe &recipe, const Unit_session::Target &target,
@@ -96,6 +99,8 @@ private:
     void write_settings();
     void take_write(const Outcome &written);
     void run_can();
+    void take_can(const Can_update_outcome &outcome);
+    QString can_failure(const Can_update_outcome &outcome) const;
     void run_checks();
     void read_next_check_group();
     void run_label();
@@ -129,5 +134,5 @@ private:
     QList<int> check_groups_;
 
     Firmware_round_trip *firmware_ = nullptr;
-    Can_update_step *can_ = nullptr;
+    Can_update_round_trip *can_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 #include <map>
@@ -65,7 +66,13 @@ public:
     void set_log_size(int bytes) { log_size = bytes; }
     // A line the LOG ends with from now on (Windows-1251 bytes, without its line break).
     void add_log_line(const QByteArray &line) { added_log += line + "\r\n"; }
-    void set_can_step(double percent) { can_step = percent; }
+    // Every read of the CAN update percentage after a CANPRO upload adds `percent` (which
+    // drops a list of percentages given before).
+    void set_can_step(double percent);
+    // After the next CANPRO upload the reads of the percentage report these in turn; the last
+    // one stays (a processor that stops short of 100 stands still there). An update under way
+    // stops where it is.
+    void set_can_progress(const QVector<double> &percentages);
     // A SETTINGS upload leaves this setting as it was, and still reports success (a unit that
     // silently drops a setting). false: the unit has no such setting.
     bool ignore_setting(uint16_t id, uint16_t subid);
@@ -142,6 +149,8 @@ private:
     bool can_updating = false;
     double can_percent = 0;
     double can_step;
+    QVector<double> can_progress_list; // for the next update
+    QVector<double> can_progress_left; // of the update under way
     int log_size;
     mutable QByteArray log_cache;
     QByteArray added_log; // after the generated LOG

@@ -192,6 +192,7 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("log-size"), &Simulator::set_log_size},
         {QStringLiteral("log-line"), &Simulator::add_log_line},
         {QStringLiteral("can-step"), &Simulator::set_can_step},
+        {QStringLiteral("can-progress"), &Simulator::set_can_progress},
         {QStringLiteral("online"), &Simulator::set_reachability},
         {QStringLiteral("offline"), &Simulator::set_reachability},
         {QStringLiteral("busy"), &Simulator::set_reachability},
@@ -388,6 +389,20 @@ QString Simulator::set_can_step(Hosted_unit &unit, const QStringList &args)
     if (!number || step <= 0 || step > 100)
         return error(QStringLiteral("can-step takes a percentage"));
     unit.unit->set_can_step(step);
+    return ok();
+}
+
+QString Simulator::set_can_progress(Hosted_unit &unit, const QStringList &args)
+{
+    QVector<double> percentages;
+    for (const QString &item : args.value(1).split(QLatin1Char(','))) {
+        bool number = false;
+        const double percent = item.toDouble(&number);
+        if (!number || percent < 0 || percent > 100 || args.size() != 2)
+            return error(QStringLiteral("can-progress takes percentages separated by commas"));
+        percentages.append(percent);
+    }
+    unit.unit->set_can_progress(percentages);
     return ok();
 }
 

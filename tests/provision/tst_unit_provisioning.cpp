@@ -1,8 +1,9 @@
 // One unit through a recipe, and the run of many, against the relay and pty stand-ins: what
 // reaches the unit is checked on the stand-in itself (its settings, the requests it got).
+#include "can_round_trip_cases.h"
+#include "canlog_account.h"
 #include "canlog_process.h"
 #include "memory_store.h"
-#include "program_settings.h"
 #include "provision_run.h"
 #include "settings_stream_map.h"
 #include "simulator_process.h"
@@ -170,6 +171,8 @@ private slots:
     void waits_for_units_on_the_list();
     void a_step_that_never_ends_has_its_bound();
     void stop_ends_the_can_step_s_fetch();
+    void every_case_of_the_can_round_trip_data();
+    void every_case_of_the_can_round_trip();
     void a_store_that_stays_lost_starts_no_unit();
 };
 
@@ -566,13 +569,7 @@ void tst_unit_provisioning::stop_ends_the_can_step_s_fetch()
     QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
              qPrintable(canlog.error_string()));
     QVERIFY(canlog.send(QStringLiteral("fault stall-after 0")));
-    const Program_settings saved = Program_settings::instance();
-    Program_settings settings = saved;
-    settings.canlog_address = QStringLiteral("127.0.0.1");
-    settings.canlog_port = canlog.port();
-    settings.canlog_login = QStringLiteral("tech");
-    settings.canlog_password = QStringLiteral("secret");
-    Program_settings::set_instance(settings);
+    const Canlog_account account(canlog.port());
     Stand_in stand_in;
     QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
     Provision_recipe recipe;
@@ -587,14 +584,51 @@ void tst_unit_provisioning::stop_ends_the_can_step_s_fetch()
     QElapsedTimer clock;
     clock.start();
     unit.start();
-    const bool ended = finished.wait(Worker_harness::scaled(20000));
-    Program_settings::set_instance(saved);
-    QVERIFY(ended);
+    QVERIFY(finished.wait(Worker_harness::scaled(20000)));
     const auto record = finished.first().first().value<Provision_record>();
     QCOMPARE(record.failed_step, QStringLiteral("can"));
     QCOMPARE(record.reason, QStringLiteral("остановлено во время обновления ПО CAN-процессора"));
     QVERIFY2(clock.elapsed() < Worker_harness::scaled(10000),
              qPrintable(QString::number(clock.elapsed())));
+}
+
+void tst_unit_provisioning::every_case_of_the_can_round_trip_data()
+{
+    add_can_round_trip_rows();
+}
+
+// Each case through a recipe's CAN step: the unit passes it only when its processor reached
+// 100, its record then names the version the processor reports after the update, and the
+// failure names the outcome otherwise.
+void tst_unit_provisioning::every_case_of_the_can_round_trip()
+{
+    QFETCH(int, index);
+    const Can_round_trip_case &row = can_round_trip_cases()[index];
+    Canlog_process canlog;
+    QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
+             qPrintable(canlog.error_string()));
+    for (const QString &line : row.canlog)
+        QVERIFY2(canlog.send(line), qPrintable(canlog.error_string()));
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
+    for (const QString &line : can_round_trip_unit_lines(row, stand_in.at(QStringLiteral("1001"))))
+        QVERIFY2(stand_in.sim.send(line), qPrintable(stand_in.sim.error_string()));
+    const Canlog_account account(canlog.port());
+    Provision_recipe recipe;
+    recipe.unit_type = 41;
+    recipe.can_update = Provision_recipe::Can_update::latest;
+    Unit_provisioning::Options options = unit_options();
+    options.can.poll_ms = can_test_poll_ms;
+    options.can.stall_ms = Worker_harness::scaled(can_test_stall_ms);
+    const Provision_record record = run_unit(recipe, stand_in.target(), options);
+    QCOMPARE(record.ok, row.result == Can_update_result::done);
+    if (record.ok) {
+        QCOMPARE(record.can_version, QStringLiteral("X03-0a-20")); // one software version on
+        return;
+    }
+    QCOMPARE(record.failed_step, QStringLiteral("can"));
+    QCOMPARE(record.reason, row.text);
+    QVERIFY(record.can_version.isEmpty());
 }
 
 // A store lost for good: the unit under way keeps its record in the journal, no other unit
