@@ -103,10 +103,9 @@ void Can_update_step::fetch_firmware()
         QByteArray firmware;
         const int result = loader.fetch_can_firmware(info, firmware, choose);
         const QString text = Can_update_flow::result_text(result, loader.detail());
-        // Dropped by Qt when this object is gone; the destructor waits for the thread.
-        QMetaObject::invokeMethod(
-            this, [this, result, firmware, text] { take_firmware(result, firmware, text); },
-            Qt::QueuedConnection);
+        // Dropped with the queue when this object is gone; the destructor waits for the thread.
+        from_fetcher_.post(
+            [this, result, firmware, text] { take_firmware(result, firmware, text); });
     });
     fetcher_->setParent(this);
     fetcher_->start();

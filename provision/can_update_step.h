@@ -4,6 +4,7 @@
 #include "outcome.h"
 #include "provision_recipe.h"
 #include "tcan_boot_inf.h"
+#include "work_queue.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -60,6 +61,7 @@ private:
     TCan_boot_inf info_;
     float percent_before_ = 0;
     QThread *fetcher_ = nullptr;
+    Work_queue from_fetcher_; // the fetch's answer, back on this object's thread
     QTimer poll_;
     QElapsedTimer overall_;
     QElapsedTimer since_move_;

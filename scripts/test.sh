@@ -39,9 +39,6 @@ configure_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DCONFIGURATOR_SANITIZ
 if grep -rqs 'LABELS.*link' tests; then
     echo "== ThreadSanitizer run of the link tests"
     export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1"
-    # Tests labelled tsan_pending still run in the two builds above; their queued calls are not
-    # yet modelled for the sanitizer (see tests/CMakeLists.txt).
-    exclude_labels=tsan_pending
     configure_and_test build/tsan "link|integration" -DCMAKE_BUILD_TYPE=Debug \
         -DCONFIGURATOR_SANITIZE=thread -DCONFIGURATOR_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
 fi

@@ -8,6 +8,7 @@
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "station_slot.h"
+#include "tsan_queued_calls.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,11 @@ class Tst_production_view : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qRegisterMetaType<Provision_record>(); }
+    void initTestCase()
+    {
+        model_queued_calls_for_tsan();
+        qRegisterMetaType<Provision_record>();
+    }
     void init();
     void cleanup();
     void slots_run_to_their_outcomes();
