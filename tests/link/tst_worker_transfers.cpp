@@ -313,6 +313,9 @@ void tst_worker_transfers::upload_is_read_back()
                               Worker_harness::scaled(3000));
     QCOMPARE(fixture.harness.statuses().last(), outcome);
     QCOMPARE(download_requests(fixture.relay.unit).isEmpty(), !verify);
+    // The read-back's report follows the outcome's text.
+    if (mismatches >= 0)
+        QVERIFY(fixture.harness.wait_for(QStringLiteral("settings_verified")));
     QCOMPARE(fixture.harness.count(QStringLiteral("settings_verified")), mismatches < 0 ? 0 : 1);
     if (mismatches > 0) {
         const Settings_verification result = *fixture.harness.verification();
