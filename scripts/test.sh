@@ -1,61 +1,183 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build (beside a throwaway PostgreSQL server), an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, a ThreadSanitizer run of the link tests,
-# and a short run of every fuzz target.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, a ThreadSanitizer run of the link and
+# integration tests, and a short run of every fuzz target. Prints each phase's wall time at the
+# end.
+#
+# The tests mostly wait on their stand-ins, so while one build's tests run, the next build
+# compiles beside them at the lowest processor priority (OVERLAP=0 builds and tests one after
+# the other). JOBS sets the build jobs (default: every core), TEST_JOBS the tests run at once,
+# FUZZ_SECONDS each fuzz target's run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=${JOBS:-2}
+jobs=${JOBS:-$(nproc)}
+# Three tests per core keep a small machine busy without starving any; a large one is held
+# back by memory (an address-sanitized window test takes about half a gigabyte).
+memory_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
+test_jobs=${TEST_JOBS:-$((3 * jobs < 2 * memory_gb ? 3 * jobs : 2 * memory_gb))}
+[ "$test_jobs" -ge 2 ] || test_jobs=2
 fuzz_seconds=${FUZZ_SECONDS:-15}
+overlap=${OVERLAP:-1}
+times=$(mktemp)
+trap 'stop_background_build; rm -f "$times"' EXIT
 
 bash scripts/install-deps.sh
 
-# The tests run through ${test_wrapper[@]} when it is set.
-test_wrapper=()
-configure_and_test() {   # <build dir> <ctest label filter or ""> <cmake args...>
-    local dir=$1 labels=$2; shift 2
-    cmake -S "$root" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j"$jobs"
-    local filter=()
-    [ -n "$labels" ] && filter=(-L "$labels")
-    [ -n "${exclude_labels:-}" ] && filter+=(-LE "$exclude_labels")
-    (cd "$dir" && "${test_wrapper[@]}" ctest -j"$jobs" --output-on-failure --no-tests=error "${filter[@]}")
-}
-
-# The normal build's tests run beside a throwaway PostgreSQL cluster (pg_virtualenv sets PGHOST
-# and the rest for them), and the record store's PostgreSQL cases must run, not skip.
-echo "== normal build (with a throwaway PostgreSQL server)"
-test_wrapper=(env CONFIGURATOR_REQUIRE_POSTGRESQL=1 pg_virtualenv)
-configure_and_test build/normal "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONFIGURATOR_WERROR=ON
-test_wrapper=()
-
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-configure_and_test build/asan "" -DCMAKE_BUILD_TYPE=Debug -DCONFIGURATOR_SANITIZE=address \
-    -DCONFIGURATOR_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
+export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 
-if grep -rqs 'LABELS.*link' tests; then
-    echo "== ThreadSanitizer run of the link tests"
-    export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1"
-    configure_and_test build/tsan "link|integration" -DCMAKE_BUILD_TYPE=Debug \
-        -DCONFIGURATOR_SANITIZE=thread -DCONFIGURATOR_BENCH=OFF -DCMAKE_CXX_FLAGS=-O1
-fi
+now() { date +%s; }
+# <name> <start>: one line of the closing table.
+record() { echo "$1|$(($(now) - $2))" >>"$times"; }
 
-echo "== fuzz targets (${fuzz_seconds} s each)"
-CC=clang CXX=clang++ cmake -S "$root" -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCONFIGURATOR_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j"$jobs"
-for target in build/fuzz/fuzz/fuzz_*; do
-    [ -f "$target" ] && [ -x "$target" ] || continue
+# <build dir> <cmake args...>. Ninja when installed, except in a folder made with another
+# generator (scripts/run.sh shares build/normal).
+configure() {
+    local dir=$1; shift
+    local generator=()
+    [ -f "$dir/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
+    cmake -S "$root" -B "$dir" "${generator[@]}" "$@" >/dev/null
+}
+
+# <name> <build dir> [targets...]
+build() {
+    local name=$1 dir=$2 start; shift 2
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    start=$(now)
+    cmake --build "$dir" -j"$jobs" "${targets[@]}"
+    record "$name build" "$start"
+}
+
+# Builds in the background at the lowest priority, in a process group of its own, its output
+# kept in <dir>/build.log; finish_build waits for it and shows the log when it failed.
+set -m
+background_pid=""
+stop_background_build() {
+    [ -z "$background_pid" ] || kill -- -"$background_pid" 2>/dev/null || true
+}
+start_build() {
+    local dir=$2
+    if [ "$overlap" = 0 ]; then
+        build "$@"
+        return
+    fi
+    (renice -n 19 -p "$BASHPID" >/dev/null && build "$@") >"$dir/build.log" 2>&1 &
+    background_pid=$!
+}
+finish_build() {
+    local dir=$1
+    [ -n "$background_pid" ] || return 0
+    if ! wait "$background_pid"; then
+        background_pid=""
+        tail -n 60 "$dir/build.log"
+        echo "The build in $dir failed (whole output: $dir/build.log)." >&2
+        exit 1
+    fi
+    background_pid=""
+}
+
+# <name> <build dir> [ctest args...]; runs through ${test_wrapper[@]} when it is set.
+test_wrapper=()
+run_tests() {
+    local name=$1 dir=$2 start; shift 2
+    start=$(now)
+    (cd "$dir" && "${test_wrapper[@]}" ctest -j"$test_jobs" --output-on-failure \
+        --no-tests=error "$@")
+    record "$name tests" "$start"
+}
+
+# The test programs carrying one of these labels (a ctest -L expression) and what they run:
+# ctest knows each test's command.
+test_targets() {   # <build dir> <labels>
+    (cd "$1" && ctest -N -V -L "$2") | sed -n 's/^[0-9]*: Test command: //p' |
+        awk -v dir="$(cd "$1" && pwd)/" 'index($1, dir) == 1 { n = split($1, p, "/"); print p[n] }' |
+        sort -u
+}
+
+run_fuzz_targets() {
+    local start fuzzers=() failed=0 running=0 target
+    start=$(now)
+    for target in build/fuzz/fuzz/fuzz_*; do
+        [ -f "$target" ] && [ -x "$target" ] && fuzzers+=("$target")
+    done
+    # One fuzz target per core: each gets the whole of its run.
+    for target in "${fuzzers[@]}"; do
+        fuzz_one "$target" &
+        running=$((running + 1))
+        if [ "$running" -ge "$jobs" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+    done
+    wait
+    for target in "${fuzzers[@]}"; do
+        echo "-- $(basename "$target")"
+        tail -n 2 "$target.log"
+        if [ "$(cat "$target.status")" != 0 ]; then
+            failed=1
+            echo "$(basename "$target") failed (whole output: $target.log)" >&2
+        fi
+    done
+    record "fuzz runs" "$start"
+    [ "$failed" = 0 ]
+}
+fuzz_one() {   # <target>: its output in <target>.log, its exit status in <target>.status
+    local target=$1 name corpus seeds=() status=0
     name=$(basename "$target")
     corpus=$(mktemp -d)
-    seeds=()
     [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-    echo "-- $name"
-    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 -artifact_prefix=build/fuzz/ "$corpus" "${seeds[@]}" 2>&1 | tail -n 2
+    "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
+        -artifact_prefix=build/fuzz/ "$corpus" "${seeds[@]}" >"$target.log" 2>&1 || status=$?
+    echo "$status" >"$target.status"
     rm -rf "$corpus"
-done
+}
 
+print_times() {
+    echo "== Wall time of each phase (s)"
+    while IFS='|' read -r name seconds; do
+        printf '%-20s %5d\n' "$name" "$seconds"
+    done <"$times"
+    printf '%-20s %5d\n' "whole command" "$(($(now) - command_start))"
+}
+command_start=$(now)
+
+# Less debug information in the sanitizer builds: line tables name every frame of a report.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+    -DCONFIGURATOR_BENCH=OFF)
+configure build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONFIGURATOR_WERROR=ON
+configure build/asan "${sanitizer_flags[@]}" -DCONFIGURATOR_SANITIZE=address
+configure build/tsan "${sanitizer_flags[@]}" -DCONFIGURATOR_SANITIZE=thread
+CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONFIGURATOR_FUZZ=ON
+
+echo "== normal build (with a throwaway PostgreSQL server)"
+build normal build/normal
+start_build asan build/asan
+# The normal build's tests run beside a throwaway PostgreSQL cluster (pg_virtualenv sets PGHOST
+# and the rest for them), and the record store's PostgreSQL cases must run, not skip.
+test_wrapper=(env CONFIGURATOR_REQUIRE_POSTGRESQL=1 pg_virtualenv)
+run_tests normal build/normal
+test_wrapper=()
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+finish_build build/asan
+# Only what the link and integration tests run is built for the thread sanitizer.
+mapfile -t tsan_targets < <(test_targets build/tsan "link|integration")
+[ ${#tsan_targets[@]} -gt 0 ] || { echo "no link or integration tests found" >&2; exit 1; }
+start_build tsan build/tsan "${tsan_targets[@]}"
+run_tests asan build/asan
+
+echo "== ThreadSanitizer run of the link and integration tests"
+finish_build build/tsan
+start_build fuzz build/fuzz fuzz_targets
+run_tests tsan build/tsan -L "link|integration"
+
+echo "== fuzz targets (${fuzz_seconds} s each)"
+finish_build build/fuzz
+run_fuzz_targets
+
+print_times
 echo "All tests passed."
