@@ -2,11 +2,9 @@
 # every target that sees Qt: most of a source's compile time is spent in Qt's headers.
 #
 # configurator_precompile_qt_headers(), called once all targets exist, gives each C++ target
-# that sees Qt Core the precompiled header of its kind: Core only or with Widgets, and for the
-# targets that see Qt Test one per combination of Widgets, Gui and Network, because <QtTest>
-# declares more with each. New targets and new sources need nothing: they are found here. A
-# target opts out with the DISABLE_PRECOMPILE_HEADERS property, a source with
-# SKIP_PRECOMPILE_HEADERS.
+# that sees Qt Core the precompiled header of its kind: Core only or with Widgets, each with or
+# without Qt Test. New targets and new sources need nothing: they are found here. A target opts
+# out with the DISABLE_PRECOMPILE_HEADERS property, a source with SKIP_PRECOMPILE_HEADERS.
 #
 # A precompiled header that does not fit a target's flags (another target's own definition
 # that a Qt header tests, say) is not an error: the compiler then reads the headers as text,
@@ -98,13 +96,6 @@ function(_configurator_pch_kind target kind_out modules_out)
         if("Test" IN_LIST seen)
             set(kind test)
             list(APPEND modules Test)
-            foreach(module Gui Network)
-                if(module IN_LIST seen)
-                    string(TOLOWER ${module} lower)
-                    string(APPEND kind _${lower})
-                    list(APPEND modules ${module})
-                endif()
-            endforeach()
         endif()
         if("Widgets" IN_LIST seen)
             string(APPEND kind _widgets)

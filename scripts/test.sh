@@ -90,12 +90,13 @@ run_tests() {
     record "$name tests" "$start"
 }
 
-# The test programs carrying one of these labels (a ctest -L expression) and what they run:
-# ctest knows each test's command.
+# The test programs carrying one of these labels (a ctest -L expression): tests named after
+# their program, as add_qt_test makes them. What they run comes with them (add_dependencies).
 test_targets() {   # <build dir> <labels>
-    (cd "$1" && ctest -N -V -L "$2") | sed -n 's/^[0-9]*: Test command: //p' |
-        awk -v dir="$(cd "$1" && pwd)/" 'index($1, dir) == 1 { n = split($1, p, "/"); print p[n] }' |
-        sort -u
+    local targets
+    targets=$(cmake --build "$1" --target help | sed -n 's/^\(\.\.\. \)\{0,1\}\([A-Za-z0-9_.+-]*\)\(: .*\)\{0,1\}$/\2/p')
+    (cd "$1" && ctest -N -L "$2") | sed -n 's/^ *Test *#[0-9]*: //p' |
+        grep -Fxf <(echo "$targets") || true
 }
 
 run_fuzz_targets() {
@@ -145,13 +146,17 @@ print_times() {
 }
 command_start=$(now)
 
-# Less debug information in the sanitizer builds: line tables name every frame of a report.
+# Line tables only (-g1) in every build: they name each frame of a sanitizer's report and of a
+# backtrace; full debug information would cost a quarter of the compile time.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
     -DCONFIGURATOR_BENCH=OFF)
-configure build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONFIGURATOR_WERROR=ON
+configure_start=$(now)
+configure build/normal -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONFIGURATOR_WERROR=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 configure build/asan "${sanitizer_flags[@]}" -DCONFIGURATOR_SANITIZE=address
 configure build/tsan "${sanitizer_flags[@]}" -DCONFIGURATOR_SANITIZE=thread
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONFIGURATOR_FUZZ=ON
+record "configure (all four)" "$configure_start"
 
 echo "== normal build (with a throwaway PostgreSQL server)"
 build normal build/normal
