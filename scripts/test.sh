@@ -162,8 +162,10 @@ echo "== normal build (with a throwaway PostgreSQL server)"
 build normal build/normal
 start_build asan build/asan
 # The normal build's tests run beside a throwaway PostgreSQL cluster (pg_virtualenv sets PGHOST
-# and the rest for them), and the record store's PostgreSQL cases must run, not skip.
-test_wrapper=(env CONFIGURATOR_REQUIRE_POSTGRESQL=1 pg_virtualenv)
+# and the rest for them), and the record store's PostgreSQL cases must run, not skip. The
+# cluster lives in a temporary folder (-t) even for root: one left by a run that was killed, or
+# another run's, would refuse this one.
+test_wrapper=(env CONFIGURATOR_REQUIRE_POSTGRESQL=1 pg_virtualenv -t)
 run_tests normal build/normal
 test_wrapper=()
 
