@@ -20,6 +20,7 @@
 #include "write_settings_command.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -264,5 +265,9 @@ int main(int argc, char *argv[])
             *command,
             QStringLiteral("--serial, --relay, --unit and --pin do not apply to this command"));
 
-    return command->run(options, command_args);
+    const int status = command->run(options, command_args);
+    // What a command's event loop left to be deleted (a provisioning run's last unit, with its
+    // session) goes while the application still exists: no session's thread may outlive it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }
