@@ -397,6 +397,8 @@ void tst_worker_transfers::can_firmware_upload()
     worker.upload_can_fw_to_device(firmware);
     QVERIFY(fixture.harness.wait_for(QStringLiteral("status:") + final_status));
     const bool sent = accepted && information_read;
+    if (!sent) // the failure's report follows its text
+        QVERIFY(fixture.harness.wait_for("can_upd_fail"));
     QCOMPARE(fixture.harness.count("can_upd_fail"), sent ? 0 : 1);
     if (sent) {
         const QByteArray file = fixture.relay.unit.uploads.value("CANPRO");
