@@ -121,6 +121,13 @@ void Can_update_controller::show_info_again()
     show_info(update_percent());
 }
 
+std::optional<QString> Can_update_controller::info_text() const
+{
+    if (!shown_can_info)
+        return std::nullopt;
+    return Can_info_text::label(*shown_can_info, update_percent());
+}
+
 float Can_update_controller::update_percent() const
 {
     float percent = 0;

@@ -50,6 +50,8 @@ public:
     void unit_gone();
     // Shows what was read last again (the CAN settings page is made anew with each language).
     void show_info_again();
+    // The information as the CAN settings page shows it; nothing while none was read.
+    std::optional<QString> info_text() const;
 
 signals:
     // The fetched firmware, confirmed: write it to the CAN processor.

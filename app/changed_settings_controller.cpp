@@ -1,6 +1,7 @@
 #include "changed_settings_controller.h"
 
 #include "check_edit_widget.h"
+#include "colour_scheme.h"
 #include "combo_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
@@ -23,7 +24,12 @@
 namespace
 {
 
-const QString changed_style = QStringLiteral("color: #b04a00; font-weight: bold;");
+// The mark's colour is the colour scheme's, so that it reads in a bright cab too.
+QString changed_style()
+{
+    return QStringLiteral("color: %1; font-weight: bold;")
+        .arg(Colour_scheme::instance().colours().changed_mark.name());
+}
 const QString mark_prefix = QStringLiteral("• ");
 
 int line_field_size(const line_edit_descriptor &d)
@@ -56,6 +62,11 @@ Changed_settings_controller::Changed_settings_controller(QTabWidget *settings_ta
     connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         follow_tab(tab);
         show_counts();
+    });
+    connect(&Colour_scheme::instance(), &Colour_scheme::changed, this, [this] {
+        for (const Tracked &field : fields)
+            if (field.changed && field.bound) // a page being replaced is not marked again
+                show_mark(field);
     });
 }
 
@@ -210,7 +221,7 @@ void Changed_settings_controller::show_mark(const Tracked &field)
     if (field.caption) {
         field.caption->setText(field.changed ? mark_prefix + field.caption_text
                                              : field.caption_text);
-        field.caption->setStyleSheet(field.changed ? changed_style : QString());
+        field.caption->setStyleSheet(field.changed ? changed_style() : QString());
     } else {
         QFont font = field.editor->font();
         font.setBold(field.changed);

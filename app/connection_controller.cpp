@@ -2,6 +2,7 @@
 
 #include "connection_window.h"
 #include "device_config.h"
+#include "peer_text.h"
 #include "program_settings.h"
 #include "state_catalogue.h"
 #include "status_line.h"
@@ -187,7 +188,7 @@ void Connection_controller::refresh_window_title()
     if (unit_connected && !server_device_name.isEmpty()) {
         title += QStringLiteral(" - ") + server_device_name;
     } else if (unit_connected) {
-        const QString imei = imei_text();
+        const QString imei = peer_text::escaped(imei_text());
         const uint8_t type = unit_type(); // read before the IMEI
         if (!imei.isEmpty())
             title += QStringLiteral(" - ") + (type ? tr("USB, тип %1, IMEI %2").arg(type).arg(imei)
@@ -208,7 +209,7 @@ QString Connection_controller::unit_designation() const
 {
     if (!server_device_name.isEmpty())
         return server_device_name;
-    const QString imei = imei_text();
+    const QString imei = peer_text::escaped(imei_text());
     return imei.isEmpty() ? tr("подключенное по USB (IMEI еще не считан)")
                           : QStringLiteral("IMEI ") + imei;
 }
@@ -218,7 +219,7 @@ QString Connection_controller::history_unit_name() const
 {
     if (!unit_connected)
         return QString();
-    return server_device_name.isEmpty() ? imei_text() : server_device_name;
+    return server_device_name.isEmpty() ? peer_text::escaped(imei_text()) : server_device_name;
 }
 
 bool Connection_controller::confirm_unit_action(const QString &action)
@@ -338,12 +339,15 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
         return;
     }
     QStringList entries;
+    // The server's ids and names are shown as data: a control character in one never reaches
+    // the list or the window's title as it is.
     for (const TDeviceToConfigInfo &device : units)
-        entries << QString::fromUtf8(device.id_text,
-                                     int(qstrnlen(device.id_text, sizeof device.id_text))) +
+        entries << peer_text::escaped(QString::fromUtf8(
+                       device.id_text, int(qstrnlen(device.id_text, sizeof device.id_text)))) +
                        QStringLiteral(": ") +
-                       QString::fromUtf8(device.name_text,
-                                         int(qstrnlen(device.name_text, sizeof device.name_text)));
+                       peer_text::escaped(QString::fromUtf8(
+                           device.name_text,
+                           int(qstrnlen(device.name_text, sizeof device.name_text))));
 
     const std::optional<QString> chosen = dialogs().choose_device(
         entries, last_way.preselected_entry(relay_server.address, relay_server.port, entries));

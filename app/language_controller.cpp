@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMainWindow>
 
@@ -19,6 +20,12 @@ Language_controller::Language_controller(QMainWindow *main_window, Ui::MainWindo
     // Qt's own dialogs and buttons speak Russian with the rest (English when it is missing).
     qt_translator.load(QStringLiteral("qtbase_ru"),
                        QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    // Screen readers on Linux hear a list's entry as its name and its caption from a label: a
+    // label that is not drawn (the entries say what the list is) gives the caption.
+    caption = new QLabel(ui.LanguageCombo->parentWidget());
+    caption->setBuddy(ui.LanguageCombo);
+    caption->hide();
+    name_the_list();
     date_delegate = new Date_time_delegate(this);
     ui.StateSysView->setItemDelegate(date_delegate); // the unit's clock
     apply_language_to_qt_and_dates();
@@ -44,7 +51,14 @@ void Language_controller::change_language()
     for (int i = 0; i < texts.size(); ++i)
         status_line->retranslate_text(previous_texts.value(i), texts.at(i));
     ui.ZorvLogo->setPixmap(QPixmap(tr(":/icons/Zorv_logo.png")));
+    name_the_list();
     emit language_changed(chosen);
+}
+
+void Language_controller::name_the_list()
+{
+    caption->setText(tr("Язык"));
+    ui.LanguageCombo->setAccessibleName(caption->text());
 }
 
 void Language_controller::apply_language_to_qt_and_dates()

@@ -13,6 +13,7 @@ class MainWindow;
 }
 
 class Date_time_delegate;
+class QLabel;
 class QMainWindow;
 class Status_line;
 
@@ -38,6 +39,7 @@ signals:
 private:
     void change_language();
     void apply_language_to_qt_and_dates();
+    void name_the_list();
 
     QMainWindow *window;
     Ui::MainWindow &ui;
@@ -47,4 +49,5 @@ private:
     QTranslator translator;
     QTranslator qt_translator; // Qt's own Russian texts (standard buttons, file dialogs)
     Date_time_delegate *date_delegate = nullptr; // unit clock readings in the chosen language
+    QLabel *caption = nullptr;                   // the list's caption, for screen readers
 };

@@ -22,6 +22,7 @@ Log_controller::Log_controller(QMainWindow *main_window, QPlainTextEdit *log_vie
       dialogs(std::move(dialogs_of)), connected(std::move(is_connected)),
       cp1251_codec(::cp1251_codec())
 {
+    view->setAccessibleName(QStringLiteral("LOG")); // the same word in both languages
 }
 
 void Log_controller::start_download()
@@ -49,6 +50,12 @@ void Log_controller::take_piece(const QByteArray &piece)
     cursor.movePosition(QTextCursor::End);
     view->setTextCursor(cursor);
     view->ensureCursorVisible();
+}
+
+std::optional<QString> Log_controller::log_text() const
+{
+    const QString text = view->toPlainText();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 void Log_controller::save_to_file()

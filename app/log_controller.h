@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Device_config;
 class QMainWindow;
@@ -29,6 +30,8 @@ public:
     // One piece of the LOG as the unit sent it (Windows-1251).
     void take_piece(const QByteArray &piece);
     void save_to_file();
+    // What the view shows of the LOGs read; nothing while none was read.
+    std::optional<QString> log_text() const;
 
 signals:
     void download_log();

@@ -18,6 +18,8 @@
 #include "settings_views.h"
 #include "status_history_view.h"
 #include "status_line.h"
+#include "support_bundle_controller.h"
+#include "theme_controller.h"
 #include "ui_mainwindow.h"
 #include "unit_actions_controller.h"
 #include "unit_session.h"
@@ -75,8 +77,11 @@ MainWindow::MainWindow(QWidget *parent)
         ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
     ui->stackedWidget->addWidget(station->page());
     station->add_menu(ui->menuBar);
+    colours = new Theme_controller(this);
+    colours->add_menu(ui->menuBar);
     connect_reports();
     set_up_unwritten_edits();
+    set_up_support_bundle();
     connect(link, &Connection_controller::presence_changed, this,
             &MainWindow::unit_presence_changed);
     connect(language, &Language_controller::language_changed, this, &MainWindow::language_changed);
@@ -286,6 +291,21 @@ void MainWindow::set_up_unwritten_edits()
     };
     link->set_leave_guard(guard);
     files->set_leave_guard(guard);
+}
+
+void MainWindow::set_up_support_bundle()
+{
+    bundle = new Support_bundle_controller(
+        this, record, {link, pages, log, can, changes, status_bar_line},
+        [this]() -> user_dialogs & { return current_dialogs(); },
+        [this] { return language->language(); });
+    bundle->add_menu(ui->menuBar);
+    connect(link, &Connection_controller::request_finished, bundle, [this](const Outcome &outcome) {
+        if (outcome.kind == Request_kind::read_settings && outcome.ok())
+            bundle->note_settings_read();
+    });
+    connect(files, &Settings_files_controller::file_loaded, bundle,
+            &Support_bundle_controller::note_settings_loaded);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -29,6 +29,8 @@ class Settings_search_controller;
 class Settings_history_controller;
 class Settings_views;
 class Status_line;
+class Theme_controller;
+class Support_bundle_controller;
 class Unit_actions_controller;
 class Unwritten_edits_guard;
 class usb_handler;
@@ -68,6 +70,8 @@ public:
     Settings_history_controller *settings_history() const { return settings_kept; }
     Firmware_update_controller *firmware_update() const { return firmware; }
     Production_controller *production_view() const { return station; }
+    Support_bundle_controller *support_bundle() const { return bundle; }
+    Theme_controller *theme() const { return colours; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -90,6 +94,7 @@ private:
     void set_up_unit_actions();
     void set_up_unwritten_edits();
     void set_up_settings_search();
+    void set_up_support_bundle();
     void connect_reports();
     void unit_presence_changed(bool present);
     void language_changed(int language);
@@ -116,4 +121,6 @@ private:
     Settings_history_controller *settings_kept = nullptr; // every read and write kept, "История"
     Firmware_update_controller *firmware = nullptr;       // an update that keeps the settings
     Production_controller *station = nullptr;   // a recipe run on a fixture's slots
+    Support_bundle_controller *bundle = nullptr; // everything support needs, secrets masked
+    Theme_controller *colours = nullptr;         // the colour scheme, "Контрастная тема"
 };

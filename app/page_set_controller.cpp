@@ -167,6 +167,15 @@ void Page_set_controller::state_tab_changed()
     freshness->restart(); // nothing of this page's group has been read yet
 }
 
+void Page_set_controller::resume_state_polling()
+{
+    state_tab_changed();
+    if (ui.stackedWidget->currentIndex() == 0)
+        emit start_update_state();
+    else
+        emit stop_update_state();
+}
+
 void Page_set_controller::unit_presence_changed(bool present)
 {
     set_command_buttons_enabled(present);

@@ -90,6 +90,9 @@ public:
     void state_read();
     // The shown state tab changed: its group is polled from now on.
     void state_tab_changed();
+    // Polling goes back to what the pages ask for after others read other groups: the shown
+    // tab's group, and only while the state page is shown.
+    void resume_state_polling();
 
     void show_state();
     void show_settings();

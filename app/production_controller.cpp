@@ -77,6 +77,14 @@ Production_controller::Production_controller(QWidget *page_parent, Dialogs dialo
     build_page();
     clock.setInterval(1000);
     connect(&clock, &QTimer::timeout, this, &Production_controller::tick);
+    // A claim lasts while its station renews it; one this station stopped renewing (the window
+    // closed, the program killed) runs out and another station may take the unit over.
+    connect(&leases, &QTimer::timeout, this, [this] {
+        QString error;
+        if (store_ && recipe)
+            store_->renew(options_.unit.station, QDateTime::currentDateTimeUtc(), recipe->lease_s,
+                          &error);
+    });
     retranslate();
 }
 
@@ -208,6 +216,7 @@ bool Production_controller::open_recipe(const QString &path)
     close_station();
     recipe = std::move(loaded);
     store_ = std::move(opened);
+    leases.start(Lease::renew_interval_ms(recipe->lease_s));
 
     counters_.start_day(QDate::currentDate());
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
@@ -250,6 +259,7 @@ void Production_controller::close_station()
         delete slot.slot;
     }
     slots_.clear();
+    leases.stop();
     store_.reset();
     recipe.reset();
 }
@@ -360,6 +370,7 @@ void Production_controller::store_record(Slot &slot, const Provision_record &rec
         slot.tile->show_store_error(error);
         return;
     }
+    store_->release(key, options_.unit.station); // its record says it is done
     counters_.add(record);
     show_counters();
     emit record_stored(slot.slot->name(), record);

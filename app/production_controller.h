@@ -118,5 +118,6 @@ private:
     std::vector<Slot> slots_;
     Station_watcher *watcher = nullptr;
     Station_counters counters_;
-    QTimer clock; // the running tiles' elapsed time
+    QTimer clock;  // the running tiles' elapsed time
+    QTimer leases; // renews this station's claims in the store while the recipe is open
 };

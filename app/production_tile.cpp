@@ -1,5 +1,7 @@
 #include "production_tile.h"
 
+#include "peer_text.h"
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -195,7 +197,7 @@ void Production_tile::render()
     progress->setAccessibleName(tr("Передача, слот %1").arg(number_));
     elapsed->setAccessibleName(tr("Время, слот %1").arg(number_));
 
-    imei->setText(imei_.isEmpty() ? tr("IMEI: —") : tr("IMEI: %1").arg(imei_));
+    imei->setText(imei_.isEmpty() ? tr("IMEI: —") : tr("IMEI: %1").arg(peer_text::escaped(imei_)));
     if (finished) // the outcome stays until the next unit; the operator is told what to do
         step->setText(removed_ ? tr("Извлечено, ждёт следующего устройства")
                                : tr("Извлеките устройство"));
@@ -205,10 +207,10 @@ void Production_tile::render()
 
     QString label_line;
     if (!store_error_.isEmpty())
-        label_line = tr("Запись не сохранена: %1").arg(store_error_);
+        label_line = tr("Запись не сохранена: %1").arg(peer_text::escaped(store_error_));
     else if (record_ && record_->ok && !record_->label.isEmpty())
         // The label's IMEI beside the unit's, so that two labels are never swapped.
-        label_line = tr("Этикетка: IMEI %1").arg(record_->imei);
+        label_line = tr("Этикетка: IMEI %1").arg(peer_text::escaped(record_->imei));
     label->setText(label_line);
     label->setToolTip(record_ && store_error_.isEmpty() ? record_->label : label_line);
     for (QLabel *line : {imei, step, label})
@@ -233,8 +235,8 @@ void Production_tile::render_outcome()
         return set_outcome(QStringLiteral("✔"), tr("Годен"), colour_passed);
     const auto failed_step = step_named(record_->failed_step);
     const QString where = failed_step ? step_words(*failed_step) : record_->failed_step;
-    set_outcome(QStringLiteral("✖"), tr("Брак: %1 — %2").arg(where, record_->reason),
-                colour_failed);
+    set_outcome(QStringLiteral("✖"),
+                tr("Брак: %1 — %2").arg(where, peer_text::escaped(record_->reason)), colour_failed);
 }
 
 void Production_tile::changeEvent(QEvent *event)

@@ -1,5 +1,7 @@
 #include "provision_record_dialog.h"
 
+#include "peer_text.h"
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -12,7 +14,7 @@ QString row(const QString &caption, const QString &value)
 {
     return QStringLiteral("<tr><th align=left>%1</th><td>%2</td></tr>")
         .arg(caption.toHtmlEscaped(),
-             value.isEmpty() ? QStringLiteral("—") : value.toHtmlEscaped());
+             value.isEmpty() ? QStringLiteral("—") : peer_text::escaped(value).toHtmlEscaped());
 }
 
 QString local_time(const QDateTime &when)
@@ -26,8 +28,9 @@ QString local_time(const QDateTime &when)
 Provision_record_dialog::Provision_record_dialog(const Provision_record &record, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(record.imei.isEmpty() ? tr("Запись устройства")
-                                         : tr("Запись устройства %1").arg(record.imei));
+    setWindowTitle(record.imei.isEmpty()
+                       ? tr("Запись устройства")
+                       : tr("Запись устройства %1").arg(peer_text::escaped(record.imei)));
     auto *column = new QVBoxLayout(this);
     auto *text = new QTextBrowser(this);
     text->setObjectName(QStringLiteral("RecordText"));

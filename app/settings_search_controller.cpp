@@ -1,6 +1,7 @@
 #include "settings_search_controller.h"
 
 #include "check_edit_widget.h"
+#include "colour_scheme.h"
 #include "combo_widget.h"
 #include "line_edit_widget.h"
 
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -116,6 +118,9 @@ void Settings_search_controller::show_texts()
     search_field->setAccessibleName(tr("Поиск настроек"));
     list->setAccessibleName(tr("Найденные настройки"));
     list->setHeaderLabels({tr("Настройка"), tr("Значение")});
+    // The field's own clear button says what it does to a screen reader too.
+    for (QToolButton *clear : search_field->findChildren<QToolButton *>())
+        clear->setAccessibleName(tr("Очистить поиск"));
 }
 
 void Settings_search_controller::follow_pages()
@@ -317,7 +322,9 @@ void Settings_search_controller::highlight(QWidget *bound)
     const QString before = bound->styleSheet();
     bound->setAttribute(Qt::WA_StyledBackground, true);
     // Only the bound widget itself: its caption and editor keep their own looks.
-    bound->setStyleSheet(QStringLiteral("%1 { background-color: #ffe680; }")
-                             .arg(QLatin1String(bound->metaObject()->className())));
+    const Colour_scheme::Colours &colours = Colour_scheme::instance().colours();
+    bound->setStyleSheet(QStringLiteral("%1 { background-color: %2; color: %3; }")
+                             .arg(QLatin1String(bound->metaObject()->className()),
+                                  colours.found_background.name(), colours.found_text.name()));
     QTimer::singleShot(highlight_ms, bound, [bound, before] { bound->setStyleSheet(before); });
 }

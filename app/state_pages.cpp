@@ -3,6 +3,7 @@
 #include "cp1251_codec.h"
 #include "device_config.h"
 #include "nrfbeaconsstatewidget.h"
+#include "row_widgets_accessible.h"
 #include "state_catalogue.h"
 #include "state_item.h"
 #include "unit_session.h"
@@ -550,6 +551,7 @@ QStandardItemModel *state_pages::new_model()
 void state_pages::set_up_view(QTreeView *view)
 {
     view->setStyle(view_style);
+    row_widgets_accessible::expose(view); // the command buttons sit in its cells
     view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->header()->setStretchLastSection(false);
 }

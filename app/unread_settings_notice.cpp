@@ -1,5 +1,6 @@
 #include "unread_settings_notice.h"
 
+#include "colour_scheme.h"
 #include "transfer_guard.h"
 
 #include <QEvent>
@@ -14,8 +15,9 @@ Unread_settings_notice::Unread_settings_notice(QVBoxLayout *layout, int position
     label->setWordWrap(true);
     label->setFrameShape(QFrame::StyledPanel);
     label->setMargin(6);
-    label->setStyleSheet(QStringLiteral(
-        "QLabel { background: #fff4c2; color: #3a3000; border: 1px solid #d9b300; }"));
+    colour();
+    connect(&Colour_scheme::instance(), &Colour_scheme::changed, this,
+            &Unread_settings_notice::colour);
     label->installEventFilter(this);
     layout->insertWidget(position, label);
     name();
@@ -26,6 +28,14 @@ QString Unread_settings_notice::what_to_do()
 {
     return tr("Сначала считайте настройки устройства: «Соединиться», затем «Загрузить» в панели "
               "слева; или откройте файл настроек кнопкой «Загрузить настройки из файла».");
+}
+
+void Unread_settings_notice::colour()
+{
+    const Colour_scheme::Colours &c = Colour_scheme::instance().colours();
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; }")
+                             .arg(c.notice_background.name(), c.notice_text.name(),
+                                  c.notice_border.name()));
 }
 
 void Unread_settings_notice::name()

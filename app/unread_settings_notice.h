@@ -29,6 +29,7 @@ protected:
 
 private:
     void name();
+    void colour();
 
     QLabel *label;
     Device_config &record;

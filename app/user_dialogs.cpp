@@ -3,6 +3,7 @@
 #include "pin_dialog.h"
 #include "report_dialog.h"
 #include "select_device_dialog.h"
+#include "support_bundle_dialog.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -81,6 +82,12 @@ void user_dialogs::report(QWidget *parent, const QString &title, const QString &
 {
     Report_dialog dialog(title, text, details, parent);
     dialog.exec();
+}
+
+bool user_dialogs::preview_support_bundle(QWidget *parent, const Support_bundle &bundle)
+{
+    Support_bundle_dialog dialog(bundle, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 Settings_review_answer user_dialogs::review_settings(QWidget *parent,

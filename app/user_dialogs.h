@@ -9,6 +9,7 @@
 #include <optional>
 
 class QWidget;
+class Support_bundle;
 
 // Every modal question and message the main window puts to the user, in one place, so that
 // tests can answer them without a person (and without timers racing modal loops).
@@ -49,6 +50,8 @@ public:
     // Settings edited and not written are about to be let go (`changed` of them); `can_write`:
     // a unit is there to write them to.
     virtual Unwritten_edits_answer unwritten_edits(QWidget *parent, int changed, bool can_write);
+    // What a support bundle holds and masks, before it is saved; true: save it.
+    virtual bool preview_support_bundle(QWidget *parent, const Support_bundle &bundle);
     // The comparison view with other texts (two kept copies, or the unit after a firmware
     // update against its copy before): which rows to write, if the texts offer writing.
     virtual Settings_review_answer compare_settings(QWidget *parent,

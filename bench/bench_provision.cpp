@@ -26,9 +26,24 @@ class Counting_store : public Provision_store
 {
 public:
     QString description() const override { return QStringLiteral("none"); }
-    bool claim(const QString &, const QString &, QString *) override { return true; }
+    Claim take_claim(const QString &, const QString &station, const QDateTime &now,
+                     int term_s) override
+    {
+        Claim claimed;
+        claimed.result = Claim::Result::ours;
+        claimed.lease = Lease::renewed_at(station, now, term_s);
+        return claimed;
+    }
+    bool renew(const QString &, const QDateTime &, int, QString *) override { return true; }
     void release(const QString &, const QString &) override {}
-    bool is_done(const QString &) override { return false; }
+    std::optional<Lease> lease_of(const QString &, QString *) override { return std::nullopt; }
+    bool is_done(const QString &, QString *) override { return false; }
+    bool rekey(const QString &, const QString &, const QString &, const QDateTime &,
+               QString *) override
+    {
+        return true;
+    }
+    bool reachable(QString *) override { return true; }
     bool save(const QString &, const Provision_record &record, QString *) override
     {
         ok += record.ok ? 1 : 0;

@@ -27,12 +27,21 @@ Can_update_flow::~Can_update_flow()
 }
 
 bool Can_update_flow::start(const TCan_boot_inf &info, const Program_settings &settings,
-                            const Canlog_timing &timing)
+                            const Canlog_timing &timing, std::optional<int> version)
 {
     if (thread)
         return false;
     loader = std::make_unique<Can_loader>(Canlog_service::from_settings(settings), timing);
     loader->set_credentials(settings.canlog_login, settings.canlog_password);
+    Can_loader *const client = loader.get();
+    if (version) // the entry of the service's list with that version; none: cancelled
+        loader->set_chooser([client, wanted = *version](const QStringList &) -> std::optional<int> {
+            const QVector<Can_firmware_entry> entries = client->firmware_list();
+            for (int i = 0; i < entries.size(); ++i)
+                if (entries[i].version == wanted)
+                    return i;
+            return std::nullopt;
+        });
     connect(
         loader.get(), &Can_loader::request_started, this,
         [this](int number) {
@@ -46,10 +55,10 @@ bool Can_update_flow::start(const TCan_boot_inf &info, const Program_settings &s
         },
         Qt::QueuedConnection);
 
-    Can_loader *const client = loader.get();
-    thread = QThread::create([this, client, info] {
+    const bool choose = version.has_value();
+    thread = QThread::create([this, client, info, choose] {
         QByteArray file;
-        const int outcome = client->fetch_can_firmware(info, file, false);
+        const int outcome = client->fetch_can_firmware(info, file, choose);
         std::lock_guard<std::mutex> guard(result_mutex);
         result = outcome;
         detail = client->detail();

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class Program_settings;
 class QThread;
@@ -24,10 +25,11 @@ public:
     explicit Can_update_flow(QObject *parent = nullptr);
     ~Can_update_flow() override; // cancels a running exchange and waits for it
 
-    // Starts fetching the firmware for `info` with the service and account of `settings`.
-    // False when an exchange is already running.
+    // Starts fetching the firmware for `info` with the service and account of `settings`: the
+    // processor's own software version, or `version` of the service's list. False when an
+    // exchange is already running.
     bool start(const TCan_boot_inf &info, const Program_settings &settings,
-               const Canlog_timing &timing = {});
+               const Canlog_timing &timing = {}, std::optional<int> version = std::nullopt);
     bool running() const { return thread != nullptr; }
     // Ends a running exchange with CANCELLED (reported through finished()).
     void cancel();

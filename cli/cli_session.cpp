@@ -6,6 +6,7 @@
 #include "unit_session.h"
 
 #include <QCoreApplication>
+#include <QTime>
 #include <QTranslator>
 
 #include <algorithm>
@@ -78,8 +79,10 @@ void Cli_session::wire_signals()
     Unit_session *session = session_.get();
     QObject::connect(
         session, &Unit_session::status, session,
-        [this](const QString &text) {
+        [this](const QString &text, Status_kind kind) {
             std::lock_guard<std::mutex> guard(mutex_);
+            if (kind == Status_kind::outcome || kind == Status_kind::started) // as the window keeps
+                status_texts_ << QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + text;
             if (!quiet_)
                 print_line(text);
         },
@@ -158,6 +161,12 @@ QString Cli_session::pin_problem(const cli_global_options &options)
     return QStringLiteral("no PIN to send: give --pin NNNN or set link/default_pin (four decimal "
                           "digits) in %1")
         .arg(Program_settings::default_path());
+}
+
+QStringList Cli_session::status_texts() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return status_texts_;
 }
 
 void Cli_session::show_progress(bool show)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,9 @@ public:
     bool connected() const;
 
     QByteArray log_text() const { return log_; }                        // LOG pieces, in file order
+    // The outcomes the worker has said so far (what the window's status history keeps), oldest
+    // first, each after its time of day.
+    QStringList status_texts() const;
     std::optional<TCan_boot_inf> can_info() const { return can_info_; } // the last one read
 
     // The command needs a unit: USB search, --serial, or --relay with --unit.
@@ -71,6 +75,7 @@ private:
     bool show_progress_ = false;
     int last_percent_ = 0;
     QString last_printed_;
+    QStringList status_texts_;
 
     // Taken on this thread, before the outcome they belong to.
     QList<TDeviceToConfigInfo> units_;

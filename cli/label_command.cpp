@@ -8,6 +8,7 @@
 #include "labelprinter.h"
 #include "option_scanner.h"
 #include "output_file.h"
+#include "peer_text.h"
 #include "state_catalogue.h"
 #include "unit_session.h"
 
@@ -146,18 +147,25 @@ int read_unit_imei(const cli_global_options &options, QString &imei)
     Cli_session session(options);
     if (const Outcome opened = session.open(); !opened.ok())
         return session.fail(label_command, opened);
-    if (const Outcome read =
-            session.run(Request_kind::imei, [](Unit_session &unit) { unit.read_imei(); });
-        !read.ok())
-        return session.fail(label_command, read);
+    const Outcome read =
+        session.run(Request_kind::imei, [](Unit_session &unit) { unit.read_imei(); });
     imei = imei_of_record();
+    const Unit_session::Failed_reads failed = session.unit().failed_reads();
+    if (imei.isEmpty() && failed.count > 0 && failed.first_id == live_param::imei)
+        return session.fail(
+            label_command,
+            QStringLiteral("the unit gave no IMEI: %1; no label is made")
+                .arg(imei_rule::describe_unread(failed.first_size, live_param::imei_size)));
+    if (!read.ok())
+        return session.fail(label_command, read);
     if (imei.isEmpty())
         return session.fail(label_command, QStringLiteral("the unit gave no IMEI"));
     if (const imei_rule::Problem problem = imei_rule::check(imei, imei_rule::Source::reported);
         problem != imei_rule::Problem::none)
-        return session.fail(label_command,
-                            QStringLiteral("the unit reports IMEI \"%1\": %2; no label is made")
-                                .arg(imei.left(40), imei_rule::describe(problem, imei)));
+        return session.fail(
+            label_command,
+            QStringLiteral("the unit reports IMEI \"%1\": %2; no label is made")
+                .arg(peer_text::escaped(imei.left(40)), imei_rule::describe(problem, imei)));
     return 0;
 }
 

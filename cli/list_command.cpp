@@ -1,6 +1,7 @@
 #include "list_command.h"
 
 #include "cli_session.h"
+#include "peer_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,9 +13,11 @@ constexpr char usage_text[] = "Usage: configurator-cli --relay HOST:PORT list\n"
                               "Prints the units connected to the relay server, one \"ID: NAME\" "
                               "line each.\n";
 
+// The server's texts as the session reads them (UTF-8), shown as data: a control character
+// in an id or a name never reaches the terminal as it is.
 QByteArray field(const char *text, size_t size)
 {
-    return QByteArray(text, int(strnlen(text, size)));
+    return peer_text::escaped(QString::fromUtf8(text, int(strnlen(text, size)))).toLocal8Bit();
 }
 
 int run_list(const cli_global_options &options, const QByteArrayList &args)

@@ -16,6 +16,7 @@
 #include "settings_image_command.h"
 #include "settings_text_command.h"
 #include "state_command.h"
+#include "support_bundle_command.h"
 #include "unit_command.h"
 #include "write_settings_command.h"
 
@@ -37,6 +38,7 @@ const cli_command *const commands[] = {
     &log_command,      &firmware_command,      &command_command,        &qr_command,
     &label_command,    &settings_text_command, &settings_image_command, &diff_command,
     &can_info_command, &can_update_command,    &provision_command,      &provision_report_command,
+    &support_bundle_command,
 };
 
 void print_usage(FILE *to)

@@ -3,15 +3,16 @@
 #include "cli_session.h"
 #include "configurator_resources.h"
 #include "option_scanner.h"
+#include "peer_text.h"
 #include "program_settings.h"
 #include "provision_progress.h"
 #include "provision_recipe.h"
 #include "provision_run.h"
 #include "provision_store.h"
+#include "station_name.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QHostInfo>
 #include <QTimer>
 #include <QTranslator>
 
@@ -42,12 +43,15 @@ constexpr char usage_text[] =
     "                       separated by commas\n"
     "  --store S            a SQLite file or postgresql://user@host:port/database (overrides\n"
     "                       the recipe's [run] store)\n"
-    "  --station NAME       the name records give this station (default: the host's name)\n"
+    "  --station NAME       the name claims and records give this station (default: the\n"
+    "                       host's name and a suffix kept in the data folder)\n"
     "  --again              provision units the store already has as done\n"
-    "Progress: on a terminal one live line per unit; otherwise one line per step. Ctrl-C starts\n"
-    "no new step and lets running writes end; a second Ctrl-C ends at once.\n"
-    "Exit status: 0 every unit provisioned (or done before), 1 some unit failed, was stopped\n"
-    "or never started, or the recipe or store was refused, 2 usage error.\n";
+    "Progress: on a terminal one live line per unit; otherwise one line per step. Ctrl-C (or\n"
+    "SIGTERM) starts no new step, ends waits at once and lets running writes end; a second one\n"
+    "ends at once.\n"
+    "Exit status: 0 every unit provisioned (or done before) and every record stored, 1 some\n"
+    "unit failed, was stopped, never started or was left to another station, a record was not\n"
+    "stored, or the recipe or store was refused, 2 usage error.\n";
 
 struct Provision_options {
     QString recipe;
@@ -61,10 +65,25 @@ struct Provision_options {
 
 std::atomic<int> interrupts{0};
 
+// Ctrl-C and SIGTERM alike: the first stops the run cleanly, a second ends it at once.
 extern "C" void take_interrupt(int)
 {
     if (interrupts.fetch_add(1) >= 1)
-        _exit(130); // the second Ctrl-C: at once
+        _exit(130);
+}
+
+// Waits of tests that must not take the product's seconds.
+int test_bound(const char *variable, int otherwise)
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && ms > 0 ? ms : otherwise;
+}
+
+void print_problem(const QString &text)
+{
+    std::fprintf(stderr, "configurator-cli provision: %s\n",
+                 peer_text::escaped(text).toLocal8Bit().constData());
 }
 
 QString take_option(const QByteArray &name, const QByteArray &value, Provision_options &o)
@@ -178,30 +197,32 @@ int run_provision(const cli_global_options &global, const QByteArrayList &args)
                                                                  "unit was touched"));
     }
     const QString location = o.store.isEmpty() ? recipe->store : o.store;
+    Provision_store::set_sqlite_busy_timeout_ms(
+        test_bound("CONFIGURATOR_STORE_BUSY_MS", Provision_store::sqlite_busy_timeout_ms()));
     const std::unique_ptr<Provision_store> store = Provision_store::open(location, &problem);
     if (!store)
         return command_failure(
             provision_command,
             QStringLiteral("the record store cannot be opened: %1").arg(problem));
+    const std::unique_ptr<Station_name> station = Station_name::take(o.station, &problem);
+    if (!station)
+        return command_failure(provision_command, problem);
 
     Provision_run::Options options;
-    options.unit.station = o.station.isEmpty() ? QHostInfo::localHostName() : o.station;
+    options.unit.station = station->name();
     options.unit.timing = Cli_session::link_timing();
     options.unit.pin = global.pin;
     options.again = o.again;
     options.wait = o.wait;
-    bool ok = false;
-    if (const int ms = qEnvironmentVariableIntValue("CONFIGURATOR_LIST_INTERVAL_MS", &ok);
-        ok && ms > 0)
-        options.list_interval_ms = ms; // tests of --wait
+    options.list_interval_ms =
+        test_bound("CONFIGURATOR_LIST_INTERVAL_MS", options.list_interval_ms);
+    options.store_retry_ms = test_bound("CONFIGURATOR_STORE_RETRY_MS", options.store_retry_ms);
     Provision_run run(*recipe, *store, options);
     if (const QString wrong = choose_targets(global, o, *recipe, run); !wrong.isEmpty())
         return command_usage_error(provision_command, wrong);
 
     Provision_progress progress(run, isatty(fileno(stdout)) != 0, stdout);
-    QObject::connect(&run, &Provision_run::problem, [](const QString &text) {
-        std::fprintf(stderr, "configurator-cli provision: %s\n", text.toLocal8Bit().constData());
-    });
+    QObject::connect(&run, &Provision_run::problem, &print_problem);
     bool all_ok = false;
     QEventLoop loop;
     QObject::connect(&run, &Provision_run::finished, &loop, [&](bool result) {
@@ -211,6 +232,7 @@ int run_provision(const cli_global_options &global, const QByteArrayList &args)
     // Ctrl-C is taken by a flag that the loop looks at: nothing else is safe in a handler.
     interrupts = 0;
     std::signal(SIGINT, take_interrupt);
+    std::signal(SIGTERM, take_interrupt);
     QTimer interrupt_watch;
     QObject::connect(&interrupt_watch, &QTimer::timeout, &run, [&run] {
         if (interrupts.load() > 0)
@@ -220,7 +242,14 @@ int run_provision(const cli_global_options &global, const QByteArrayList &args)
     QTimer::singleShot(0, &run, &Provision_run::start);
     loop.exec();
     std::signal(SIGINT, SIG_DFL);
-    progress.print_summary(all_ok, store->description());
+    std::signal(SIGTERM, SIG_DFL);
+    Provision_progress::Summary summary;
+    summary.all_ok = all_ok;
+    summary.store = store->description();
+    summary.holders = run.holders();
+    summary.not_stored = run.records_not_stored();
+    summary.journal = run.journal_path();
+    progress.print_summary(summary);
     return all_ok ? 0 : 1;
 }
 

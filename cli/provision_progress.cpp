@@ -1,5 +1,6 @@
 #include "provision_progress.h"
 
+#include "peer_text.h"
 #include "provision_run.h"
 
 #include <sys/ioctl.h>
@@ -47,6 +48,11 @@ Provision_progress::Provision_progress(Provision_run &run, bool terminal, FILE *
     connect(
         &run, &Provision_run::unit_not_started, this,
         [this](const QString &slot, const QString &why) { take_end(slot, End::not_started, why); });
+    connect(&run, &Provision_run::unit_note, this,
+            [this](const QString &slot, const QString &text) {
+                unit(slot);
+                plain(QStringLiteral("%1: %2").arg(slot, text));
+            });
     if (terminal_) {
         connect(&tick_, &QTimer::timeout, this, &Provision_progress::redraw);
         tick_.start(redraw_ms);
@@ -113,11 +119,13 @@ void Provision_progress::take_end(const QString &slot, End end, const QString &n
     }
 }
 
+// Unit ids, IMEIs and the reasons that quote a unit are the peers' texts: their control
+// characters are shown escaped, never sent to the terminal.
 void Provision_progress::plain(const QString &line)
 {
     if (terminal_)
         return redraw();
-    std::fprintf(out_, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(out_, "%s\n", peer_text::escaped(line).toLocal8Bit().constData());
     std::fflush(out_);
 }
 
@@ -157,13 +165,14 @@ void Provision_progress::redraw()
     if (drawn_ > 0)
         screen += QByteArray("\033[") + QByteArray::number(drawn_) + 'A';
     for (const Unit &u : qAsConst(units_))
-        screen += "\r\033[2K" + live_line(u).left(terminal_width(out_)).toLocal8Bit() + '\n';
+        screen += "\r\033[2K" +
+                  peer_text::escaped(live_line(u)).left(terminal_width(out_)).toLocal8Bit() + '\n';
     drawn_ = units_.size();
     std::fputs(screen.constData(), out_);
     std::fflush(out_);
 }
 
-void Provision_progress::print_summary(bool all_ok, const QString &store)
+void Provision_progress::print_summary(const Summary &summary)
 {
     tick_.stop();
     redraw();
@@ -174,17 +183,25 @@ void Provision_progress::print_summary(bool all_ok, const QString &store)
         skipped += u.end == End::skipped;
         not_started += u.end == End::not_started;
     }
-    std::fprintf(
-        out_, "%s\n",
-        QStringLiteral("provision: %1 of %2 units provisioned, %3 failed, %4 left to "
-                       "another station, %5 not started; %6; records: %7")
+    QString left = QStringLiteral("%1 left to another station").arg(skipped);
+    if (!summary.holders.isEmpty())
+        left += QStringLiteral(" (%1)").arg(summary.holders.join(QStringLiteral("; ")));
+    QString records = summary.store;
+    if (summary.not_stored > 0)
+        records += QStringLiteral(" (%1 of this run not stored: kept in %2 until the store takes "
+                                  "them)")
+                       .arg(summary.not_stored)
+                       .arg(summary.journal);
+    const QString line =
+        QStringLiteral("provision: %1 of %2 units provisioned, %3 failed, %4, %5 "
+                       "not started; %6; records: %7")
             .arg(ok)
             .arg(units_.size())
             .arg(failed)
-            .arg(skipped)
+            .arg(left)
             .arg(not_started)
-            .arg(all_ok ? QStringLiteral("all done") : QStringLiteral("NOT all done"), store)
-            .toLocal8Bit()
-            .constData());
+            .arg(summary.all_ok ? QStringLiteral("all done") : QStringLiteral("NOT all done"),
+                 records);
+    std::fprintf(out_, "%s\n", peer_text::escaped(line).toLocal8Bit().constData());
     std::fflush(out_);
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
@@ -22,8 +23,16 @@ class Provision_progress : public QObject
 public:
     Provision_progress(Provision_run &run, bool terminal, FILE *out, QObject *parent = nullptr);
 
-    // The counts of the run's end, one line; whether every unit succeeded.
-    void print_summary(bool all_ok, const QString &store);
+    // How the run ended, as its summary line says it.
+    struct Summary {
+        bool all_ok = false;
+        QString store;       // as the store names itself
+        QStringList holders; // the stations units were left to ("line-2, seen 3 s ago")
+        int not_stored = 0;  // records kept in the journal, not in the store
+        QString journal;
+    };
+    // The counts of the run's end, one line.
+    void print_summary(const Summary &summary);
 
 private:
     enum class End : uint8_t { running, ok, failed, skipped, done_before, not_started };

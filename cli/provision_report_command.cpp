@@ -19,7 +19,8 @@ namespace
 constexpr char usage_text[] =
     "Usage: configurator-cli provision-report [--store STORE] [--since DATE] --csv FILE\n"
     "Writes the provisioning records as CSV (UTF-8, RFC 4180), one row per unit: its latest\n"
-    "run. Times are UTC.\n"
+    "run, with the count of all its runs. Times are UTC. A cell a spreadsheet would take for\n"
+    "a formula starts with '.\n"
     "\n"
     "Options:\n"
     "  --store STORE   a SQLite file, or postgresql://user:password@host:port/database\n"
@@ -126,11 +127,13 @@ int run_provision_report(const cli_global_options &, const QByteArrayList &args)
     QString write_error;
     if (!Output_file::write(r.csv, Provision_csv::text(records), write_error))
         return command_failure(provision_report_command, write_error);
-    int failed = 0;
-    for (const Provision_record &record : records)
+    int failed = 0, attempts = 0;
+    for (const Provision_record &record : records) {
         failed += record.ok ? 0 : 1;
-    std::printf("%d units (%d ok, %d failed) from %s written to %s\n", int(records.size()),
-                int(records.size()) - failed, failed,
+        attempts += record.attempts;
+    }
+    std::printf("%d units (%d ok, %d failed; %d runs in all) from %s written to %s\n",
+                int(records.size()), int(records.size()) - failed, failed, attempts,
                 store->description().toLocal8Bit().constData(), r.csv.toLocal8Bit().constData());
     return 0;
 }

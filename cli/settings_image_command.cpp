@@ -6,9 +6,9 @@
 #include "settings_text.h"
 #include "transfer_guard.h"
 #include "user_file.h"
+#include "utf8_text.h"
 
 #include <QFileInfo>
-#include <QTextCodec>
 
 namespace
 {
@@ -30,14 +30,10 @@ constexpr qint64 max_text_size = 4 * 1024 * 1024;
 // bytes that are not UTF-8 are refused here with theirs.
 QString decode(const QByteArray &bytes, QString &error)
 {
-    QTextCodec::ConverterState state;
-    const QString text =
-        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars == 0)
-        return text;
-    const int bad = text.indexOf(QChar::ReplacementCharacter);
-    error =
-        QStringLiteral("line %1: not UTF-8 text").arg(text.left(bad).count(QLatin1Char('\n')) + 1);
+    int bad_line = 0;
+    if (const std::optional<QString> text = utf8_text::decode(bytes, &bad_line))
+        return *text;
+    error = QStringLiteral("line %1: not UTF-8 text").arg(bad_line);
     return QString();
 }
 

@@ -1,14 +1,12 @@
 #include "state_command.h"
 
 #include "cli_session.h"
-#include "cp1251_codec.h"
 #include "device_config.h"
-#include "little_endian.h"
+#include "live_snapshot.h"
 #include "parameter_groups.h"
+#include "peer_text.h"
 #include "state_catalogue.h"
 #include "unit_session.h"
-
-#include <QTextCodec>
 
 #include <cstdio>
 #include <cstring>
@@ -25,35 +23,9 @@ constexpr char usage_text[] =
     "        5 CAN instruments, 6 CAN security, 7 CAN special machinery, 8 CAN information,\n"
     "        9 unit type, 10 extension unit, 12 radio tags.\n";
 
-constexpr uint16_t proto_ver_id = 12; // never read from the unit
-
 bool known_group(int group)
 {
     return (group >= 0 && group <= 10) || group == 12;
-}
-
-// Integers in decimal, floats with up to six significant digits, text as text, raw bytes as
-// upper-case hex in storage order.
-QString format_value(const State_param_entry &entry, const uint8_t *bytes)
-{
-    switch (entry.type) {
-    case TYPE_U8:
-    case TYPE_BIT:
-    case TYPE_U16:
-    case TYPE_U32:
-        return QString::number(uint32_t(little_endian::read(bytes, entry.size)));
-    case TYPE_FLOAT: {
-        const float value = little_endian::read_float(bytes);
-        return QString::number(double(value), 'g', 6);
-    }
-    case TYPE_TEXT: {
-        const char *text = reinterpret_cast<const char *>(bytes);
-        return cp1251_codec()->toUnicode(text, int(strnlen(text, entry.size)));
-    }
-    default:
-        return QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char *>(bytes), entry.size).toHex().toUpper());
-    }
 }
 
 void print_group(int group)
@@ -62,12 +34,15 @@ void print_group(int group)
     const Parameter_group_range range = parameter_group_range(group);
     for (int index = range.first; index <= range.last; ++index) {
         const State_param_entry &entry = catalogue_entry(index);
-        if (entry.id == proto_ver_id)
+        if (entry.id == proto_ver_param_id)
             continue;
         uint8_t bytes[64] = {};
         record.copy_out(record.param_storage(index), bytes, entry.size);
+        // A text from the unit is data: its control characters never reach the terminal.
         std::printf("%u\t%s\t%s\n", unsigned(entry.id), entry.name_en,
-                    format_value(entry, bytes).toUtf8().constData());
+                    peer_text::escaped(Live_snapshot::format_value(entry, bytes))
+                        .toUtf8()
+                        .constData());
     }
 }
 

@@ -38,6 +38,9 @@ combo_widget::combo_widget(const combo_descriptor &descriptor, Device_config &bo
 void combo_widget::set_accessible_caption(const QString &text)
 {
     box->setAccessibleName(text);
+    // Screen readers on Linux hear a list's value as its name and take its caption from the
+    // label it belongs to: the label says the whole caption too.
+    caption->setAccessibleName(text);
 }
 
 int64_t combo_widget::field_value() const

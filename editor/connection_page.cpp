@@ -49,11 +49,15 @@ QWidget *sim_panel(const Settings_page_context &ctx, uint16_t sim)
         {translated(QT_TRANSLATE_NOOP("connection_page", "Имя пользователя:")), 30, 15},
         {translated(QT_TRANSLATE_NOOP("connection_page", "Пароль:")), 46, 15},
     };
-    for (const auto &editor : editors)
-        layout->addWidget(refreshed(
-            ctx, new line_edit_widget(
-                     {editor.label, access + editor.offset, editor.size, {}, {}, {}, LINE_TEXT},
-                     record, panel)));
+    for (const auto &editor : editors) {
+        auto *widget = new line_edit_widget(
+            {editor.label, access + editor.offset, editor.size, {}, {}, {}, LINE_TEXT}, record, panel);
+        // Two SIM cards show the same captions: screen readers hear which card each is of.
+        if (record.caps().sim_count > 1)
+            widget->set_accessible_caption(
+                QStringLiteral("%1: %2").arg(title, QString(editor.label).chopped(1)));
+        layout->addWidget(refreshed(ctx, widget));
+    }
     return panel;
 }
 

@@ -1,6 +1,7 @@
 #include "scenario_page.h"
 
 #include "device_config.h"
+#include "row_widgets_accessible.h"
 #include "scenario_action_cell.h"
 #include "scenario_widget.h"
 #include "settings_views.h"
@@ -51,6 +52,7 @@ public:
     void build()
     {
         view->setStyle(fusion_style());
+        row_widgets_accessible::expose(view); // the scenario rows are widgets in its cells
         model = new QStandardItemModel(ctx.holder);
         view->setModel(model);
         add_title_row();

@@ -165,10 +165,13 @@ void scenario_widget::build_layout()
         row->setContentsMargins(2, 2, 2, 2);
         auto *sensor_caption = new QLabel(number == 0 ? tr("Датчик 1:") : tr("Датчик 2:"), this);
         sensor_caption->setBuddy(s.sensor);
+        // Screen readers on Linux take a list's caption from its label: the label says all.
+        sensor_caption->setAccessibleName(s.sensor->accessibleName());
         row->addWidget(sensor_caption);
         row->addWidget(s.sensor);
         auto *condition_caption = new QLabel(tr("Показания:"), this);
         condition_caption->setBuddy(s.condition);
+        condition_caption->setAccessibleName(s.condition->accessibleName());
         row->addWidget(condition_caption);
         row->addWidget(s.condition);
         row->addWidget(s.value);

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace
@@ -77,11 +78,20 @@ ServerSettingsWidget::ServerSettingsWidget(uint8_t server, Device_config &bound_
     terminal_id = new check_edit_widget(terminal_id_desc, record, this);
     pin = new line_edit_widget(pin_desc, record, this);
     use_pin = new QCheckBox(this);
-    use_pin->setAccessibleName(pin_desc.label);
     connect(use_pin, &QCheckBox::stateChanged, this, &ServerSettingsWidget::Set_use_pin);
 
+    // Four servers show the same captions: screen readers hear which server each is of.
     const QString title = tr("Настройки сервера %1").arg(server + 1);
     setAccessibleName(title);
+    const auto of_server = [&title](const QString &caption) {
+        return QStringLiteral("%1: %2").arg(title, QString(caption).remove(QRegularExpression(QStringLiteral(":$"))));
+    };
+    protocol->set_accessible_caption(of_server(protocol_desc.label));
+    address->set_accessible_caption(of_server(address_desc.label));
+    period->set_accessible_caption(of_server(period_desc.label));
+    terminal_id->set_accessible_caption(of_server(terminal_id_desc.label));
+    use_pin->setAccessibleName(of_server(pin_desc.label));
+    pin->set_accessible_caption(of_server(tr("PIN-код сервера")));
     layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(title), this));
     layout->addWidget(protocol);

@@ -1,6 +1,7 @@
 #include "settings_page_tools.h"
 
 #include "device_config.h"
+#include "row_widgets_accessible.h"
 
 #include <QStandardItemModel>
 #include <QStyleFactory>
@@ -23,6 +24,7 @@ uint8_t *field(Device_config &record, uint16_t id, uint16_t subid, int offset)
 
 QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns)
 {
+    row_widgets_accessible::expose(view); // the editors sit in its cells
     auto *model = new QStandardItemModel(0, columns, ctx.holder);
     view->setModel(model);
     view->setStyle(view_style());

@@ -4,6 +4,7 @@
 #include "combo_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
+#include "row_widgets_accessible.h"
 #include "settings_page_tools.h"
 #include "settings_views.h"
 
@@ -204,6 +205,7 @@ void Settings_tree::keep_open_sections()
     QVector<Row_path> open;
     if (view->model() && shape(*view->model()) == shape(*model))
         collect_open(*view, {}, {}, open);
+    row_widgets_accessible::expose(view); // the editors sit in its cells
     view->setModel(model);
     for (const Row_path &path : qAsConst(open)) {
         QModelIndex index;

@@ -39,6 +39,8 @@ Problem check(const QString &imei, Source source)
         return Problem::empty;
     if (!std::all_of(imei.cbegin(), imei.cend(), is_digit))
         return Problem::not_digits;
+    if (imei.size() > imei_digits)
+        return Problem::too_long;
     if (imei.size() != imei_digits)
         return Problem::wrong_length;
     if (source == Source::typed && !luhn_matches(imei))
@@ -53,6 +55,8 @@ QString describe(Problem problem, const QString &imei)
         return QString();
     case Problem::empty:
         return QStringLiteral("the IMEI is empty");
+    case Problem::too_long:
+        return QStringLiteral("IMEI longer than 15 characters (%1)").arg(imei.size());
     case Problem::not_digits: {
         const auto bad = std::find_if_not(imei.cbegin(), imei.cend(), is_digit);
         const QChar c = *bad;
@@ -71,6 +75,15 @@ QString describe(Problem problem, const QString &imei)
                               "a digit is mistyped");
     }
     return QString();
+}
+
+// A value longer than the unit's IMEI field does not fit it and is not read at all.
+QString describe_unread(int named_size, int field_size)
+{
+    if (named_size > field_size)
+        return QStringLiteral("IMEI longer than 15 characters (the unit sent %1 bytes for it)")
+            .arg(named_size);
+    return QStringLiteral("no IMEI");
 }
 
 } // namespace imei_rule

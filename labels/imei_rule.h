@@ -15,7 +15,8 @@ enum class Problem : uint8_t {
     none,
     empty,
     not_digits,   // a letter, blank, line break or any other character that is not a digit
-    wrong_length, // digits only, but not 15 of them
+    too_long,     // digits only, more than 15 of them
+    wrong_length, // digits only, fewer than 15 of them
     check_digit,  // 15 digits whose last one does not match the other 14
 };
 
@@ -28,5 +29,8 @@ Problem check(const QString &imei, Source source);
 
 // Why the text is no IMEI, in English (the command line's language for its own texts).
 QString describe(Problem problem, const QString &imei);
+// Why a unit gave no IMEI: its reply named `named_size` bytes for it (0: nothing was read),
+// where its field holds `field_size`.
+QString describe_unread(int named_size, int field_size);
 
 } // namespace imei_rule

@@ -163,9 +163,12 @@ QString write_settings_text(const Outcome &outcome)
         return QCoreApplication::translate("usb_handler",
                                            "Устройство приняло не все настройки (не принято: %1)")
             .arg(outcome.verification ? outcome.verification->mismatches.size() : 0);
-    case R::not_verified:
-        return QCoreApplication::translate(
-            "usb_handler", "Настройки переданы, но не проверены: ошибка чтения настроек");
+    case R::not_verified: // the reason says when the link went before the read-back began
+        return !outcome.reason.isEmpty()
+                   ? outcome.reason
+                   : QCoreApplication::translate(
+                         "usb_handler",
+                         "Настройки переданы, но не проверены: ошибка чтения настроек");
     case R::verify_cancelled:
         return QCoreApplication::translate("usb_handler", "Проверка настроек отменена");
     case R::cancelled:

@@ -39,7 +39,7 @@ enum class Request_kind : uint8_t {
 enum class Outcome_result : uint8_t {
     done,
     not_taken,    // settings written, but the read-back found some not taken (see verification)
-    not_verified, // settings written, but the read-back failed
+    not_verified, // settings written, but the read-back failed or the link went before it
     refused_by_unit,
     no_reply,
     damaged_reply,

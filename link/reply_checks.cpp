@@ -119,6 +119,14 @@ std::optional<uint8_t> refusal_code(const QByteArray &frame, uint32_t uuid)
     return result;
 }
 
+std::optional<uint8_t> named_size(const QByteArray &frame, uint16_t id)
+{
+    if (!carries(frame, value_size_offset + 1) ||
+        read_u16(frame.constData() + value_id_offset) != id)
+        return std::nullopt;
+    return byte_at(frame, value_size_offset);
+}
+
 std::optional<QByteArray> read_value(const QByteArray &frame, uint16_t id, uint16_t size,
                                      Value_kind kind)
 {

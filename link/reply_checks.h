@@ -24,6 +24,9 @@ bool common(const QByteArray &frame, uint32_t uuid);
 std::optional<uint8_t> refusal_code(const QByteArray &frame, uint32_t uuid);
 
 enum class Value_kind { parameter, setting };
+// The value size a read reply names for `id` (whatever its other checks say); nothing when the
+// reply is too short or names another id.
+std::optional<uint8_t> named_size(const QByteArray &frame, uint16_t id);
 // After common(): the value of a read reply when its id and size are the expected ones.
 std::optional<QByteArray> read_value(const QByteArray &frame, uint16_t id, uint16_t size,
                                      Value_kind kind);

@@ -134,9 +134,10 @@ void Unit_session::wire_worker()
     connect(
         worker_, &usb_handler::request_finished, this,
         [this](const Outcome &outcome) {
-            const Failed_reads failed{worker_->failed_reads(), worker_->first_failed_id()};
+            const Failed_reads failed{worker_->failed_reads(), worker_->first_failed_id(),
+                                      worker_->first_failed_size()};
             deliver_later([this, outcome, failed] {
-                if (outcome.kind == Request_kind::state_group)
+                if (outcome.kind == Request_kind::state_group || outcome.kind == Request_kind::imei)
                     failed_reads_ = failed;
                 take_outcome(outcome);
             });
@@ -525,8 +526,9 @@ Outcome Unit_session::wait_for(Request_kind kind, int timeout_ms)
 // took (a state poll is raised only for a connected unit) ends in nothing.
 Outcome Unit_session::owed_after_link_end(Request_kind kind, const QDeadlineTimer &deadline)
 {
+    // Once the worker has run this, all it emitted before is in the queue to this thread.
     run_on_worker([] {}, int(std::max<qint64>(deadline.remainingTime(), 0)));
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    from_worker_->run();
     if (std::optional<Outcome> outcome = take_untaken(kind))
         return *outcome;
     return outcome_of(kind, Outcome_result::not_connected);

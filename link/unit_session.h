@@ -85,10 +85,12 @@ public:
     // The worker itself, for what few callers need: its other signals.
     usb_handler &worker() { return *worker_; }
     // The parameters whose replies failed their check in the group read whose outcome came
-    // last (a state poll): how many, and the first one's id.
+    // last (a state poll or the IMEI read): how many, the first one's id, and the value size
+    // its reply named (0: unknown).
     struct Failed_reads {
         int count = 0;
         uint16_t first_id = 0;
+        uint8_t first_size = 0;
     };
     Failed_reads failed_reads() const { return failed_reads_; }
 

@@ -744,8 +744,10 @@ Outcome usb_handler::upload_settings()
     case File_transfer::TRANSFER_OK:
         emit settings_written(image.mid(settings_image::stream_offset));
         written.result = Outcome_result::done;
-        if (!is_set(verify_after_write) || !link_usable())
+        if (!is_set(verify_after_write))
             return written;
+        if (!link_usable())
+            return unverified_write();
         // The plain "written" text comes first, as the read-back may take a while.
         status(describe(written));
         return verify_upload(image.mid(settings_image::stream_offset), clock.nsecsElapsed() / 1000);
@@ -756,6 +758,21 @@ Outcome usb_handler::upload_settings()
         written.result = Outcome_result::transfer_failed;
         return written;
     }
+}
+
+// Verification was asked for, but the link ended (or a disconnect was asked) after the last
+// chunk and before the read-back: the settings went out, and nobody knows what the unit holds.
+Outcome usb_handler::unverified_write() const
+{
+    Outcome unverified = outcome(Request_kind::write_settings);
+    if (is_connected()) {
+        unverified.result = Outcome_result::verify_cancelled;
+        return unverified;
+    }
+    unverified.result = Outcome_result::not_verified;
+    unverified.reason =
+        tr("Настройки переданы, но не проверены: связь с устройством потеряна до проверки");
+    return unverified;
 }
 
 // Reads the unit's settings back and compares them with what was sent. The record keeps the
@@ -1044,10 +1061,12 @@ QString usb_handler::parameter_name(int index) const
     return cp1251_codec()->toUnicode(entry.name_ru.c_str());
 }
 
-void usb_handler::note_failed_read(uint16_t id)
+void usb_handler::note_failed_read(uint16_t id, uint8_t named_size)
 {
-    if (failed_reads_.fetch_add(1, std::memory_order_acq_rel) == 0)
+    if (failed_reads_.fetch_add(1, std::memory_order_acq_rel) == 0) {
         first_failed_id_.store(id, std::memory_order_release);
+        first_failed_size_.store(named_size, std::memory_order_release);
+    }
 }
 
 void usb_handler::read_parameter_group(int g)
@@ -1066,6 +1085,9 @@ void usb_handler::read_parameter_group(int g)
             qCDebug(link_log) << "Cancelled";
             break;
         }
+        // A disconnect asked for ends the group as it ends a transfer: between two requests.
+        if (is_set(disconnect_requested))
+            break;
         if (entry.id == proto_ver_param_id)
             continue;
         status(tr("Чтение параметра ") + parameter_name(i), Status_kind::exchange);
@@ -1086,7 +1108,10 @@ void usb_handler::read_parameter_group(int g)
                                            reply_checks::Value_kind::parameter)
                 : std::nullopt;
         if (!value) {
-            note_failed_read(entry.id);
+            note_failed_read(entry.id,
+                             reply.status == Device_exchange::REPLY_OK
+                                 ? reply_checks::named_size(reply.frame, entry.id).value_or(0)
+                                 : 0);
             if (const std::optional<uint8_t> code =
                     reply.status == Device_exchange::REPLY_OK
                         ? reply_checks::refusal_code(reply.frame, uint32_t(i))

@@ -102,6 +102,8 @@ public:
     // Parameters of the last group read whose reply failed a check, and the first one's id.
     int failed_reads() const { return failed_reads_.load(std::memory_order_acquire); }
     uint16_t first_failed_id() const { return first_failed_id_.load(std::memory_order_acquire); }
+    // The value size the unit's reply named for it (0: unknown, the reply was not read so far).
+    uint8_t first_failed_size() const { return first_failed_size_.load(std::memory_order_acquire); }
     // Passes of main_loop() run so far (a test's measure of idle wake-ups).
     int pass_count() const { return passes_.load(std::memory_order_acquire); }
 
@@ -245,7 +247,7 @@ private:
     QString serial_problem_text() const;
     Outcome_result authorise();
     bool accept_unit_type();
-    void note_failed_read(uint16_t id);
+    void note_failed_read(uint16_t id, uint8_t named_size);
     void store_parameter(int index, const QByteArray &value);
     void forget_read_values();
     void report_refused_group(int first, int last, uint8_t code);
@@ -257,6 +259,7 @@ private:
     void serve_settings_download();
     void serve_settings_upload();
     Outcome upload_settings();
+    Outcome unverified_write() const;
     Outcome verify_upload(const QByteArray &sent_stream, qint64 write_us);
     void serve_acquisition(Pending_request kind);
     Outcome_result switch_acquisition(uint16_t mode_setting, uint8_t value);
@@ -292,6 +295,7 @@ private:
     std::atomic<int32_t> state_group{0};
     std::atomic<int> failed_reads_{0};
     std::atomic<uint16_t> first_failed_id_{0};
+    std::atomic<uint8_t> first_failed_size_{0};
 
     // Data handed over with a flag; guarded by handoff_mutex.
     mutable std::mutex handoff_mutex;

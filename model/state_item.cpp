@@ -2,6 +2,7 @@
 
 #include "device_config.h"
 #include "little_endian.h"
+#include "peer_text.h"
 
 #include <QDateTime>
 
@@ -63,7 +64,7 @@ QVariant State_item::render_value() const
     case DISPLAY_ON_OFF: return render_on_off(bytes);
     case DISPLAY_TEXT: {
         const char *text = reinterpret_cast<const char *>(bytes);
-        return QString::fromLatin1(text, int(strnlen(text, bytes_read())));
+        return peer_text::escaped(QString::fromLatin1(text, int(strnlen(text, bytes_read()))));
     }
     case DISPLAY_HEX: {
         QString hex;

@@ -6,15 +6,13 @@
 namespace
 {
 
-// A field with a comma, a quote or a line break is quoted, its quotes doubled.
-QString csv_field(const QString &text)
+// Text from a unit (an IMEI, a firmware version) must not run as a spreadsheet formula.
+bool reads_as_formula(const QString &text)
 {
-    static const QRegularExpression special(QStringLiteral("[\",\r\n]"));
-    if (!special.match(text).hasMatch())
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && starts.contains(text.front()) && !number.match(text).hasMatch();
 }
 
 QString utc_text(const QDateTime &time)
@@ -38,7 +36,18 @@ QString checks_text(const QList<Provision_check> &checks)
 
 const char Provision_csv::header[] =
     "imei,unit_type,station,target,started,finished,firmware_before,firmware_after,"
-    "settings_sha256,verified,kept,can_version,checks,label,outcome,failed_step,reason";
+    "settings_sha256,verified,kept,can_version,checks,label,outcome,failed_step,reason,attempts";
+
+QString Provision_csv::cell(const QString &text)
+{
+    static const QRegularExpression special(QStringLiteral("[\",\r\n]"));
+    const QString field = reads_as_formula(text) ? QLatin1Char('\'') + text : text;
+    if (!special.match(field).hasMatch())
+        return field;
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
 
 QString Provision_csv::row(const Provision_record &r)
 {
@@ -60,10 +69,11 @@ QString Provision_csv::row(const Provision_record &r)
         r.ok ? QStringLiteral("ok") : QStringLiteral("failed"),
         r.failed_step,
         r.reason,
+        r.attempts > 0 ? QString::number(r.attempts) : QString(),
     };
     QStringList quoted;
     for (const QString &field : fields)
-        quoted << csv_field(field);
+        quoted << cell(field);
     return quoted.join(QLatin1Char(','));
 }
 

@@ -2,6 +2,7 @@
 
 #include "device_config.h"
 #include "label_layout.h"
+#include "lease.h"
 #include "program_settings.h"
 #include "recipe_ini.h"
 #include "settings_catalogue.h"
@@ -9,16 +10,17 @@
 #include "settings_records.h"
 #include "settings_text.h"
 #include "state_catalogue.h"
+#include "store_location.h"
 #include "transfer_guard.h"
 #include "unit_capabilities.h"
 #include "user_file.h"
+#include "utf8_text.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextCodec>
 #include <QUrl>
 
 #include <algorithm>
@@ -30,11 +32,10 @@
 namespace
 {
 
-constexpr qint64 max_recipe_size = 1024 * 1024;
 constexpr qint64 max_template_text_size = 4 * 1024 * 1024;
 constexpr int max_parallel = 64;
 constexpr int max_retries = 10;
-constexpr int max_can_version = 255;           // the file request carries the version as one byte
+constexpr int max_can_version = 255; // the file request carries the version as one byte
 
 const QHash<QString, QStringList> &known_keys()
 {
@@ -48,7 +49,7 @@ const QHash<QString, QStringList> &known_keys()
          {QStringLiteral("model"), QStringLiteral("folder"), QStringLiteral("printer")}},
         {QStringLiteral("run"),
          {QStringLiteral("parallel"), QStringLiteral("retries"), QStringLiteral("deadline"),
-          QStringLiteral("store")}},
+          QStringLiteral("lease"), QStringLiteral("store")}},
         {QStringLiteral("station"),
          {QStringLiteral("serial"), QStringLiteral("relay"), QStringLiteral("units"),
           QStringLiteral("autostart")}},
@@ -120,18 +121,14 @@ QString image_problem_text(const settings_image::Check &check)
     return QString();
 }
 
-// UTF-8 text without NUL bytes: the settings text form. Anything else is taken for a signed
-// settings file and judged as one.
-std::optional<QString> as_text(const QByteArray &bytes)
+// A live parameter the unit reports as a number (its checks compare numbers).
+bool is_numeric(uint16_t id)
 {
-    if (bytes.contains('\0'))
-        return std::nullopt;
-    QTextCodec::ConverterState state;
-    const QString text =
-        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars != 0)
-        return std::nullopt;
-    return text;
+    const int index = catalogue_index_of(id);
+    if (index < 0)
+        return false;
+    const uint8_t type = catalogue_entry(index).type;
+    return type != TYPE_TEXT && type != TYPE_BYTES;
 }
 
 bool is_image(const QByteArray &bytes)
@@ -253,9 +250,17 @@ QString read_template(const QString &path, uint8_t unit_type, QByteArray &stream
     User_file::Problem problem = User_file::read(path, max_template_text_size, bytes);
     if (problem != User_file::Problem::none)
         return file_problem_text(problem, path);
-    const std::optional<QString> text = is_image(bytes) ? std::nullopt : as_text(bytes);
+    // Without the SETTINGS header and without zero bytes the file is meant as text: a byte
+    // that is not UTF-8 is named by its line, as settings-image names it.
+    int bad_line = 0;
+    const std::optional<QString> text = is_image(bytes) || bytes.contains('\0')
+                                            ? std::nullopt
+                                            : utf8_text::decode(bytes, &bad_line);
     QString content_problem;
-    if (text && is_settings_text(*text))
+    if (bad_line > 0)
+        content_problem =
+            QStringLiteral("line %1 of the settings text: not UTF-8 text").arg(bad_line);
+    else if (text && is_settings_text(*text))
         content_problem = read_template_text(*text, unit_type, stream);
     else if (text)
         content_problem = QStringLiteral("neither a settings file nor settings as text (which "
@@ -574,6 +579,31 @@ private:
             recipe_.can_update = Provision_recipe::Can_update::version;
             recipe_.can_version = *version;
         }
+        if (recipe_.can_update != Provision_recipe::Can_update::none)
+            check_can_update(*update);
+    }
+
+    // A CAN update the units cannot take, or cannot get without the service's account, is a
+    // mistake of the recipe, found before any unit is written to.
+    void check_can_update(const Recipe_ini::Entry &update)
+    {
+        Unit_capabilities caps;
+        if (recipe_.unit_type &&
+            Unit_capabilities::for_unit_type(uint8_t(recipe_.unit_type), caps) && !caps.has_can)
+            fail(update, QStringLiteral("unit type %1 has no CAN processor: there is nothing to "
+                                        "update (none leaves the step out)")
+                             .arg(recipe_.unit_type));
+        const Program_settings &settings = Program_settings::instance();
+        QStringList missing;
+        if (settings.canlog_address.isEmpty())
+            missing << QStringLiteral("canlog/address");
+        if (settings.canlog_login.isEmpty())
+            missing << QStringLiteral("canlog/login");
+        if (!missing.isEmpty())
+            fail(update, QStringLiteral("the CAN-LOG account of the program settings is not set "
+                                        "(%1 in %2)")
+                             .arg(missing.join(QStringLiteral(", ")),
+                                  QDir::toNativeSeparators(Program_settings::default_path())));
     }
 
     void read_checks()
@@ -594,13 +624,22 @@ private:
         }
     }
 
-    // MIN..MAX when either side is a number, else a text the value must equal.
+    // MIN..MAX when either side is a number, else a text the value must equal. A number the
+    // unit reports is never equal to a text that is not a number: that is a mistake, most
+    // often a decimal comma.
     bool read_expected(const Recipe_ini::Entry &e, Provision_recipe::Check &check)
     {
         const int dots = e.value.indexOf(QStringLiteral(".."));
         const QString low = dots < 0 ? QString() : e.value.left(dots).trimmed();
         const QString high = dots < 0 ? QString() : e.value.mid(dots + 2).trimmed();
         if (dots < 0 || (!number(low) && !number(high))) {
+            if (is_numeric(check.id) && !number(e.value)) {
+                fail(e, QStringLiteral("live parameter %1 is a number: takes MIN..MAX or a "
+                                       "number, with a decimal point, not \"%2\"")
+                            .arg(check.id)
+                            .arg(e.value));
+                return false;
+            }
             check.text = e.value;
             return true;
         }
@@ -694,6 +733,12 @@ private:
                     bounded(*e, 1, 999999999,
                             QStringLiteral("takes a whole number of seconds greater than 0")))
                 recipe_.deadline_s = *n;
+        if (const Recipe_ini::Entry *e = find(section, QStringLiteral("lease")))
+            if (const std::optional<int> n =
+                    bounded(*e, 1, Lease::max_term_s,
+                            QStringLiteral("takes a whole number of seconds from 1 to %1")
+                                .arg(Lease::max_term_s)))
+                recipe_.lease_s = *n;
         if (const Recipe_ini::Entry *e = find(section, QStringLiteral("store")))
             read_store(*e);
     }
@@ -702,8 +747,12 @@ private:
     {
         if (e.value.startsWith(QLatin1String("postgresql://"))) {
             const QUrl url(e.value, QUrl::StrictMode);
+            Store_location location;
+            QString problem;
             if (!url.isValid() || url.host().isEmpty())
                 fail(e, QStringLiteral("not a postgresql://[USER@]HOST[:PORT]/DATABASE address"));
+            else if (!Store_location::parse(e.value, location, problem))
+                fail(e, problem);
             recipe_.store = e.value;
             return;
         }
@@ -811,21 +860,45 @@ QString Provision_recipe::store_shown() const
 
 std::optional<Provision_recipe> Provision_recipe::load(const QString &path, QString *error)
 {
-    const QString shown = QDir::toNativeSeparators(path);
     QByteArray bytes;
-    if (const User_file::Problem problem = User_file::read(path, max_recipe_size, bytes);
+    if (const User_file::Problem problem = User_file::read(path, max_file_size, bytes);
         problem != User_file::Problem::none) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(shown, problem_words(problem));
+            *error = QStringLiteral("%1: %2").arg(
+                QDir::toNativeSeparators(path),
+                problem == User_file::Problem::too_large
+                    ? QStringLiteral("larger than %1 MiB: not a recipe")
+                          .arg(max_file_size / (1024 * 1024))
+                    : problem_words(problem));
         return std::nullopt;
     }
+    return read(bytes, path, error);
+}
+
+std::optional<Provision_recipe> Provision_recipe::read(const QByteArray &file_bytes,
+                                                       const QString &path, QString *error)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    auto refuse = [&](const QString &what) -> std::optional<Provision_recipe> {
+        if (error)
+            *error = QStringLiteral("%1:%2").arg(shown, what);
+        return std::nullopt;
+    };
+    QByteArray bytes = file_bytes;
     if (bytes.startsWith("\xEF\xBB\xBF")) // a byte order mark some editors write
         bytes.remove(0, 3);
-    const std::optional<QString> text = as_text(bytes);
-    if (!text) {
-        if (error)
-            *error = QStringLiteral("%1: not UTF-8 text").arg(shown);
-        return std::nullopt;
-    }
-    return Recipe_reader(path, Recipe_ini::parse(*text)).read(error);
+    if (const int zero = bytes.indexOf('\0'); zero >= 0)
+        return refuse(
+            QStringLiteral("%1: a zero byte: not text").arg(utf8_text::line_of(bytes, zero)));
+    int bad_line = 0;
+    const std::optional<QString> text = utf8_text::decode(bytes, &bad_line);
+    if (!text)
+        return refuse(QStringLiteral("%1: not UTF-8 text").arg(bad_line));
+    const Recipe_ini ini = Recipe_ini::parse(*text);
+    if (ini.content_bytes > max_content_size)
+        return refuse(QStringLiteral(" its lines hold %1 bytes besides comments and blank "
+                                     "lines, more than the %2 bytes (1 MiB) a recipe may hold")
+                          .arg(ini.content_bytes)
+                          .arg(max_content_size));
+    return Recipe_reader(path, ini).read(error);
 }

@@ -58,7 +58,8 @@ struct Provision_recipe {
     int parallel = 1;
     int retries = 0;
     int deadline_s = 3600;
-    QString store; // as written; a file path is made absolute against the recipe's folder
+    int lease_s = 120; // a claim not renewed for this long is another station's to take
+    QString store;     // as written; a file path is made absolute against the recipe's folder
     // The store as a window, a log or a record may name it: an address without its password.
     QString store_shown() const;
 
@@ -68,7 +69,16 @@ struct Provision_recipe {
     QStringList station_units;  // relay unit ids; empty = all
     bool station_autostart = false;
 
+    // The largest recipe file, and the most its lines may hold besides comments and blank
+    // lines (a recipe is a few hundred bytes; a long [checks] or [station] list some KiB).
+    static constexpr qint64 max_file_size = 16 * 1024 * 1024;
+    static constexpr qint64 max_content_size = 1024 * 1024;
+
     // Reads and checks the recipe. On failure returns nothing and sets `error` to one line per
     // mistake ("recipe.ini:7: [checks] 9999: no such live parameter").
     static std::optional<Provision_recipe> load(const QString &path, QString *error);
+    // The same for a recipe's bytes, as if read from `path` (which names it and the folder its
+    // paths are relative to).
+    static std::optional<Provision_recipe> read(const QByteArray &bytes, const QString &path,
+                                                QString *error);
 };

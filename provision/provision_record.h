@@ -43,4 +43,5 @@ struct Provision_record {
     QString failed_step; // step_name() of the step that failed; empty when ok
     QString reason;      // the failure in words
     QList<Provision_step_time> steps;
+    int attempts = 0; // the unit's runs in the store, as a report counts them; 0: not counted
 };

@@ -17,17 +17,40 @@ QString id_of(const TDeviceToConfigInfo &unit)
 
 Provision_run::Provision_run(const Provision_recipe &recipe, Provision_store &store,
                              const Options &options, QObject *parent)
-    : QObject(parent), recipe_(recipe), store_(store), options_(options)
+    : QObject(parent), recipe_(recipe), store_(store), options_(options),
+      journal_(options.journal_path.isEmpty() ? Record_journal::default_path()
+                                              : options.journal_path)
 {
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &Provision_run::end_on_deadline);
     list_timer_.setSingleShot(true);
     list_timer_.setInterval(options_.list_interval_ms);
     connect(&list_timer_, &QTimer::timeout, this, &Provision_run::fetch_list);
+    renew_timer_.setInterval(Lease::renew_interval_ms(recipe_.lease_s));
+    connect(&renew_timer_, &QTimer::timeout, this, &Provision_run::renew_leases);
+    store_timer_.setSingleShot(true);
+    store_timer_.setInterval(options_.store_retry_ms);
+    connect(&store_timer_, &QTimer::timeout, this, &Provision_run::try_store_again);
 }
 
-// Units still running end with their sessions, each bounded.
-Provision_run::~Provision_run() = default;
+// Units still running end with their sessions, each bounded; the claims of finished units
+// go once their links are closed.
+Provision_run::~Provision_run()
+{
+    purge_retired();
+}
+
+QDateTime Provision_run::now() const
+{
+    return options_.clock ? options_.clock() : QDateTime::currentDateTimeUtc();
+}
+
+QString Provision_run::identity_of(const Unit_session::Target &target)
+{
+    if (target.via == Unit_session::Target::Via::relay)
+        return QStringLiteral("relay-unit:") + target.unit_id;
+    return Unit_provisioning::target_name(target);
+}
 
 void Provision_run::add_serial_targets(const QStringList &ports)
 {
@@ -35,6 +58,7 @@ void Provision_run::add_serial_targets(const QStringList &ports)
         auto target = std::make_unique<Target>();
         target->slot = port;
         target->where = Unit_session::Target::serial(port);
+        target->identity = identity_of(target->where);
         targets_.push_back(std::move(target));
     }
 }
@@ -49,6 +73,10 @@ void Provision_run::set_relay_targets(const TServerAddress &server, const QStrin
 void Provision_run::start()
 {
     deadline_.start(std::max(recipe_.deadline_s, 1) * 1000);
+    renew_timer_.start();
+    QString error;
+    if (!flush_journal(&error)) // records an earlier run could not store
+        store_failed(error);
     if (!relay_)
         return fill();
     list_record_ = std::make_unique<Device_config>();
@@ -68,6 +96,7 @@ void Provision_run::stop()
         return;
     stopping_ = true;
     list_timer_.stop();
+    store_timer_.stop();
     for (const auto &target : targets_)
         if (target->unit)
             target->unit->stop();
@@ -106,6 +135,7 @@ void Provision_run::take_list(const QList<TDeviceToConfigInfo> &units, bool ok)
         auto target = std::make_unique<Target>();
         target->slot = id;
         target->where = Unit_session::Target::relay_unit(server_, id);
+        target->identity = identity_of(target->where);
         targets_.push_back(std::move(target));
     }
     if (options_.wait && !stopping_)
@@ -120,7 +150,7 @@ void Provision_run::fill()
     int running = int(std::count_if(targets_.begin(), targets_.end(),
                                     [](const auto &t) { return t->state == State::running; }));
     for (const auto &target : targets_) {
-        if (stopping_ || running >= std::max(recipe_.parallel, 1))
+        if (stopping_ || store_lost_ || store_gone_ || running >= std::max(recipe_.parallel, 1))
             break;
         if (target->state == State::waiting && launch(*target))
             ++running;
@@ -128,36 +158,55 @@ void Provision_run::fill()
     check_end();
 }
 
+Provision_store::Claim Provision_run::claim(Target &target, const QString &key)
+{
+    const Provision_store::Claim claimed =
+        store_.take_claim(key, options_.unit.station, now(), recipe_.lease_s);
+    if (claimed.ok() && !target.claims.contains(key))
+        target.claims << key;
+    if (claimed.ok() && !claimed.taken_from.isEmpty())
+        emit unit_note(
+            target.slot,
+            tr("%1: заявка станции %2 просрочена и перенята").arg(key, claimed.taken_from));
+    if (claimed.result == Provision_store::Claim::Result::failed)
+        store_failed(claimed.error);
+    return claimed;
+}
+
+QString Provision_run::held_text(const QString &key, const Lease &lease) const
+{
+    return tr("%1 занято станцией %2 (на связи %3 с назад)")
+        .arg(key, lease.holder())
+        .arg(lease.seen_ago_s(now()));
+}
+
+// A relay unit is claimed by its identity before it is reached: a unit another station is on
+// is not even connected to (the relay would call it busy). A fixture's slot is this station's
+// own (another station's fixture may have slots of the same names): its unit is claimed by
+// its IMEI alone. Either way no unit starts while the store does not answer.
 bool Provision_run::launch(Target &target)
 {
-    ++target.attempts;
-    target.gate_skipped = false;
-    QString why;
-    bool done = false;
-    if (relay_ && !claim(target, Unit_provisioning::target_name(target.where), why, done)) {
-        if (!target.gate_skipped) { // the store failed
-            target.state = State::failed;
-            failed_any_ = true;
-            emit problem(why);
+    if (target.where.via == Unit_session::Target::Via::relay) {
+        const Provision_store::Claim claimed = claim(target, target.identity);
+        if (claimed.result == Provision_store::Claim::Result::failed)
+            return false; // it waits for the store
+        if (claimed.result == Provision_store::Claim::Result::held) {
+            leave_to_holder(target, claimed.lease, held_text(target.identity, claimed.lease));
             return false;
         }
-        target.state = State::skipped;
-        if (!done)
-            release(target);
-        emit unit_skipped(target.slot, why, done);
+    } else if (QString error; !store_.reachable(&error)) {
+        store_failed(error);
         return false;
     }
+    ++target.attempts;
+    if (!target.first_start.isValid())
+        target.first_start = now();
+    target.gate = Target::Gate::open;
     target.unit = std::make_unique<Unit_provisioning>(recipe_, target.where, options_.unit);
     Unit_provisioning *unit = target.unit.get();
     const QString slot = target.slot;
-    unit->set_identity_gate([this, &target](const QString &imei) {
-        QString refusal;
-        bool already = false;
-        if (claim(target, imei, refusal, already))
-            return QString();
-        target.gate_done = already;
-        return refusal;
-    });
+    unit->set_identity_gate(
+        [this, &target](const QString &imei) { return pass_identity(target, imei); });
     connect(unit, &Unit_provisioning::step_started, this,
             [this, slot](Provision_step step) { emit unit_step(slot, step); });
     connect(unit, &Unit_provisioning::identified, this,
@@ -171,72 +220,205 @@ bool Provision_run::launch(Target &target)
     return true;
 }
 
-// True when this station holds `key` and the unit is to be provisioned; otherwise `why` says
-// why not and `done` whether it is provisioned already.
-bool Provision_run::claim(Target &target, const QString &key, QString &why, bool &done)
+void Provision_run::leave_to_holder(Target &target, const Lease &lease, const QString &why)
 {
-    QString error;
-    if (!store_.claim(key, options_.unit.station, &error)) {
-        target.gate_skipped = error.isEmpty();
-        why = error.isEmpty() ? tr("%1 занято другой станцией").arg(key)
-                              : tr("хранилище записей: %1").arg(error);
-        return false;
-    }
-    if (!target.claims.contains(key))
-        target.claims << key;
-    if (!options_.again && store_.is_done(key)) {
-        target.gate_skipped = true;
-        done = true;
-        why = tr("%1 уже подготовлено (--again готовит снова)").arg(key);
-        return false;
-    }
-    return true;
+    target.state = State::held;
+    target.holder = lease;
+    release(target.claims);
+    target.claims.clear();
+    emit unit_skipped(target.slot, why, false);
 }
 
-void Provision_run::release(Target &target)
+// Asked once the unit's IMEI is known, before anything is written: an empty text lets it go
+// on, else why not (and target.gate says what to make of it).
+QString Provision_run::pass_identity(Target &target, const QString &imei)
 {
-    for (const QString &key : qAsConst(target.claims))
-        store_.release(key, options_.unit.station);
-    target.claims.clear();
+    for (const auto &other : targets_) {
+        if (other.get() != &target && other->imei == imei) {
+            target.gate = Target::Gate::duplicate;
+            return tr("IMEI %1 уже есть в этом прогоне: %2").arg(imei, other->slot);
+        }
+    }
+    const Provision_store::Claim claimed = claim(target, imei);
+    if (claimed.result == Provision_store::Claim::Result::failed) {
+        target.gate = Target::Gate::store_failed;
+        return tr("хранилище записей: %1").arg(claimed.error);
+    }
+    if (claimed.result == Provision_store::Claim::Result::held) {
+        target.gate = Target::Gate::held;
+        target.holder = claimed.lease;
+        return tr("IMEI %1").arg(held_text(imei, claimed.lease));
+    }
+    if (target.imei.isEmpty() && target.attempts > 1) {
+        // Earlier attempts that never read the IMEI belong to this unit.
+        QString error;
+        store_.rekey(target.identity, imei, options_.unit.station, target.first_start, &error);
+        journal_.rekey(store_.description(), target.identity, imei, &error);
+    }
+    target.imei = imei;
+    if (options_.again)
+        return QString();
+    QString error;
+    const bool done = store_.is_done(imei, &error);
+    if (!error.isEmpty()) {
+        store_failed(error);
+        target.gate = Target::Gate::store_failed;
+        return tr("хранилище записей: %1").arg(error);
+    }
+    if (done) {
+        target.gate = Target::Gate::done_before;
+        return tr("%1 уже подготовлено (--again готовит снова)").arg(imei);
+    }
+    return QString();
 }
 
 // ---- a unit's end
 
 void Provision_run::take_record(Target &target, Provision_record record)
 {
-    target.unit.release()->deleteLater(); // it is still emitting
-    if (target.gate_skipped) {
-        target.state = State::skipped;
-        if (!target.gate_done)
-            release(target);
-        emit unit_skipped(target.slot, record.reason, target.gate_done);
+    const Target::Gate gate = target.gate;
+    switch (gate) {
+    case Target::Gate::done_before:
+        target.state = State::done_before;
+        retire_unit(target, true);
+        emit unit_skipped(target.slot, record.reason, true);
+        return fill();
+    case Target::Gate::held:
+        retire_unit(target, false);
+        leave_to_holder(target, target.holder, record.reason);
+        return fill();
+    case Target::Gate::store_failed:
+        // Nothing was written; the unit starts again once the store answers.
+        --target.attempts;
+        target.state = State::waiting;
+        retire_unit(target, false);
+        emit unit_note(target.slot, record.reason);
+        return fill();
+    case Target::Gate::open:
+    case Target::Gate::duplicate:
+        break;
+    }
+    // A second unit of one IMEI is its own row: it must not pass for the first one's run.
+    const QString key =
+        gate == Target::Gate::duplicate || target.imei.isEmpty() ? target.identity : target.imei;
+    const bool stored = keep_record(target, key, record);
+    emit unit_finished(target.slot, record);
+    if (!stored)
+        emit unit_note(target.slot, tr("запись не сохранена в хранилище и оставлена в журнале %1 "
+                                       "до его возвращения")
+                                        .arg(journal_.path()));
+    const bool retry = !record.ok && gate == Target::Gate::open && !stopping_ &&
+                       target.attempts <= recipe_.retries &&
+                       (record.unit_type == 0 || record.unit_type == recipe_.unit_type);
+    // (a unit of another type would fail the same way again)
+    target.state = record.ok ? State::done : retry ? State::waiting : State::failed;
+    retire_unit(target, !retry);
+    fill();
+}
+
+// The record goes to the store, else to the journal; false when it is not in the store.
+bool Provision_run::keep_record(Target &target, const QString &key, const Provision_record &record)
+{
+    QString error;
+    if (!store_lost_ && store_.save(key, record, &error))
+        return true;
+    if (!store_lost_)
+        store_failed(error);
+    QString journal_error;
+    if (!journal_.add(store_.description(), key, record, &journal_error))
+        emit problem(tr("запись устройства %1 потеряна: %2").arg(target.slot, journal_error));
+    ++not_stored_;
+    return false;
+}
+
+// The unit's object ends once it has emitted; its claims go with it when it is finished here,
+// once its session (and with it the link to the unit) is closed, so that the next station
+// never finds the unit still busy.
+void Provision_run::retire_unit(Target &target, bool final)
+{
+    Retired retired;
+    retired.unit = std::move(target.unit);
+    if (final) {
+        retired.claims = target.claims;
+        target.claims.clear();
+    }
+    retired_.push_back(std::move(retired));
+    QTimer::singleShot(0, this, &Provision_run::purge_retired); // it is still emitting
+}
+
+void Provision_run::purge_retired()
+{
+    std::vector<Retired> retired;
+    retired.swap(retired_);
+    for (Retired &done : retired) {
+        done.unit.reset();
+        release(done.claims);
+    }
+}
+
+void Provision_run::release(const QStringList &keys)
+{
+    for (const QString &key : keys)
+        store_.release(key, options_.unit.station);
+}
+
+// ---- leases and the store
+
+void Provision_run::renew_leases()
+{
+    if (store_lost_)
+        return;
+    QString error;
+    if (!store_.renew(options_.unit.station, now(), recipe_.lease_s, &error))
+        store_failed(error);
+}
+
+void Provision_run::store_failed(const QString &error)
+{
+    if (store_lost_ || store_gone_)
+        return;
+    store_lost_ = true;
+    store_tries_ = 0;
+    emit problem(tr("хранилище записей не отвечает (%1): новые устройства не начинаются, "
+                    "повтор через %2 с")
+                     .arg(error)
+                     .arg(options_.store_retry_ms / 1000.0));
+    store_timer_.start();
+}
+
+// The store is back when it answers a read and takes this station's leases and the records
+// the journal kept (a full disk reads well and writes nothing).
+void Provision_run::try_store_again()
+{
+    QString error;
+    if (store_.reachable(&error) &&
+        store_.renew(options_.unit.station, now(), recipe_.lease_s, &error) &&
+        flush_journal(&error)) {
+        store_lost_ = false;
+        emit problem(tr("хранилище записей снова отвечает"));
         return fill();
     }
-    const QString key = record.imei.isEmpty() ? record.target : record.imei;
-    QString error;
-    const bool saved = store_.save(key, record, &error);
-    if (!saved) {
-        emit problem(tr("запись устройства %1 не сохранена: %2").arg(key, error));
-        if (record.ok) {
-            record.ok = false;
-            record.failed_step = step_name(Provision_step::record);
-            record.reason = error;
-        }
-    }
-    emit unit_finished(target.slot, record);
-    if (record.ok) {
-        target.state = State::done;
-    } else if (saved && target.attempts <= recipe_.retries && !stopping_ &&
-               (record.unit_type == 0 || record.unit_type == recipe_.unit_type)) {
-        // (a unit of another type would fail the same way again, and one provisioned whose
-        // record the store refused must not be written twice)
-        target.state = State::waiting; // again from its first step, claims kept
-    } else {
-        target.state = State::failed;
-        failed_any_ = true;
-        release(target);
-    }
-    fill();
+    if (++store_tries_ < options_.store_retries && !stopping_)
+        return store_timer_.start();
+    store_lost_ = false;
+    store_gone_ = true;
+    emit problem(
+        tr("хранилище записей не отвечает после %n попыток: %1", nullptr, store_tries_).arg(error));
+    check_end();
+}
+
+// The records kept for this store go to it; false when some stay.
+bool Provision_run::flush_journal(QString *error)
+{
+    const int kept = journal_.count(store_.description());
+    if (kept == 0)
+        return true;
+    const int stored = journal_.flush(store_, error);
+    not_stored_ = std::max(0, std::min(not_stored_, kept - stored));
+    if (stored > 0)
+        emit problem(
+            tr("записей из журнала %1 сохранено в хранилище: %2").arg(journal_.path()).arg(stored));
+    return stored == kept;
 }
 
 // ---- the run's end
@@ -249,6 +431,23 @@ Provision_run::Target *Provision_run::find(const QString &slot)
     return nullptr;
 }
 
+// A unit left to another station is claimed once more at the end: a holder that has finished
+// meanwhile has let it go, and the unit then shows as provisioned (or is provisioned here).
+bool Provision_run::recheck_held()
+{
+    if (stopping_ || store_lost_ || store_gone_)
+        return false;
+    bool again = false;
+    for (const auto &target : targets_) {
+        if (target->state != State::held || target->rechecked)
+            continue;
+        target->rechecked = true;
+        target->state = State::waiting;
+        again = true;
+    }
+    return again;
+}
+
 bool Provision_run::ends_now() const
 {
     const auto any = [this](State state) {
@@ -257,9 +456,9 @@ bool Provision_run::ends_now() const
     };
     if (any(State::running))
         return false;
-    if (stopping_)
+    if (stopping_ || store_gone_)
         return true;
-    if (any(State::waiting))
+    if (store_lost_ || any(State::waiting))
         return false;
     if (!relay_)
         return true;
@@ -280,16 +479,22 @@ void Provision_run::check_end()
 {
     if (ended_ || !ends_now())
         return;
+    if (recheck_held())
+        return fill();
     ended_ = true;
     deadline_.stop();
     list_timer_.stop();
-    bool all_ok = !failed_any_ && !targets_.empty();
+    renew_timer_.stop();
+    store_timer_.stop();
+    bool all_ok = !targets_.empty() && not_stored_ == 0;
     for (const auto &target : targets_) {
+        if (target->state != State::done && target->state != State::done_before)
+            all_ok = false;
         if (target->state != State::waiting)
             continue;
-        all_ok = false;
-        emit unit_not_started(target->slot,
-                              stopping_ ? tr("остановлено до начала") : tr("не начато"));
+        emit unit_not_started(target->slot, store_gone_ ? tr("хранилище записей не отвечает")
+                                            : stopping_ ? tr("остановлено до начала")
+                                                        : tr("не начато"));
     }
     for (const QString &id : qAsConst(wanted_units_)) {
         if (find(id))
@@ -300,4 +505,19 @@ void Provision_run::check_end()
     if (targets_.empty() && wanted_units_.isEmpty())
         emit problem(tr("нет ни одного устройства для подготовки"));
     emit finished(all_ok);
+}
+
+QStringList Provision_run::holders() const
+{
+    QStringList holders;
+    for (const auto &target : targets_) {
+        if (target->state != State::held)
+            continue;
+        const QString holder = tr("%1, на связи %2 с назад")
+                                   .arg(target->holder.holder())
+                                   .arg(target->holder.seen_ago_s(now()));
+        if (!holders.contains(holder))
+            holders << holder;
+    }
+    return holders;
 }

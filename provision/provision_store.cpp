@@ -5,6 +5,8 @@
 
 #include <QStandardPaths>
 
+#include <atomic>
+
 std::unique_ptr<Provision_store> Provision_store::open(const QString &location, QString *error)
 {
     Store_location where;
@@ -17,10 +19,37 @@ std::unique_ptr<Provision_store> Provision_store::open(const QString &location, 
     return Sql_provision_store::open(where, error);
 }
 
-// The window's own data folder, named the same from every program: the command line and the
-// window keep their records in one file.
-QString Provision_store::default_location()
+namespace
+{
+std::atomic<int> busy_timeout_ms{10000};
+}
+
+void Provision_store::set_sqlite_busy_timeout_ms(int ms)
+{
+    busy_timeout_ms.store(ms);
+}
+
+int Provision_store::sqlite_busy_timeout_ms()
+{
+    return busy_timeout_ms.load();
+}
+
+QString Provision_store::data_folder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/configurator/provision.sqlite");
+           QStringLiteral("/configurator");
+}
+
+QString Provision_store::default_location()
+{
+    return data_folder() + QStringLiteral("/provision.sqlite");
+}
+
+bool Provision_store::claim(const QString &unit_key, const QString &station, QString *error)
+{
+    const Claim claimed =
+        take_claim(unit_key, station, QDateTime::currentDateTimeUtc(), Lease::default_term_s);
+    if (error)
+        *error = claimed.error;
+    return claimed.ok();
 }

@@ -28,6 +28,7 @@ Recipe_ini Recipe_ini::parse(const QString &text)
         const QString content = without_comment(lines[n]).trimmed();
         if (content.isEmpty())
             continue;
+        ini.content_bytes += content.toUtf8().size();
         if (content.startsWith(QLatin1Char('[')) && content.endsWith(QLatin1Char(']'))) {
             current = Section{content.mid(1, content.size() - 2).trimmed(), number};
             ini.sections << current;

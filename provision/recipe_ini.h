@@ -34,4 +34,5 @@ public:
     QList<Section> sections;
     QList<Entry> entries;
     QList<Malformed> malformed;
+    qint64 content_bytes = 0; // UTF-8 bytes of the lines' content, comments and blanks left out
 };

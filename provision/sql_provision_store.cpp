@@ -1,117 +1,47 @@
 #include "sql_provision_store.h"
 
+#include "record_json.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 #include <QVariant>
+
+using record_json::time_from;
+using record_json::time_text;
 
 namespace
 {
 
 // The columns of a record after its unit key, in the order of insert and select.
-constexpr char record_columns[] =
-    "imei, unit_type, station, target, started, finished, firmware_before, firmware_after, "
-    "settings_sha256, verified, kept, can_version, checks, label, ok, failed_step, reason, steps";
-
-// An empty text (never NULL) for no time, so that comparisons and ordering stay plain.
-QString time_text(const QDateTime &time)
-{
-    return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QStringLiteral("");
-}
-
-QDateTime time_from(const QString &text)
-{
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    return time.isValid() ? time.toUTC() : QDateTime();
-}
-
-QString json_text(const QJsonArray &array)
-{
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-QJsonArray json_array(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).array();
-}
-
-QString checks_text(const QList<Provision_check> &checks)
-{
-    QJsonArray array;
-    for (const Provision_check &check : checks)
-        array.append(QJsonObject{{QStringLiteral("id"), int(check.id)},
-                                 {QStringLiteral("expected"), check.expected},
-                                 {QStringLiteral("value"), check.value},
-                                 {QStringLiteral("passed"), check.passed}});
-    return json_text(array);
-}
-
-QList<Provision_check> checks_from(const QString &text)
-{
-    QList<Provision_check> checks;
-    for (const QJsonValue &value : json_array(text)) {
-        const QJsonObject object = value.toObject();
-        Provision_check check;
-        check.id = uint16_t(object.value(QStringLiteral("id")).toInt());
-        check.expected = object.value(QStringLiteral("expected")).toString();
-        check.value = object.value(QStringLiteral("value")).toString();
-        check.passed = object.value(QStringLiteral("passed")).toBool();
-        checks << check;
-    }
-    return checks;
-}
-
-QString steps_text(const QList<Provision_step_time> &steps)
-{
-    QJsonArray array;
-    for (const Provision_step_time &step : steps)
-        array.append(QJsonObject{{QStringLiteral("step"), step_name(step.step)},
-                                 {QStringLiteral("started"), time_text(step.started)},
-                                 {QStringLiteral("duration_ms"), double(step.duration_ms)},
-                                 {QStringLiteral("ok"), step.ok}});
-    return json_text(array);
-}
-
-Provision_step step_named(const QString &name)
-{
-    for (int i = 0; i < int(Provision_step::count); ++i)
-        if (step_name(Provision_step(i)) == name)
-            return Provision_step(i);
-    return Provision_step::count;
-}
-
-QList<Provision_step_time> steps_from(const QString &text)
-{
-    QList<Provision_step_time> steps;
-    for (const QJsonValue &value : json_array(text)) {
-        const QJsonObject object = value.toObject();
-        Provision_step_time step;
-        step.step = step_named(object.value(QStringLiteral("step")).toString());
-        step.started = time_from(object.value(QStringLiteral("started")).toString());
-        step.duration_ms = qint64(object.value(QStringLiteral("duration_ms")).toDouble());
-        step.ok = object.value(QStringLiteral("ok")).toBool();
-        steps << step;
-    }
-    return steps;
-}
-
-QString kept_text(const QStringList &kept)
-{
-    return json_text(QJsonArray::fromStringList(kept));
-}
-
-QStringList kept_from(const QString &text)
-{
-    QStringList kept;
-    for (const QJsonValue &value : json_array(text))
-        kept << value.toString();
-    return kept;
-}
+const QStringList record_columns = {
+    QStringLiteral("imei"),
+    QStringLiteral("unit_type"),
+    QStringLiteral("station"),
+    QStringLiteral("target"),
+    QStringLiteral("started"),
+    QStringLiteral("finished"),
+    QStringLiteral("firmware_before"),
+    QStringLiteral("firmware_after"),
+    QStringLiteral("settings_sha256"),
+    QStringLiteral("verified"),
+    QStringLiteral("kept"),
+    QStringLiteral("can_version"),
+    QStringLiteral("checks"),
+    QStringLiteral("label"),
+    QStringLiteral("ok"),
+    QStringLiteral("failed_step"),
+    QStringLiteral("reason"),
+    QStringLiteral("steps"),
+};
+const QString records_table = QStringLiteral("provision_records");
+const QString claims_table = QStringLiteral("provision_claims");
+const QStringList claim_columns = {QStringLiteral("unit_key"), QStringLiteral("station"),
+                                   QStringLiteral("claimed"), QStringLiteral("renewed"),
+                                   QStringLiteral("expires")};
 
 // Binds the record's values in the order of `record_columns`, after whatever is bound already.
 void bind_record(QSqlQuery &query, const Provision_record &r)
@@ -126,14 +56,14 @@ void bind_record(QSqlQuery &query, const Provision_record &r)
                                  r.firmware_after,
                                  r.settings_sha256,
                                  r.verified,
-                                 kept_text(r.kept),
+                                 record_json::kept_text(r.kept),
                                  r.can_version,
-                                 checks_text(r.checks),
+                                 record_json::checks_text(r.checks),
                                  r.label,
                                  r.ok ? 1 : 0,
                                  r.failed_step,
                                  r.reason,
-                                 steps_text(r.steps)};
+                                 record_json::steps_text(r.steps)};
     for (const QVariant &value : values)
         query.addBindValue(value);
 }
@@ -153,36 +83,36 @@ Provision_record record_from(const QSqlQuery &query)
     r.firmware_after = text();
     r.settings_sha256 = text();
     r.verified = text();
-    r.kept = kept_from(text());
+    r.kept = record_json::kept_from(text());
     r.can_version = text();
-    r.checks = checks_from(text());
+    r.checks = record_json::checks_from(text());
     r.label = text();
     r.ok = query.value(i++).toInt() != 0;
     r.failed_step = text();
     r.reason = text();
-    r.steps = steps_from(text());
+    r.steps = record_json::steps_from(text());
+    r.attempts = query.value(i++).toInt();
     return r;
 }
 
-// Only the id column differs between the two: each has its own way to number rows.
-QStringList schema(Store_location::Kind kind)
+// The statements that make a missing table. Only the id column differs between the two: each
+// has its own way to number rows.
+QString create_statement(const QString &table, Store_location::Kind kind)
 {
+    if (table == claims_table)
+        return QStringLiteral("CREATE TABLE IF NOT EXISTS provision_claims ("
+                              "unit_key TEXT NOT NULL UNIQUE, station TEXT NOT NULL, "
+                              "claimed TEXT, renewed TEXT, expires TEXT)");
     const QString id = kind == Store_location::Kind::postgresql
                            ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
                            : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
-    return {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS provision_records (%1, "
-                       "unit_key TEXT NOT NULL, imei TEXT, unit_type INTEGER, station TEXT, "
-                       "target TEXT, started TEXT, finished TEXT, firmware_before TEXT, "
-                       "firmware_after TEXT, settings_sha256 TEXT, verified TEXT, kept TEXT, "
-                       "can_version TEXT, checks TEXT, label TEXT, ok INTEGER NOT NULL, "
-                       "failed_step TEXT, reason TEXT, steps TEXT)")
-            .arg(id),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS provision_records_unit "
-                       "ON provision_records (unit_key, started)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS provision_claims ("
-                       "unit_key TEXT NOT NULL UNIQUE, station TEXT NOT NULL, claimed TEXT)"),
-    };
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS provision_records (%1, "
+                          "unit_key TEXT NOT NULL, imei TEXT, unit_type INTEGER, station TEXT, "
+                          "target TEXT, started TEXT, finished TEXT, firmware_before TEXT, "
+                          "firmware_after TEXT, settings_sha256 TEXT, verified TEXT, kept TEXT, "
+                          "can_version TEXT, checks TEXT, label TEXT, ok INTEGER NOT NULL, "
+                          "failed_step TEXT, reason TEXT, steps TEXT)")
+        .arg(id);
 }
 
 // The driver's reason on one line: server messages come in several.
@@ -203,23 +133,44 @@ QString sqlite_path_problem(const QString &path)
     return QString();
 }
 
+bool exec(QSqlQuery &query, QString &reason)
+{
+    if (query.exec())
+        return true;
+    reason = reason_of(query.lastError());
+    return false;
+}
+
+bool exec(QSqlQuery &query, const QString &statement, QString &reason)
+{
+    if (query.exec(statement))
+        return true;
+    reason = reason_of(query.lastError());
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<Sql_provision_store> Sql_provision_store::open(const Store_location &location,
                                                                QString *error)
 {
-    std::unique_ptr<Sql_provision_store> store(
-        new Sql_provision_store(location.describe(), location.kind));
-    if (!store->connect(location, error) || !store->create_tables(error))
+    std::unique_ptr<Sql_provision_store> store(new Sql_provision_store(location));
+    // Nothing is written to a store that is not whole, nor to tables of another program.
+    if (const QString problem = store->open_connection(); !problem.isEmpty()) {
+        if (error)
+            *error = store->failure(problem);
+        return nullptr;
+    }
+    if (!store->check_integrity(error) || !store->create_tables(error) ||
+        !store->add_missing_columns(error) || !store->check_columns(error) ||
+        !store->create_index(error))
         return nullptr;
     return store;
 }
 
-Sql_provision_store::Sql_provision_store(const QString &description,
-                                         Store_location::Kind store_kind)
-    : name(description),
-      connection(QStringLiteral("provision_store_") + QUuid::createUuid().toString(QUuid::Id128)),
-      kind(store_kind)
+Sql_provision_store::Sql_provision_store(const Store_location &location)
+    : location_(location), name(location.describe()),
+      connection(QStringLiteral("provision_store_") + QUuid::createUuid().toString(QUuid::Id128))
 {
 }
 
@@ -247,139 +198,384 @@ QString Sql_provision_store::failure(const QString &reason) const
     return QStringLiteral("the record store %1: %2").arg(name, reason);
 }
 
-bool Sql_provision_store::connect(const Store_location &location, QString *error)
+// Opens the connection; the driver's or the path's problem when it cannot be opened.
+QString Sql_provision_store::open_connection()
 {
-    const bool postgresql = kind == Store_location::Kind::postgresql;
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        postgresql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
-    if (!db.isValid()) {
-        if (error)
-            *error = failure(QStringLiteral("Qt's %1 driver is not installed")
-                                 .arg(postgresql ? QStringLiteral("PostgreSQL (libqt5sql5-psql)")
-                                                 : QStringLiteral("SQLite (libqt5sql5-sqlite)")));
-        return false;
-    }
+    const bool postgresql = location_.kind == Store_location::Kind::postgresql;
+    QSqlDatabase db =
+        QSqlDatabase::contains(connection)
+            ? database()
+            : QSqlDatabase::addDatabase(
+                  postgresql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
+    if (!db.isValid())
+        return QStringLiteral("Qt's %1 driver is not installed")
+            .arg(postgresql ? QStringLiteral("PostgreSQL (libqt5sql5-psql)")
+                            : QStringLiteral("SQLite (libqt5sql5-sqlite)"));
     if (postgresql) {
-        db.setHostName(location.host);
-        db.setPort(location.port);
-        db.setDatabaseName(location.database);
-        db.setUserName(location.user);
-        db.setPassword(location.password);
-        db.setConnectOptions(location.options);
+        db.setHostName(location_.host);
+        db.setPort(location_.port);
+        db.setDatabaseName(location_.database);
+        db.setUserName(location_.user);
+        db.setPassword(location_.password);
+        db.setConnectOptions(location_.options);
     } else {
-        if (const QString problem = sqlite_path_problem(location.path); !problem.isEmpty()) {
-            if (error)
-                *error = failure(problem);
-            return false;
-        }
-        db.setDatabaseName(location.path);
+        if (const QString problem = sqlite_path_problem(location_.path); !problem.isEmpty())
+            return problem;
+        db.setDatabaseName(location_.path);
         // Two programs on one file wait for each other's writes instead of failing at once.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
+                                 .arg(Provision_store::sqlite_busy_timeout_ms()));
     }
-    if (!db.open()) {
+    if (!db.open())
+        return reason_of(db.lastError());
+    if (postgresql) {
+        // The server's notices ("relation … already exists, skipping") are no news to a user.
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+    return QString();
+}
+
+// A damaged SQLite file still opens, and fails only at the first record: it is refused here,
+// before any unit is touched.
+bool Sql_provision_store::check_integrity(QString *error)
+{
+    if (location_.kind != Store_location::Kind::sqlite)
+        return true;
+    QSqlQuery query(database());
+    QString reason;
+    if (!exec(query, QStringLiteral("PRAGMA quick_check"), reason)) {
         if (error)
-            *error = failure(reason_of(db.lastError()));
+            *error = failure(QStringLiteral("the file is not a whole SQLite database (%1); it is "
+                                            "left as it is")
+                                 .arg(reason));
         return false;
     }
-    return true;
+    QStringList problems;
+    while (query.next() && problems.size() < 3) {
+        const QString line = query.value(0).toString().simplified();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    if (problems.isEmpty())
+        return true;
+    if (error)
+        *error = failure(QStringLiteral("the file is damaged (quick_check: %1); it is left as it "
+                                        "is")
+                             .arg(problems.join(QStringLiteral("; "))));
+    return false;
 }
 
 bool Sql_provision_store::create_tables(QString *error)
 {
-    QSqlQuery query(database());
-    for (const QString &statement : schema(kind)) {
+    QSqlDatabase db = database();
+    const QStringList present = db.tables();
+    QSqlQuery query(db);
+    QString reason;
+    for (const QString &table : {records_table, claims_table}) {
+        if (present.contains(table))
+            continue;
+        const QString statement = create_statement(table, location_.kind);
         // Two stations starting together may both create: the loser finds the table made.
-        if (!query.exec(statement) && !query.exec(statement)) {
+        if (!exec(query, statement, reason) && !exec(query, statement, reason)) {
             if (error)
-                *error = failure(reason_of(query.lastError()));
+                *error = failure(reason);
             return false;
         }
     }
     return true;
 }
 
-bool Sql_provision_store::claim(const QString &unit_key, const QString &station, QString *error)
+bool Sql_provision_store::create_index(QString *error)
 {
-    // The unique key decides a race: whoever inserts first holds the unit, and both read the
-    // same holder back.
+    const QString statement = QStringLiteral("CREATE INDEX IF NOT EXISTS provision_records_unit "
+                                             "ON provision_records (unit_key, started)");
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("INSERT INTO provision_claims (unit_key, station, claimed) "
-                                 "VALUES (?, ?, ?) ON CONFLICT (unit_key) DO NOTHING"));
-    query.addBindValue(unit_key);
-    query.addBindValue(station);
-    query.addBindValue(time_text(QDateTime::currentDateTimeUtc()));
-    if (!query.exec()) {
-        if (error)
-            *error = failure(reason_of(query.lastError()));
-        return false;
+    QString reason;
+    if (exec(query, statement, reason) || exec(query, statement, reason))
+        return true;
+    if (error)
+        *error = failure(reason);
+    return false;
+}
+
+// A store made before claims were leases has claims without their times: the columns are
+// added, and its old claims count as run out.
+bool Sql_provision_store::add_missing_columns(QString *error)
+{
+    QSqlDatabase db = database();
+    QSqlQuery query(db);
+    for (const QString &column : {QStringLiteral("renewed"), QStringLiteral("expires")}) {
+        if (db.record(claims_table).contains(column))
+            continue;
+        QString reason;
+        const bool added = exec(
+            query, QStringLiteral("ALTER TABLE provision_claims ADD COLUMN %1 TEXT").arg(column),
+            reason);
+        if (!added && !database().record(claims_table).contains(column)) { // another station's
+            if (error)
+                *error = failure(reason);
+            return false;
+        }
     }
-    query.prepare(QStringLiteral("SELECT station FROM provision_claims WHERE unit_key = ?"));
-    query.addBindValue(unit_key);
-    if (!query.exec() || !query.next()) {
-        if (error)
-            *error = failure(reason_of(query.lastError()));
-        return false;
+    return true;
+}
+
+// Tables of the same names made by something else are not written to.
+bool Sql_provision_store::check_columns(QString *error)
+{
+    QSqlDatabase db = database();
+    const struct {
+        const QString &table;
+        QStringList columns;
+    } expected[] = {
+        {records_table,
+         QStringList{QStringLiteral("id"), QStringLiteral("unit_key")} + record_columns},
+        {claims_table, claim_columns},
+    };
+    for (const auto &table : expected) {
+        const QSqlRecord present = db.record(table.table);
+        for (const QString &column : table.columns) {
+            if (present.contains(column))
+                continue;
+            if (error)
+                *error = failure(QStringLiteral("its table %1 has no column \"%2\": it is not a "
+                                                "record store of this program; nothing was "
+                                                "written to it")
+                                     .arg(table.table, column));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Sql_provision_store::connection_lost()
+{
+    QSqlQuery probe(database());
+    return !database().isOpen() || !probe.exec(QStringLiteral("SELECT 1"));
+}
+
+bool Sql_provision_store::run(const Work &work, QString *error)
+{
+    QString reason;
+    {
+        QSqlQuery query(database());
+        if (work(query, reason))
+            return true;
+    }
+    if (connection_lost()) {
+        database().close();
+        if (const QString problem = open_connection(); !problem.isEmpty()) {
+            reason = problem;
+        } else {
+            QSqlQuery query(database());
+            if (work(query, reason))
+                return true;
+        }
     }
     if (error)
-        error->clear();
-    return query.value(0).toString() == station;
+        *error = failure(reason);
+    return false;
+}
+
+// A read of a table of ours: a file another program has locked answers no such read.
+bool Sql_provision_store::reachable(QString *error)
+{
+    return run(
+        [](QSqlQuery &query, QString &reason) {
+            return exec(query, QStringLiteral("SELECT COUNT(*) FROM provision_claims"), reason);
+        },
+        error);
+}
+
+Provision_store::Claim Sql_provision_store::take_claim(const QString &unit_key,
+                                                       const QString &station, const QDateTime &now,
+                                                       int term_s)
+{
+    const Lease wanted = Lease::renewed_at(station, now, term_s);
+    Claim claimed;
+    QString before; // the holder before this claim, to name one whose lease is taken over
+    const bool answered = run(
+        [&](QSqlQuery &query, QString &reason) {
+            query.prepare(
+                QStringLiteral("SELECT station FROM provision_claims WHERE unit_key = ?"));
+            query.addBindValue(unit_key);
+            if (!exec(query, reason))
+                return false;
+            before = query.next() ? query.value(0).toString() : QString();
+            query.prepare(QStringLiteral("INSERT INTO provision_claims (unit_key, station, "
+                                         "claimed, renewed, expires) VALUES (?, ?, ?, ?, ?) "
+                                         "ON CONFLICT (unit_key) DO NOTHING"));
+            for (const QVariant &value :
+                 {QVariant(unit_key), QVariant(station), QVariant(time_text(now)),
+                  QVariant(time_text(wanted.renewed())), QVariant(time_text(wanted.expires()))})
+                query.addBindValue(value);
+            if (!exec(query, reason))
+                return false;
+            // The station's own lease is renewed; one that ran out changes hands. Each row
+            // changes at once, so of two stations taking over one lease only the first does.
+            query.prepare(QStringLiteral(
+                "UPDATE provision_claims SET claimed = CASE WHEN station = ? THEN claimed "
+                "ELSE ? END, station = ?, renewed = ?, expires = ? WHERE unit_key = ? AND "
+                "(station = ? OR expires IS NULL OR expires < ?)"));
+            for (const QVariant &value :
+                 {QVariant(station), QVariant(time_text(now)), QVariant(station),
+                  QVariant(time_text(wanted.renewed())), QVariant(time_text(wanted.expires())),
+                  QVariant(unit_key), QVariant(station), QVariant(time_text(now))})
+                query.addBindValue(value);
+            if (!exec(query, reason))
+                return false;
+            query.prepare(QStringLiteral(
+                "SELECT station, renewed, expires FROM provision_claims WHERE unit_key = ?"));
+            query.addBindValue(unit_key);
+            if (!exec(query, reason))
+                return false;
+            if (!query.next()) {
+                reason = QStringLiteral("the claim on %1 was not kept").arg(unit_key);
+                return false;
+            }
+            claimed.lease = Lease(query.value(0).toString(), time_from(query.value(1).toString()),
+                                  time_from(query.value(2).toString()));
+            return true;
+        },
+        &claimed.error);
+    if (!answered) {
+        claimed.result = Claim::Result::failed;
+        return claimed;
+    }
+    claimed.result = claimed.lease.holder() == station ? Claim::Result::ours : Claim::Result::held;
+    if (claimed.ok() && !before.isEmpty() && before != station)
+        claimed.taken_from = before;
+    return claimed;
+}
+
+bool Sql_provision_store::renew(const QString &station, const QDateTime &now, int term_s,
+                                QString *error)
+{
+    const Lease renewed = Lease::renewed_at(station, now, term_s);
+    return run(
+        [&](QSqlQuery &query, QString &reason) {
+            query.prepare(QStringLiteral(
+                "UPDATE provision_claims SET renewed = ?, expires = ? WHERE station = ?"));
+            query.addBindValue(time_text(renewed.renewed()));
+            query.addBindValue(time_text(renewed.expires()));
+            query.addBindValue(station);
+            return exec(query, reason);
+        },
+        error);
 }
 
 void Sql_provision_store::release(const QString &unit_key, const QString &station)
 {
-    QSqlQuery query(database());
-    query.prepare(
-        QStringLiteral("DELETE FROM provision_claims WHERE unit_key = ? AND station = ?"));
-    query.addBindValue(unit_key);
-    query.addBindValue(station);
-    query.exec();
+    run(
+        [&](QSqlQuery &query, QString &reason) {
+            query.prepare(
+                QStringLiteral("DELETE FROM provision_claims WHERE unit_key = ? AND station = ?"));
+            query.addBindValue(unit_key);
+            query.addBindValue(station);
+            return exec(query, reason);
+        },
+        nullptr); // a claim not let go runs out with its lease
 }
 
-bool Sql_provision_store::is_done(const QString &unit_key)
+std::optional<Lease> Sql_provision_store::lease_of(const QString &unit_key, QString *error)
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT ok FROM provision_records WHERE unit_key = ? "
-                                 "ORDER BY started DESC, id DESC LIMIT 1"));
-    query.addBindValue(unit_key);
-    return query.exec() && query.next() && query.value(0).toInt() != 0;
+    std::optional<Lease> lease;
+    run(
+        [&](QSqlQuery &query, QString &reason) {
+            query.prepare(QStringLiteral(
+                "SELECT station, renewed, expires FROM provision_claims WHERE unit_key = ?"));
+            query.addBindValue(unit_key);
+            if (!exec(query, reason))
+                return false;
+            if (query.next())
+                lease = Lease(query.value(0).toString(), time_from(query.value(1).toString()),
+                              time_from(query.value(2).toString()));
+            return true;
+        },
+        error);
+    return lease;
+}
+
+bool Sql_provision_store::is_done(const QString &unit_key, QString *error)
+{
+    bool done = false;
+    if (error)
+        error->clear();
+    run(
+        [&](QSqlQuery &query, QString &reason) {
+            query.prepare(QStringLiteral("SELECT ok FROM provision_records WHERE unit_key = ? "
+                                         "ORDER BY started DESC, id DESC LIMIT 1"));
+            query.addBindValue(unit_key);
+            if (!exec(query, reason))
+                return false;
+            done = query.next() && query.value(0).toInt() != 0;
+            return true;
+        },
+        error);
+    return done;
 }
 
 bool Sql_provision_store::save(const QString &unit_key, const Provision_record &record,
                                QString *error)
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("INSERT INTO provision_records (unit_key, %1) VALUES (?%2)")
-                      .arg(QLatin1String(record_columns), QStringLiteral(", ?").repeated(18)));
-    query.addBindValue(unit_key);
-    bind_record(query, record);
-    if (!query.exec()) {
-        if (error)
-            *error = failure(reason_of(query.lastError()));
-        return false;
-    }
-    return true;
+    return run(
+        [&](QSqlQuery &query, QString &reason) {
+            query.prepare(
+                QStringLiteral("INSERT INTO provision_records (unit_key, %1) VALUES (?%2)")
+                    .arg(record_columns.join(QStringLiteral(", ")),
+                         QStringLiteral(", ?").repeated(record_columns.size())));
+            query.addBindValue(unit_key);
+            bind_record(query, record);
+            return exec(query, reason);
+        },
+        error);
+}
+
+bool Sql_provision_store::rekey(const QString &old_key, const QString &new_key,
+                                const QString &station, const QDateTime &since, QString *error)
+{
+    return run(
+        [&](QSqlQuery &query, QString &reason) {
+            query.prepare(QStringLiteral("UPDATE provision_records SET unit_key = ? WHERE "
+                                         "unit_key = ? AND station = ? AND started >= ?"));
+            query.addBindValue(new_key);
+            query.addBindValue(old_key);
+            query.addBindValue(station);
+            query.addBindValue(time_text(since));
+            return exec(query, reason);
+        },
+        error);
 }
 
 QList<Provision_record> Sql_provision_store::latest_records(const QDateTime &since, QString *error)
 {
-    // A unit's latest run: no later start, and of equal starts the last saved.
-    QSqlQuery query(database());
-    query.prepare(
-        QStringLiteral("SELECT %1 FROM provision_records r WHERE r.started >= ? AND NOT EXISTS "
-                       "(SELECT 1 FROM provision_records n WHERE n.unit_key = r.unit_key AND "
-                       "(n.started > r.started OR (n.started = r.started AND n.id > r.id))) "
-                       "ORDER BY r.started, r.id")
-            .arg(QLatin1String(record_columns)));
-    query.addBindValue(time_text(since));
     QList<Provision_record> records;
-    if (!query.exec()) {
-        if (error)
-            *error = failure(reason_of(query.lastError()));
-        return records;
-    }
-    while (query.next())
-        records << record_from(query);
     if (error)
         error->clear();
+    QStringList columns;
+    for (const QString &column : record_columns)
+        columns << QStringLiteral("r.") + column;
+    run(
+        [&](QSqlQuery &query, QString &reason) {
+            records.clear();
+            // A unit's latest run: no later start, and of equal starts the last saved; with
+            // the count of all its runs.
+            query.prepare(
+                QStringLiteral(
+                    "SELECT %1, (SELECT COUNT(*) FROM provision_records a WHERE a.unit_key = "
+                    "r.unit_key) FROM provision_records r WHERE r.started >= ? AND NOT EXISTS "
+                    "(SELECT 1 FROM provision_records n WHERE n.unit_key = r.unit_key AND "
+                    "(n.started > r.started OR (n.started = r.started AND n.id > r.id))) "
+                    "ORDER BY r.started, r.id")
+                    .arg(columns.join(QStringLiteral(", "))));
+            query.addBindValue(time_text(since));
+            if (!exec(query, reason))
+                return false;
+            while (query.next())
+                records << record_from(query);
+            return true;
+        },
+        error);
     return records;
 }

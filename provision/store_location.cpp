@@ -14,16 +14,27 @@ namespace
 // that a mistyped "sslmode" never connects without the protection asked for.
 bool take_query(const QUrl &url, Store_location &location, QString &error)
 {
-    static const QRegularExpression sslmode(
-        QStringLiteral("^(disable|allow|prefer|require|verify-ca|verify-full)$"));
+    static const QStringList modes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                                      QStringLiteral("prefer"),    QStringLiteral("require"),
+                                      QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
     static const QRegularExpression seconds(QStringLiteral("^[0-9]{1,4}$"));
     QStringList options;
     for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        const bool known =
-            (item.first == QLatin1String("sslmode") && sslmode.match(item.second).hasMatch()) ||
-            (item.first == QLatin1String("connect_timeout") &&
-             seconds.match(item.second).hasMatch());
-        if (!known) {
+        if (item.first == QLatin1String("sslmode") && !modes.contains(item.second)) {
+            error = QStringLiteral("sslmode takes %1 or %2, not \"%3\"")
+                        .arg(modes.mid(0, modes.size() - 1).join(QStringLiteral(", ")),
+                             modes.last(), item.second);
+            return false;
+        }
+        if (item.first == QLatin1String("connect_timeout") &&
+            !seconds.match(item.second).hasMatch()) {
+            error = QStringLiteral("connect_timeout takes a whole number of seconds (0-9999), "
+                                   "not \"%1\"")
+                        .arg(item.second);
+            return false;
+        }
+        if (item.first != QLatin1String("sslmode") &&
+            item.first != QLatin1String("connect_timeout")) {
             error = QStringLiteral("the PostgreSQL address takes only sslmode=MODE and "
                                    "connect_timeout=SECONDS after '?', not \"%1\"")
                         .arg(item.first);

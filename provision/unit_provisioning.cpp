@@ -17,13 +17,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-
 namespace
 {
 
 constexpr int label_dpi = 600;
-// A request whose outcome has not come this long after the worker's own bound is given up.
-constexpr int bound_margin_ms = 5000;
 
 // A step's failure for a request outcome: the guard's or file's words when it has them.
 QString reason_of(const Outcome &outcome)
@@ -38,17 +35,14 @@ Unit_provisioning::Unit_provisioning(const Provision_recipe &recipe,
                                      QObject *parent)
     : QObject(parent), recipe_(recipe), target_(target), options_(options),
       device_(std::make_unique<Device_config>()),
-      session_(std::make_unique<Unit_session>(*device_, options.timing))
+      session_(std::make_unique<Unit_session>(*device_, options.timing)),
+      bounds_(Step_bounds::for_recipe(recipe, options.timing, options.return_bound_ms,
+                                      options.leave_bound_ms))
 {
     if (!options_.pin.isEmpty())
         session_->set_pin(options_.pin);
-    bound_.setSingleShot(true);
-    connect(&bound_, &QTimer::timeout, this, [this] {
-        Outcome late;
-        late.kind = awaited_kind_;
-        late.result = Outcome_result::no_reply;
-        take_outcome(late);
-    });
+    step_bound_.setSingleShot(true);
+    connect(&step_bound_, &QTimer::timeout, this, &Unit_provisioning::step_overran);
     connect(session_.get(), &Unit_session::finished, this, &Unit_provisioning::take_outcome);
     connect(session_.get(), &Unit_session::progress, this, [this](int percent, Progress_kind kind) {
         if (kind == Progress_kind::transfer && running_)
@@ -87,11 +81,36 @@ void Unit_provisioning::start()
 
 void Unit_provisioning::stop()
 {
+    if (stop_asked_ || !running_)
+        return;
     stop_asked_ = true;
-    // Only the wait for a unit that went away to restart is cut short; every other step is
-    // bounded and ends by itself (a write finishes or fails).
-    if (firmware_ && step_ == Provision_step::firmware)
+    switch (step_) {
+    case Provision_step::firmware:
+        firmware_->cancel(); // the upload runs to its end; the wait for the unit ends now
+        return;
+    case Provision_step::can:
+        can_->stop(); // an upload runs to its end; a fetch or the processor's watch end now
+        return;
+    case Provision_step::settings: // a write with its read-back
+    case Provision_step::label:    // written at once
+        return;
+    case Provision_step::connect:
+    case Provision_step::identify:
+    case Provision_step::checks:
+    case Provision_step::record:
+    case Provision_step::count:
+        break;
+    }
+    fail(tr("остановлено во время шага, на устройство на нём ничего не записано"));
+}
+
+// The step is still under way past its worst case: it ends here, and the link with it.
+void Unit_provisioning::step_overran()
+{
+    if (firmware_)
         firmware_->cancel();
+    fail(tr("шаг не завершился за %1 с")
+             .arg((bounds_.of(step_) + options_.step_margin_ms + 999) / 1000));
 }
 
 // ---- the steps in their order
@@ -106,6 +125,10 @@ void Unit_provisioning::begin(Provision_step step)
     step_started_ = QDateTime::currentDateTimeUtc();
     step_clock_.start();
     step_timed_ = true;
+    if (const int bound = bounds_.of(step); bound > 0)
+        step_bound_.start(bound + options_.step_margin_ms);
+    else
+        step_bound_.stop();
     emit step_started(step);
     switch (step) {
     case Provision_step::connect:
@@ -176,8 +199,10 @@ void Unit_provisioning::fail(const QString &reason)
 void Unit_provisioning::finish(bool ok)
 {
     running_ = false;
-    bound_.stop();
+    step_bound_.stop();
     then_ = nullptr;
+    if (can_)
+        can_->stop();
     record_.ok = ok;
     session_->close();
     record_.finished = QDateTime::currentDateTimeUtc();
@@ -188,14 +213,12 @@ void Unit_provisioning::await(Request_kind kind, std::function<void(const Outcom
 {
     awaited_kind_ = kind;
     then_ = std::move(then);
-    bound_.start(Unit_session::default_bound_ms(kind) + bound_margin_ms);
 }
 
 void Unit_provisioning::take_outcome(const Outcome &outcome)
 {
     if (!running_ || !then_ || outcome.kind != awaited_kind_)
         return;
-    bound_.stop();
     const auto then = std::move(then_);
     then_ = nullptr;
     then(outcome);
@@ -234,7 +257,7 @@ void Unit_provisioning::take_identity()
                         .arg(record_.unit_type)
                         .arg(recipe_.unit_type));
     if (record_.imei.isEmpty())
-        return fail(tr("устройство не сообщило IMEI"));
+        return fail(unit_gave_no_imei());
     if (const imei_rule::Problem problem =
             imei_rule::check(record_.imei, imei_rule::Source::reported);
         problem != imei_rule::Problem::none)
@@ -246,11 +269,22 @@ void Unit_provisioning::take_identity()
     next();
 }
 
+// A unit whose IMEI reply does not fit the field sent one too long to be read.
+QString Unit_provisioning::unit_gave_no_imei() const
+{
+    const Unit_session::Failed_reads failed = session_->failed_reads();
+    if (failed.count > 0 && failed.first_id == live_param::imei &&
+        failed.first_size > live_param::imei_size)
+        return imei_rule::describe_unread(failed.first_size, live_param::imei_size);
+    return tr("устройство не сообщило IMEI");
+}
+
 void Unit_provisioning::run_firmware()
 {
     Firmware_round_trip::Bounds bounds;
     bounds.return_ms = options_.return_bound_ms;
     bounds.poll_ms = options_.return_poll_ms;
+    bounds.leave_ms = options_.leave_bound_ms;
     firmware_ = new Firmware_round_trip(*session_, target_, bounds, this);
     connect(firmware_, &Firmware_round_trip::progress, this, &Unit_provisioning::progress);
     connect(firmware_, &Firmware_round_trip::finished, this,
@@ -325,7 +359,10 @@ void Unit_provisioning::take_write(const Outcome &written)
 
 void Unit_provisioning::run_can()
 {
-    can_ = new Can_update_step(*session_, *device_, Can_update_step::Bounds(), this);
+    Can_update_step::Bounds bounds;
+    bounds.info_ms = bounds_.can_info_ms + options_.step_margin_ms;
+    bounds.upload_chunk_ms = options_.timing.reply_ms;
+    can_ = new Can_update_step(*session_, *device_, bounds, this);
     connect(can_, &Can_update_step::progress, this, &Unit_provisioning::progress);
     connect(can_, &Can_update_step::finished, this,
             [this](bool ok, const QString &version, const QString &reason) {

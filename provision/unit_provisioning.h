@@ -3,6 +3,7 @@
 #include "provision_recipe.h"
 #include "provision_record.h"
 #include "provision_step.h"
+#include "step_bounds.h"
 
 #include "link_timing.h"
 #include "unit_session.h"
@@ -33,7 +34,11 @@ public:
         Link_timing timing;
         int return_bound_ms = 120000; // how long a unit may stay away after firmware
         int return_poll_ms = 500;     // how often its place is looked at meanwhile
-        QString pin;                  // empty: the program settings' PIN
+        int leave_bound_ms = 10000;   // how long a unit is given to leave to restart
+        // A step is given this much past its worst case before it is given up: what the
+        // worker and this thread take besides the link's waits.
+        int step_margin_ms = 5000;
+        QString pin; // empty: the program settings' PIN
     };
 
     Unit_provisioning(const Provision_recipe &recipe, const Unit_session::Target &target,
@@ -41,9 +46,14 @@ public:
     ~Unit_provisioning() override;
 
     void start();
-    // Starts no new step; a running write finishes or fails cleanly, then finished() tells
-    // where the unit stopped.
+    // Starts no new step, and ends the one under way at once unless it is writing to the unit
+    // (the settings step, a firmware or CAN upload), which finishes or fails cleanly first;
+    // then finished() tells where the unit stopped.
     void stop();
+
+    // The bounds of the steps for this recipe (Step_bounds); a step still under way at its
+    // bound fails.
+    const Step_bounds &bounds() const { return bounds_; }
 
     // "serial:PATH" or "relay:HOST:PORT/ID": the target as records name it.
     QString target_name() const;
@@ -63,9 +73,11 @@ signals:
 
 private:
     void begin(Provision_step step);
+    void step_overran();
+    QString unit_gave_no_imei() const;
     bool applies(Provision_step step) const;
     void next();
-    // Waits (bounded) for the outcome of `kind`, then hands it to `then`.
+    // Waits for the outcome of `kind` (the step's bound holds), then hands it to `then`.
     void await(Request_kind kind, std::function<void(const Outcome &)> then);
     void take_outcome(const Outcome &outcome);
     void step_done();
@@ -102,7 +114,8 @@ private:
 
     Request_kind awaited_kind_ = Request_kind::connect;
     std::function<void(const Outcome &)> then_;
-    QTimer bound_; // the overall bound of the awaited request
+    Step_bounds bounds_;
+    QTimer step_bound_; // the bound of the step under way
     QList<int> check_groups_;
 
     Firmware_round_trip *firmware_ = nullptr;

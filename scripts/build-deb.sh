@@ -28,7 +28,7 @@ for path in ./usr/bin/configurator ./usr/bin/configurator-cli \
 done
 depends=$(dpkg-deb --field "$deb" Depends)
 needed=(libqt5widgets5 libqt5serialport5 libqt5network5 fonts-liberation qttranslations5-l10n
-    libqt5sql5-sqlite)
+    libqt5sql5-sqlite libkf5archive5)
 # Label printing links Qt PrintSupport.
 if objdump -p "$build/app/configurator" | grep -q 'NEEDED.*libQt5PrintSupport'; then
     needed+=(libqt5printsupport5)

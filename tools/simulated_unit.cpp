@@ -420,8 +420,8 @@ QByteArray Simulated_unit::settings_stream() const
 
 QByteArray Simulated_unit::log_text() const
 {
-    if (log_cache.size() != log_size) // every download chunk asks; build it once
-        log_cache = Unit_defaults::log_text(log_size, options.number);
+    if (log_cache.size() != log_size + added_log.size()) // every download chunk asks: build it once
+        log_cache = Unit_defaults::log_text(log_size, options.number) + added_log;
     return log_cache;
 }
 

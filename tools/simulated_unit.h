@@ -63,6 +63,8 @@ public:
     bool present_key(const QByteArray &rom_id, QString *why);
     bool present_sensor(const QByteArray &rom_id, QString *why);
     void set_log_size(int bytes) { log_size = bytes; }
+    // A line the LOG ends with from now on (Windows-1251 bytes, without its line break).
+    void add_log_line(const QByteArray &line) { added_log += line + "\r\n"; }
     void set_can_step(double percent) { can_step = percent; }
     // A SETTINGS upload leaves this setting as it was, and still reports success (a unit that
     // silently drops a setting). false: the unit has no such setting.
@@ -134,6 +136,7 @@ private:
     double can_step;
     int log_size;
     mutable QByteArray log_cache;
+    QByteArray added_log; // after the generated LOG
     int requests = 0;
     QByteArray last_frame;
     std::map<int, int> commands;

@@ -7,6 +7,7 @@
 #include "unit_defaults.h"
 
 #include <QRegularExpression>
+#include <QTextCodec>
 #include <QTimer>
 
 #include <cstring>
@@ -183,6 +184,7 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("present-key"), &Simulator::present},
         {QStringLiteral("present-sensor"), &Simulator::present},
         {QStringLiteral("log-size"), &Simulator::set_log_size},
+        {QStringLiteral("log-line"), &Simulator::add_log_line},
         {QStringLiteral("can-step"), &Simulator::set_can_step},
         {QStringLiteral("online"), &Simulator::set_reachability},
         {QStringLiteral("offline"), &Simulator::set_reachability},
@@ -357,6 +359,15 @@ QString Simulator::set_log_size(Hosted_unit &unit, const QStringList &args)
     if (args.size() != 2 || !parse_uint(args.at(1), 16 * 1024 * 1024, &size))
         return error(QStringLiteral("log-size takes a number of bytes"));
     unit.unit->set_log_size(int(size));
+    return ok();
+}
+
+QString Simulator::add_log_line(Hosted_unit &unit, const QStringList &args)
+{
+    if (args.size() < 2)
+        return error(QStringLiteral("log-line takes a TEXT"));
+    QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
+    unit.unit->add_log_line(codec->fromUnicode(args.mid(1).join(QLatin1Char(' '))));
     return ok();
 }
 

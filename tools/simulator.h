@@ -45,6 +45,7 @@ private:
     QString ignore_setting(Hosted_unit &unit, const QStringList &args);
     QString present(Hosted_unit &unit, const QStringList &args);
     QString set_log_size(Hosted_unit &unit, const QStringList &args);
+    QString add_log_line(Hosted_unit &unit, const QStringList &args);
     QString set_can_step(Hosted_unit &unit, const QStringList &args);
     QString set_reachability(Hosted_unit &unit, const QStringList &args);
     QString close_link(Hosted_unit &unit, const QStringList &args);

@@ -123,6 +123,30 @@
         <source>CAN-процессор не сообщает о ходе обновления</source>
         <translation>the CAN processor reports no progress</translation>
     </message>
+    <message>
+        <source>остановлено во время обновления ПО CAN-процессора</source>
+        <translation>stopped while the CAN processor&apos;s firmware was being updated</translation>
+    </message>
+    <message>
+        <source>информация о CAN-процессоре не прочитана за %1 с</source>
+        <translation>the CAN processor&apos;s information was not read within %1 s</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора не получено с сервера CAN-LOG за отведённое время</source>
+        <translation>the CAN processor&apos;s firmware did not come from the CAN-LOG server in the time allowed</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора не передано на устройство за %1 с</source>
+        <translation>the CAN processor&apos;s firmware was not uploaded to the unit within %1 s</translation>
+    </message>
+    <message>
+        <source>CAN-процессор не завершил обновление за %1 мин</source>
+        <translation>the CAN processor did not finish its update within %1 min</translation>
+    </message>
+    <message>
+        <source>остановлено после передачи ПО CAN-процессору: его обновление не отслежено</source>
+        <translation>stopped after the firmware went to the CAN processor: its update was not followed</translation>
+    </message>
 </context>
 <context>
     <name>Changed_settings_controller</name>
@@ -434,6 +458,57 @@ Made in Russia</translation>
     <message>
         <source>:/icons/Zorv_logo.png</source>
         <translation>:/icons/Zorv_logo_en.png</translation>
+    </message>
+    <message>
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+</context>
+<context>
+    <name>Live_snapshot</name>
+    <message>
+        <source>Система</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Навигация</source>
+        <translation>Navigation</translation>
+    </message>
+    <message>
+        <source>Входы/выходы</source>
+        <translation>Inputs/outputs</translation>
+    </message>
+    <message>
+        <source>Сеть</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>CAN числовые</source>
+        <translation>CAN numeric</translation>
+    </message>
+    <message>
+        <source>CAN приборы</source>
+        <translation>CAN instruments</translation>
+    </message>
+    <message>
+        <source>CAN охрана</source>
+        <translation>CAN security</translation>
+    </message>
+    <message>
+        <source>CAN спецтехника</source>
+        <translation>CAN special machinery</translation>
+    </message>
+    <message>
+        <source>Блок расширения</source>
+        <translation>Extension board</translation>
+    </message>
+    <message>
+        <source>Радиометки</source>
+        <translation>NRF beacons</translation>
+    </message>
+    <message>
+        <source>Группа %1</source>
+        <translation>Group %1</translation>
     </message>
 </context>
 <context>
@@ -1804,20 +1879,12 @@ Made in Russia</translation>
         <translation>the unit list of server %1:%2 was not received</translation>
     </message>
     <message>
-        <source>%1 занято другой станцией</source>
-        <translation>%1 is claimed by another station</translation>
-    </message>
-    <message>
         <source>хранилище записей: %1</source>
         <translation>record store: %1</translation>
     </message>
     <message>
         <source>%1 уже подготовлено (--again готовит снова)</source>
         <translation>%1 is provisioned already (--again provisions it again)</translation>
-    </message>
-    <message>
-        <source>запись устройства %1 не сохранена: %2</source>
-        <translation>the record of unit %1 was not saved: %2</translation>
     </message>
     <message>
         <source>остановлено до начала</source>
@@ -1834,6 +1901,57 @@ Made in Russia</translation>
     <message>
         <source>нет ни одного устройства для подготовки</source>
         <translation>no units to provision</translation>
+    </message>
+    <message>
+        <source>%1: заявка станции %2 просрочена и перенята</source>
+        <translation>%1: the claim of station %2 had run out and is taken over</translation>
+    </message>
+    <message>
+        <source>%1 занято станцией %2 (на связи %3 с назад)</source>
+        <translation>%1 is held by station %2 (seen %3 s ago)</translation>
+    </message>
+    <message>
+        <source>IMEI %1 уже есть в этом прогоне: %2</source>
+        <translation>IMEI %1 is already in this run on %2</translation>
+    </message>
+    <message>
+        <source>IMEI %1</source>
+        <translation>IMEI %1</translation>
+    </message>
+    <message>
+        <source>запись не сохранена в хранилище и оставлена в журнале %1 до его возвращения</source>
+        <translation>the record is not in the store: it is kept in the journal %1 until the store takes it</translation>
+    </message>
+    <message>
+        <source>запись устройства %1 потеряна: %2</source>
+        <translation>the record of %1 is lost: %2</translation>
+    </message>
+    <message>
+        <source>хранилище записей не отвечает (%1): новые устройства не начинаются, повтор через %2 с</source>
+        <translation>the record store does not answer (%1): no new unit starts; trying again in %2 s</translation>
+    </message>
+    <message>
+        <source>хранилище записей снова отвечает</source>
+        <translation>the record store answers again</translation>
+    </message>
+    <message numerus="yes">
+        <source>хранилище записей не отвечает после %n попыток: %1</source>
+        <translation>
+            <numerusform>the record store did not answer after %n try: %1</numerusform>
+            <numerusform>the record store did not answer after %n tries: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>записей из журнала %1 сохранено в хранилище: %2</source>
+        <translation>records from the journal %1 stored: %2</translation>
+    </message>
+    <message>
+        <source>хранилище записей не отвечает</source>
+        <translation>the record store does not answer</translation>
+    </message>
+    <message>
+        <source>%1, на связи %2 с назад</source>
+        <translation>%1, seen %2 s ago</translation>
     </message>
 </context>
 <context>
@@ -1894,6 +2012,10 @@ the connection is kept permanently</translation>
     <message>
         <source>Настройки сервера %1</source>
         <translation>Server %1 settings</translation>
+    </message>
+    <message>
+        <source>PIN-код сервера</source>
+        <translation>Server PIN</translation>
     </message>
 </context>
 <context>
@@ -2236,6 +2358,10 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <source>… ещё %1, уточните запрос</source>
         <translation>… %1 more, narrow the search</translation>
     </message>
+    <message>
+        <source>Очистить поиск</source>
+        <translation>Clear the search</translation>
+    </message>
 </context>
 <context>
     <name>Settings_verification</name>
@@ -2279,6 +2405,196 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>%1 %, осталось %2</source>
         <translation>%1 %, %2 left</translation>
+    </message>
+</context>
+<context>
+    <name>Support_bundle</name>
+    <message>
+        <source>Настройка</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Программа, устройство, версии, время</source>
+        <translation>Program, unit, versions, time</translation>
+    </message>
+    <message>
+        <source>Настройки в виде текста</source>
+        <translation>Settings as text</translation>
+    </message>
+    <message>
+        <source>Отличия настроек от последней записи «Истории»</source>
+        <translation>Settings against the latest settings history entry</translation>
+    </message>
+    <message>
+        <source>Текущие значения одной страницы состояния</source>
+        <translation>Live values of one state page</translation>
+    </message>
+    <message>
+        <source>LOG устройства</source>
+        <translation>The unit&apos;s LOG</translation>
+    </message>
+    <message>
+        <source>Последние сообщения строки состояния</source>
+        <translation>Recent status texts</translation>
+    </message>
+    <message>
+        <source>Настройки программы</source>
+        <translation>Program settings</translation>
+    </message>
+    <message>
+        <source>Список файлов и скрытых значений</source>
+        <translation>List of the files and the masked values</translation>
+    </message>
+    <message>
+        <source>скрыто полностью</source>
+        <translation>hidden whole</translation>
+    </message>
+    <message>
+        <source>видны 2 последних знака</source>
+        <translation>last 2 characters shown</translation>
+    </message>
+</context>
+<context>
+    <name>Support_bundle_controller</name>
+    <message numerus="yes">
+        <source>текущие значения: не считаны за %n с</source>
+        <translation>
+            <numerusform>live values: not read within %n s</numerusform>
+            <numerusform>live values: not read within %n s</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>текущие значения: связь с устройством потеряна</source>
+        <translation>live values: the link to the unit was lost</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки…</source>
+        <translation>Support bundle…</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: чтение текущих значений, страница %1 из %2</source>
+        <translation>Support bundle: reading live values, page %1 of %2</translation>
+    </message>
+    <message>
+        <source>текущие значения, группа %1: %2</source>
+        <translation>live values, group %1: %2</translation>
+    </message>
+    <message>
+        <source>Сохранить отчёт для поддержки</source>
+        <translation>Save the support bundle</translation>
+    </message>
+    <message>
+        <source>Архивы ZIP (*.zip)</source>
+        <translation>ZIP archives (*.zip)</translation>
+    </message>
+    <message>
+        <source>Файл существует</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>File %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки сохранён в файл %1</source>
+        <translation>Support bundle saved to %1</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: чтение текущих значений всех страниц</source>
+        <translation>Support bundle: reading the live values of every page</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: текущие значения всех страниц считаны</source>
+        <translation>Support bundle: the live values of every page read</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки: не считаны %1</source>
+        <translation>Support bundle: not read: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Support_bundle_dialog</name>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Размер</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Что в нём</source>
+        <translation>What it holds</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Как скрыто</source>
+        <translation>How it is masked</translation>
+    </message>
+    <message>
+        <source>Отчёт для поддержки</source>
+        <translation>Support bundle</translation>
+    </message>
+    <message>
+        <source>Отчёт соберёт в один ZIP-архив то, что нужно поддержке. PIN-коды, пароли, номера телефонов и ключи в нём скрыты.</source>
+        <translation>The bundle puts what support needs into one ZIP archive. PINs, passwords, phone numbers and keys are masked in it.</translation>
+    </message>
+    <message>
+        <source>Файлы отчёта:</source>
+        <translation>Files of the bundle:</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n байт</source>
+        <translation>
+            <numerusform>%n byte</numerusform>
+            <numerusform>%n bytes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Скрытые значения:</source>
+        <translation>Masked values:</translation>
+    </message>
+    <message>
+        <source>пусто, скрывать нечего</source>
+        <translation>empty, nothing to mask</translation>
+    </message>
+    <message>
+        <source>Настройки программы: %1</source>
+        <translation>Program settings: %1</translation>
+    </message>
+    <message>
+        <source>Не вошло в отчёт: %1.</source>
+        <translation>Not in the bundle: %1.</translation>
+    </message>
+    <message>
+        <source>Сохранить…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Theme_controller</name>
+    <message>
+        <source>Вид</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Контрастная тема</source>
+        <translation>High-contrast theme</translation>
     </message>
 </context>
 <context>
@@ -2548,6 +2864,14 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>этикетка не записана в %1: %2</source>
         <translation>the label was not written to %1: %2</translation>
+    </message>
+    <message>
+        <source>остановлено во время шага, на устройство на нём ничего не записано</source>
+        <translation>stopped during the step; nothing was written to the unit in it</translation>
+    </message>
+    <message>
+        <source>шаг не завершился за %1 с</source>
+        <translation>the step did not end within %1 s</translation>
     </message>
 </context>
 <context>
@@ -3327,6 +3651,10 @@ is reset when a stop is detected</translation>
     <message>
         <source>Устройство не вернулось после обновления прошивки</source>
         <translation>The unit did not come back after the firmware update</translation>
+    </message>
+    <message>
+        <source>Настройки переданы, но не проверены: связь с устройством потеряна до проверки</source>
+        <translation>Settings uploaded but not verified: the link to the unit was lost before the read-back</translation>
     </message>
 </context>
 </TS>

@@ -1,12 +1,13 @@
 // Not a test: drives the window against a relay stand-in hosting a unit of type 41 and saves a
 // picture of every page and dialog, in Russian and in English, for a person to look at.
 // Usage: app_screenshots <output folder>
-//            [--state-1366 | --edits | --history-firmware | --production]
+//            [--state-1366 | --edits | --history-firmware | --production | --support]
 // With --state-1366 only the state tabs of units of types 36, 40, 41 and 45 are pictured, in a
 // window as wide as a 1366×768 screen leaves it; --edits the settings search, changed settings
 // and the unwritten-edits question; --history-firmware the settings history and a firmware
 // update's outcome; --production only the production view, eight slots of unit stand-ins on
-// pseudo-terminals, during a run and after it.
+// pseudo-terminals, during a run and after it; --support the support bundle's preview and the
+// high-contrast scheme, in a window of 1366×768.
 #include "changed_settings_controller.h"
 #include "check_edit_widget.h"
 #include "connection_controller.h"
@@ -26,11 +27,15 @@
 #include "settings_history_controller.h"
 #include "settings_history_dialog.h"
 #include "simulator_process.h"
+#include "support_bundle_controller.h"
+#include "support_bundle_dialog.h"
+#include "theme_controller.h"
 #include "unit_actions_controller.h"
 #include "unwritten_edits_question.h"
 #include "usb_handler.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -441,6 +446,84 @@ void capture_production(MainWindow &window)
     save(&window, QStringLiteral("ru_production_done"));
 }
 
+// Shows the support bundle's preview, pictures it and declines it.
+class picturing_dialogs : public scripted_dialogs
+{
+public:
+    picturing_dialogs(Shared &shared, const QString &name) : scripted_dialogs(shared), picture(name)
+    {
+    }
+    bool preview_support_bundle(QWidget *parent, const Support_bundle &bundle) override
+    {
+        Support_bundle_dialog dialog(bundle, parent);
+        dialog.show();
+        QTest::qWait(100);
+        save(&dialog, picture);
+        return false;
+    }
+    QString picture;
+};
+
+// Flips a few switches of the track page, so that their marks show.
+void change_track_settings(MainWindow &window)
+{
+    auto *tabs = child<QTabWidget>(&window, "sysSettingsTabs");
+    tabs->setCurrentIndex(Page_set_controller::index_of(tabs, Page_tag::settings_track));
+    int edited = 0;
+    for (check_edit_widget *w : tabs->currentWidget()->findChildren<check_edit_widget *>())
+        if (w->check_box() && w->caption_label() && edited < 3 && (++edited % 2))
+            w->check_box()->setChecked(!w->check_box()->isChecked());
+}
+
+void capture_support(MainWindow &window, scripted_dialogs::Shared &script,
+                     Simulator_process &simulator)
+{
+    window.resize(1366, 768);
+    if (!Relay_window_connection(window).start(simulator.relay_port()) ||
+        !QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+        qFatal("not connected");
+    wait_for_state(window);
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    // The high-contrast scheme: the state page, the notice of settings not read, the marks.
+    window.theme()->action()->setChecked(true);
+    for (const int index : {0, 1}) {
+        const QString prefix = index ? QStringLiteral("en") : QStringLiteral("ru");
+        language->setCurrentIndex(index);
+        child<QCommandLinkButton>(&window, "SystemState")->click();
+        wait_for_state(window);
+        save(&window, prefix + QStringLiteral("_high_contrast_state"));
+        child<QCommandLinkButton>(&window, "SystemSettings")->click();
+        save(&window, prefix + QStringLiteral("_high_contrast_notice"));
+    }
+    QSignalSpy refreshed(window.settings_files(), &Settings_files_controller::update_set_views);
+    child<QCommandLinkButton>(&window, "DownloadSettings")->click();
+    if (!refreshed.wait(20000))
+        qFatal("no settings");
+    QTest::qWait(200);
+    language->setCurrentIndex(0);
+    QTest::qWait(200); // the pages of the other language are gone
+    change_track_settings(window);
+    save(&window, QStringLiteral("ru_high_contrast_changed"));
+    language->setCurrentIndex(1); // the marks stay through a language switch
+    QTest::qWait(200);
+    save(&window, QStringLiteral("en_high_contrast_changed"));
+    window.changed_settings()->revert_all();
+    window.theme()->action()->setChecked(false);
+
+    // The support bundle's preview, in the standard scheme.
+    child<QCommandLinkButton>(&window, "SystemState")->click();
+    for (const int index : {0, 1}) {
+        const QString prefix = index ? QStringLiteral("en") : QStringLiteral("ru");
+        language->setCurrentIndex(index);
+        window.set_user_dialogs(
+            std::make_unique<picturing_dialogs>(script, prefix + QStringLiteral("_support_bundle")));
+        QSignalSpy done(window.support_bundle(), &Support_bundle_controller::finished);
+        window.support_bundle()->action()->trigger();
+        if (!done.wait(30000))
+            qFatal("no support bundle");
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -484,6 +567,11 @@ int main(int argc, char *argv[])
         capture_state_tabs_1366(window, script, simulator, QStringLiteral("4101: Demo unit 41"),
                                 41);
         capture_state_tabs_1366(window, script, simulator, QStringLiteral("4103: Bus 7"), 45);
+        window.stop_worker(5000);
+        return 0;
+    }
+    if (argc > 2 && QByteArray(argv[2]) == "--support") {
+        capture_support(window, script, simulator);
         window.stop_worker(5000);
         return 0;
     }

@@ -126,14 +126,15 @@ QList<Page_edit> page_edits()
          0,
          0,
          le16(77)},
-        {Page_tag::settings_connection, "Настройки сервера 1", "Адрес сервера:",
-         [](QWidget *s) { return set_text(s, "Адрес сервера:", "gps.example.org:5000"); }, 3001, 0,
+        {Page_tag::settings_connection, "Настройки сервера 1", "Настройки сервера 1: Адрес сервера",
+         [](QWidget *s) { return set_text(s, "Настройки сервера 1: Адрес сервера", "gps.example.org:5000"); }, 3001, 0,
          0, padded("gps.example.org:5000", 31)},
-        {Page_tag::settings_connection, "Настройки сервера 1", "Протокол обмена данными с сервером",
-         [](QWidget *s) { return choose(s, "Протокол обмена данными с сервером", 4); }, 3001, 0, 34,
+        {Page_tag::settings_connection, "Настройки сервера 1", "Настройки сервера 1: Протокол обмена данными с сервером",
+         [](QWidget *s) { return choose(s, "Настройки сервера 1: Протокол обмена данными с сервером", 4); }, 3001, 0, 34,
          QByteArray(1, 4)},
         {Page_tag::settings_connection, "Настройки SIM-карты 1",
-         "APN:", [](QWidget *s) { return set_text(s, "APN:", "internet.test"); }, 3002, 0, 0,
+         "Настройки SIM-карты 1: APN",
+         [](QWidget *s) { return set_text(s, "Настройки SIM-карты 1: APN", "internet.test"); }, 3002, 0, 0,
          padded("internet.test", 29)},
         {Page_tag::settings_geozones,
          {},
@@ -294,7 +295,7 @@ void tst_settings_editor_relay::page_edits_reach_the_unit_and_nothing_else()
     const QByteArray apn = before.at({3002, 0});
     auto *sim = named<QWidget>(&window, QStringLiteral("Настройки SIM-карты 1"));
     QVERIFY(sim);
-    QCOMPARE(named<QLineEdit>(sim, QStringLiteral("APN:"))->text(),
+    QCOMPARE(named<QLineEdit>(sim, QStringLiteral("Настройки SIM-карты 1: APN"))->text(),
              QString::fromLatin1(apn.left(int(qstrnlen(apn.constData(), 29)))));
     uint16_t period = 0;
     std::memcpy(&period, before.at({3101, 0}).constData(), 2);

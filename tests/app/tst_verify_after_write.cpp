@@ -51,23 +51,35 @@ private slots:
 void tst_verify_after_write::outcome_of_a_write_data()
 {
     QTest::addColumn<bool>("verify");
-    QTest::addColumn<bool>("unit_drops_3201");
+    QTest::addColumn<QString>("unit_control"); // a control line for the stand-in before the write
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("report");
-    QTest::newRow("taken") << true << false << "Настройки переданы и проверены" << QString();
+    QTest::addColumn<QString>("report_kind"); // with the title "Проверка настроек" unless critical
+    const QString drops_3201 = QStringLiteral("ignore-setting 3201 0");
+    QTest::newRow("taken") << true << QString() << "Настройки переданы и проверены" << QString()
+                           << QString();
     QTest::newRow("one setting dropped")
-        << true << true << "Устройство приняло не все настройки (не принято: 1)"
+        << true << drops_3201 << "Устройство приняло не все настройки (не принято: 1)"
         << "Устройство не приняло эти настройки (передано и хранится в устройстве):\n"
-           "Энергосбережение (3201/0): передано %1, в устройстве 01 02 03 04 05 06 07 08 09";
-    QTest::newRow("verification turned off") << false << true << "Настройки переданы" << QString();
+           "Энергосбережение (3201/0): передано %1, в устройстве 01 02 03 04 05 06 07 08 09"
+        << "report";
+    QTest::newRow("verification turned off")
+        << false << drops_3201 << "Настройки переданы" << QString() << QString();
+    // Written, but the link ends at the read-back: never called verified.
+    QTest::newRow("link lost at the read-back")
+        << true << QStringLiteral("fault close on download")
+        << "Настройки переданы, но не проверены: ошибка чтения настроек"
+        << "Потеряно соединение с устройством, проверьте подключение"
+        << "critical";
 }
 
 void tst_verify_after_write::outcome_of_a_write()
 {
     QFETCH(bool, verify);
-    QFETCH(bool, unit_drops_3201);
+    QFETCH(QString, unit_control);
     QFETCH(QString, outcome);
     QFETCH(QString, report);
+    QFETCH(QString, report_kind);
     const Program_settings saved = Program_settings::instance();
     Program_settings settings = saved;
     settings.verify_after_write = verify;
@@ -93,8 +105,8 @@ void tst_verify_after_write::outcome_of_a_write()
 
     // The unit's value changes behind the window's back; an upload that it drops leaves it.
     QVERIFY(simulator.send(QStringLiteral("set 3201 0 010203040506070809")));
-    if (unit_drops_3201)
-        QVERIFY(simulator.send(QStringLiteral("ignore-setting 3201 0")));
+    if (!unit_control.isEmpty())
+        QVERIFY(simulator.send(unit_control));
     statuses.clear();
     child<QCommandLinkButton>(&window, "UploadSettings")->click();
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(outcome), link_wait_ms);
@@ -104,9 +116,13 @@ void tst_verify_after_write::outcome_of_a_write()
         QVERIFY(script.messages.isEmpty());
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(script.messages.size(), 1, link_wait_ms);
-        QCOMPARE(script.messages[0].kind, QStringLiteral("report"));
-        QCOMPARE(script.messages[0].title, QStringLiteral("Проверка настроек"));
-        QCOMPARE(script.messages[0].text, report.arg(QString::fromLatin1(read_3201.toHex(' '))));
+        QCOMPARE(script.messages[0].kind, report_kind);
+        if (report_kind == QLatin1String("report"))
+            QCOMPARE(script.messages[0].title, QStringLiteral("Проверка настроек"));
+        QCOMPARE(script.messages[0].text,
+                 report.contains(QLatin1String("%1"))
+                     ? report.arg(QString::fromLatin1(read_3201.toHex(' ')))
+                     : report);
     }
     // The window keeps what the user sent, whatever the unit holds.
     QCOMPARE(Device_config::shared().read_setting_value(3201, 0), read_3201);

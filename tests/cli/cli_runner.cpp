@@ -36,6 +36,15 @@ Cli_runner::Result Cli_runner::run(const QStringList &args) const
     return result;
 }
 
+std::unique_ptr<QProcess> Cli_runner::start(const QStringList &args) const
+{
+    auto cli = std::make_unique<QProcess>();
+    cli->setProcessEnvironment(environment);
+    cli->setWorkingDirectory(working_directory);
+    cli->start(QStringLiteral(CLI_PROGRAM), args);
+    return cli;
+}
+
 QStringList Cli_runner::lines(const QString &text)
 {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

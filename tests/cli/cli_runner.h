@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QProcess;
+
 // Runs the command-line program to its end, as every test of its commands does, and never
 // longer than the bound the test gives: a run that hangs is killed and reported as such
 // instead of holding the test until CTest's own time-out. What it wrote is handed back as
@@ -35,6 +39,8 @@ public:
     void set_working_directory(const QString &path);
 
     Result run(const QStringList &args) const;
+    // Starts a run the test itself waits for, signals or kills (a second station, Ctrl-C).
+    std::unique_ptr<QProcess> start(const QStringList &args) const;
     Text_result run_text(const QStringList &args, Err_encoding err_encoding) const;
 
     // The lines of `text` that are not empty.

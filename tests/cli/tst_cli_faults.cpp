@@ -56,6 +56,8 @@ private slots:
     void relay_misbehaviour();
     void link_closed_after_the_type_read_data();
     void link_closed_after_the_type_read();
+    void link_closed_after_the_last_settings_chunk_data();
+    void link_closed_after_the_last_settings_chunk();
     void transports_agree_on_a_failed_read_data();
     void transports_agree_on_a_failed_read();
     void program_settings_data();
@@ -63,6 +65,8 @@ private slots:
     void options_data();
     void options();
     void downloads_show_progress();
+    void peer_texts_are_shown_escaped_data();
+    void peer_texts_are_shown_escaped();
 
 private:
     QString expand(QString text) const;
@@ -152,6 +156,10 @@ Cli_result tst_cli_faults::run(const QStringList &args, const QStringList &env,
     result.exit_code = run.exit_code;
     result.out = QString::fromUtf8(run.out);
     result.err = QString::fromLocal8Bit(run.err);
+    // The leak checker of a sanitizer build reports its suppressions last: not the tool's.
+    const int report = result.err.indexOf(QStringLiteral("-----\nSuppressions used:"));
+    if (report >= 0)
+        result.err = result.err.left(result.err.lastIndexOf(QLatin1Char('\n'), report) + 1);
     return result;
 }
 
@@ -387,6 +395,31 @@ void tst_cli_faults::link_closed_after_the_type_read()
     QVERIFY2(r.elapsed_ms < 4000, qPrintable(QString::number(r.elapsed_ms)));
 }
 
+// The relay ends the link right after answering the last chunk of a settings upload: the
+// settings went out, but the read-back never happened, so the write is not called verified and
+// the exit status is 1. Whether the worker hears of the loss before or during the read-back
+// varies (about one run in six), so the case runs several times.
+void tst_cli_faults::link_closed_after_the_last_settings_chunk_data()
+{
+    add_common_columns();
+    constexpr int chunk = 485;
+    const int chunks = int(full41.size()) / chunk + (full41.size() % chunk ? 1 : 0);
+    const QString answers = QStringLiteral("close-after-answers %1").arg(2 + chunks); // PIN, type
+    const QStringList none;
+    for (int run = 1; run <= 6; ++run)
+        QTest::addRow("run %d", run)
+            << QStringList{answers}
+            << QStringLiteral("--relay 127.0.0.1:%P --unit 7 write-settings %D/full41.zsf")
+            << QStringList{short_waits} << 1
+            << QStringLiteral("Настройки переданы, но не проверены: *") << 8000 << 2 + chunks << -1
+            << QString() << none; // (full41.zsf may hold the marker: a row read it anew)
+}
+
+void tst_cli_faults::link_closed_after_the_last_settings_chunk()
+{
+    run_row();
+}
+
 // One failed read in a group fails the command, over either transport, and at once.
 void tst_cli_faults::transports_agree_on_a_failed_read_data()
 {
@@ -503,6 +536,40 @@ void tst_cli_faults::downloads_show_progress()
     QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^[0-9]{1,3}%$"))).size() >= 5,
              qPrintable(r.err));
     QVERIFY(lines.contains(QStringLiteral("LOG файл успешно загружен")));
+}
+
+// A relay id and name with terminal escapes, and an IMEI with a line break in it: whatever the
+// tool prints of them is escaped text, never the bytes themselves.
+void tst_cli_faults::peer_texts_are_shown_escaped_data()
+{
+    QTest::addColumn<QString>("args"); // "%H" the hostile relay's port
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("list") << "--relay 127.0.0.1:%H list"
+                          << QStringList{"\\x1b[31m9: N\\x1b[2Jx", "5: Fine"};
+    QTest::newRow("state") << "--relay 127.0.0.1:%H --unit 5 state 0"
+                           << QStringList{"5\tIMEI\t86000\\x0d\\x0a000000017"};
+}
+
+void tst_cli_faults::peer_texts_are_shown_escaped()
+{
+    QFETCH(QString, args);
+    QFETCH(QStringList, lines);
+    Simulator_process hostile;
+    QVERIFY2(hostile.start_relay(
+                 {QStringLiteral("\x1b[31m9:N\x1b[2Jx:41"), QStringLiteral("5:Fine:41")}),
+             qPrintable(hostile.error_string()));
+    QVERIFY(hostile.send(QStringLiteral("@5 set 5 0 ") +
+                         QString::fromLatin1(QByteArray("86000\r\n000000017").toHex())));
+    const Cli_result r =
+        run(expand(args)
+                .replace(QLatin1String("%H"), QString::number(hostile.relay_port()))
+                .split(' '));
+    const QString printed = r.out + r.err;
+    for (const char control : {'\x1b', '\r'})
+        QVERIFY2(!printed.contains(QLatin1Char(control)), qPrintable(printed.toUtf8().toHex(' ')));
+    const QStringList out = r.out.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        QVERIFY2(out.contains(line), qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(tst_cli_faults)

@@ -4,7 +4,9 @@
 #include "cli_runner.h"
 #include "simulator_process.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -27,6 +29,8 @@ private slots:
     void usage_errors_data();
     void usage_errors();
     void can_update();
+    void stopped_runs_data();
+    void stopped_runs();
 
 private:
     Cli_runner::Text_result provision(const QStringList &args) const;
@@ -170,6 +174,73 @@ void tst_cli_provision::can_update()
     QVERIFY2(result.exit_code == 0, qPrintable(result.out + result.err_lines.join('\n')));
     QVERIFY(Cli_runner::lines(result.out).contains(QStringLiteral("7: can")));
     QVERIFY(!relay.query(QStringLiteral("@7 can-firmware")).startsWith(QLatin1String("0 ")));
+}
+
+// SIGTERM ends a run as one Ctrl-C does, and the recipe's deadline does the same: the step
+// under way ends at once unless it writes (the settings step finishes first), each unit's
+// record says where it stopped, and the summary follows, with exit status 1.
+void tst_cli_provision::stopped_runs_data()
+{
+    QTest::addColumn<QString>("recipe_text");
+    QTest::addColumn<QString>("fault");  // how the unit slows the run down
+    QTest::addColumn<bool>("terminate"); // SIGTERM once the step shows, else the deadline
+    QTest::addColumn<QString>("step");   // the step it happens in
+    QTest::addColumn<QString>("unit_line");
+    QTest::newRow("SIGTERM while the settings are written: the write ends first")
+        << "[settings]\ntemplate = t41.zsf\n[checks]\n1252 = 11.5..14.5\n"
+        << "fault delay 30 always" << true << "7: settings"
+        << "7: failed at checks: stopped before the step";
+    QTest::newRow("SIGTERM while live values are read: at once")
+        << "[checks]\n1252 = 11.5..14.5\n"
+        << "fault delay 1000 on read after 60 always" << true << "7: checks"
+        << "7: failed at checks: stopped during the step; nothing was written to the unit in it";
+    QTest::newRow("the deadline while live values are read: at once")
+        << "[checks]\n1252 = 11.5..14.5\n[run]\ndeadline = 2\n"
+        << "fault delay 1000 on read after 60 always" << false << "7: checks"
+        << "7: failed at checks: stopped during the step; nothing was written to the unit in it";
+}
+
+void tst_cli_provision::stopped_runs()
+{
+    QFETCH(QString, recipe_text);
+    QFETCH(QString, fault);
+    QFETCH(bool, terminate);
+    QFETCH(QString, step);
+    QFETCH(QString, unit_line);
+    const QString stopped = dir.filePath(QStringLiteral("stopped.ini"));
+    QFile file(stopped);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[unit]\ntype = 41\n" + recipe_text.toUtf8());
+    file.close();
+    QVERIFY(relay.send(fault));
+    Cli_runner runner(cli_timeout_ms);
+    std::unique_ptr<QProcess> run =
+        runner.start({"--lang", "en", "provision", stopped, "--relay",
+                      QStringLiteral("127.0.0.1:%1").arg(relay.relay_port()), "--units", "7",
+                      "--again", "--store", dir.filePath(QStringLiteral("stopped.sqlite"))});
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    while (!out.contains(step.toUtf8()) && run->state() != QProcess::NotRunning &&
+           clock.elapsed() < cli_timeout_ms) {
+        run->waitForReadyRead(200);
+        out += run->readAllStandardOutput();
+    }
+    QVERIFY2(out.contains(step.toUtf8()), out.constData());
+    if (terminate)
+        run->terminate(); // SIGTERM
+    QVERIFY(run->waitForFinished(10000));
+    QVERIFY(relay.send(QStringLiteral("fault clear")));
+    out += run->readAllStandardOutput();
+    QVERIFY2(run->exitStatus() == QProcess::NormalExit, run->readAllStandardError().constData());
+    QCOMPARE(run->exitCode(), 1);
+    const QStringList lines = Cli_runner::lines(QString::fromUtf8(out));
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&](const QString &l) { return l.startsWith(unit_line); }),
+             out.constData());
+    QVERIFY2(
+        lines.last().startsWith(QLatin1String("provision: 0 of 1 units provisioned, 1 failed")),
+        out.constData());
 }
 
 QTEST_MAIN(tst_cli_provision)

@@ -16,7 +16,7 @@ constexpr int bound_ms = 30000;
 
 const char header[] = "imei,unit_type,station,target,started,finished,firmware_before,"
                       "firmware_after,settings_sha256,verified,kept,can_version,checks,label,"
-                      "outcome,failed_step,reason\r\n";
+                      "outcome,failed_step,reason,attempts\r\n";
 
 QDateTime at(const char *iso)
 {
@@ -72,6 +72,8 @@ private slots:
     void writes_one_row_per_unit();
     void refuses_data();
     void refuses();
+    void unit_texts_never_run_as_formulas_data();
+    void unit_texts_never_run_as_formulas();
 
 private:
     Cli_runner::Text_result run(const QStringList &args) const;
@@ -116,25 +118,27 @@ void tst_cli_provision_report::writes_one_row_per_unit_data()
         "860000000000017,41,line-1,serial:/dev/serial/by-path/usb-0:2:1.0,2026-12-01T08:00:00Z,"
         "2026-12-01T08:03:10Z,ZV41-3.9.1,ZV41-4.0.0 build 2026-12-01," +
         QByteArray(64, 'c') +
-        ",yes,3005/0 3007/1,X05-2-1,1252=12.6 (11.5..14.5) ok,labels/860000000000017.png,ok,,"
-        "\r\n";
+        ",yes,3005/0 3007/1,X05-2-1,1252=12.6 (11.5..14.5) ok,labels/860000000000017.png,ok,,,"
+        "1\r\n";
     const QByteArray failed = "860000000000025,41,line-2,relay:127.0.0.1:25501/1004,"
                               "2026-12-02T07:30:00Z,2026-12-02T07:30:30Z,"
                               "\"ZV41-4.0.0, \"\"beta\"\"\",,,,,,1252=9.8 (11.5..14.5) failed,,"
                               "failed,checks,\"" +
                               QStringLiteral("напряжение вне границ\nпараметр 1252").toUtf8() +
-                              "\"\r\n";
+                              "\",2\r\n";
     QTest::newRow("all") << QStringList() << done + failed
-                         << QStringLiteral("2 units (1 ok, 1 failed)");
+                         << QStringLiteral("2 units (1 ok, 1 failed; 3 runs in all)");
     QTest::newRow("since a day") << QStringList{QStringLiteral("--since"),
                                                 QStringLiteral("2026-12-02")}
-                                 << failed << QStringLiteral("1 units (0 ok, 1 failed)");
+                                 << failed
+                                 << QStringLiteral("1 units (0 ok, 1 failed; 2 runs in all)");
     QTest::newRow("since a moment in another zone")
         << QStringList{QStringLiteral("--since=2026-12-01T11:01+03:00")} << failed
-        << QStringLiteral("1 units (0 ok, 1 failed)");
+        << QStringLiteral("1 units (0 ok, 1 failed; 2 runs in all)");
     QTest::newRow("none since") << QStringList{QStringLiteral("--since"),
                                                QStringLiteral("2027-01-01")}
-                                << QByteArray() << QStringLiteral("0 units (0 ok, 0 failed)");
+                                << QByteArray()
+                                << QStringLiteral("0 units (0 ok, 0 failed; 0 runs in all)");
 }
 
 void tst_cli_provision_report::writes_one_row_per_unit()
@@ -212,6 +216,63 @@ void tst_cli_provision_report::refuses()
                      "u@127.0.0.1:1/db: ")),
                  qPrintable(all_err));
     QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("missing.sqlite"))).exists());
+}
+
+// An IMEI or firmware version a unit reports is data: a spreadsheet opening the report must
+// not run it. Cells that would start a formula get a leading ', numbers stay numbers.
+void tst_cli_provision_report::unit_texts_never_run_as_formulas_data()
+{
+    QTest::addColumn<QString>("imei");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QByteArray>("cells"); // the row's first cells, up to firmware_after
+    const QByteArray rest = ",41,line-1,serial:/dev/x,2026-12-01T08:00:00Z,2026-12-01T08:01:00Z,";
+    QTest::newRow("=cmd") << "=cmd|'/C calc'!A"
+                          << "=HYPERLINK(\"http://x\",\"y\")"
+                          << "'=cmd|'/C calc'!A" + rest +
+                                 "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",";
+    QTest::newRow("+, -, @") << "+1+1"
+                             << "@SUM(A1)"
+                             << "'+1+1" + rest + "'@SUM(A1),";
+    QTest::newRow("tab and carriage return") << "\t86"
+                                             << "\rZV41"
+                                             << "'\t86" + rest + "\"'\rZV41\",";
+    QTest::newRow("numbers stay as they are") << "-12.5"
+                                              << "+7"
+                                              << "-12.5" + rest + "+7,";
+    QTest::newRow("a minus inside") << "86-0"
+                                    << "ZV41-4.0"
+                                    << "86-0" + rest + "ZV41-4.0,";
+}
+
+void tst_cli_provision_report::unit_texts_never_run_as_formulas()
+{
+    QFETCH(QString, imei);
+    QFETCH(QString, firmware);
+    QFETCH(QByteArray, cells);
+    const QString store_file =
+        dir.filePath(QStringLiteral("hostile-%1.sqlite").arg(QTest::currentDataTag()));
+    {
+        QString error;
+        auto store = Provision_store::open(store_file, &error);
+        QVERIFY2(store, qPrintable(error));
+        Provision_record r;
+        r.imei = imei;
+        r.unit_type = 41;
+        r.station = QStringLiteral("line-1");
+        r.target = QStringLiteral("serial:/dev/x");
+        r.started = at("2026-12-01T08:00:00.000Z");
+        r.finished = at("2026-12-01T08:01:00.000Z");
+        r.firmware_before = firmware;
+        r.ok = true;
+        QVERIFY(store->save(QStringLiteral("u"), r, &error));
+    }
+    const auto result =
+        run({QStringLiteral("--store"), store_file, QStringLiteral("--csv"), csv_path});
+    QCOMPARE(result.exit_code, 0);
+    QFile csv(csv_path);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray row = csv.readAll().mid(int(qstrlen(header)));
+    QVERIFY2(row.startsWith(cells), row.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_cli_provision_report)

@@ -71,8 +71,9 @@ struct Pages {
         QList<QWidget *> found;
         for (QWidget *page : pages())
             for (QWidget *w : page->findChildren<QWidget *>())
-                if (w->accessibleName() == name)
-                    found.append(w);
+                if (w->accessibleName() == name && !qobject_cast<QLabel *>(w)) // a list's label
+                    found.append(w);                                           // says its name too
+
         return found;
     }
 

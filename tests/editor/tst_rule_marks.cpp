@@ -89,7 +89,7 @@ void tst_rule_marks::typed_values_data()
     QTest::addColumn<int>("language");
 
     const QString latitude = "Геозона 1: Широта", longitude = "Геозона 2: Долгота";
-    const QString address = "Адрес сервера:", pin = "Пин-код доступа к устройству:";
+    const QString address = "Настройки сервера 1: Адрес сервера", pin = "Пин-код доступа к устройству:";
     const auto row = [](const char *name, Page page, const QString &editor, const char *typed,
                         const char *field, int language = 0) {
         QTest::newRow(name) << page << editor << typed << field << language;

@@ -223,7 +223,7 @@ void tst_settings_pages::server_use_pin_switch()
     QCOMPARE(*use_pin, uint8_t(3));
     QLineEdit *pin = nullptr;
     for (QLineEdit *edit : server.findChildren<QLineEdit *>())
-        if (edit->accessibleName() == QStringLiteral("Использовать PIN для этого сервера:"))
+        if (edit->accessibleName() == QStringLiteral("Настройки сервера 2: PIN-код сервера"))
             pin = edit;
     QVERIFY(pin && pin->isEnabled());
 }

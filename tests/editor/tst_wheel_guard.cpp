@@ -143,8 +143,10 @@ void tst_wheel_guard::wheel_scrolls_unless_focused_data()
     QTest::addColumn<QString>("name");
 
     QTest::newRow("spin box") << Page::geozones << "Геозона 20: Радиус, м.";
-    QTest::newRow("combo box") << Page::connection << "Протокол обмена данными с сервером";
-    QTest::newRow("switched spin box") << Page::connection << "Выходить на связь с периодом, мин.";
+    QTest::newRow("combo box") << Page::connection
+                               << "Настройки сервера 1: Протокол обмена данными с сервером";
+    QTest::newRow("switched spin box") << Page::connection
+                                       << "Настройки сервера 1: Выходить на связь с периодом, мин.";
     QTest::newRow("transmission table")
         << Page::transmission << "Напряжение бортовой сети: Передача с периодом";
     QTest::newRow("section combo box")

@@ -225,7 +225,7 @@ void tst_label_command::failures_exit_1_and_leave_files_alone_data()
                                << "an IMEI is 15 digits, not 14" + written << none;
     QTest::newRow("16 digits") << "8600000000000090"
                                << "file"
-                               << "an IMEI is 15 digits, not 16" + written << none;
+                               << "IMEI longer than 15 characters (16)" + written << none;
     QTest::newRow("a letter at the end")
         << "86000000000000x"
         << "file"

@@ -40,6 +40,8 @@ private slots:
     void template_forms();
     void template_files();
     void unreadable_recipe();
+    void size_limit();
+    void can_update_needs_the_account();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -76,6 +78,8 @@ void tst_provision_recipe::initTestCase()
     QVERIFY(dir.isValid());
     Program_settings settings;
     settings.signing_key = demo_key;
+    settings.canlog_address = QStringLiteral("canlog.example");
+    settings.canlog_login = QStringLiteral("line");
     Program_settings::set_instance(settings);
     QVERIFY(write(QStringLiteral("fw.bin"), QByteArray(1000, '\x5A')));
     QVERIFY(write(QStringLiteral("empty.bin"), QByteArray()));
@@ -92,6 +96,8 @@ void tst_provision_recipe::initTestCase()
     QVERIFY(write(QStringLiteral("t40.txt"), "unit-type 40\n3102/0 = on\n"));
     QVERIFY(write(QStringLiteral("bad41.txt"), "# for the line\nunit-type 41\n3357/0 = hex:00\n"));
     QVERIFY(write(QStringLiteral("binary.bin"), QByteArray(100, '\0') + "firmware"));
+    QVERIFY(write(QStringLiteral("cp1251.txt"),
+                  "unit-type 41\n# \xcf\xe0\xf0\xee\xeb\xfc\n3102/0 = on\n"));
 }
 
 void tst_provision_recipe::mistakes_data()
@@ -174,6 +180,17 @@ void tst_provision_recipe::mistakes_data()
                                    "R:6: [checks] 1252: given twice (first on line 5)",
                                    "R:7: [checks] level: no such live parameter",
                                    "R:8: [checks] 113: MIN..MAX takes two numbers, not \"1..x\""};
+    QTest::newRow("checks: a decimal comma, a text for a number")
+        << QByteArray("[unit]\ntype = 41\n[checks]\n1252 = 11,5..14,5\n113 = many\n"
+                      "2 = 11,5..14,5\n")
+        << QStringList{"R:4: [checks] 1252: live parameter 1252 is a number: takes MIN..MAX or a "
+                       "number, with a decimal point, not \"11,5..14,5\"",
+                       "R:5: [checks] 113: live parameter 113 is a number: takes MIN..MAX or a "
+                       "number, with a decimal point, not \"many\""};
+    QTest::newRow("can: a unit type without a CAN processor")
+        << QByteArray("[unit]\ntype = 40\n[can]\nupdate = latest\n")
+        << QStringList{"R:4: [can] update: unit type 40 has no CAN processor: there is nothing "
+                       "to update (none leaves the step out)"};
     QTest::newRow("can")
         << QByteArray("[unit]\ntype = 41\n[can]\nupdate = sometimes\n")
         << QStringList{"R:4: [can] update: takes none, latest or a version number from 0 to "
@@ -208,6 +225,13 @@ void tst_provision_recipe::mistakes_data()
         << QStringList{"R:4: [run] store: no such folder: D/gone",
                        "R:5: [run]: given twice (first on line 3)",
                        "R:6: [run] store: given twice (first on line 4)"};
+    QTest::newRow("run: lease, and a store address with an unknown sslmode")
+        << QByteArray("[unit]\ntype = 41\n[run]\nlease = 0\n"
+                      "store = postgresql://line@db.example/units?sslmode=bogus\n")
+        << QStringList{"R:4: [run] lease: takes a whole number of seconds from 1 to 86400, not "
+                       "\"0\"",
+                       "R:5: [run] store: sslmode takes disable, allow, prefer, require, "
+                       "verify-ca or verify-full, not \"bogus\""};
     QTest::newRow("run: store address without a host")
         << QByteArray("[unit]\ntype = 41\n[run]\nstore = postgresql:///units\n")
         << QStringList{"R:4: [run] store: not a postgresql://[USER@]HOST[:PORT]/DATABASE "
@@ -401,6 +425,9 @@ void tst_provision_recipe::template_forms_data()
         << "the settings text is for unit type 40, not for unit type 41";
     QTest::newRow("not a settings file, binary") << "binary.bin"
                                                  << "not a settings file: no SETTINGS header";
+    QTest::newRow("settings text with a Windows-1251 byte")
+        << "cp1251.txt"
+        << "line 2 of the settings text: not UTF-8 text";
 }
 
 void tst_provision_recipe::template_forms()
@@ -444,9 +471,51 @@ void tst_provision_recipe::unreadable_recipe()
     QCOMPARE(
         error,
         QStringLiteral("%1: not a regular file (a folder, device or pipe)").arg(path("labels")));
-    QVERIFY(write(QStringLiteral("latin1.ini"), "[unit]\ntype = 41 ; caf\xe9\n"));
+    // A byte that is not text is named with its line.
+    QVERIFY(write(QStringLiteral("latin1.ini"), "[unit]\ntype = 41\n; caf\xe9\n"));
     QVERIFY(!Provision_recipe::load(path("latin1.ini"), &error));
-    QCOMPARE(error, QStringLiteral("%1: not UTF-8 text").arg(path("latin1.ini")));
+    QCOMPARE(error, QStringLiteral("%1:3: not UTF-8 text").arg(path("latin1.ini")));
+    QVERIFY(write(QStringLiteral("zero.ini"), QByteArray("[unit]\n\ntype = 4\0\n", 18)));
+    QVERIFY(!Provision_recipe::load(path("zero.ini"), &error));
+    QCOMPARE(error, QStringLiteral("%1:3: a zero byte: not text").arg(path("zero.ini")));
+}
+
+// Comments and blank lines do not count toward the size a recipe may hold; its other lines do,
+// and the limit is named.
+void tst_provision_recipe::size_limit()
+{
+    const QByteArray comments = QByteArray("; a long note\n").repeated(100000); // 1.4 MB
+    QVERIFY(load("[unit]\ntype = 41\n" + comments, nullptr));
+    QByteArray checks = "[unit]\ntype = 41\n[checks]\n";
+    while (checks.size() <= Provision_recipe::max_content_size + 10000)
+        checks += "1252 = 11.5..14.5 " + QByteArray(200, 'x') + "\n";
+    QStringList errors;
+    QVERIFY(!load(checks, &errors));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("R: its lines hold ")),
+             qPrintable(errors.first()));
+    QVERIFY2(errors.first().endsWith(QStringLiteral(
+                 " bytes besides comments and blank lines, more than the 1048576 bytes (1 MiB) "
+                 "a recipe may hold")),
+             qPrintable(errors.first()));
+}
+
+// A CAN update needs the CAN-LOG account of the program settings, or every unit would be
+// written to before the step fails.
+void tst_provision_recipe::can_update_needs_the_account()
+{
+    const Program_settings saved = Program_settings::instance();
+    Program_settings settings = saved;
+    settings.canlog_login.clear();
+    Program_settings::set_instance(settings);
+    QStringList errors;
+    const std::optional<Provision_recipe> r =
+        load("[unit]\ntype = 41\n[can]\nupdate = latest\n", &errors);
+    Program_settings::set_instance(saved);
+    QVERIFY(!r);
+    QCOMPARE(errors, QStringList{QStringLiteral("R:4: [can] update: the CAN-LOG account of the "
+                                                "program settings is not set (canlog/login in %1)")
+                                     .arg(Program_settings::default_path())});
 }
 
 QTEST_GUILESS_MAIN(tst_provision_recipe)

@@ -4,6 +4,7 @@
 #include "provision_store.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -53,9 +54,6 @@ QString postgresql_address()
 // The PostgreSQL cases share one database: each starts from empty tables.
 void drop_tables(const QString &address)
 {
-    std::unique_ptr<Provision_store> store(Provision_store::open(address, nullptr));
-    QVERIFY(store);
-    store.reset();
     const QUrl url(address);
     const QString name = QStringLiteral("tst_provision_store_cleanup");
     {
@@ -67,7 +65,9 @@ void drop_tables(const QString &address)
         db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
         QVERIFY(db.open());
         QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("DROP TABLE provision_records, provision_claims")));
+        QVERIFY(query.exec(QStringLiteral("SET client_min_messages TO WARNING")));
+        QVERIFY(
+            query.exec(QStringLiteral("DROP TABLE IF EXISTS provision_records, provision_claims")));
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -150,6 +150,16 @@ private slots:
     void racing_stations_claim_each_unit_once();
     void done_units_are_skipped_on_resume_data() { backends(); }
     void done_units_are_skipped_on_resume();
+    void a_lease_lasts_while_renewed_data() { backends(); }
+    void a_lease_lasts_while_renewed();
+    void attempts_of_a_unit_known_by_its_place_data() { backends(); }
+    void attempts_of_a_unit_known_by_its_place();
+    void tables_of_another_program_are_refused_data() { backends(); }
+    void tables_of_another_program_are_refused();
+    void claims_of_an_older_store_have_run_out_data() { backends(); }
+    void claims_of_an_older_store_have_run_out();
+    void a_lost_connection_is_opened_again();
+    void a_damaged_file_is_refused();
     void refuses_what_is_not_a_file_data();
     void refuses_what_is_not_a_file();
     void creates_the_folder_of_a_new_file();
@@ -158,6 +168,8 @@ private slots:
 
 private:
     void backends();
+    // Runs `statement` on the current case's store with a connection of its own.
+    bool execute(const QString &statement);
     // The store of the current case's backend; skips the PostgreSQL case without a server.
     std::unique_ptr<Provision_store> open_store();
 
@@ -318,23 +330,214 @@ void tst_provision_store::done_units_are_skipped_on_resume()
     QVERIFY(store);
     const QString key = QStringLiteral("relay:127.0.0.1:25501/1003");
     QString error;
-    QVERIFY(!store->is_done(key));
+    QVERIFY(!store->is_done(key, &error));
     QVERIFY(
         store->save(key, run_of(QStringLiteral("1"), "2026-12-01T08:00:00.000Z", false), &error));
-    QVERIFY(!store->is_done(key));
+    QVERIFY(!store->is_done(key, &error));
     QVERIFY(
         store->save(key, run_of(QStringLiteral("1"), "2026-12-01T09:00:00.000Z", true), &error));
-    QVERIFY(store->is_done(key));
-    QVERIFY(!store->is_done(QStringLiteral("relay:127.0.0.1:25501/1004")));
+    QVERIFY(store->is_done(key, &error));
+    QVERIFY(!store->is_done(QStringLiteral("relay:127.0.0.1:25501/1004"), &error));
 
     // A restarted run on a new store object sees the same; a later failed run (--again) undoes it.
     store.reset();
     store = open_store();
     QVERIFY(store);
-    QVERIFY(store->is_done(key));
+    QVERIFY(store->is_done(key, &error));
     QVERIFY(
         store->save(key, run_of(QStringLiteral("1"), "2026-12-02T09:00:00.000Z", false), &error));
-    QVERIFY(!store->is_done(key));
+    QVERIFY(!store->is_done(key, &error));
+}
+
+bool tst_provision_store::execute(const QString &statement)
+{
+    const QString name = QStringLiteral("tst_provision_store_direct");
+    bool ok = false;
+    {
+        const bool postgresql = location.startsWith(QLatin1String("postgresql://"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            postgresql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+        if (postgresql) {
+            const QUrl url(location);
+            db.setHostName(url.host());
+            db.setPort(url.port(-1));
+            db.setUserName(url.userName(QUrl::FullyDecoded));
+            db.setPassword(url.password(QUrl::FullyDecoded));
+            db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
+        } else {
+            db.setDatabaseName(location);
+        }
+        QSqlQuery query(db);
+        ok = db.open() && query.exec(statement);
+        if (!ok)
+            qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// A claim is a lease: the holder keeps it while it renews it; another station takes it over
+// once its term has run out, and the holder then finds it held.
+void tst_provision_store::a_lease_lasts_while_renewed()
+{
+    auto store = open_store();
+    QVERIFY(store);
+    const QString key = QStringLiteral("relay-unit:1003");
+    const QString k = QStringLiteral("station-k"), l = QStringLiteral("station-l");
+    const QDateTime t0 = at("2026-12-01T08:00:00.000Z");
+    using R = Provision_store::Claim::Result;
+    const struct {
+        const char *what;
+        QString station;
+        int at_s;
+        R result;
+        QString holder;
+        QString taken_from;
+    } steps[] = {
+        {"K claims", k, 0, R::ours, k, QString()},
+        {"L finds K's live lease", l, 60, R::held, k, QString()},
+        {"K renews its own", k, 100, R::ours, k, QString()},
+        {"L: K was seen 130 s ago, within its term from the renewal", l, 200, R::held, k,
+         QString()},
+        {"L takes the lease K let run out", l, 221, R::ours, l, k},
+        {"K finds L's", k, 222, R::held, l, QString()},
+    };
+    for (const auto &step : steps) {
+        const Provision_store::Claim claimed =
+            store->take_claim(key, step.station, t0.addSecs(step.at_s), 120);
+        QVERIFY2(claimed.error.isEmpty(), qPrintable(claimed.error));
+        QVERIFY2(claimed.result == step.result, step.what);
+        QCOMPARE(claimed.lease.holder(), step.holder);
+        QCOMPARE(claimed.taken_from, step.taken_from);
+    }
+    // renew() keeps every lease of a station alive; its holder and its age are known.
+    QString error;
+    QVERIFY(store->renew(l, t0.addSecs(300), 120, &error));
+    QVERIFY(!store->take_claim(key, k, t0.addSecs(400), 120).ok());
+    const std::optional<Lease> lease = store->lease_of(key, &error);
+    QVERIFY(lease);
+    QCOMPARE(lease->holder(), l);
+    QCOMPARE(lease->seen_ago_s(t0.addSecs(400)), qint64(100));
+    QVERIFY(lease->is_live(t0.addSecs(400)));
+    QVERIFY(!lease->is_live(t0.addSecs(421)));
+}
+
+// A unit that failed before its IMEI was read is known by its place; once an attempt reads the
+// IMEI, the earlier attempts join it: one unit, its runs counted.
+void tst_provision_store::attempts_of_a_unit_known_by_its_place()
+{
+    auto store = open_store();
+    QVERIFY(store);
+    const QString place = QStringLiteral("relay-unit:1003");
+    const QString imei = QStringLiteral("860000004100037");
+    Provision_record failed = run_of(QString(), "2026-12-01T08:00:00.000Z", false);
+    failed.station = QStringLiteral("line-1");
+    Provision_record other = failed; // another station's attempt at the same place
+    other.station = QStringLiteral("line-2");
+    Provision_record done = run_of(imei, "2026-12-01T08:01:00.000Z", true);
+    done.station = QStringLiteral("line-1");
+    QString error;
+    QVERIFY(store->save(place, failed, &error));
+    QVERIFY(store->save(place, other, &error));
+    QVERIFY(store->save(imei, done, &error));
+    QVERIFY2(store->rekey(place, imei, QStringLiteral("line-1"), failed.started, &error),
+             qPrintable(error));
+    const QList<Provision_record> latest = store->latest_records(QDateTime(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(imeis_of(latest), (QStringList{" failed", imei + " ok"}));
+    QCOMPARE(latest[0].attempts, 1); // line-2's attempt stays its own
+    QCOMPARE(latest[1].attempts, 2);
+}
+
+// Tables of these names that another program made are not written to.
+void tst_provision_store::tables_of_another_program_are_refused()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String(sqlite))
+        location = dir.filePath(QStringLiteral("foreign.sqlite"));
+    QVERIFY(execute(QStringLiteral("CREATE TABLE provision_records (id INTEGER, note TEXT)")));
+    QString error;
+    QVERIFY(!Provision_store::open(location, &error));
+    QVERIFY2(error.endsWith(QStringLiteral(": its table provision_records has no column "
+                                           "\"unit_key\": it is not a record store of this "
+                                           "program; nothing was written to it")),
+             qPrintable(error));
+}
+
+// A store made before claims were leases gets the columns; its claims count as run out.
+void tst_provision_store::claims_of_an_older_store_have_run_out()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String(sqlite))
+        location = dir.filePath(QStringLiteral("older.sqlite"));
+    QVERIFY(execute(QStringLiteral("CREATE TABLE provision_claims (unit_key TEXT NOT NULL "
+                                   "UNIQUE, station TEXT NOT NULL, claimed TEXT)")));
+    QVERIFY(execute(QStringLiteral("INSERT INTO provision_claims VALUES ('relay-unit:7', "
+                                   "'crashed', '2026-12-01T08:00:00.000Z')")));
+    QString error;
+    auto store = Provision_store::open(location, &error);
+    QVERIFY2(store, qPrintable(error));
+    const Provision_store::Claim claimed =
+        store->take_claim(QStringLiteral("relay-unit:7"), QStringLiteral("line-1"),
+                          QDateTime::currentDateTimeUtc(), 120);
+    QVERIFY(claimed.ok());
+    QCOMPARE(claimed.taken_from, QStringLiteral("crashed"));
+}
+
+// The server ends the store's connection (a restart): the next operation opens it again.
+void tst_provision_store::a_lost_connection_is_opened_again()
+{
+    location = postgresql_address();
+    if (location.isEmpty()) {
+        if (postgresql_required())
+            QFAIL("CONFIGURATOR_REQUIRE_POSTGRESQL=1 but PGHOST names no PostgreSQL server");
+        QSKIP("no PostgreSQL server");
+    }
+    drop_tables(location);
+    QString error;
+    auto store = Provision_store::open(location, &error);
+    QVERIFY2(store, qPrintable(error));
+    QVERIFY(execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                   "WHERE datname = current_database() AND pid <> "
+                                   "pg_backend_pid()")));
+    QVERIFY2(store->save(QStringLiteral("a"),
+                         run_of(QStringLiteral("A"), "2026-12-01T08:00:00.000Z", true), &error),
+             qPrintable(error));
+    QVERIFY(store->is_done(QStringLiteral("a"), &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// A SQLite file damaged inside opens, and would fail at the first record: it is refused with
+// the check's reason, and left as it is.
+void tst_provision_store::a_damaged_file_is_refused()
+{
+    const QString path = dir.filePath(QStringLiteral("damaged.sqlite"));
+    {
+        QString error;
+        auto store = Provision_store::open(path, &error);
+        QVERIFY2(store, qPrintable(error));
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(store->save(QStringLiteral("k%1").arg(i), full_record(), &error));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(4096));
+    QCOMPARE(file.write(QByteArray(100, '\xff')), qint64(100));
+    file.close();
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QString error;
+    QVERIFY(!Provision_store::open(path, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("the record store SQLite %1: the file is damaged "
+                                             "(quick_check: ")
+                                  .arg(path)),
+             qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral("); it is left as it is")), qPrintable(error));
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
 }
 
 void tst_provision_store::refuses_what_is_not_a_file_data()

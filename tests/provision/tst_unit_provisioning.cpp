@@ -1,6 +1,8 @@
 // One unit through a recipe, and the run of many, against the relay and pty stand-ins: what
 // reaches the unit is checked on the stand-in itself (its settings, the requests it got).
+#include "canlog_process.h"
 #include "memory_store.h"
+#include "program_settings.h"
 #include "provision_run.h"
 #include "settings_stream_map.h"
 #include "simulator_process.h"
@@ -8,6 +10,7 @@
 #include "unit_provisioning.h"
 #include "worker_harness.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -169,6 +172,9 @@ private slots:
     void done_units_are_skipped_unless_again();
     void waits_for_units_on_the_list_data();
     void waits_for_units_on_the_list();
+    void a_step_that_never_ends_has_its_bound();
+    void stop_ends_the_can_step_s_fetch();
+    void a_store_that_stays_lost_starts_no_unit();
 };
 
 void tst_unit_provisioning::full_run_data()
@@ -496,6 +502,107 @@ void tst_unit_provisioning::waits_for_units_on_the_list()
     QCOMPARE(not_started.size(), appears ? 0 : 1);
     if (!appears)
         QCOMPARE(not_started.first().first().toString(), QStringLiteral("1002"));
+}
+
+// A unit type without a CAN processor never answers the CAN information request (the worker
+// keeps it for a unit that has one): the CAN step ends at its stage's bound, never hangs.
+void tst_unit_provisioning::a_step_that_never_ends_has_its_bound()
+{
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY, {QStringLiteral("1001:A:40")}),
+             qPrintable(stand_in.sim.error_string()));
+    Provision_recipe recipe;
+    recipe.unit_type = 40;
+    recipe.can_update = Provision_recipe::Can_update::latest;
+    Unit_provisioning::Options options = unit_options();
+    options.step_margin_ms = 200;
+    const Provision_record record = run_unit(recipe, stand_in.target(), options);
+    QVERIFY(!record.ok);
+    QCOMPARE(record.failed_step, QStringLiteral("can"));
+    QVERIFY2(
+        record.reason.startsWith(QStringLiteral("информация о CAN-процессоре не прочитана за ")),
+        qPrintable(record.reason));
+}
+
+// Ctrl-C while the CAN-LOG service keeps the fetch waiting: the step ends at once.
+void tst_unit_provisioning::stop_ends_the_can_step_s_fetch()
+{
+    Canlog_process canlog;
+    QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
+             qPrintable(canlog.error_string()));
+    QVERIFY(canlog.send(QStringLiteral("fault stall-after 0")));
+    const Program_settings saved = Program_settings::instance();
+    Program_settings settings = saved;
+    settings.canlog_address = QStringLiteral("127.0.0.1");
+    settings.canlog_port = canlog.port();
+    settings.canlog_login = QStringLiteral("tech");
+    settings.canlog_password = QStringLiteral("secret");
+    Program_settings::set_instance(settings);
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
+    Provision_recipe recipe;
+    recipe.unit_type = 41;
+    recipe.can_update = Provision_recipe::Can_update::latest;
+    Unit_provisioning unit(recipe, stand_in.target(), unit_options());
+    QObject::connect(&unit, &Unit_provisioning::step_started, &unit, [&unit](Provision_step step) {
+        if (step == Provision_step::can)
+            QTimer::singleShot(300, &unit, [&unit] { unit.stop(); }); // the fetch is under way
+    });
+    QSignalSpy finished(&unit, &Unit_provisioning::finished);
+    QElapsedTimer clock;
+    clock.start();
+    unit.start();
+    const bool ended = finished.wait(Worker_harness::scaled(20000));
+    Program_settings::set_instance(saved);
+    QVERIFY(ended);
+    const auto record = finished.first().first().value<Provision_record>();
+    QCOMPARE(record.failed_step, QStringLiteral("can"));
+    QCOMPARE(record.reason, QStringLiteral("остановлено во время обновления ПО CAN-процессора"));
+    QVERIFY2(clock.elapsed() < Worker_harness::scaled(10000),
+             qPrintable(QString::number(clock.elapsed())));
+}
+
+// A store lost for good: the unit under way keeps its record in the journal, no other unit
+// starts, and after its retries the run ends with every other target not started.
+void tst_unit_provisioning::a_store_that_stays_lost_starts_no_unit()
+{
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY, {"1001:A:41", "1002:B:41", "1003:C:41"}),
+             qPrintable(stand_in.sim.error_string()));
+    Provision_recipe recipe = recipe_for(stand_in);
+    Memory_store store;
+    QTemporaryDir data;
+    Provision_run::Options options;
+    options.unit = unit_options();
+    options.store_retry_ms = 20;
+    options.store_retries = 3;
+    options.journal_path = data.filePath(QStringLiteral("journal.json"));
+    Provision_run run(recipe, store, options);
+    run.set_relay_targets(stand_in.server(), {});
+    QObject::connect(&run, &Provision_run::unit_step, &run,
+                     [&store](const QString &, Provision_step step) {
+                         if (step == Provision_step::settings)
+                             store.down = true;
+                     });
+    QSignalSpy finished(&run, &Provision_run::finished);
+    QSignalSpy not_started(&run, &Provision_run::unit_not_started);
+    QSignalSpy unit_finished(&run, &Provision_run::unit_finished);
+    run.start();
+    QVERIFY(finished.wait(Worker_harness::scaled(60000)));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(unit_finished.size(), 1); // the one under way; the others never started
+    QVERIFY(unit_finished.first().at(1).value<Provision_record>().ok);
+    QCOMPARE(not_started.size(), 2);
+    QCOMPARE(run.records_not_stored(), 1);
+    QVERIFY(store.saved.isEmpty());
+    Record_journal journal(options.journal_path);
+    QCOMPARE(journal.count(store.description()), 1);
+    // The next run on the store, once it answers, stores what the journal kept.
+    store.down = false;
+    QString error;
+    QCOMPARE(journal.flush(store, &error), 1);
+    QCOMPARE(store.saved.size(), 1);
+    QVERIFY(!QFile::exists(options.journal_path));
 }
 
 QTEST_MAIN(tst_unit_provisioning)

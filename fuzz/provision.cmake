@@ -1,0 +1,1 @@
+add_fuzz_target(fuzz_provision_recipe ${CMAKE_CURRENT_LIST_DIR}/fuzz_provision_recipe.cpp provision)
