@@ -90,13 +90,20 @@ run_tests() {
     record "$name tests" "$start"
 }
 
-# The test programs carrying one of these labels (a ctest -L expression): tests named after
-# their program, as add_qt_test makes them. What they run comes with them (add_dependencies).
+# The programs of the tests carrying one of these labels (a ctest -L expression), for tests
+# named after their program as add_qt_test makes them; what a program runs comes with it
+# (add_dependencies). "all" when one of those tests is named otherwise.
 test_targets() {   # <build dir> <labels>
-    local targets
-    targets=$(cmake --build "$1" --target help | sed -n 's/^\(\.\.\. \)\{0,1\}\([A-Za-z0-9_.+-]*\)\(: .*\)\{0,1\}$/\2/p')
-    (cd "$1" && ctest -N -L "$2") | sed -n 's/^ *Test *#[0-9]*: //p' |
-        grep -Fxf <(echo "$targets") || true
+    local targets tests programs
+    targets=$(cmake --build "$1" --target help |
+        sed -n 's/^\(\.\.\. \)\{0,1\}\([A-Za-z0-9_.+-]*\)\(: .*\)\{0,1\}$/\2/p')
+    tests=$( (cd "$1" && ctest -N -L "$2") | sed -n 's/^ *Test *#[0-9]*: //p')
+    programs=$(grep -Fxf <(echo "$targets") <<<"$tests" || true)
+    if [ -z "$tests" ] || [ "$(wc -l <<<"$programs")" != "$(wc -l <<<"$tests")" ]; then
+        echo all
+    else
+        echo "$programs"
+    fi
 }
 
 run_fuzz_targets() {
@@ -173,7 +180,6 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 finish_build build/asan
 # Only what the link and integration tests run is built for the thread sanitizer.
 mapfile -t tsan_targets < <(test_targets build/tsan "link|integration")
-[ ${#tsan_targets[@]} -gt 0 ] || { echo "no link or integration tests found" >&2; exit 1; }
 start_build tsan build/tsan "${tsan_targets[@]}"
 run_tests asan build/asan
 
