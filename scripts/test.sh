@@ -20,7 +20,8 @@ test_jobs=${TEST_JOBS:-$((3 * jobs < 2 * memory_gb ? 3 * jobs : 2 * memory_gb))}
 fuzz_seconds=${FUZZ_SECONDS:-15}
 overlap=${OVERLAP:-1}
 times=$(mktemp)
-trap 'stop_background_build; rm -f "$times"' EXIT
+# The phases' times are printed however the command ends: a failing run shows them too.
+trap 'status=$?; stop_background_build; print_times; rm -f "$times"; exit $status' EXIT
 
 bash scripts/install-deps.sh
 
@@ -145,6 +146,7 @@ fuzz_one() {   # <target>: its output in <target>.log, its exit status in <targe
 }
 
 print_times() {
+    [ -n "${command_start:-}" ] || return 0
     echo "== Wall time of each phase (s)"
     while IFS='|' read -r name seconds; do
         printf '%-20s %5d\n' "$name" "$seconds"
@@ -192,5 +194,4 @@ echo "== fuzz targets (${fuzz_seconds} s each)"
 finish_build build/fuzz
 run_fuzz_targets
 
-print_times
 echo "All tests passed."
