@@ -255,7 +255,8 @@ void MainWindow::set_up_unit_actions()
 
 void MainWindow::set_up_settings_search()
 {
-    search = new Settings_search_controller(this, ui->settingsPageLayout, ui->sysSettingsTabs);
+    search = new Settings_search_controller(this, ui->settingsPageLayout, ui->sysSettingsTabs,
+                                            record, [this] { return int(language->language()); });
     connect(pages, &Page_set_controller::rebuilt, search,
             &Settings_search_controller::follow_pages);
     connect(search, &Settings_search_controller::settings_wanted, pages,

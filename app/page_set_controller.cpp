@@ -344,19 +344,15 @@ void Page_set_controller::build_settings_side()
     build_inputs_outputs_page(ctx, ui.SetSensorsView);
     build_scenario_page(ctx, ui.SetScenariesView);
 
-    const Unit_capabilities &caps = record.caps();
+    // The optional pages are there when the settings schema gives the unit type fields on them.
     QTabWidget *tabs = ui.sysSettingsTabs;
     remove_tabs(tabs, {Page_tag::settings_can, Page_tag::settings_radio_tags});
-    QLabel *can_info_label = nullptr;
-    if (caps.has_can) {
-        can_info_label = build_can_settings_page(ctx, tabs);
+    QLabel *can_info_label = build_can_settings_page(ctx, tabs);
+    if (can_info_label)
         tag_last(tabs, Page_tag::settings_can);
-    }
     emit can_info_label_made(can_info_label);
-    if (caps.has_radio_tags) {
-        build_radio_tag_settings_page(ctx, tabs);
+    if (build_radio_tag_settings_page(ctx, tabs))
         tag_last(tabs, Page_tag::settings_radio_tags);
-    }
 }
 
 void Page_set_controller::set_command_buttons_enabled(bool enabled)

@@ -3,14 +3,15 @@
 #include "check_edit_widget.h"
 #include "colour_scheme.h"
 #include "combo_widget.h"
+#include "device_config.h"
 #include "line_edit_widget.h"
+#include "translated_text.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRegularExpression>
@@ -34,33 +35,6 @@ constexpr int list_rows = 8;
 // Beyond this a list helps nobody and only costs time per keystroke: the user types on.
 constexpr int most_rows = 200;
 
-QString plain_caption(QString text)
-{
-    text = text.trimmed();
-    if (text.startsWith(QStringLiteral("• "))) // the mark of a changed setting
-        text.remove(0, 2);
-    if (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text.trimmed();
-}
-
-QLabel *caption_of(QWidget *bound, QWidget *editor)
-{
-    for (QLabel *label : bound->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
-        if (label->buddy() == editor)
-            return label;
-    return nullptr;
-}
-
-// The nearest named widget around `widget` below `page`: the section of a panel page.
-QString enclosing_name(QWidget *widget, QWidget *page, const QString &caption)
-{
-    for (QWidget *w = widget->parentWidget(); w && w != page; w = w->parentWidget())
-        if (!w->accessibleName().isEmpty() && w->accessibleName() != caption)
-            return plain_caption(w->accessibleName());
-    return {};
-}
-
 // The item of a tree view whose cell holds `widget`, found through the view's model.
 QModelIndex cell_index(QTreeView *view, QWidget *widget, const QModelIndex &parent = {})
 {
@@ -80,9 +54,12 @@ QModelIndex cell_index(QTreeView *view, QWidget *widget, const QModelIndex &pare
 
 Settings_search_controller::Settings_search_controller(QMainWindow *main_window,
                                                        QVBoxLayout *layout,
-                                                       QTabWidget *settings_tabs)
-    : QObject(main_window), window(main_window), tabs(settings_tabs),
-      search_field(new QLineEdit(main_window)), list(new QTreeWidget(main_window))
+                                                       QTabWidget *settings_tabs,
+                                                       Device_config &unit_record,
+                                                       Language page_language)
+    : QObject(main_window), window(main_window), tabs(settings_tabs), record(unit_record),
+      language(std::move(page_language)), search_field(new QLineEdit(main_window)),
+      list(new QTreeWidget(main_window))
 {
     search_field->setObjectName(QStringLiteral("SettingsSearch"));
     search_field->setClearButtonEnabled(true);
@@ -132,43 +109,54 @@ void Settings_search_controller::follow_pages()
     for (int tab = 0; tab < tabs->count(); ++tab)
         tabs->widget(tab)->setProperty("search_indexed", QVariant());
     entries.clear();
-    for (int tab = 0; tab < tabs->count(); ++tab)
-        follow_tab(tab);
+    fields.clear();
+    indexed_pages = false; // made when next searched: most page sets are never searched
     search(search_field->text());
 }
 
+void Settings_search_controller::index_pages()
+{
+    if (indexed_pages)
+        return;
+    indexed_pages = true;
+    for (const Schema_field &field : settings_schema::fields(record.caps()))
+        if (const uint8_t *value = field.storage(record))
+            fields.insert(value, field);
+    for (int tab = 0; tab < tabs->count(); ++tab)
+        index_tab(tab);
+}
+
 void Settings_search_controller::follow_tab(int tab)
+{
+    if (indexed_pages)
+        index_tab(tab);
+}
+
+void Settings_search_controller::index_tab(int tab)
 {
     QWidget *page = tabs->widget(tab);
     if (!page || page->property("search_indexed").toInt() == page->findChildren<QWidget *>().size())
         return; // nothing new on it since it was indexed
     for (line_edit_widget *w : page->findChildren<line_edit_widget *>())
-        add(w, w->editor(), page, tab);
+        add(w, w->descriptor().value, w->editor(), tab);
     for (check_edit_widget *w : page->findChildren<check_edit_widget *>())
-        add(w, w->spin_box() ? static_cast<QWidget *>(w->spin_box()) : w->check_box(), page, tab);
+        add(w, w->descriptor().value,
+            w->spin_box() ? static_cast<QWidget *>(w->spin_box()) : w->check_box(), tab);
     for (combo_widget *w : page->findChildren<combo_widget *>())
-        add(w, w->list(), page, tab);
+        add(w, w->descriptor().value, w->list(), tab);
     page->setProperty("search_indexed", page->findChildren<QWidget *>().size());
 }
 
-void Settings_search_controller::add(QWidget *bound, QWidget *editor, QWidget *page, int tab)
+void Settings_search_controller::add(QWidget *bound, const uint8_t *value, QWidget *editor, int tab)
 {
-    if (!editor || bound->property("search_entry").toBool())
+    const auto field = fields.constFind(value);
+    if (!editor || field == fields.cend() || bound->property("search_entry").toBool())
         return;
-    const QString name = plain_caption(editor->accessibleName());
-    const QLabel *label = caption_of(bound, editor);
-    const QString caption = label ? plain_caption(label->text()) : name;
-    if (caption.isEmpty() && name.isEmpty())
+    // Section and caption as the settings schema names the editor's field.
+    const Search_place place = field->search_place(text_language::as_installed(language()));
+    if (place.caption.isEmpty())
         return;
-    Entry entry{bound, editor, tab, {}, caption.isEmpty() ? name : caption, {}};
-    // Tree pages name an editor "section: caption"; panel pages by a named frame around it.
-    const QString suffix = QStringLiteral(": ") + entry.caption;
-    if (name.endsWith(suffix))
-        entry.section = name.left(name.size() - suffix.size());
-    else if (!caption.isEmpty() && name != caption)
-        entry.section = name;
-    else
-        entry.section = enclosing_name(bound, page, name);
+    Entry entry{bound, editor, tab, place.section, place.caption, {}};
     entry.words = (entry.section + QLatin1Char('\n') + entry.caption).toLower();
     bound->setProperty("search_entry", true);
     entries.append(entry);
@@ -204,6 +192,7 @@ int Settings_search_controller::search(const QString &typed)
         list->hide();
         return 0;
     }
+    index_pages();
     QList<QTreeWidgetItem *> items;
     int more = 0;
     for (int index = 0; index < entries.size(); ++index) {

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "settings_schema.h"
+
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
+class Device_config;
 class QLineEdit;
 class QMainWindow;
 class QTabWidget;
@@ -16,14 +22,19 @@ class QWidget;
 // section or its value as the pages show them in the current language, lists the matches
 // (page › section › caption, value) and on a choice opens the page, scrolls to the editor,
 // focuses it and highlights it for a moment. Type, arrows and Enter are enough.
-// The index is made from the pages' bound editors, so it always holds what the pages show; a
-// page that makes its editors when first opened joins it then.
+// The index is made from the pages' bound editors, each named as the settings schema names the
+// field it edits, so it always holds what the pages show. It is made when first searched after
+// the pages were built; a page that makes its editors when first opened joins it then.
 class Settings_search_controller : public QObject
 {
     Q_OBJECT
 public:
-    // The field goes into `layout` just above `tabs`.
-    Settings_search_controller(QMainWindow *window, QVBoxLayout *layout, QTabWidget *tabs);
+    using Language = std::function<int()>;
+
+    // The field goes into `layout` just above `tabs`; the pages edit `record`'s settings in
+    // `language` (0 Russian, 1 English).
+    Settings_search_controller(QMainWindow *window, QVBoxLayout *layout, QTabWidget *tabs,
+                               Device_config &record, Language language);
 
     // The pages were built anew.
     void follow_pages();
@@ -34,7 +45,12 @@ public:
 
     QLineEdit *field() const { return search_field; }
     QTreeWidget *matches() const { return list; }
-    int indexed() const { return entries.size(); }
+    // How many editors the index holds (it is made now if it is not yet).
+    int indexed()
+    {
+        index_pages();
+        return entries.size();
+    }
 
 signals:
     // The settings pages must be the ones shown.
@@ -52,8 +68,10 @@ private:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void show_texts();
+    void index_pages();
     void follow_tab(int tab);
-    void add(QWidget *bound, QWidget *editor, QWidget *page, int tab);
+    void index_tab(int tab);
+    void add(QWidget *bound, const uint8_t *value, QWidget *editor, int tab);
     QString value_of(const Entry &entry) const;
     QString page_title(int tab) const;
     void open_at(const Entry &entry);
@@ -63,6 +81,10 @@ private:
 
     QMainWindow *window;
     QTabWidget *tabs;
+    Device_config &record;
+    Language language;
+    QHash<const uint8_t *, Schema_field> fields; // the unit type's, by their first byte
+    bool indexed_pages = false;
     QLineEdit *search_field;
     QTreeWidget *list;
     QVector<Entry> entries;

@@ -5,6 +5,7 @@
 #include "nrfbeaconsstatewidget.h"
 #include "row_widgets_accessible.h"
 #include "state_catalogue.h"
+#include "state_display.h"
 #include "state_item.h"
 #include "unit_session.h"
 #include "usb_handler.h"
@@ -51,25 +52,6 @@ state_pages::Request output_switch(int output, bool on)
     return [output, on](Unit_session &session) { session.switch_output(output, on); };
 }
 
-struct Can_range {
-    uint16_t first;
-    uint16_t last;
-};
-
-Can_range can_range(int group)
-{
-    switch (group) {
-    case state_pages::can_numeric:
-        return {2101, 2134};
-    case state_pages::can_instruments:
-        return {2151, 2173};
-    case state_pages::can_security:
-        return {2201, 2220};
-    default:
-        return {2251, 2303};
-    }
-}
-
 } // namespace
 
 state_pages::state_pages(const Views &views_, const Page_set &page_set_, Unit_session *session_,
@@ -86,29 +68,8 @@ void state_pages::build_system_page()
 {
     QStandardItemModel *model = new_model();
     const Unit_capabilities &caps = record.caps();
-
     // Read from the connected unit like every other value: "---" while there is none.
-    model->appendRow(row(tr("Тип устройства:"), live_value(1, DISPLAY_NUMBER, TYPE_U8)));
-    model->appendRow(row(QStringLiteral("IMEI:"), text_value(5, 16)));
-    model->appendRow(
-        row(tr("Серийный номер устройства:"), live_value(6, DISPLAY_NUMBER, TYPE_U32)));
-    model->appendRow(row(tr("Версия прошивки:"), text_value(2, 50)));
-    model->appendRow(row(tr("Версия прошивки модема:"), text_value(3, 36)));
-    model->appendRow(row(tr("Версия прошивки GPS приемника:"), text_value(4, 50)));
-    model->appendRow(row(tr("ICCID SIM-карты:"), text_value(8, 20)));
-    model->appendRow(row(tr("Текущее время:"), live_value(10, DISPLAY_DATE_TIME, TYPE_U32),
-                         QStringLiteral("UTC")));
-    model->appendRow(row(tr("Время с последней перезагрузки:"),
-                         live_value(9, DISPLAY_NUMBER, TYPE_U32), tr("сек.")));
-
-    QStandardItem *records = section(model, tr("Количество записей в черных ящиках:"));
-    for (int n = 1; n <= caps.server_count; ++n)
-        records->appendRow(row(tr("Сервер ") + QString::number(n),
-                               live_value(uint16_t(12 + n), DISPLAY_NUMBER, TYPE_U32), tr("шт.")));
-    QStandardItem *links = section(model, tr("Состояние соединений:"));
-    for (int n = 1; n <= caps.server_count; ++n)
-        links->appendRow(row(tr("Сервер ") + QString::number(n),
-                             on_off(uint16_t(16 + n), tr("на связи"), tr("нет соединения"))));
+    add_lines(model, State_page::system);
 
     QStandardItem *unit = section(model, tr("Управление блоком:"));
     add_button_row(unit, tr("Рестарт блока"), command(Unit_command_kind::restart),
@@ -139,153 +100,21 @@ void state_pages::build_system_page()
 void state_pages::build_navigation_page()
 {
     QStandardItemModel *model = new_model();
-    const auto number = [this](uint16_t id, uint8_t type) {
-        return live_value(id, DISPLAY_NUMBER, type);
-    };
-    model->appendRow(row(tr("Широта:"), number(101, TYPE_FLOAT)));
-    model->appendRow(row(tr("Долгота:"), number(102, TYPE_FLOAT)));
-    model->appendRow(row(tr("Скорость:"), number(103, TYPE_FLOAT)));
-    model->appendRow(row(tr("Курс:"), number(104, TYPE_FLOAT), tr("град.")));
-    model->appendRow(row(tr("Высота:"), number(105, TYPE_FLOAT), tr("м.")));
-    model->appendRow(row(tr("HDOP:"), number(106, TYPE_FLOAT)));
-    model->appendRow(row(tr("PDOP:"), number(107, TYPE_FLOAT)));
-    model->appendRow(row(tr("VDOP:"), number(108, TYPE_FLOAT)));
-    model->appendRow(row(tr("Видимых спутников GPS:"), number(109, TYPE_U8), tr("шт.")));
-    model->appendRow(row(tr("Видимых спутников ГЛОНАСС:"), number(110, TYPE_U8), tr("шт.")));
-    model->appendRow(row(tr("Используемых спутников:"), number(112, TYPE_U8), tr("шт.")));
-
-    Row odometer = row(tr("Одометр GPS:"), number(live_param::odometer, TYPE_FLOAT), tr("км."));
-    odometer.append(label(QString()));
-    pending_widgets.append(
-        {odometer.last(),
-         command_button(tr("Сбросить"), counter_reset(Unit_session::Counter::odometer),
-                        tr("Сбросить одометр GPS"))});
-    model->appendRow(odometer);
-    model->appendRow(row(tr("Датчик движения GPS:"), on_off(114, tr("движение"), tr("стоянка"))));
-    Row trips = row(tr("Счетчик поездок:"), number(live_param::trip_counter, TYPE_U32), tr("шт."));
-    trips.append(label(QString()));
-    pending_widgets.append(
-        {trips.last(), command_button(tr("Сбросить"), counter_reset(Unit_session::Counter::trip),
-                                      tr("Сбросить счетчик поездок"))});
-    model->appendRow(trips);
-    model->appendRow(row(tr("Датчик глушения GPS:"), on_off(116, tr("глушение"), tr("норма"))));
-
-    QStandardItem *geozones = section(model, tr("Геозоны:"));
-    for (int n = 1; n <= record.caps().geozone_count; ++n)
-        geozones->appendRow(row(tr("Геозона ") + QString::number(n),
-                                on_off(uint16_t(116 + n), tr("внутри"), tr("снаружи"))));
-
+    add_lines(model, State_page::navigation);
     show_model(views.navigation, model);
 }
 
 void state_pages::build_inputs_page()
 {
     QStandardItemModel *model = new_model();
-    const Unit_capabilities &caps = record.caps();
-    const auto number = [this](uint16_t id, uint8_t type) {
-        return live_value(id, DISPLAY_NUMBER, type);
-    };
-    const QString on = tr("вкл.");
-    const QString off = tr("выкл.");
-
-    add_counted_rows(model, caps.analog_input_count, tr("Аналоговый вход "), 1000,
-                     number(0, TYPE_FLOAT), tr("В"));
-    add_counted_rows(model, caps.digital_input_count, tr("Цифровой вход "), 1040,
-                     on_off(0, on, off));
-    add_output_rows(model, caps.digital_output_count, live_param::digital_output_base,
-                    builtin_first_output, builtin_switchable);
-    add_counted_rows(model, caps.pulse_input_count, tr("Импульсный вход "), 1080,
-                     number(0, TYPE_U32), tr("имп."));
-    add_counted_rows(model, caps.frequency_input_count, tr("Частотный вход "), 1100,
-                     number(0, TYPE_FLOAT), tr("Гц"));
-    add_counted_rows(model, caps.frequency_output_count, tr("Частотный выход "), 1120,
-                     number(0, TYPE_U16), tr("Гц"));
-
-    const auto add_section = [&](int count, const QString &title, const QString &base,
-                                 uint16_t first_param, const State_item_desc &prototype,
-                                 const QString &unit) {
-        if (count == 0)
-            return;
-        QStandardItem *parent = section(model, title);
-        for (int n = 1; n <= count; ++n) {
-            State_item_desc desc = prototype;
-            desc.value = record.live_storage(uint16_t(first_param + n));
-            parent->appendRow(row(numbered(base, n), desc, unit));
-        }
-    };
-    add_section(caps.fuel_sensor_count, tr("Датчики уровня топлива:"), tr("Датчик уровня топлива "),
-                1140, number(0, TYPE_FLOAT), tr("польз. код"));
-    add_section(caps.temp_sensor_count, tr("Датчики температуры 1-Wire:"),
-                tr("Датчик температуры "), 1180, number(0, TYPE_FLOAT), tr("град."));
-    add_section(caps.tamper_count, tr("Датчики вскрытия корпуса:"), tr("Датчик вскрытия "), 1200,
-                on_off(0, tr("вскрытие"), tr("норма")), QString());
-
-    model->appendRow(row(tr("Зажигание:"), on_off(1241, on, off)));
-    if (caps.has_accelerometer) {
-        model->appendRow(
-            row(tr("Ось акселерометра Х:"), number(1243, TYPE_FLOAT), QStringLiteral("g")));
-        model->appendRow(
-            row(tr("Ось акселерометра Y:"), number(1244, TYPE_FLOAT), QStringLiteral("g")));
-        model->appendRow(
-            row(tr("Ось акселерометра Z:"), number(1245, TYPE_FLOAT), QStringLiteral("g")));
-        model->appendRow(
-            row(tr("Датчик движения акселерометра:"), on_off(1249, tr("движение"), tr("стоянка"))));
-    }
-    model->appendRow(
-        row(tr("Датчик температуры внутренний:"), number(1250, TYPE_FLOAT), tr("град.")));
-    if (caps.has_alarm_button)
-        model->appendRow(row(tr("Тревожная кнопка:"), on_off(1251, tr("тревога"), tr("норма"))));
-    model->appendRow(row(tr("Напряжение бортовой сети:"), number(1252, TYPE_FLOAT), tr("В")));
-    if (caps.has_battery_voltage)
-        model->appendRow(
-            row(tr("Напряжение встроенного аккумулятора:"), number(1253, TYPE_FLOAT), tr("В")));
-    if (caps.has_authorization) {
-        model->appendRow(
-            row(tr("Датчик авторизации:"), on_off(1256, tr("пройдена"), tr("не пройдена"))));
-        model->appendRow(row(tr("Текущий авторизованный ключ:"), text_value(1257, 17)));
-    }
-    if (caps.has_engine_hours) {
-        Row hours = row(tr("Моточасы:"), number(live_param::engine_hours, TYPE_FLOAT), tr("ч"));
-        hours.append(label(QString()));
-        pending_widgets.append(
-            {hours.last(),
-             command_button(tr("Сбросить"), counter_reset(Unit_session::Counter::motohours),
-                            tr("Сбросить моточасы"))});
-        model->appendRow(hours);
-    }
-
+    add_lines(model, State_page::inputs);
     show_model(views.inputs, model);
 }
 
 void state_pages::build_network_page()
 {
     QStandardItemModel *model = new_model();
-    model->appendRow(row(QStringLiteral("MCC:"), live_value(2001, DISPLAY_NUMBER, TYPE_U16)));
-    model->appendRow(row(QStringLiteral("MNC:"), live_value(2002, DISPLAY_NUMBER, TYPE_U16)));
-    model->appendRow(row(QStringLiteral("LAC:"), live_value(2003, DISPLAY_NUMBER, TYPE_U32)));
-    model->appendRow(row(QStringLiteral("CELLID:"), live_value(2004, DISPLAY_NUMBER, TYPE_U32)));
-    model->appendRow(row(tr("Уровень сигнала:"), live_value(2005, DISPLAY_NUMBER, TYPE_U8)));
-
-    const int servers = std::min<int>(record.caps().server_count, int(traffic_counters.size()));
-    for (int n = 1; n <= servers; ++n) {
-        QStandardItem *traffic = section(model, tr("Трафик сервер %1:").arg(n));
-        traffic->appendRow(
-            row(tr("Отправлено:"),
-                live_value(uint16_t(live_param::traffic_sent_base + n), DISPLAY_NUMBER, TYPE_U32),
-                tr("кБ")));
-        traffic->appendRow(row(
-            tr("Принято:"),
-            live_value(uint16_t(live_param::traffic_received_base + n), DISPLAY_NUMBER, TYPE_U32),
-            tr("кБ")));
-        QAbstractButton *reset =
-            command_button(tr("Сбросить"), counter_reset(traffic_counters[size_t(n - 1)]),
-                           tr("Сбросить трафик сервера %1").arg(n));
-        reset->setAutoFillBackground(true);
-        const Row cells{label(QString()), label(QString()), label(QString())};
-        traffic->appendRow(cells);
-        pending_widgets.append({cells.first(), reset});
-    }
-
+    add_lines(model, State_page::network);
     show_model(views.network, model);
 }
 
@@ -343,18 +172,7 @@ QTreeView *state_pages::build_extension_page()
     views.tabs->addTab(view, tr("Блок расширения"));
 
     QStandardItemModel *model = new_model();
-    const Unit_capabilities &caps = record.caps();
-    const auto number = [this](uint8_t type) { return live_value(0, DISPLAY_NUMBER, type); };
-    add_counted_rows(model, caps.ext_input_count, tr("Аналоговый вход "), 1260, number(TYPE_FLOAT),
-                     tr("В"));
-    add_counted_rows(model, caps.ext_input_count, tr("Цифровой вход "), 1320,
-                     on_off(0, tr("вкл."), tr("выкл.")));
-    add_counted_rows(model, caps.ext_input_count, tr("Импульсный вход "), 1300, number(TYPE_U32),
-                     tr("имп."));
-    add_counted_rows(model, caps.ext_input_count, tr("Частотный вход "), 1280, number(TYPE_FLOAT),
-                     tr("Гц"));
-    add_output_rows(model, caps.ext_output_count, live_param::ext_output_base, ext_first_output,
-                    ext_switchable);
+    add_lines(model, State_page::extension);
     show_model(view, model);
     return view;
 }
@@ -376,35 +194,95 @@ NRFBeaconsStateWidget *state_pages::build_radio_tag_state_page()
 
 // ---- rows
 
-void state_pages::add_counted_rows(QStandardItemModel *model, int count, const QString &base,
-                                   uint16_t first_param, const State_item_desc &prototype,
-                                   const QString &unit)
+void state_pages::add_lines(QStandardItemModel *model, State_page page)
 {
-    for (int n = 1; n <= count; ++n) {
-        State_item_desc desc = prototype;
-        desc.value = record.live_storage(uint16_t(first_param + n));
-        model->appendRow(row(numbered(base, n), desc, unit));
+    QStandardItem *parent = nullptr;
+    QString parent_title;
+    for (const State_line &line : state_display::lines(record.caps(), page)) {
+        if (!line.row->section) {
+            parent = nullptr;
+        } else if (const QString title = line.section(); !parent || title != parent_title) {
+            parent = section(model, title);
+            parent_title = title;
+        }
+        if (line.param_id == 0) // a section the unit has nothing of
+            continue;
+        Row cells = row(line.name(), line_value(line), line.unit());
+        add_commands(line, cells);
+        if (parent)
+            parent->appendRow(cells);
+        else
+            model->appendRow(cells);
+        if (parent && line.param_id > live_param::traffic_received_base &&
+            line.param_id <= live_param::traffic_received_base + int(traffic_counters.size()))
+            add_traffic_reset(parent, line.param_id - live_param::traffic_received_base);
     }
 }
 
-void state_pages::add_output_rows(QStandardItemModel *model, int count, uint16_t first_param,
-                                  int first_output, int switchable)
+// The commands a row carries: a counter's reset beside it, an output's switches in its last cell.
+void state_pages::add_commands(const State_line &line, Row &cells)
 {
-    for (int n = 1; n <= count; ++n) {
-        Row cells = row(numbered(tr("Цифровой выход "), n),
-                        on_off(uint16_t(first_param + n), tr("вкл."), tr("выкл.")));
+    const auto reset = [&](Unit_session::Counter counter, const QString &what) {
+        cells.append(label(QString()));
+        pending_widgets.append(
+            {cells.last(), command_button(tr("Сбросить"), counter_reset(counter), what)});
+    };
+    const auto switches = [&](int first_output, int switchable, uint16_t base) {
+        const int n = line.param_id - base;
         const int output = first_output + n - 1;
         const bool offered = n <= switchable;
         pending_widgets.append(
             {cells.last(), output_buttons(offered ? output_switch(output, true) : Request(),
                                           offered ? output_switch(output, false) : Request())});
-        model->appendRow(cells);
+    };
+    switch (line.row->param_id) {
+    case live_param::odometer:
+        reset(Unit_session::Counter::odometer, tr("Сбросить одометр GPS"));
+        break;
+    case live_param::trip_counter:
+        reset(Unit_session::Counter::trip, tr("Сбросить счетчик поездок"));
+        break;
+    case live_param::engine_hours:
+        reset(Unit_session::Counter::motohours, tr("Сбросить моточасы"));
+        break;
+    case live_param::digital_output_base:
+        switches(builtin_first_output, builtin_switchable, live_param::digital_output_base);
+        break;
+    case live_param::ext_output_base:
+        switches(ext_first_output, ext_switchable, live_param::ext_output_base);
+        break;
+    default:
+        break;
     }
+}
+
+// Below a server's traffic: the button that resets both its counters.
+void state_pages::add_traffic_reset(QStandardItem *traffic, int server)
+{
+    QAbstractButton *reset =
+        command_button(tr("Сбросить"), counter_reset(traffic_counters[size_t(server - 1)]),
+                       tr("Сбросить трафик сервера %1").arg(server));
+    reset->setAutoFillBackground(true);
+    const Row cells{label(QString()), label(QString()), label(QString())};
+    traffic->appendRow(cells);
+    pending_widgets.append({cells.first(), reset});
+}
+
+State_item_desc state_pages::line_value(const State_line &line) const
+{
+    State_item_desc desc = live_value(line.param_id, line.row->display, line.type());
+    if (line.row->display == DISPLAY_TEXT)
+        desc.size = line.size();
+    if (line.row->display == DISPLAY_ON_OFF) {
+        desc.on_text = line.on_text();
+        desc.off_text = line.off_text();
+    }
+    return desc;
 }
 
 void state_pages::add_can_rows(QStandardItemModel *model, int group)
 {
-    const Can_range range = can_range(group);
+    const state_display::Id_range range = state_display::can_group(group);
     QTextCodec *cp1251 = cp1251_codec();
     for (uint16_t id = range.first; id <= range.last; ++id) {
         const Param_lookup param = find_param(id, language, record);
@@ -438,21 +316,6 @@ State_item_desc state_pages::live_value(uint16_t param_id, uint8_t display_kind,
     return desc;
 }
 
-State_item_desc state_pages::on_off(uint16_t param_id, const QString &on, const QString &off) const
-{
-    State_item_desc desc = live_value(param_id, DISPLAY_ON_OFF, TYPE_U8);
-    desc.on_text = on;
-    desc.off_text = off;
-    return desc;
-}
-
-State_item_desc state_pages::text_value(uint16_t param_id, uint16_t size) const
-{
-    State_item_desc desc = live_value(param_id, DISPLAY_TEXT, TYPE_TEXT);
-    desc.size = size;
-    return desc;
-}
-
 QStandardItem *state_pages::label(const QString &text)
 {
     auto *item = new State_item(text);
@@ -477,11 +340,6 @@ state_pages::Row state_pages::row(const QString &name, const State_item_desc &de
                                   const QString &unit) const
 {
     return {label(name), value(desc), label(unit)};
-}
-
-QString state_pages::numbered(const QString &base, int n)
-{
-    return base + QString::number(n) + QStringLiteral(":  ");
 }
 
 QStandardItem *state_pages::section(QStandardItemModel *model, const QString &title)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state_display.h"
 #include "state_item_desc.h"
 
 #include <QCoreApplication>
@@ -79,12 +80,10 @@ private:
     void place_widgets(QTreeView *view);
 
     State_item_desc live_value(uint16_t param_id, uint8_t display_kind, uint8_t type) const;
-    State_item_desc on_off(uint16_t param_id, const QString &on, const QString &off) const;
-    State_item_desc text_value(uint16_t param_id, uint16_t size) const;
+    State_item_desc line_value(const State_line &line) const;
     static QStandardItem *label(const QString &text);
     QStandardItem *value(State_item_desc desc) const;
     Row row(const QString &name, const State_item_desc &desc, const QString &unit = {}) const;
-    static QString numbered(const QString &base, int n);
     static QStandardItem *section(QStandardItemModel *model, const QString &title);
 
     // `irreversible`: what the request does, asked about first; empty for harmless requests.
@@ -93,15 +92,12 @@ private:
     QWidget *output_buttons(const Request &switch_on, const Request &switch_off);
     void add_button_row(QStandardItem *parent, const QString &text, const Request &request,
                         const QString &irreversible = QString());
-    void add_counted_rows(QStandardItemModel *model, int count, const QString &base,
-                          uint16_t first_param, const State_item_desc &prototype,
-                          const QString &unit = {});
+    // The page's rows as the state display lists them for the unit type, with their commands.
+    void add_lines(QStandardItemModel *model, State_page page);
+    void add_commands(const State_line &line, Row &cells);
+    void add_traffic_reset(QStandardItem *traffic, int server);
 
     void add_can_rows(QStandardItemModel *model, int group);
-    // Outputs `first_output`.. of the session's numbering; those past `switchable` are shown
-    // without buttons.
-    void add_output_rows(QStandardItemModel *model, int count, uint16_t first_param,
-                         int first_output, int switchable);
 
     Views views;
     Page_set page_set;

@@ -1,9 +1,10 @@
 #include "connection_page.h"
 
 #include "device_config.h"
-#include "line_edit_widget.h"
+#include "schema_editors.h"
 #include "serversettingswidget.h"
 #include "settings_page_tools.h"
+#include "translated_text.h"
 #include "translationsettingswidget.h"
 
 #include <QCoreApplication>
@@ -30,33 +31,21 @@ QStandardItem *section_item(const QString &text)
     return item;
 }
 
-QWidget *sim_panel(const Settings_page_context &ctx, uint16_t sim)
+// A SIM card's access point, user name and password under its title.
+QWidget *sim_panel(const Settings_page_context &ctx, const Section_fields &sim)
 {
-    Device_config &record = *ctx.record;
-    uint8_t *const access = field(record, 3002, sim);
     auto *panel = new QWidget(ctx.container);
-    const QString title =
-        translated(QT_TRANSLATE_NOOP("connection_page", "Настройки SIM-карты %1")).arg(sim + 1);
+    const QString title = settings_schema::section_title(sim.section, sim.number,
+                                                         text_language::as_installed(ctx.language));
     panel->setAccessibleName(title);
     auto *layout = new QVBoxLayout(panel);
     layout->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(title), panel));
-    const struct {
-        QString label;
-        int offset;
-        int size;
-    } editors[] = {
-        {QStringLiteral("APN:"), 0, 29},
-        {translated(QT_TRANSLATE_NOOP("connection_page", "Имя пользователя:")), 30, 15},
-        {translated(QT_TRANSLATE_NOOP("connection_page", "Пароль:")), 46, 15},
-    };
-    for (const auto &editor : editors) {
-        auto *widget = new line_edit_widget(
-            {editor.label, access + editor.offset, editor.size, {}, {}, {}, LINE_TEXT}, record, panel);
-        // Two SIM cards show the same captions: screen readers hear which card each is of.
-        if (record.caps().sim_count > 1)
-            widget->set_accessible_caption(
-                QStringLiteral("%1: %2").arg(title, QString(editor.label).chopped(1)));
-        layout->addWidget(refreshed(ctx, widget));
+    for (const Schema_field &field : sim.fields) {
+        if (!field.row->has_editor)
+            continue;
+        QWidget *editor = schema_editors::make(field, *ctx.record, ctx.language, panel);
+        schema_editors::refresh_on(ctx.views, editor);
+        layout->addWidget(editor);
     }
     return panel;
 }
@@ -74,15 +63,16 @@ void build_connection_pages(const Settings_page_context &ctx, QTreeView *view, Q
     model->appendRow(servers);
     model->appendRow(network);
 
-    for (uint8_t server = 0; server < record.caps().server_count; ++server) {
-        auto *widget = refreshed(ctx, new ServerSettingsWidget(server, record, ctx.container));
-        widget->address_editor()->follow_rule(3001, 0, ctx.language);
-        servers->appendRow(section_item({}));
-        view->setIndexWidget(servers->child(server)->index(), widget);
-    }
-    for (uint8_t sim = 0; sim < record.caps().sim_count; ++sim) {
-        network->appendRow(section_item({}));
-        view->setIndexWidget(network->child(sim)->index(), sim_panel(ctx, sim));
+    for (const Section_fields &element :
+         by_section(settings_schema::fields(record.caps(), Settings_page::connection))) {
+        QStandardItem *parent = element.section == Settings_section::server ? servers : network;
+        QWidget *panel =
+            element.section == Settings_section::server
+                ? refreshed(ctx, new ServerSettingsWidget(uint8_t(element.number - 1), record,
+                                                          ctx.container, ctx.language))
+                : sim_panel(ctx, element);
+        parent->appendRow(section_item({}));
+        view->setIndexWidget(parent->child(parent->rowCount() - 1)->index(), panel);
     }
 
     auto *table = new TranslationSettingsWidget(ctx.language, record, ctx.container);

@@ -1,9 +1,8 @@
 #include "nrfbeaconssettingswidget.h"
 
-#include "combo_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
-#include "value_type.h"
+#include "schema_editors.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -11,8 +10,6 @@
 namespace
 {
 
-constexpr uint16_t reader_interface_setting = 5034;
-constexpr uint16_t tag_setting = 5035;
 constexpr int identifier_editor_width = 160; // eight hexadecimal digits, all editors aligned
 
 } // namespace
@@ -26,17 +23,21 @@ NRFBeaconsSettingsWidget::NRFBeaconsSettingsWidget(Device_config &record_, QWidg
     : QWidget(parent), record(record_)
 {
     auto *layout = new QVBoxLayout(this);
-    const Setting_ref reader = record.find_setting(reader_interface_setting, 0);
-    auto *reader_interface =
-        new combo_widget({tr("Интерфейс подключения считывателя радиометок"),
-                          reader.storage,
-                          TYPE_U8,
-                          QString(),
-                          {tr("Выключен"), QStringLiteral("RS-232"), QStringLiteral("RS-485")}},
-                         record, this);
-    connect(this, &NRFBeaconsSettingsWidget::update_set_views, reader_interface,
-            &combo_widget::Get_data);
-    layout->addWidget(reader_interface);
+    for (const Schema_field &field : fields())
+        if (field.number == 0) // the reader's interface; the tags come when shown
+            layout->addWidget(bound_editor(field));
+}
+
+QVector<Schema_field> NRFBeaconsSettingsWidget::fields() const
+{
+    return settings_schema::fields(record.caps(), Settings_page::radio_tags);
+}
+
+QWidget *NRFBeaconsSettingsWidget::bound_editor(const Schema_field &field)
+{
+    QWidget *editor = schema_editors::make(field, record, 0, this);
+    schema_editors::refresh_on(this, editor);
+    return editor;
 }
 
 void NRFBeaconsSettingsWidget::showEvent(QShowEvent *event)
@@ -50,17 +51,12 @@ void NRFBeaconsSettingsWidget::add_tag_editors()
     if (tag_editors_added)
         return;
     tag_editors_added = true;
-    auto *tags = static_cast<QVBoxLayout *>(layout());
-    for (int i = 0; i < record.caps().radio_tag_count; ++i) {
-        const Setting_ref tag = record.find_setting(tag_setting, uint16_t(i));
-        auto *editor =
-            new line_edit_widget({tr("Радиометка %1").arg(i + 1), tag.storage, int32_t(tag.size),
-                                  QString(), QStringLiteral(">HHHHHHHH"), QString(), LINE_HEX32},
-                                 record, this);
-        editor->editor()->setFixedWidth(identifier_editor_width);
-        connect(this, &NRFBeaconsSettingsWidget::update_set_views, editor,
-                &line_edit_widget::Get_data);
-        tags->addWidget(editor);
+    for (const Schema_field &field : fields()) {
+        if (field.number == 0)
+            continue;
+        auto *tag = qobject_cast<line_edit_widget *>(bound_editor(field));
+        tag->editor()->setFixedWidth(identifier_editor_width);
+        layout()->addWidget(tag);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings_schema.h"
+
+#include <QVector>
 #include <QWidget>
 
 class Device_config;
@@ -27,6 +30,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QVector<Schema_field> fields() const;
+    QWidget *bound_editor(const Schema_field &field);
     void add_tag_editors();
 
     Device_config &record;

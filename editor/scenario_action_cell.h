@@ -33,11 +33,6 @@ public slots:
 private:
     void keeping_action_bytes(const std::function<void()> &show);
     void add_widgets();
-    void add_output_switch(const QString &switch_label, int switch_byte, int output_count,
-                           int time_byte);
-    void add_sms();
-    void add_switch(const QString &label, int byte, const QString &tooltip);
-    QString accessible(const QString &caption) const;
     uint8_t *byte_at(int offset) const;
 
     const int32_t scenario_index;

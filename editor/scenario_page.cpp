@@ -4,6 +4,7 @@
 #include "row_widgets_accessible.h"
 #include "scenario_action_cell.h"
 #include "scenario_widget.h"
+#include "settings_schema.h"
 #include "settings_views.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,7 @@ public:
         model = new QStandardItemModel(ctx.holder);
         view->setModel(model);
         add_title_row();
-        for (int n = 0; n < ctx.record->caps().scenario_count; ++n)
+        for (int n = 0; n < scenario_count(); ++n)
             model->appendRow(empty_cells());
         if (view->isVisible())
             make_rows();
@@ -97,7 +98,7 @@ private:
         rows_made = true;
         QStandardItemModel *sensor_list =
             scenario_widget::new_sensor_list(*ctx.record, ctx.language, ctx.holder);
-        for (int n = 0; n < ctx.record->caps().scenario_count; ++n)
+        for (int n = 0; n < scenario_count(); ++n)
             place_cells(n + 1, {caption(QStringLiteral("<b>%1</b>").arg(n + 1)),
                                 condition_cell(n, sensor_list), action_cell(n)});
         fit_columns();
@@ -125,6 +126,16 @@ private:
     }
 
     QLabel *caption(const QString &text) const { return new QLabel(text, ctx.container); }
+
+    // A row per scenario the unit type has: one per condition the schema gives it.
+    int scenario_count() const
+    {
+        int conditions = 0;
+        for (const Schema_field &field :
+             settings_schema::fields(ctx.record->caps(), Settings_page::scenarios))
+            conditions += field.row->section == Settings_section::scenario_condition;
+        return conditions;
+    }
 
     static QList<QStandardItem *> empty_cells()
     {

@@ -1,10 +1,7 @@
 #include "security_page.h"
 
-#include "check_edit_shapes.h"
-#include "check_edit_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
-#include "own_setting.h"
 #include "settings_tree.h"
 #include "settings_views.h"
 
@@ -20,78 +17,39 @@ struct Security_texts {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 };
 
-constexpr uint16_t pin_protection_setting = 3252;
-constexpr uint16_t phone_setting = 3253;
-
-constexpr int32_t pin_digits = 4;   // the fifth byte stays the terminating zero
-constexpr int32_t phone_bytes = 12; // the thirteenth byte stays the terminating zero
-constexpr int32_t identifier_bytes = 8;
-
-// The access PIN and whether commands over USB, Bluetooth and SMS need it, in one row.
-QWidget *pin_panel(const Settings_page_context &ctx, Settings_tree &tree)
+// Texts (the unit's PIN, phone numbers) take a width of their own, not the row's.
+QWidget *narrow(QWidget *editor)
 {
-    auto *panel = new QWidget(ctx.container);
-    auto *layout = new QVBoxLayout(panel);
-    check_edit_widget *protection = tree.check_edit(
-        check_box_only(Security_texts::tr("Защитить устройство пин-кодом при использовании USB, "
-                                          "Bluetooth, SMS-команд:"),
-                       tree.field(pin_protection_setting)),
-        panel);
-    line_edit_widget *pin = tree.line_edit(
-        {Security_texts::tr("Пин-код доступа к устройству:"), tree.field(own_setting::access_pin),
-         pin_digits, QString(), QStringLiteral("0000;-"), QString(), LINE_TEXT},
-        panel);
-    pin->editor()->setFixedWidth(Settings_tree::text_editor_width);
-    pin->follow_rule(own_setting::access_pin, 0, ctx.language);
-    layout->addWidget(protection);
-    layout->addWidget(pin);
-    return panel;
-}
-
-void add_phones(Settings_tree &tree, int count, int language)
-{
-    // A plus and digits, no more than the field holds: a longer mask would let a number be typed
-    // in full and then be stored cut short (the editor's mask takes over from its length check).
-    const QString phone_mask = QLatin1Char('+') + QString(phone_bytes - 1, QLatin1Char('9'));
-    QStandardItem *section = tree.add_section(Security_texts::tr("Авторизованные телефоны"));
-    for (int i = 0; i < count; ++i) {
-        line_edit_widget *phone =
-            tree.line_edit({Security_texts::tr("Номер телефона %1:").arg(i + 1),
-                            tree.field(phone_setting, uint16_t(i)), phone_bytes, QString(),
-                            phone_mask, QString(), LINE_TEXT});
-        phone->editor()->setFixedWidth(Settings_tree::text_editor_width);
-        phone->follow_rule(phone_setting, 0, language);
-        tree.add_widget_row(section, phone);
-    }
-}
-
-void add_keys(Settings_tree &tree, int count)
-{
-    QStandardItem *section = tree.add_section(Security_texts::tr("Авторизованные ключи"));
-    for (int i = 0; i < count; ++i)
-        tree.add_widget_row(
-            section, tree.identifier_row({Security_texts::tr("Ключ %1").arg(i + 1),
-                                          tree.field(own_setting::key_list, uint16_t(i)),
-                                          identifier_bytes, QString(),
-                                          QStringLiteral(">HHHHHHHHHHHHHHHH"), QString(), LINE_HEX},
-                                         true));
-    tree.add_widget_row(section, tree.request_button(Security_texts::tr("Добавить ключи"),
-                                                     &Settings_views::add_key_requested));
+    if (auto *line = qobject_cast<line_edit_widget *>(editor))
+        line->editor()->setFixedWidth(Settings_tree::text_editor_width);
+    return editor;
 }
 
 } // namespace
 
+// The unit's PIN with whether commands over USB, Bluetooth and SMS need it, in one panel; then
+// the authorised phones and the keys, "Добавить ключи" under them.
 void build_security_page(const Settings_page_context &ctx, QTreeView *view)
 {
     Settings_tree tree(ctx, view);
-    tree.add_widget_row(nullptr, pin_panel(ctx, tree));
-
-    const Unit_capabilities &caps = ctx.record->caps();
-    if (caps.has_authorization) {
-        if (caps.phone_count)
-            add_phones(tree, caps.phone_count, ctx.language);
-        if (caps.key_count)
-            add_keys(tree, caps.key_count);
+    QWidget *pin_panel = nullptr;
+    for (const Schema_field &field :
+         settings_schema::fields(ctx.record->caps(), Settings_page::security)) {
+        if (field.row->section == Settings_section::none) {
+            if (!pin_panel) {
+                pin_panel = new QWidget(ctx.container);
+                new QVBoxLayout(pin_panel);
+                tree.add_widget_row(nullptr, pin_panel);
+            }
+            pin_panel->layout()->addWidget(narrow(tree.editor(field, pin_panel)));
+            continue;
+        }
+        QWidget *row = field.kind() == Field_kind::hex ? tree.identifier_row(field)
+                                                       : narrow(tree.editor(field));
+        tree.add_widget_row(tree.section_for(field), row);
     }
+    if (QStandardItem *keys = tree.section_item(Settings_section::keys))
+        tree.add_widget_row(keys, tree.request_button(Security_texts::tr("Добавить ключи"),
+                                                      &Settings_views::add_key_requested));
     tree.show();
 }

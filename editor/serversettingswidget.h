@@ -1,7 +1,6 @@
 #pragma once
 
-#include "setting_descriptors.h"
-
+#include <QList>
 #include <QWidget>
 
 #include <cstdint>
@@ -10,17 +9,17 @@ class Device_config;
 class QCheckBox;
 class QHBoxLayout;
 class QVBoxLayout;
-class check_edit_widget;
-class combo_widget;
 class line_edit_widget;
 
-// The settings of one monitoring server: protocol, address, connection period, terminal
-// identifier and the server's PIN with its use-PIN switch.
+// The settings of one monitoring server, as the settings schema lists them: protocol, address,
+// connection period, terminal identifier, and the server's PIN with its use-PIN switch beside
+// it. `language` (0 Russian, 1 English) is that of the reasons a rule gives.
 class ServerSettingsWidget : public QWidget
 {
     Q_OBJECT
 public:
-    ServerSettingsWidget(uint8_t server, Device_config &record, QWidget *parent = nullptr);
+    ServerSettingsWidget(uint8_t server, Device_config &record, QWidget *parent = nullptr,
+                         int language = 0);
 
     uint8_t server() const { return server_index; }
     QCheckBox *use_pin_box() const { return use_pin; }
@@ -31,22 +30,15 @@ public slots:
     void Set_use_pin(int use);
 
 private:
-    uint8_t *use_pin_field() const;
     bool stored_use_pin() const;
     void show_use_pin(bool use);
 
     const uint8_t server_index;
     Device_config &record;
-    combo_descriptor protocol_desc;
-    line_edit_descriptor address_desc;
-    check_edit_descriptor period_desc;
-    check_edit_descriptor terminal_id_desc;
-    line_edit_descriptor pin_desc;
-    combo_widget *protocol = nullptr;
+    QList<QWidget *> editors; // the bound editors, in the schema's order
     line_edit_widget *address = nullptr;
-    check_edit_widget *period = nullptr;
-    check_edit_widget *terminal_id = nullptr;
-    line_edit_widget *pin = nullptr;
+    QWidget *pin = nullptr; // the editor the use-PIN switch enables
+    uint8_t *use_pin_field = nullptr;
     QCheckBox *use_pin = nullptr;
     QHBoxLayout *pin_row = nullptr;
     QVBoxLayout *layout = nullptr;

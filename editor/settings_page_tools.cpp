@@ -1,6 +1,5 @@
 #include "settings_page_tools.h"
 
-#include "device_config.h"
 #include "row_widgets_accessible.h"
 
 #include <QStandardItemModel>
@@ -16,12 +15,6 @@ QStyle *view_style()
     return style;
 }
 
-uint8_t *field(Device_config &record, uint16_t id, uint16_t subid, int offset)
-{
-    const Setting_ref ref = record.find_setting(id, subid);
-    return ref.size > offset ? ref.storage + offset : nullptr;
-}
-
 QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns)
 {
     row_widgets_accessible::expose(view); // the editors sit in its cells
@@ -32,6 +25,18 @@ QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view,
     // most of a tall one.
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     return model;
+}
+
+QVector<Section_fields> by_section(const QVector<Schema_field> &fields)
+{
+    QVector<Section_fields> sections;
+    for (const Schema_field &f : fields) {
+        if (sections.isEmpty() || sections.last().section != f.row->section ||
+            sections.last().number != f.number)
+            sections.append({f.row->section, f.number, {}});
+        sections.last().fields.append(f);
+    }
+    return sections;
 }
 
 } // namespace settings_page_tools

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings_page_context.h"
+#include "settings_schema.h"
 #include "settings_views.h"
 
 #include <QObject>
@@ -18,13 +19,18 @@ namespace settings_page_tools
 // One "fusion" style for every settings view, alive for the whole program.
 QStyle *view_style();
 
-// The byte `offset` of setting (id, subid) in the record; nullptr when the connected unit
-// type has no such setting.
-uint8_t *field(Device_config &record, uint16_t id, uint16_t subid, int offset = 0);
-
 // A new item model of `columns` columns owned by the page set, shown by `view`, which
 // scrolls by pixels.
 QStandardItemModel *new_model(const Settings_page_context &ctx, QTreeView *view, int columns);
+
+// The fields of one element of a section (server 2, fuel sensor 3), in the schema's order.
+struct Section_fields {
+    Settings_section section = Settings_section::none;
+    uint16_t number = 0;
+    QVector<Schema_field> fields;
+};
+// `fields` cut where their section or its element changes.
+QVector<Section_fields> by_section(const QVector<Schema_field> &fields);
 
 // Refreshes `widget` from the record whenever the settings pages are refreshed.
 template <typename Widget> Widget *refreshed(const Settings_page_context &ctx, Widget *widget)

@@ -1,12 +1,12 @@
 #include "settings_tree.h"
 
-#include "check_edit_widget.h"
-#include "combo_widget.h"
 #include "device_config.h"
 #include "line_edit_widget.h"
 #include "row_widgets_accessible.h"
+#include "schema_editors.h"
 #include "settings_page_tools.h"
 #include "settings_views.h"
+#include "translated_text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -96,48 +96,57 @@ void Settings_tree::add_widget_row(QStandardItem *parent, QWidget *widget)
     pending.append({cell, widget});
 }
 
-template <typename Widget> void Settings_tree::bind(Widget *widget)
+QWidget *Settings_tree::editor(const Schema_field &field, QWidget *parent)
 {
-    QObject::connect(ctx.views, &Settings_views::update_set_views, widget, &Widget::Get_data);
-}
-
-line_edit_widget *Settings_tree::line_edit(const line_edit_descriptor &descriptor, QWidget *parent)
-{
-    auto *widget = new line_edit_widget(descriptor, *ctx.record, parent ? parent : ctx.container);
-    bind(widget);
+    QWidget *widget =
+        schema_editors::make(field, *ctx.record, ctx.language, parent ? parent : ctx.container);
+    schema_editors::refresh_on(ctx.views, widget);
     return widget;
 }
 
-check_edit_widget *Settings_tree::check_edit(const check_edit_descriptor &descriptor,
-                                             QWidget *parent)
+QStandardItem *Settings_tree::section_item(Settings_section section, uint16_t number) const
 {
-    auto *widget = new check_edit_widget(descriptor, *ctx.record, parent ? parent : ctx.container);
-    bind(widget);
-    return widget;
+    return sections.value({int(section), number}, nullptr);
 }
 
-combo_widget *Settings_tree::combo(const combo_descriptor &descriptor, QWidget *parent)
+QStandardItem *Settings_tree::section_for(const Schema_field &field)
 {
-    auto *widget = new combo_widget(descriptor, *ctx.record, parent ? parent : ctx.container);
-    bind(widget);
-    return widget;
+    const Settings_section section = field.row->section;
+    if (section == Settings_section::none)
+        return nullptr;
+    const uint16_t number = settings_schema::numbered_section(section) ? field.number : 0;
+    if (QStandardItem *made = section_item(section, number))
+        return made;
+    QStandardItem *parent = nullptr;
+    if (const Settings_section outer = settings_schema::parent_section(section);
+        outer != Settings_section::none) {
+        parent = section_item(outer);
+        if (!parent)
+            sections.insert({int(outer), 0},
+                            parent = add_section(settings_schema::section_title(
+                                outer, 0, text_language::as_installed(ctx.language))));
+    }
+    QStandardItem *head = add_section(
+        settings_schema::section_title(section, number, text_language::as_installed(ctx.language)),
+        parent);
+    sections.insert({int(section), number}, head);
+    return head;
 }
 
-QWidget *Settings_tree::identifier_row(const line_edit_descriptor &descriptor, bool editable)
+QWidget *Settings_tree::identifier_row(const Schema_field &field)
 {
     auto *panel = new QWidget(ctx.container);
     auto *layout = new QHBoxLayout(panel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(40);
-    line_edit_widget *identifier = line_edit(descriptor, panel);
+    auto *identifier = qobject_cast<line_edit_widget *>(editor(field, panel));
     // Sixteen hexadecimal digits with room to spare, after a caption of any language.
     QLineEdit *digits = identifier->editor();
     const QFontMetrics metrics(digits->font());
     digits->setFixedWidth(metrics.horizontalAdvance(QString(18, QLatin1Char('D'))) + 16);
     identifier->setFixedWidth(identifier_caption_width + digits->width());
-    identifier->set_editable(editable);
     auto *remove = new QPushButton(tr("Удалить"), panel);
-    remove->setAccessibleName(accessible_caption(descriptor.label, remove->text()));
+    remove->setAccessibleName(accessible_caption(identifier->descriptor().label, remove->text()));
     QObject::connect(remove, &QPushButton::clicked, identifier, &line_edit_widget::Clear);
     layout->addWidget(identifier);
     layout->addWidget(remove);
@@ -152,13 +161,6 @@ QPushButton *Settings_tree::request_button(const QString &text, void (Settings_v
     button->setAutoFillBackground(true); // the row behind it must not show through
     QObject::connect(button, &QPushButton::clicked, ctx.views, request);
     return button;
-}
-
-uint8_t *Settings_tree::field(uint16_t id, uint16_t subid, int offset) const
-{
-    uint8_t *bytes = settings_page_tools::field(*ctx.record, id, subid, offset);
-    Q_ASSERT(bytes); // the pages ask only for what the unit type has
-    return bytes;
 }
 
 void Settings_tree::show()

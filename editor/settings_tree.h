@@ -1,9 +1,11 @@
 #pragma once
 
 #include "settings_page_context.h"
+#include "settings_schema.h"
 
 #include <QCoreApplication>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <cstdint>
@@ -14,12 +16,6 @@ class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 class QWidget;
-class check_edit_widget;
-class combo_widget;
-class line_edit_widget;
-struct check_edit_descriptor;
-struct combo_descriptor;
-struct line_edit_descriptor;
 
 // Builds one settings page in a tree view: titled sections (collapsed) whose child rows each
 // hold one bound widget. A click on a section's title opens or closes it; a page with sections
@@ -43,19 +39,18 @@ public:
     // A child row of `parent` (nullptr: a top-level row) holding `widget` in its first cell.
     void add_widget_row(QStandardItem *parent, QWidget *widget);
 
-    // Bound widgets, refreshed with every other setting widget of the page set.
-    line_edit_widget *line_edit(const line_edit_descriptor &descriptor, QWidget *parent = nullptr);
-    check_edit_widget *check_edit(const check_edit_descriptor &descriptor,
-                                  QWidget *parent = nullptr);
-    combo_widget *combo(const combo_descriptor &descriptor, QWidget *parent = nullptr);
+    // The bound editor of a schema field, refreshed like the others.
+    QWidget *editor(const Schema_field &field, QWidget *parent = nullptr);
+    // The section a field stands in: made with the field's first row, one per element where
+    // its title is numbered, inside its parent section where it has one.
+    QStandardItem *section_for(const Schema_field &field);
+    // The section made for `section` (element `number` of a numbered one); nullptr before.
+    QStandardItem *section_item(Settings_section section, uint16_t number = 0) const;
 
     // A 1-Wire identifier with its "Удалить" button, which zeroes it: keys and sensors.
-    QWidget *identifier_row(const line_edit_descriptor &descriptor, bool editable);
+    QWidget *identifier_row(const Schema_field &field);
     // A button row whose click emits a request of the page set's views.
     QPushButton *request_button(const QString &text, void (Settings_views::*request)());
-
-    // The field of a setting at a byte offset; nullptr when the unit does not have it.
-    uint8_t *field(uint16_t id, uint16_t subid = 0, int offset = 0) const;
 
     // Hands the model to the view, places the widgets and styles the view.
     void show();
@@ -67,7 +62,6 @@ public:
 private:
     using Cell_widget = std::pair<QStandardItem *, QWidget *>;
 
-    template <typename Widget> void bind(Widget *widget);
     void follow_focus();
     void add_expand_collapse_row();
     void open_sections_on_click();
@@ -78,4 +72,5 @@ private:
     QTreeView *view;
     QStandardItemModel *model;
     QList<Cell_widget> pending;
+    QMap<std::pair<int, int>, QStandardItem *> sections; // by schema section and element
 };

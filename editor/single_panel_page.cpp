@@ -2,6 +2,7 @@
 
 #include "check_edit_widget.h"
 #include "device_config.h"
+#include "schema_editors.h"
 #include "settings_page_tools.h"
 
 #include <QHeaderView>
@@ -20,15 +21,21 @@ single_panel_page::single_panel_page(const Settings_page_context &context, QTree
 {
 }
 
-void single_panel_page::add_row(const QString &label, uint16_t id, int offset, uint8_t value_type,
-                                int min, int max, const QString &tooltip, bool has_spin_box)
+void single_panel_page::build(const Settings_page_context &ctx, QTreeView *view, Settings_page page)
 {
-    uint8_t *value = field(*ctx.record, id, 0, offset);
-    if (!value)
+    single_panel_page panel_page(ctx, view);
+    for (const Schema_field &field : settings_schema::fields(ctx.record->caps(), page))
+        panel_page.add_row(field);
+    panel_page.finish();
+}
+
+void single_panel_page::add_row(const Schema_field &field)
+{
+    auto *row = qobject_cast<check_edit_widget *>(
+        schema_editors::make(field, *ctx.record, ctx.language, panel));
+    if (!row)
         return;
-    const check_edit_descriptor desc{label, value,   value_type, min,
-                                     max,   tooltip, true,       has_spin_box};
-    auto *row = refreshed(ctx, new check_edit_widget(desc, *ctx.record, panel));
+    schema_editors::refresh_on(ctx.views, row);
     rows.append(row);
     layout->addWidget(row, 0, Qt::AlignLeft); // as wide as its caption and value, no wider
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "setting_descriptors.h"
 #include "settings_page_context.h"
+#include "settings_schema.h"
 
 #include <QList>
 #include <QString>
-
-#include <cstdint>
 
 class QTreeView;
 class QVBoxLayout;
@@ -17,12 +15,13 @@ class QWidget;
 class single_panel_page
 {
 public:
+    // The page's fields that the record's unit type has, one row each, in the schema's order.
+    static void build(const Settings_page_context &ctx, QTreeView *view, Settings_page page);
+
     single_panel_page(const Settings_page_context &ctx, QTreeView *view);
 
-    // One row: a check_edit_widget bound to byte `offset` of setting (id, 0). A setting the
-    // unit type does not have gets no row.
-    void add_row(const QString &label, uint16_t id, int offset, uint8_t value_type, int min,
-                 int max, const QString &tooltip, bool has_spin_box);
+    // One row: the field's check_edit_widget.
+    void add_row(const Schema_field &field);
     // Shows the panel: column 0 700 pixels wide, column 1 and the header (which would only
     // show the column's number) hidden. The values stand in one column just right of the
     // longest caption, not at the far edge of the panel.

@@ -1,28 +1,51 @@
 #include "translationsettingswidget.h"
 
-#include "check_edit_widget.h"
-#include "cp1251_codec.h"
 #include "device_config.h"
-#include "own_setting.h"
+#include "schema_editors.h"
 #include "state_catalogue.h"
-#include "value_type.h"
+#include "translated_text.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QTextCodec>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
 
-bool without_threshold(uint16_t param_id)
+// The table's columns after the parameter's name: the first row the schema gives each name, in
+// their order (the two kinds of change threshold share one column).
+QVector<const Setting_row *> first_rows_of_columns()
 {
-    return param_id == 9 || param_id == 10 || (param_id >= 13 && param_id <= 16);
+    QVector<const Setting_row *> first_rows;
+    for (const Setting_row *row = settings_schema::rows_begin(); row != settings_schema::rows_end();
+         ++row)
+        if (row->page == Settings_page::transmission &&
+            std::none_of(first_rows.cbegin(), first_rows.cend(), [row](const Setting_row *seen) {
+                return std::strcmp(seen->name, row->name) == 0;
+            }))
+            first_rows.append(row);
+    return first_rows;
+}
+
+const QVector<const Setting_row *> &columns()
+{
+    static const QVector<const Setting_row *> first_rows = first_rows_of_columns();
+    return first_rows;
+}
+
+int column_of(const Schema_field &field)
+{
+    const QVector<const Setting_row *> &first_rows = columns();
+    for (int i = 0; i < first_rows.size(); ++i)
+        if (std::strcmp(first_rows[i]->name, field.row->name) == 0)
+            return i + 1;
+    return -1;
 }
 
 } // namespace
@@ -33,9 +56,11 @@ TranslationSettingsWidget::TranslationSettingsWidget(int ui_language, Device_con
 {
     auto *heading_row = new QWidget(this);
     headings = new QGridLayout(heading_row);
-    const QString titles[] = {tr("Наименование датчика"), tr("Передача с треком"),
-                              tr("Передача с периодом"), tr("Передача при изменении")};
-    for (int column = 0; column < 4; ++column)
+    QStringList titles{tr("Наименование датчика")};
+    for (const Setting_row *column : columns())
+        titles << translated_text(column->context, column->name,
+                                  text_language::as_installed(language));
+    for (int column = 0; column < titles.size(); ++column)
         headings->addWidget(
             new QLabel(QStringLiteral("<b>%1</b>").arg(titles[column]), heading_row), 0, column);
     // An empty column takes what the four leave, in the headings and in the rows alike.
@@ -67,16 +92,21 @@ void TranslationSettingsWidget::build_rows()
     if (built)
         return;
     built = true;
+    const QVector<Schema_field> fields =
+        settings_schema::fields(record.caps(), Settings_page::transmission);
     int row = 0;
+    int next = 0; // the fields come in catalogue order, a parameter's together
     for (int index = 1; index < catalogue_size; ++index) { // entry 0, the unit type, never
         const uint16_t param_id = catalogue_entry(index).id;
         if (param_id == 0)
             continue;
         add_group_caption(param_id, row);
-        // The navigation solution itself (101..105) always goes with the track.
-        if (!record.param_supported(param_id) || (param_id >= 101 && param_id <= 105))
-            continue;
-        add_parameter_row(index, row);
+        int end = next;
+        while (end < fields.size() && fields[end].param_id == param_id)
+            ++end;
+        if (end > next)
+            add_parameter_row(fields.mid(next, end - next), row);
+        next = end;
     }
     grid->setRowStretch(row, 1); // rows stay at the top of a tall window
     align_headings_with_rows();
@@ -91,7 +121,7 @@ void TranslationSettingsWidget::build_rows()
 void TranslationSettingsWidget::align_headings_with_rows()
 {
     // Both grids get each column as wide as its widest cell, heading or row.
-    for (int column = 0; column < 4; ++column) {
+    for (int column = 0; column <= columns().size(); ++column) {
         int width = 0;
         for (QGridLayout *part : {headings, grid})
             for (int row = 0; row < part->rowCount(); ++row)
@@ -123,46 +153,14 @@ void TranslationSettingsWidget::add_group_caption(uint16_t param_id, int &row)
                             0);
 }
 
-void TranslationSettingsWidget::add_parameter_row(int catalogue_index, int &row)
+void TranslationSettingsWidget::add_parameter_row(const QVector<Schema_field> &fields, int &row)
 {
-    const State_param_entry &entry = catalogue_entry(catalogue_index);
-    const Setting_ref setting = record.find_setting(own_setting::transmission, entry.id);
-    if (setting.size < 4)
-        return;
-    const QString name = language != 0 ? QString::fromLatin1(entry.name_en)
-                                       : cp1251_codec()->toUnicode(entry.name_ru.c_str());
-
-    const QString with_track = tr("Если галочка установлена, показания датчика будут "
-                                  "передаваться с каждой новой точкой трека");
-    const QString with_period = tr("Если галочка установлена, показания датчика будут "
-                                   "передаваться с фиксированным периодом, в секундах");
-    const QString on_change = tr("Если галочка установлена, показания датчика будут "
-                                 "передаваться при изменении более чем на указанную величину");
-    uint8_t *const value = setting.storage;
-    auto *track =
-        new check_edit_widget({{}, value, TYPE_U8, 0, 1, with_track, true, false}, record, rows);
-    auto *period = new check_edit_widget(
-        {{}, value + 1, TYPE_U16, 1, 65535, with_period, true, true}, record, rows);
-    track->set_accessible_caption(name + QStringLiteral(": ") + tr("Передача с треком"));
-    period->set_accessible_caption(name + QStringLiteral(": ") + tr("Передача с периодом"));
-    connect(this, &TranslationSettingsWidget::update_set_views, track,
-            &check_edit_widget::Get_data);
-    connect(this, &TranslationSettingsWidget::update_set_views, period,
-            &check_edit_widget::Get_data);
-    grid->addWidget(new QLabel(name, rows), row, 0);
-    grid->addWidget(track, row, 1);
-    grid->addWidget(period, row, 2);
-
-    // A text has no size to change by: its threshold is a switch. Some values have none.
-    if (!without_threshold(entry.id)) {
-        const bool is_text = entry.type == TYPE_TEXT;
-        auto *change = new check_edit_widget(
-            {{}, value + 3, TYPE_U8, is_text ? 0 : 1, is_text ? 1 : 255, on_change, true, !is_text},
-            record, rows);
-        change->set_accessible_caption(name + QStringLiteral(": ") + tr("Передача при изменении"));
-        connect(this, &TranslationSettingsWidget::update_set_views, change,
-                &check_edit_widget::Get_data);
-        grid->addWidget(change, row, 3);
+    const int wording = text_language::as_installed(language);
+    grid->addWidget(new QLabel(fields.first().section_title(wording), rows), row, 0);
+    for (const Schema_field &field : fields) {
+        QWidget *editor = schema_editors::make(field, record, language, rows);
+        schema_editors::refresh_on(this, editor);
+        grid->addWidget(editor, row, column_of(field));
     }
     ++row;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings_schema.h"
+
+#include <QVector>
 #include <QWidget>
 
 class Device_config;
@@ -32,7 +35,8 @@ protected:
 
 private:
     void add_group_caption(uint16_t param_id, int &row);
-    void add_parameter_row(int catalogue_index, int &row);
+    // A parameter's name and the editors of its fields, in their columns.
+    void add_parameter_row(const QVector<Schema_field> &fields, int &row);
     void align_headings_with_rows();
 
     const int language;

@@ -3,6 +3,7 @@
 #include "cp1251_codec.h"
 #include "little_endian.h"
 #include "own_setting.h"
+#include "settings_registry.h"
 
 #include <QTextCodec>
 
@@ -12,101 +13,7 @@
 namespace {
 
 using U = Unit_capabilities;
-
-// When a fixed row takes part in the enumeration.
-enum class Row_condition : uint8_t {
-    always,
-    alarm_button,
-    authorization,
-    engine_hours,
-    keys,
-    temp_sensors,
-    camera,
-    can,
-    no_dedicated_ignition,
-};
-
-struct Fixed_row {
-    uint16_t id;
-    uint16_t subid;
-    uint16_t size;
-    Row_condition condition;
-};
-
-constexpr Row_condition always = Row_condition::always;
-
-// The 74 fixed settings, in stream order.
-constexpr Fixed_row fixed_rows[] = {
-    {3001, 0, 35, always}, {3001, 1, 35, always}, {3001, 2, 35, always}, {3001, 3, 35, always},
-    {3005, 0, 4, always},  {3005, 1, 4, always},  {3005, 2, 4, always},  {3005, 3, 4, always},
-    {3006, 0, 1, always},  {3006, 1, 1, always},  {3006, 2, 1, always},  {3006, 3, 1, always},
-    {3007, 0, 5, always},  {3007, 1, 5, always},  {3007, 2, 5, always},  {3007, 3, 5, always},
-    {3101, 0, 5, always},
-    {3102, 0, 1, always},
-    {3103, 0, 1, always},
-    {3104, 0, 1, always},
-    {3105, 0, 1, always},
-    {3106, 0, 1, always},
-    {3107, 0, 1, always},
-    {3201, 0, 9, always},
-    {3251, 0, 5, always},
-    {3252, 0, 1, always},
-    {3357, 0, 1, Row_condition::no_dedicated_ignition},
-    {3359, 0, 2, always},
-    {3360, 0, 2, always},
-    {3361, 0, 1, Row_condition::alarm_button},
-    {3372, 0, 1, always},
-    {3363, 0, 2, Row_condition::authorization},
-    {3364, 0, 1, Row_condition::engine_hours},
-    {3369, 0, 1, Row_condition::keys},
-    {3365, 0, 4, Row_condition::camera},
-    {3366, 0, 1, Row_condition::camera},
-    {3368, 0, 1, Row_condition::temp_sensors},
-    {3370, 0, 3, Row_condition::can},
-    {3202, 0, 1, Row_condition::can},
-    {3362, 0, 1, Row_condition::can},
-    {5001, 0, 1, always}, {5002, 0, 1, always}, {5003, 0, 1, always}, {5004, 0, 1, always},
-    {5005, 0, 1, always}, {5006, 0, 1, always}, {5007, 0, 1, always}, {5008, 0, 1, always},
-    {5009, 0, 1, always}, {5010, 0, 1, always}, {5011, 0, 1, always}, {5012, 0, 1, always},
-    {5013, 0, 1, always}, {5014, 0, 1, always}, {5015, 0, 1, always},
-    {5016, 0, 1, always}, {5017, 0, 1, always}, {5018, 0, 1, always}, {5019, 0, 1, always},
-    {5020, 0, 1, always}, {5021, 0, 1, always}, {5022, 0, 1, always}, {5023, 0, 1, always},
-    {5024, 0, 1, always}, {5025, 0, 1, always}, {5026, 0, 1, always}, {5027, 0, 1, always},
-    {5028, 0, 1, always}, {5029, 0, 1, always}, {5030, 0, 1, always},
-    {5031, 0, 1, always},
-    {5034, 0, 1, always},
-    {5036, 0, 1, always},
-    {5037, 0, 1, always},
-};
-constexpr uint16_t fixed_row_count = sizeof(fixed_rows) / sizeof(fixed_rows[0]);
-static_assert(fixed_row_count == 74, "the registry has 74 fixed rows");
-
-// Counted settings, in enumeration order. 3004 has one element per catalogue entry.
-struct Counted_array {
-    uint16_t id;
-    uint16_t element_size;
-    uint16_t capacity;
-    uint8_t U::*count; // nullptr: the catalogue's size
-};
-
-constexpr Counted_array counted_arrays[] = {
-    {3002, 62, 2, &U::sim_count},
-    {3003, 8, 2, &U::sim_count},
-    {own_setting::transmission, 4, catalogue_size, nullptr},
-    {3367, 1, 4, &U::digital_input_count},
-    {3351, 1, 4, &U::pulse_input_count},
-    {3352, 1, 4, &U::frequency_input_count},
-    {3353, 1, 1, &U::frequency_output_count},
-    {3354, 3, 4, &U::fuel_sensor_count},
-    {own_setting::temp_sensor_list, 8, 10, &U::temp_sensor_count},
-    {3301, 12, 50, &U::geozone_count},
-    {3253, 13, 10, &U::phone_count},
-    {own_setting::key_list, 8, 10, &U::key_count},
-    {own_setting::scenario, 49, 25, &U::scenario_count},
-    {3371, 2, 4, &U::multi_input_count},
-    {5035, 4, 96, &U::radio_tag_count},
-};
-constexpr size_t counted_array_count = sizeof(counted_arrays) / sizeof(counted_arrays[0]);
+using namespace settings_registry;
 
 // Storage offsets: fixed rows first, then the arrays at full capacity.
 struct Storage_layout {
@@ -269,18 +176,7 @@ Indexed_setting Device_config::setting_by_index(uint16_t index)
 Indexed_setting Device_config::fixed_row_by_index(uint16_t row)
 {
     const Fixed_row &fixed = fixed_rows[row];
-    bool used = true;
-    switch (fixed.condition) {
-    case Row_condition::always: break;
-    case Row_condition::alarm_button: used = caps_.has_alarm_button; break;
-    case Row_condition::authorization: used = caps_.has_authorization; break;
-    case Row_condition::engine_hours: used = caps_.has_engine_hours; break;
-    case Row_condition::keys: used = caps_.key_count != 0; break;
-    case Row_condition::temp_sensors: used = caps_.temp_sensor_count != 0; break;
-    case Row_condition::camera: used = caps_.has_camera; break;
-    case Row_condition::can: used = caps_.has_can; break;
-    case Row_condition::no_dedicated_ignition: used = !caps_.dedicated_ignition_input; break;
-    }
+    const bool used = fixed.condition.holds(caps_);
     return {int16_t(used ? fixed.size : -1), fixed.id, fixed.subid,
             settings_ + layout.row_offset[row]};
 }
@@ -306,54 +202,7 @@ Indexed_setting Device_config::array_element_by_position(uint16_t position)
 
 bool Device_config::param_supported(uint16_t id) const
 {
-    const U &c = caps_;
-    if ((id == 1256 || id == 1257) && c.has_authorization)
-        return true;
-    if (c.has_accelerometer && (id == 1243 || id == 1244 || id == 1245 || id == 1249))
-        return true;
-    if (id == 1258 && c.has_engine_hours)
-        return true;
-    if (id == 1251 && c.has_alarm_button)
-        return true;
-    if (id == 1241)
-        return true;
-    if (id == 1253 && c.has_battery_voltage)
-        return true;
-
-    // Counted ranges: base + 1 .. base + 19, offered up to the unit's count.
-    const std::pair<uint16_t, uint8_t> counted_ranges[] = {
-        {1040, c.digital_input_count},    {digital_output_base, c.digital_output_count},
-        {1000, c.analog_input_count},     {1100, c.frequency_input_count},
-        {1120, c.frequency_output_count}, {1080, c.pulse_input_count},
-        {1140, c.fuel_sensor_count},      {1180, c.temp_sensor_count},
-        {1200, c.tamper_count},
-    };
-    for (const auto &[base, count] : counted_ranges)
-        if (id > base && id <= base + 19 && id - base <= count)
-            return true;
-    if (id >= 117 && id <= 216 && id - 116 <= c.geozone_count)
-        return true;
-
-    if ((id >= 2 && id <= 5) || (id >= 8 && id <= 11) || (id >= 13 && id <= 20))
-        return true;
-    if ((id >= 101 && id <= 110) || (id >= 112 && id <= 116) || (id >= 2001 && id <= 2005) ||
-        (id >= 2008 && id <= 2015) || id == 1250 || id == 1252)
-        return true;
-
-    if ((id >= 2101 && id <= 2134 && c.has_can_numeric) ||
-        (id >= 2151 && id <= 2173 && c.has_can_instruments) ||
-        (id >= 2201 && id <= 2220 && c.has_can_security) ||
-        (id >= 2251 && id <= 2303 && c.has_can_special))
-        return true;
-
-    for (uint16_t base : {1260, 1280, 1300, 1320})
-        if (id > base && id <= base + 19 && id - base <= c.ext_input_count)
-            return true;
-    if (id > ext_output_base && id <= ext_output_base + 19 &&
-        id - ext_output_base <= c.ext_output_count)
-        return true;
-
-    return (id >= 1650 && id <= 1657) || (id >= 1670 && id <= 1672);
+    return caps_.offers_parameter(id);
 }
 
 QByteArray Device_config::build_settings_stream()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings_catalogue.h"
+#include "settings_schema.h"
 
 #include <QString>
 #include <QVector>
@@ -8,24 +8,14 @@
 #include <cstdint>
 
 // The settings fields whose values are secrets: PINs, a SIM card's APN user name and password,
-// the authorised phone numbers and the 1-Wire key ids. Whatever leaves the program for someone
-// else (a support bundle) shows them masked. The list holds for every unit type: a field lies at
-// the same place in its setting wherever a type has it.
+// the authorised phone numbers and the 1-Wire key ids, as the settings schema marks them.
+// Whatever leaves the program for someone else (a support bundle) shows them masked. The list
+// holds for every unit type: a field lies at the same place in its setting wherever a type has it.
 namespace secret_settings
 {
 
-enum class Mask : uint8_t {
-    whole,         // nothing of the value is shown
-    last_two_kept, // every character but the last two is replaced (phone numbers, key ids)
-};
-
-struct Field {
-    uint16_t id;
-    uint16_t offset; // first byte inside the setting, for every subid
-    uint16_t size;
-    Mask mask;
-    Field_kind kind; // text, or a hexadecimal id
-};
+using Mask = Secret_mask;
+using Field = Secret_field;
 
 // Every secret field, by id and offset.
 const QVector<Field> &fields();

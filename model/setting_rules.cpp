@@ -3,6 +3,7 @@
 #include "cp1251_codec.h"
 #include "device_config.h"
 #include "little_endian.h"
+#include "settings_schema.h"
 
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -15,27 +16,12 @@ namespace setting_rules
 namespace
 {
 
-enum class Rule : uint8_t { latitude, longitude, server_address, pin, phone };
+using settings_schema::Ruled_field;
 
-struct Ruled_field {
-    uint16_t id;
-    uint16_t offset;
-    uint16_t size;
-    Rule rule;
-};
-
-// The fields the rules cover: every subid of these settings.
-constexpr Ruled_field ruled_fields[] = {
-    {3001, 0, 31, Rule::server_address}, // server N: address
-    {3251, 0, 4, Rule::pin},             // the unit's access PIN
-    {3253, 0, 12, Rule::phone},          // authorised phone N
-    {3301, 0, 4, Rule::latitude},        // geozone N: centre
-    {3301, 4, 4, Rule::longitude},
-};
-
+// The fields the rules cover: every subid of their settings, as the schema says.
 const Ruled_field *ruled_field(uint16_t id, uint16_t offset)
 {
-    for (const Ruled_field &f : ruled_fields)
+    for (const Ruled_field &f : settings_schema::ruled_fields())
         if (f.id == id && f.offset == offset)
             return &f;
     return nullptr;
@@ -43,7 +29,7 @@ const Ruled_field *ruled_field(uint16_t id, uint16_t offset)
 
 bool is_ruled_setting(uint16_t id)
 {
-    for (const Ruled_field &f : ruled_fields)
+    for (const Ruled_field &f : settings_schema::ruled_fields())
         if (f.id == id)
             return true;
     return false;
@@ -127,27 +113,29 @@ Problem check_server_address(const QString &address)
     return Problem::none;
 }
 
-Problem check_rule(Rule rule, const QByteArray &bytes)
+Problem check_rule(Value_rule rule, const QByteArray &bytes)
 {
     static const QRegularExpression four_digits(QStringLiteral("^[0-9]{4}$"));
     static const QRegularExpression phone(QStringLiteral("^\\+?[0-9]*$"));
     switch (rule) {
-    case Rule::latitude: {
+    case Value_rule::none:
+        break;
+    case Value_rule::latitude: {
         const float value = little_endian::read_float(bytes, 0);
         return std::isfinite(value) && std::fabs(value) <= 90 ? Problem::none
                                                               : Problem::latitude_range;
     }
-    case Rule::longitude: {
+    case Value_rule::longitude: {
         const float value = little_endian::read_float(bytes, 0);
         return std::isfinite(value) && std::fabs(value) <= 180 ? Problem::none
                                                                : Problem::longitude_range;
     }
-    case Rule::server_address:
+    case Value_rule::server_address:
         return check_server_address(stored_text(bytes));
-    case Rule::pin:
+    case Value_rule::pin:
         return whole_match(four_digits, QString::fromLatin1(bytes)) ? Problem::none
                                                                     : Problem::pin_digits;
-    case Rule::phone: // an empty number, or the editor's bare "+", means no number
+    case Value_rule::phone: // an empty number, or the editor's bare "+", means no number
         return whole_match(phone, stored_text(bytes)) ? Problem::none : Problem::phone_number;
     }
     return Problem::none;
@@ -171,7 +159,7 @@ Problem check_field(uint16_t id, uint16_t offset, const QByteArray &bytes)
 QVector<Field_problem> check_setting(uint16_t id, const QByteArray &value)
 {
     QVector<Field_problem> problems;
-    for (const Ruled_field &f : ruled_fields) {
+    for (const Ruled_field &f : settings_schema::ruled_fields()) {
         if (f.id != id || value.size() < f.offset + f.size)
             continue;
         const Problem problem = check_rule(f.rule, value.mid(f.offset, f.size));

@@ -11,7 +11,8 @@ class Device_config;
 // Values a unit accepts and then can only misbehave on: a geozone off the globe, a server
 // address it cannot dial, a PIN that locks every tool out, a phone number it cannot call.
 // The window's editors, the settings text form and the command line all ask here, so that no
-// front end lets through what another refuses.
+// front end lets through what another refuses. Which fields a rule covers is the settings
+// schema's to say (model/settings_schema.cpp); what each rule asks is said here.
 namespace setting_rules
 {
 

@@ -1,6 +1,8 @@
 #include "settings_catalogue.h"
 
-#include <QFile>
+#include "settings_schema.h"
+#include "unit_capabilities.h"
+#include "value_type.h"
 
 #include <algorithm>
 #include <iterator>
@@ -32,8 +34,8 @@ enum Column {
 };
 
 const char header_line[] =
-    "# Fields of the settings pages per unit type, harvested from the pages themselves.\n"
-    "# Do not edit: cmake --build <build folder> --target update_settings_catalogue\n";
+    "# Fields of the settings pages per unit type, as the settings schema lays them out.\n"
+    "# Made from model/settings_schema.cpp; edit that instead.\n";
 
 const QVector<Catalogue_field> no_fields;
 
@@ -113,6 +115,37 @@ auto position(const Catalogue_field &f)
     return std::make_tuple(f.id, f.subid, f.offset);
 }
 
+// A schema field as the text form reads and writes it: the bytes its editor writes, how it
+// shows them, and its page, caption and list entries in both languages.
+Catalogue_field catalogue_field(const Schema_field &f)
+{
+    const Setting_row &row = *f.row;
+    Catalogue_field c;
+    c.id = f.id;
+    c.subid = f.subid;
+    c.offset = row.offset;
+    c.size = row.size;
+    c.kind = row.kind;
+    if (f.integer() || row.kind == Field_kind::list || row.kind == Field_kind::use_switch) {
+        c.value_type = row.value_type;
+        c.size = uint16_t(integer_value_width(row.value_type));
+    }
+    if (f.integer()) {
+        c.min = row.min;
+        c.max = f.max;
+    }
+    if (row.kind == Field_kind::text && row.pattern)
+        c.validator = QString::fromLatin1(row.pattern);
+    if (row.kind == Field_kind::hex || row.kind == Field_kind::hex32)
+        c.upper_case = row.input_mask && row.input_mask[0] == '>';
+    for (int language = 0; language < 2; ++language) {
+        c.page[language] = settings_schema::page_title(row.page, language);
+        c.caption[language] = f.caption(language);
+        c.items[language] = f.items(language);
+    }
+    return c;
+}
+
 } // namespace
 
 bool Catalogue_field::operator==(const Catalogue_field &o) const
@@ -120,19 +153,29 @@ bool Catalogue_field::operator==(const Catalogue_field &o) const
     return field_columns(*this) == field_columns(o);
 }
 
+Settings_catalogue Settings_catalogue::of_schema(uint8_t unit_type, const Unit_capabilities &caps)
+{
+    Settings_catalogue catalogue;
+    for (const Schema_field &f : settings_schema::fields(caps))
+        catalogue.add(unit_type, catalogue_field(f));
+    return catalogue;
+}
+
 QByteArray Settings_catalogue::embedded_data()
 {
-    Q_INIT_RESOURCE(settings_catalogue);
-    QFile file(QStringLiteral(":/settings_catalogue.tsv"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return embedded().serialize();
 }
 
 const Settings_catalogue &Settings_catalogue::embedded()
 {
     static const Settings_catalogue catalogue = [] {
-        Settings_catalogue c;
-        c.parse(embedded_data());
-        return c;
+        Settings_catalogue all;
+        for (const uint8_t type : Unit_capabilities::known_types()) {
+            Unit_capabilities caps;
+            Unit_capabilities::for_unit_type(type, caps);
+            all.fields_by_type[type] = of_schema(type, caps).fields(type);
+        }
+        return all;
     }();
     return catalogue;
 }

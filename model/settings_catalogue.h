@@ -1,5 +1,7 @@
 #pragma once
 
+#include "field_kind.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -8,19 +10,7 @@
 
 #include <cstdint>
 
-// How the settings editor shows one field of a setting.
-enum class Field_kind : uint8_t {
-    text,       // Windows-1251 text, zero-padded
-    decimal,    // 32-bit float
-    hex,        // bytes shown most significant first
-    hex32,      // unsigned 32-bit integer in hexadecimal
-    check,      // on/off switch: 0 or 1
-    spin,       // integer in min..max
-    check_spin, // integer in min..max that can be switched off (0)
-    list,       // index of an entry of `items`
-    scenario,   // the two conditions of a scenario (bytes 0..14 of its element)
-    use_switch, // on/off switch stored as 2 and 1; a 0 shows as off and stays 0 until switched
-};
+struct Unit_capabilities;
 
 // One field that a widget of the settings pages edits: where it lies in its setting, how the
 // editor shows it, and the page and caption it stands under, in Russian (0) and English (1).
@@ -43,20 +33,23 @@ struct Catalogue_field {
     bool operator!=(const Catalogue_field &other) const { return !(*this == other); }
 };
 
-// Every field the settings pages edit, per unit type. It is harvested from the pages
-// themselves (the command line has no widgets) and kept as a data file in the program.
+// Every field the settings pages edit, per unit type and in both languages: the settings
+// schema laid out for each unit type, as the text form, the review and the command line look
+// fields up (the command line has no widgets).
 class Settings_catalogue
 {
 public:
-    // The catalogue built into the program.
+    // The catalogue of the settings schema, for every unit type the program knows.
     static const Settings_catalogue &embedded();
-    // The data file built into the program, as it stands.
+    // The same in its data-file form.
     static QByteArray embedded_data();
+    // The catalogue of one unit type (with capabilities `caps`) from the settings schema.
+    static Settings_catalogue of_schema(uint8_t unit_type, const Unit_capabilities &caps);
 
     // Reads the data file; false with a reason when it is damaged.
     bool parse(const QByteArray &data, QString *error = nullptr);
     // The data file: fields the unit types share are written once, sorted, so that a change
-    // of the pages shows as a small difference of the file.
+    // of the schema shows as a small difference of the file.
     QByteArray serialize() const;
 
     void add(uint8_t unit_type, const Catalogue_field &field);

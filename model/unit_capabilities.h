@@ -2,7 +2,9 @@
 
 #include "unit_command_kind.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // What a unit type has: counts of inputs, sensors, keys and so on, and flags for optional
 // groups. One byte each; all zero until the first unit of a known type has been seen.
@@ -46,7 +48,19 @@ struct Unit_capabilities {
 
     // The profile of a known unit type code (36..42, 45); false for any other code.
     static bool for_unit_type(uint8_t unit_type, Unit_capabilities &out);
+    // The known unit type codes, ascending.
+    static std::vector<uint8_t> known_types();
 
     // Whether the unit has what the command acts on (a camera, a CAN bus).
     bool has_hardware_for(Unit_command_kind command) const;
+    // Whether the unit type offers live parameter `param_id`: in its transmission settings
+    // (3004) and the scenarios' parameter lists.
+    bool offers_parameter(uint16_t param_id) const;
+
+    // Every capability field by the name the units' documents give it.
+    struct Named_field {
+        const char *name;
+        uint8_t Unit_capabilities::*field;
+    };
+    static const Named_field *named_fields(size_t &count);
 };
