@@ -86,6 +86,13 @@ test_wrapper=()
 run_tests() {
     local name=$1 dir=$2 start; shift 2
     start=$(now)
+    # ctest starts the tests that took longest last time first; a new build folder takes the
+    # normal build's times, which rank the tests alike.
+    local costs=Testing/Temporary/CTestCostData.txt
+    if [ ! -f "$dir/$costs" ] && [ -f "build/normal/$costs" ]; then
+        mkdir -p "$(dirname "$dir/$costs")"
+        cp "build/normal/$costs" "$dir/$costs"
+    fi
     (cd "$dir" && "${test_wrapper[@]}" ctest -j"$test_jobs" --output-on-failure \
         --no-tests=error "$@")
     record "$name tests" "$start"
