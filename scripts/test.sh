@@ -13,9 +13,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc)}
 # Three tests per core keep a small machine busy without starving any; a large one is held
-# back by memory (an address-sanitized window test takes about half a gigabyte).
+# back by memory: a gigabyte per test leaves room for the build beside them (an address-
+# sanitized window test takes up to half of one).
 memory_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
-test_jobs=${TEST_JOBS:-$((3 * jobs < 2 * memory_gb ? 3 * jobs : 2 * memory_gb))}
+test_jobs=${TEST_JOBS:-$((3 * jobs < memory_gb ? 3 * jobs : memory_gb))}
 [ "$test_jobs" -ge 2 ] || test_jobs=2
 fuzz_seconds=${FUZZ_SECONDS:-15}
 overlap=${OVERLAP:-1}
