@@ -4,25 +4,24 @@
 # integration tests, and a short run of every fuzz target. Prints each phase's wall time at the
 # end.
 #
-# The tests mostly wait on their stand-ins, so while one build's tests run, the next build
-# compiles beside them at the lowest processor priority (OVERLAP=0 builds and tests one after
-# the other). JOBS sets the build jobs (default: every core), TEST_JOBS the tests run at once,
-# FUZZ_SECONDS each fuzz target's run.
+# The tests mostly wait on their stand-ins, so the next builds compile beside them at a lower
+# processor priority (OVERLAP=0 builds and tests one after the other). JOBS sets the build jobs
+# (default: every core), TEST_JOBS the tests run at once, FUZZ_SECONDS each fuzz target's run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc)}
 # Three tests per core keep a small machine busy without starving any; a large one is held
-# back by memory: a gigabyte per test leaves room for the build beside them (an address-
-# sanitized window test takes up to half of one).
+# back by memory: a gigabyte per test, less one per build job, leaves room for the builds
+# beside them (an address-sanitized window test takes up to half a gigabyte).
 memory_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
-test_jobs=${TEST_JOBS:-$((3 * jobs < memory_gb ? 3 * jobs : memory_gb))}
+test_jobs=${TEST_JOBS:-$((3 * jobs < memory_gb - jobs ? 3 * jobs : memory_gb - jobs))}
 [ "$test_jobs" -ge 2 ] || test_jobs=2
 fuzz_seconds=${FUZZ_SECONDS:-15}
 overlap=${OVERLAP:-1}
 times=$(mktemp)
 # The phases' times are printed however the command ends: a failing run shows them too.
-trap 'status=$?; stop_background_build; print_times; rm -f "$times"; exit $status' EXIT
+trap 'status=$?; stop_background_builds; print_times; rm -f "$times"; exit $status' EXIT
 
 bash scripts/install-deps.sh
 
@@ -54,32 +53,45 @@ build() {
     record "$name build" "$start"
 }
 
-# Builds in the background at the lowest priority, in a process group of its own, its output
-# kept in <dir>/build.log; finish_build waits for it and shows the log when it failed.
+# Builds in the background, each in a process group of its own with its output in
+# <dir>/build.log. At most two at once, below the tests: the one needed next at nice 10, the
+# one after it at nice 19, so that the next build takes the time the tests leave and the one
+# after it the time both leave (a build's last, lone links included). finish_build waits for
+# one and shows its log when it failed; the next in line then moves up to nice 10.
 set -m
-background_pid=""
-stop_background_build() {
-    [ -z "$background_pid" ] || kill -- -"$background_pid" 2>/dev/null || true
+declare -A background=() # build dir -> process group
+declare -A deferred=()   # build dir -> its build's arguments, with OVERLAP=0
+stop_background_builds() {
+    local dir
+    for dir in "${!background[@]}"; do
+        kill -- -"${background[$dir]}" 2>/dev/null || true
+    done
 }
-start_build() {
+start_build() {   # <name> <build dir> [targets...]
     local dir=$2
     if [ "$overlap" = 0 ]; then
-        build "$@"
+        deferred[$dir]=$(printf '%q ' "$@")
         return
     fi
     (renice -n 19 -p "$BASHPID" >/dev/null && build "$@") >"$dir/build.log" 2>&1 &
-    background_pid=$!
+    background[$dir]=$!
 }
-finish_build() {
-    local dir=$1
-    [ -n "$background_pid" ] || return 0
-    if ! wait "$background_pid"; then
-        background_pid=""
+move_up() {   # <build dir>
+    [ -z "${background[$1]:-}" ] || renice -n 10 -g "${background[$1]}" >/dev/null || true
+}
+finish_build() {   # <build dir>
+    local dir=$1 pid=${background[$1]:-}
+    if [ -n "${deferred[$dir]:-}" ]; then
+        eval "build ${deferred[$dir]}"
+        return
+    fi
+    [ -n "$pid" ] || return 0
+    unset "background[$dir]"
+    if ! wait "$pid"; then
         tail -n 60 "$dir/build.log"
         echo "The build in $dir failed (whole output: $dir/build.log)." >&2
         exit 1
     fi
-    background_pid=""
 }
 
 # <name> <build dir> [ctest args...]; runs through ${test_wrapper[@]} when it is set.
@@ -175,9 +187,14 @@ configure build/tsan "${sanitizer_flags[@]}" -DCONFIGURATOR_SANITIZE=thread
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCONFIGURATOR_FUZZ=ON
 record "configure (all four)" "$configure_start"
 
+# Only what the link and integration tests run is built for the thread sanitizer.
+mapfile -t tsan_targets < <(test_targets build/tsan "link|integration")
+
 echo "== normal build (with a throwaway PostgreSQL server)"
-build normal build/normal
 start_build asan build/asan
+build normal build/normal
+move_up build/asan
+start_build tsan build/tsan "${tsan_targets[@]}"
 # The normal build's tests run beside a throwaway PostgreSQL cluster (pg_virtualenv sets PGHOST
 # and the rest for them), and the record store's PostgreSQL cases must run, not skip. The
 # cluster lives in a temporary folder (-t) even for root: one left by a run that was killed, or
@@ -188,14 +205,13 @@ test_wrapper=()
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 finish_build build/asan
-# Only what the link and integration tests run is built for the thread sanitizer.
-mapfile -t tsan_targets < <(test_targets build/tsan "link|integration")
-start_build tsan build/tsan "${tsan_targets[@]}"
+move_up build/tsan
+start_build fuzz build/fuzz fuzz_targets
 run_tests asan build/asan
 
 echo "== ThreadSanitizer run of the link and integration tests"
 finish_build build/tsan
-start_build fuzz build/fuzz fuzz_targets
+move_up build/fuzz
 run_tests tsan build/tsan -L "link|integration"
 
 echo "== fuzz targets (${fuzz_seconds} s each)"
