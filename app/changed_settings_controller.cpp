@@ -37,12 +37,13 @@ int line_field_size(const line_edit_descriptor &d)
     return d.kind == LINE_DECIMAL || d.kind == LINE_HEX32 ? 4 : d.size;
 }
 
-// The caption a bound widget shows for its editor; nullptr when it has none.
+// The caption a bound widget shows for its editor; nullptr when it has none. An empty one (a
+// cell of a table, named by its row and column) is none: a mark there would push the editor.
 QLabel *caption_of(QWidget *bound, QWidget *editor)
 {
     for (QLabel *label : bound->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
         if (label->buddy() == editor)
-            return label;
+            return label->text().isEmpty() ? nullptr : label;
     return nullptr;
 }
 
@@ -268,7 +269,7 @@ void Changed_settings_controller::show_counts()
         if (tabs->tabText(tab) != title + title_counts[tab])
             tabs->setTabText(tab, title + title_counts[tab]);
     }
-    total_label->setText(tr("Изменено настроек: %1").arg(changed_total));
+    total_label->setText(tr("Изменено настроек: %n", nullptr, changed_total));
     total_label->setVisible(changed_total > 0);
     emit count_changed(changed_total);
 }

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -93,9 +94,13 @@ void Connection_controller::connect_reports()
     connect(&unit_session->worker(), &usb_handler::device_disconnected, this,
             &Connection_controller::unit_disconnected_report, Qt::QueuedConnection);
     connect(unit_session.get(), &Unit_session::unit_list, this,
-            &Connection_controller::relay_units_received);
+            &Connection_controller::take_unit_list);
     connect(unit_session.get(), &Unit_session::finished, this,
             &Connection_controller::remember_way);
+    connect(unit_session.get(), &Unit_session::finished, this, [this](const Outcome &outcome) {
+        if (outcome.kind == Request_kind::unit_list && !outcome.ok())
+            list_asked = false; // no list comes of it
+    });
     connect(unit_session.get(), &Unit_session::finished, this,
             &Connection_controller::request_finished);
 }
@@ -150,7 +155,15 @@ void Connection_controller::remember_way(const Outcome &outcome)
 void Connection_controller::fetch_relay_units(const TServerAddress &server)
 {
     relay_server = server;
+    list_asked = true;
     unit_session->fetch_unit_list(server);
+}
+
+void Connection_controller::hold_connect_button(bool held)
+{
+    ui.ConnectToDevice->setEnabled(!held);
+    ui.ConnectToDevice->setToolTip(
+        held ? tr("Идет обновление ПО: дождитесь устройства или отмените ожидание") : QString());
 }
 
 QString Connection_controller::window_title() const
@@ -328,10 +341,16 @@ QString Connection_controller::ask_pin()
     return *pin;
 }
 
+// Only a list the user asked for is offered: a firmware update fetches its own to see its unit
+// return, and one may still arrive after its wait was cancelled.
+void Connection_controller::take_unit_list(const QList<TDeviceToConfigInfo> &units)
+{
+    if (std::exchange(list_asked, false))
+        relay_units_received(units);
+}
+
 void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> units)
 {
-    if (unit_away_expected)
-        return; // looked at by the firmware update, for its unit's return
     if (units.isEmpty()) {
         dialogs().information(window, tr("Устройства не найдены"),
                               tr("В данный момент к серверу не подключено ни одно устройство"));
@@ -349,8 +368,8 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
                            device.name_text,
                            int(qstrnlen(device.name_text, sizeof device.name_text))));
 
-    const std::optional<QString> chosen = dialogs().choose_device(
-        entries, last_way.preselected_entry(relay_server.address, relay_server.port, entries));
+    const std::optional<QString> chosen =
+        dialogs().choose_device(entries, last_way.preselected_entry(entries));
     if (!chosen) {
         emit Stop_device_connection();
         return;
@@ -365,8 +384,6 @@ void Connection_controller::relay_units_received(QList<TDeviceToConfigInfo> unit
         Unit_session::Target::listed_relay_unit(relay_server, units.at(position));
     Last_connection way;
     way.via = Last_connection::Via::relay;
-    way.relay_address = relay_server.address;
-    way.relay_port = relay_server.port;
     way.unit_id = target.unit_id;
     open_target(target, way);
 }

@@ -84,6 +84,7 @@ public:
     // The session's question when the unit refused the PIN or none was set: the PIN to try,
     // or empty to give up.
     QString ask_pin();
+    // The unit list the user asked for: offered to choose from.
     void relay_units_received(QList<TDeviceToConfigInfo> units);
 
     // Where the unit of the last connection asked for was reached (the firmware round trip
@@ -93,9 +94,12 @@ public:
     const Last_connection &last_connection() const { return last_way; }
     connection_window *dialog() const { return connection_dialog; }
 
-    // While a firmware update has the unit restart: its leaving is no lost link to report, and
-    // the relay lists fetched to see it return are not offered to the user.
+    // While a firmware update has the unit restart: its leaving is no lost link to report.
     void expect_unit_away(bool away) { unit_away_expected = away; }
+    bool expects_unit_away() const { return unit_away_expected; }
+    // While a firmware update waits for its unit the session is its: no other connection is
+    // offered meanwhile.
+    void hold_connect_button(bool held);
 
     // The title names the unit: its relay list text, or over USB its type and IMEI once read.
     void refresh_window_title();
@@ -132,6 +136,7 @@ private:
     void set_unit_buttons_visible(bool visible);
     void open_target(const Unit_session::Target &target, const Last_connection &way);
     void remember_way(const Outcome &outcome);
+    void take_unit_list(const QList<TDeviceToConfigInfo> &units);
 
     QMainWindow *window;
     Ui::MainWindow &ui;
@@ -145,6 +150,7 @@ private:
     connection_window *connection_dialog = nullptr;
     QString server_device_name;
     TServerAddress relay_server{}; // whose unit list was asked for last
+    bool list_asked = false;       // by the user, through the connection dialog
     // The PIN last handed to the worker: a PIN request after a valid one means it was refused.
     QString pin_handed_over;
     Unit_session::Target current_target;

@@ -3,6 +3,7 @@
 #include "server_address_file.h"
 #include "ui_connection_window.h"
 
+#include <QKeyEvent>
 #include <QShowEvent>
 
 const QString connection_window::settings_file = QStringLiteral("settings.cfg");
@@ -33,12 +34,16 @@ void connection_window::offer(const Last_connection &last)
     const bool relay = last.via == Last_connection::Via::relay;
     (relay ? ui->radioButton_tcp_connect : ui->radioButton_usb_connect)->setChecked(true);
     relay ? on_radioButton_tcp_connect_clicked() : on_radioButton_usb_connect_clicked();
-    if (!relay)
+}
+
+// Enter connects, wherever the focus is in the window: on the connect button as on the address.
+void connection_window::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ui->commandLinkButton_connect->click();
         return;
-    saved_address = last.relay_address;
-    saved_port = last.relay_port;
-    ui->lineEdit_address->setText(saved_address);
-    ui->spinBox_port->setValue(saved_port);
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void connection_window::showEvent(QShowEvent *event)

@@ -35,8 +35,8 @@ signals:
     void start_connection(TDeviceToConnect _dev);
 
 public:
-    // Opens next on `last`: USB, or the relay server it went through; the connect button has
-    // the focus, so one click (or Space) connects the same way again.
+    // Opens next on the way `last` went: USB, or the relay server of "settings.cfg"; the
+    // connect button has the focus, so one click (or Enter, or Space) connects that way again.
     void offer(const Last_connection &last);
 
 public slots:
@@ -49,6 +49,7 @@ private slots:
     void on_commandLinkButton_connect_clicked();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

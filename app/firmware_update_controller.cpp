@@ -2,6 +2,7 @@
 
 #include "connection_controller.h"
 #include "device_config.h"
+#include "firmware_wait_panel.h"
 #include "program_settings.h"
 #include "settings_catalogue.h"
 #include "settings_diff.h"
@@ -14,6 +15,8 @@
 
 #include <QDir>
 #include <QMainWindow>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <utility>
 
@@ -33,6 +36,13 @@ Firmware_update_controller::Firmware_update_controller(
       language(std::move(language_of))
 {
     qRegisterMetaType<Firmware_update_controller::Ending>();
+    panel = new Firmware_wait_panel(window->statusBar());
+    window->statusBar()->insertPermanentWidget(0, panel);
+    connect(panel, &Firmware_wait_panel::cancel_wanted, this,
+            &Firmware_update_controller::cancel_wait);
+    wait_clock = new QTimer(this);
+    wait_clock->setInterval(1000);
+    connect(wait_clock, &QTimer::timeout, this, &Firmware_update_controller::show_wait);
     connect(connection, &Connection_controller::request_finished, this,
             &Firmware_update_controller::take_outcome);
     connect(connection, &Connection_controller::Start_firmware_update, this,
@@ -109,31 +119,70 @@ void Firmware_update_controller::start_round_trip()
     trip->start(firmware);
 }
 
-void Firmware_update_controller::show_stage(Firmware_round_trip::Stage stage)
+void Firmware_update_controller::show_stage(Firmware_round_trip::Stage now)
 {
-    switch (stage) {
-    case Firmware_round_trip::Stage::uploading:
+    stage = now;
+    if (stage == Firmware_round_trip::Stage::uploading) {
         status_line->started(tr("Обновление ПО: загрузка прошивки"));
         return;
-    case Firmware_round_trip::Stage::waiting_for_return:
-        status_line->started(tr("Обновление ПО: ожидание возвращения устройства (до %1 с)")
-                                 .arg(round_trip_bounds.return_ms / 1000));
-        return;
-    case Firmware_round_trip::Stage::reconnecting:
-        status_line->started(tr("Обновление ПО: повторное соединение с устройством"));
-        return;
-    case Firmware_round_trip::Stage::reading_version:
-        status_line->started(tr("Обновление ПО: чтение версии ПО"));
-        return;
     }
+    // The upload's outcome stays on the status line; the wait has a place of its own.
+    show_wait();
+    wait_clock->start();
+    connection->hold_connect_button(true);
 }
 
-QString Firmware_update_controller::versions_text() const
+void Firmware_update_controller::show_wait()
+{
+    if (!trip)
+        return;
+    QString what;
+    switch (stage) {
+    case Firmware_round_trip::Stage::uploading:
+        return;
+    case Firmware_round_trip::Stage::waiting_for_return:
+        what = tr("ожидание возвращения устройства");
+        break;
+    case Firmware_round_trip::Stage::reconnecting:
+        what = tr("повторное соединение с устройством");
+        break;
+    case Firmware_round_trip::Stage::reading_version:
+        what = tr("чтение версии ПО");
+        break;
+    }
+    panel->show_wait(what, trip->waited_ms(), trip->bounds().return_ms);
+}
+
+void Firmware_update_controller::stop_wait()
+{
+    wait_clock->stop();
+    panel->hide();
+    connection->hold_connect_button(false);
+}
+
+void Firmware_update_controller::cancel_wait()
+{
+    if (trip && step == Step::round_trip)
+        trip->cancel();
+}
+
+QString Firmware_update_controller::firmware_text() const
 {
     const QString unknown = tr("неизвестно");
-    return tr("было «%1», стало «%2»")
-        .arg(version_before.isEmpty() ? unknown : version_before,
-             version_after.isEmpty() ? unknown : version_after);
+    const QString before = version_before.isEmpty() ? unknown : version_before;
+    const QString after = version_after.isEmpty() ? unknown : version_after;
+    switch (round_trip_ending) {
+    case Firmware_round_trip::Ending::updated:
+        return tr("ПО обновлено: было «%1», стало «%2»").arg(before, after);
+    case Firmware_round_trip::Ending::same_version:
+        return tr("Новое ПО не подтверждено: устройство вернулось с прежней версией ПО (было "
+                  "«%1», стало «%2»)")
+            .arg(before, after);
+    default:
+        return tr("Новое ПО не подтверждено: версия ПО после обновления не считана (было «%1», "
+                  "стало «%2»)")
+            .arg(before, after);
+    }
 }
 
 QString Firmware_update_controller::copy_text() const
@@ -143,44 +192,74 @@ QString Firmware_update_controller::copy_text() const
                                      .arg(copy_kept_at.toString(QStringLiteral("HH:mm:ss")));
 }
 
+QString Firmware_update_controller::restore_text() const
+{
+    if (copy_path.isEmpty())
+        return QString();
+    return QLatin1Char(' ') +
+           tr("Чтобы вернуть настройки: «Соединиться», затем «История», запись «%1», «Сравнить "
+              "с устройством».")
+               .arg(Settings_history::event_text(Event::before_firmware));
+}
+
 void Firmware_update_controller::take_round_trip(const Firmware_round_trip::Result &result)
 {
+    using Trip = Firmware_round_trip::Ending;
+    stop_wait();
     connection->expect_unit_away(false);
     if (trip)
         trip->deleteLater();
     version_before = result.version_before;
     version_after = result.version_after;
-    const QString kept_where = copy_text();
-    if (!result.came_back) {
-        const bool uploaded = result.outcome.result == Outcome_result::unit_not_back;
-        end(uploaded ? Ending::not_back : Ending::failed,
-            (uploaded ? tr("Устройство не вернулось после обновления ПО за %1 с.")
-                            .arg(round_trip_bounds.return_ms / 1000)
-                      : tr("Обновление ПО не завершено: %1").arg(describe(result.outcome))) +
-                QLatin1Char(' ') + kept_where);
+    round_trip_ending = result.ending;
+    const QString kept_where = QLatin1Char(' ') + copy_text();
+    switch (result.ending) {
+    case Trip::updated:
+    case Trip::same_version:
+    case Trip::version_unread:
+        break;
+    case Trip::not_back:
+        end(Ending::not_back, tr("Устройство не вернулось после обновления ПО за %1 с.")
+                                      .arg(round_trip_bounds.return_ms / 1000) +
+                                  kept_where + restore_text());
+        return;
+    case Trip::not_reconnected:
+        end(Ending::not_back,
+            tr("Устройство вернулось после обновления ПО, но соединение с ним не установлено: %1.")
+                    .arg(describe(result.outcome)) +
+                kept_where + restore_text());
+        return;
+    case Trip::cancelled:
+        end(Ending::cancelled,
+            tr("Ожидание устройства после обновления ПО отменено.") + kept_where + restore_text());
+        return;
+    case Trip::not_uploaded:
+        end(Ending::failed,
+            tr("Обновление ПО не завершено: %1").arg(describe(result.outcome)) + kept_where);
         return;
     }
     step = Step::reading_after;
-    status_line->started(
-        tr("ПО обновлено: %1. Чтение настроек после обновления").arg(versions_text()));
+    status_line->started(tr("%1. Чтение настроек после обновления").arg(firmware_text()));
     history->set_next_read_event(Event::after_firmware);
     connection->session()->read_settings();
 }
 
 void Firmware_update_controller::take_settings_after(const Outcome &outcome)
 {
+    const bool confirmed = round_trip_ending == Firmware_round_trip::Ending::updated;
     if (!outcome.ok()) {
-        end(Ending::not_back, tr("ПО обновлено: %1. Настройки после обновления не считаны (%2).")
-                                      .arg(versions_text(), describe(outcome)) +
-                                  QLatin1Char(' ') + copy_text());
+        end(confirmed ? Ending::not_back : Ending::not_confirmed,
+            tr("%1. Настройки после обновления не считаны (%2).")
+                    .arg(firmware_text(), describe(outcome)) +
+                QLatin1Char(' ') + copy_text() + restore_text());
         return;
     }
     const QVector<Settings_difference> rows = settings_diff::compare(
         history->last_kept_read(), copy_before, connection->session()->record().live_unit_type(),
         language(), Settings_catalogue::embedded());
     if (rows.isEmpty()) {
-        end(Ending::settings_kept,
-            tr("ПО обновлено: %1. Настройки устройства сохранились").arg(versions_text()));
+        end(confirmed ? Ending::settings_kept : Ending::not_confirmed,
+            tr("%1. Настройки устройства сохранились").arg(firmware_text()));
         return;
     }
     offer_restore(rows);
@@ -188,15 +267,16 @@ void Firmware_update_controller::take_settings_after(const Outcome &outcome)
 
 void Firmware_update_controller::offer_restore(const QVector<Settings_difference> &rows)
 {
-    const QString text =
-        tr("ПО обновлено: %1. Изменились настроек: %2").arg(versions_text()).arg(rows.size());
-    end(Ending::changes_offered, text);
+    const bool confirmed = round_trip_ending == Firmware_round_trip::Ending::updated;
+    const int changed = rows.size();
+    end(confirmed ? Ending::changes_offered : Ending::not_confirmed,
+        tr("%1. Изменилось настроек: %n", nullptr, changed).arg(firmware_text()));
     Settings_compare_dialog::Texts texts;
     texts.title = tr("Настройки после обновления ПО");
-    texts.summary = tr("ПО обновлено: %1.\nПосле обновления изменились настроек: %2. Отмеченные "
-                       "будут восстановлены из копии, считанной перед обновлением.")
-                        .arg(versions_text())
-                        .arg(rows.size());
+    texts.summary = tr("%1.\nПосле обновления изменилось настроек: %n. Отмеченные будут "
+                       "восстановлены из копии, считанной перед обновлением.",
+                       nullptr, changed)
+                        .arg(firmware_text());
     texts.left_column = tr("После обновления");
     texts.right_column = tr("До обновления");
     texts.write_button = tr("Восстановить выбранные");
@@ -218,6 +298,12 @@ void Firmware_update_controller::end(Ending ending, const QString &text)
         [this, ending, text] {
             status_line->outcome(text);
             emit finished(ending, text);
+            // The unit is away and its copy waits in the history: how to put it back is read
+            // whole, not cut at the status bar's edge.
+            if (ending == Ending::not_back)
+                dialogs().warning(window, tr("Обновление ПО"), text);
+            else if (ending == Ending::cancelled)
+                dialogs().information(window, tr("Обновление ПО"), text);
         },
         Qt::QueuedConnection);
 }

@@ -1,3 +1,4 @@
+#include "fleet_controller.h"
 #include "mainwindow.h"
 #include "production_controller.h"
 
@@ -16,8 +17,12 @@ constexpr int worker_exit_wait_ms = 2000;
 
 // --help and --version print and exit here, before the window exists. Qt has already taken its
 // own options (-platform, -style, ...) out of the arguments; --help-all lists them.
-// Returns the recipe of --station, or an empty text.
-QString handle_command_line(const QApplication &app)
+struct Start_views {
+    QString station_recipe; // --station
+    QString fleet_store;    // --fleet
+};
+
+Start_views handle_command_line(const QApplication &app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -34,8 +39,14 @@ QString handle_command_line(const QApplication &app)
         QStringLiteral("Open the production view with the provisioning recipe RECIPE."),
         QStringLiteral("RECIPE"));
     parser.addOption(station);
+    const QCommandLineOption fleet(
+        QStringLiteral("fleet"),
+        QStringLiteral("Open the fleet view on the campaign store STORE (a SQLite file or a "
+                       "postgresql:// address)."),
+        QStringLiteral("STORE"));
+    parser.addOption(fleet);
     parser.process(app);
-    return parser.value(station);
+    return {parser.value(station), parser.value(fleet)};
 }
 
 } // namespace
@@ -47,13 +58,16 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(CONFIGURATOR_VERSION));
     // Lets Wayland desktops match the window with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("configurator"));
-    const QString station_recipe = handle_command_line(app);
+    const Start_views start = handle_command_line(app);
 
     MainWindow window;
     window.show();
-    if (!station_recipe.isEmpty()) {
+    if (!start.station_recipe.isEmpty()) {
         window.production_view()->show_view();
-        window.production_view()->open_recipe(station_recipe);
+        window.production_view()->open_recipe(start.station_recipe);
+    } else if (!start.fleet_store.isEmpty()) {
+        window.fleet_view()->show_view();
+        window.fleet_view()->open_store(start.fleet_store);
     }
     const int result = app.exec();
     if (!window.stop_worker(worker_exit_wait_ms)) {

@@ -6,6 +6,7 @@
 #include "connection_controller.h"
 #include "device_config.h"
 #include "firmware_update_controller.h"
+#include "fleet_controller.h"
 #include "label_controller.h"
 #include "language_controller.h"
 #include "link_meta_types.h"
@@ -13,8 +14,8 @@
 #include "page_set_controller.h"
 #include "production_controller.h"
 #include "settings_files_controller.h"
-#include "settings_search_controller.h"
 #include "settings_history_controller.h"
+#include "settings_search_controller.h"
 #include "settings_views.h"
 #include "status_history_view.h"
 #include "status_line.h"
@@ -33,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -77,6 +79,16 @@ MainWindow::MainWindow(QWidget *parent)
         ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
     ui->stackedWidget->addWidget(station->page());
     station->add_menu(ui->menuBar);
+    fleet = new Fleet_controller(
+        ui->stackedWidget, [this]() -> user_dialogs & { return current_dialogs(); }, {}, this);
+    ui->stackedWidget->addWidget(fleet->page());
+    fleet->add_menu(ui->menuBar);
+    // The production and fleet views are no page of the left-hand column.
+    connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, [this] {
+        QWidget *shown = ui->stackedWidget->currentWidget();
+        if (shown == station->page() || shown == fleet->page())
+            pages->show_other_view();
+    });
     colours = new Theme_controller(this);
     colours->add_menu(ui->menuBar);
     connect_reports();
@@ -93,8 +105,31 @@ MainWindow::MainWindow(QWidget *parent)
     if (const QScreen *display = screen())
         resize(size().boundedTo(display->availableGeometry().size() - QSize(26, 48)));
 
+    set_up_tab_order();
     emit pages->start_update_state();
     device_worker()->on_current_state_tab_changed(0);
+}
+
+// Tab follows the reading order: the left-hand column top to bottom, then on the settings page
+// the row of file buttons, the search, the tabs and the page.
+void MainWindow::set_up_tab_order()
+{
+    const char *const order[] = {
+        "SystemState",           "SystemSettings",   "SystemDiag",
+        "UpdateFirmware",        "DownloadSettings", "UploadSettings",
+        "ConnectToDevice",       "LanguageCombo",    "SettingsFromFile",
+        "SettingsToFile",        "CompareWithUnit",  "ExportAsText",
+        "SettingsHistoryButton", "SettingsSearch",   "SettingsSearchMatches",
+        "sysSettingsTabs"};
+    QWidget *previous = nullptr;
+    for (const char *name : order) {
+        auto *widget = findChild<QWidget *>(QLatin1String(name));
+        if (!widget)
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 MainWindow::~MainWindow()
@@ -200,6 +235,8 @@ void MainWindow::set_up_settings_files()
     connect(files, &Settings_files_controller::update_set_views, settings_views,
             &Settings_views::update_set_views);
     connect(pages, &Page_set_controller::rebuilt, files, &Settings_files_controller::follow_record);
+    connect(link, &Connection_controller::request_finished, files,
+            &Settings_files_controller::follow_outcome);
     connect(worker, &usb_handler::settings_updated, files,
             &Settings_files_controller::refresh_pages, Qt::QueuedConnection);
     connect(worker, &usb_handler::settings_verified, files,
@@ -208,23 +245,15 @@ void MainWindow::set_up_settings_files()
 
 void MainWindow::set_up_can_update()
 {
-    usb_handler *worker = link->worker();
     can = new Can_update_controller(
-        this, record, status_bar_line, [this]() -> user_dialogs & { return current_dialogs(); },
+        this, *link->session(), status_bar_line,
+        [this]() -> user_dialogs & { return current_dialogs(); },
         [this] { return link->connected(); },
         [this](const QString &action) { return link->confirm_unit_action(action); });
     connect(pages, &Page_set_controller::can_info_label_made, can,
             &Can_update_controller::set_info_label);
     connect(settings_views, &Settings_views::can_update_requested, can,
             &Can_update_controller::start);
-    Unit_session *session = link->session();
-    connect(can, &Can_update_controller::update_can_firmware, session,
-            &Unit_session::upload_can_firmware);
-    connect(can, &Can_update_controller::info_wanted, session, &Unit_session::read_can_info);
-    connect(worker, &usb_handler::can_info, can, &Can_update_controller::take_info,
-            Qt::QueuedConnection);
-    connect(worker, &usb_handler::can_upd_fail, can, &Can_update_controller::upload_failed,
-            Qt::QueuedConnection);
 }
 
 void MainWindow::set_up_log()
@@ -261,6 +290,9 @@ void MainWindow::set_up_settings_search()
             &Settings_search_controller::follow_pages);
     connect(search, &Settings_search_controller::settings_wanted, pages,
             &Page_set_controller::show_settings);
+    // After the pages' own refresh, connected before.
+    connect(files, &Settings_files_controller::update_set_views, search,
+            &Settings_search_controller::follow_values);
 }
 
 // The markers of changed settings, and the question before edits are let go, wherever that
@@ -275,6 +307,8 @@ void MainWindow::set_up_unwritten_edits()
     connect(files, &Settings_files_controller::update_set_views, changes,
             &Changed_settings_controller::recount);
     connect(files, &Settings_files_controller::file_loaded, changes,
+            &Changed_settings_controller::take_baseline);
+    connect(files, &Settings_files_controller::unit_settings_forgotten, changes,
             &Changed_settings_controller::take_baseline);
     connect(link, &Connection_controller::request_finished, changes,
             &Changed_settings_controller::follow_outcome);
@@ -369,6 +403,7 @@ void MainWindow::if_State_updated()
 void MainWindow::if_dev_type_received()
 {
     can->forget_info(); // this unit's is read below
+    files->unit_connected(link->expects_unit_away());
     pages->discard();
     pages->rebuild();
     link->refresh_window_title();

@@ -17,6 +17,7 @@ class Can_update_controller;
 class Changed_settings_controller;
 class Connection_controller;
 class Firmware_update_controller;
+class Fleet_controller;
 class Device_config;
 class Label_controller;
 class Language_controller;
@@ -70,6 +71,7 @@ public:
     Settings_history_controller *settings_history() const { return settings_kept; }
     Firmware_update_controller *firmware_update() const { return firmware; }
     Production_controller *production_view() const { return station; }
+    Fleet_controller *fleet_view() const { return fleet; }
     Support_bundle_controller *support_bundle() const { return bundle; }
     Theme_controller *theme() const { return colours; }
 
@@ -94,6 +96,7 @@ private:
     void set_up_unit_actions();
     void set_up_unwritten_edits();
     void set_up_settings_search();
+    void set_up_tab_order();
     void set_up_support_bundle();
     void connect_reports();
     void unit_presence_changed(bool present);
@@ -121,6 +124,7 @@ private:
     Settings_history_controller *settings_kept = nullptr; // every read and write kept, "История"
     Firmware_update_controller *firmware = nullptr;       // an update that keeps the settings
     Production_controller *station = nullptr;   // a recipe run on a fixture's slots
+    Fleet_controller *fleet = nullptr;          // the fleet's campaigns as the workers leave them
     Support_bundle_controller *bundle = nullptr; // everything support needs, secrets masked
     Theme_controller *colours = nullptr;         // the colour scheme, "Контрастная тема"
 };

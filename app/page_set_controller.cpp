@@ -20,6 +20,8 @@
 #include "unit_session.h"
 #include "usb_handler.h"
 
+#include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -58,6 +60,7 @@ Page_set_controller::Page_set_controller(QMainWindow *main_window, Ui::MainWindo
     view_style = QStyleFactory::create(QStringLiteral("fusion"));
     view_style->setParent(this);
     tag_form_tabs();
+    set_up_page_buttons();
     set_up_live_state();
     connect(ui.sysStateTabs, &QTabWidget::currentChanged, this,
             &Page_set_controller::state_tab_changed);
@@ -193,6 +196,7 @@ void Page_set_controller::state_read()
 
 void Page_set_controller::show_state()
 {
+    mark_page_button(ui.SystemState);
     ui.stackedWidget->setCurrentIndex(0);
     emit start_update_state();
     worker->reset_irq();
@@ -200,6 +204,7 @@ void Page_set_controller::show_state()
 
 void Page_set_controller::show_settings()
 {
+    mark_page_button(ui.SystemSettings);
     ui.stackedWidget->setCurrentIndex(1);
     worker->on_irq();
     emit stop_update_state();
@@ -207,9 +212,39 @@ void Page_set_controller::show_settings()
 
 void Page_set_controller::show_diagnostics()
 {
+    mark_page_button(ui.SystemDiag);
     ui.stackedWidget->setCurrentIndex(2);
     emit stop_update_state();
     worker->on_irq();
+}
+
+void Page_set_controller::show_other_view()
+{
+    mark_page_button(nullptr);
+    emit stop_update_state();
+    worker->on_irq();
+}
+
+// Every page button is a Tab stop. In a button group Qt keeps only the focused (or checked)
+// button in Tab's chain, so they leave the form's group and show the current page by hand.
+void Page_set_controller::set_up_page_buttons()
+{
+    for (QAbstractButton *button : page_buttons()) {
+        if (QButtonGroup *group = button->group())
+            group->removeButton(button);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+QList<QAbstractButton *> Page_set_controller::page_buttons() const
+{
+    return {ui.SystemState, ui.SystemSettings, ui.SystemDiag};
+}
+
+void Page_set_controller::mark_page_button(QAbstractButton *current)
+{
+    for (QAbstractButton *button : page_buttons())
+        button->setChecked(button == current);
 }
 
 void Page_set_controller::widen_to_show_all_state_tabs()
@@ -236,12 +271,24 @@ uint8_t Page_set_controller::current_unit_type() const
     return unit_type;
 }
 
+// The old pages go now, not on the next turn of the event loop: what follows the new pages
+// (the marks of changed settings, the search list) must never find the old editors beside them.
 void Page_set_controller::discard()
 {
-    if (page_container)
-        page_container->deleteLater();
-    if (page_holder)
-        page_holder->deleteLater();
+    page_refresher->set_views({}); // the rows it follows go with the pages
+    QList<QPointer<QAbstractItemView>> views;
+    for (QTabWidget *tabs : {ui.sysStateTabs, ui.sysSettingsTabs})
+        for (QAbstractItemView *view : tabs->findChildren<QAbstractItemView *>())
+            views.append(view);
+    for (const QPointer<QAbstractItemView> &view : qAsConst(views)) {
+        if (!view) // inside a cell deleted just before
+            continue;
+        view->setModel(nullptr); // the view lets go of its cells: they may be deleted now
+        qDeleteAll(
+            view->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    }
+    delete page_container;
+    delete page_holder;
 }
 
 void Page_set_controller::rebuild()

@@ -97,6 +97,9 @@ public:
     void show_state();
     void show_settings();
     void show_diagnostics();
+    // Another view of the window (the production view) is shown: no page is current, and no
+    // state is polled for it.
+    void show_other_view();
 
     // The tab of `tabs` tagged `tag`; -1 when there is none.
     static int index_of(const QTabWidget *tabs, Page_tag tag);
@@ -115,6 +118,9 @@ signals:
 
 private:
     void tag_form_tabs();
+    void set_up_page_buttons();
+    QList<QAbstractButton *> page_buttons() const;
+    void mark_page_button(QAbstractButton *current);
     void set_up_live_state();
     void note_state_group_refreshed(int group);
     Page_tag current_state_tag() const;

@@ -7,9 +7,11 @@
 #include "station_slot.h"
 #include "station_watcher.h"
 #include "transfer_guard.h"
+#include "typed_file_name.h"
 #include "user_dialogs.h"
 #include "user_file.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -22,6 +24,8 @@
 #include <QStackedWidget>
 #include <QSysInfo>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -48,12 +52,6 @@ TServerAddress server_address(const QString &host_port)
     server.address = host_port.left(colon);
     server.port = uint16_t(host_port.mid(colon + 1).toUInt());
     return server;
-}
-
-// The key a record and its claim go by: the IMEI, else where the unit stood.
-QString unit_key(const Provision_record &record)
-{
-    return record.imei.isEmpty() ? record.target : record.imei;
 }
 
 QLabel *counter_label(QWidget *parent, const QString &object_name)
@@ -182,6 +180,7 @@ void Production_controller::retranslate()
     }
     choose_button->setText(tr("Выбрать рецепт…"));
     start_button->setText(tr("Старт"));
+    follow_ready_slots();
     export_button->setText(tr("Экспорт CSV"));
     for (QPushButton *button : {choose_button, start_button, export_button})
         button->setAccessibleName(button->text());
@@ -280,6 +279,7 @@ void Production_controller::add_slot(const QString &name, const Unit_session::Ta
         if (changed.slot->state() == Station_slot::State::ready)
             slots_[index].attempts = 0; // a new unit
         changed.tile->show_slot(changed.slot->state(), changed.slot->removed_since_finish());
+        follow_ready_slots();
     });
     connect(slot.tile, &Production_tile::action_clicked, slot.slot, &Station_slot::start);
     connect(slot.tile, &Production_tile::record_wanted, this,
@@ -300,6 +300,15 @@ void Production_controller::start_ready()
         if (slot.slot->state() == Station_slot::State::ready)
             slot.slot->start();
     }
+}
+
+// "Старт" is offered only with a recipe and a unit waiting for it.
+void Production_controller::follow_ready_slots()
+{
+    const bool ready = recipe && std::any_of(slots_.cbegin(), slots_.cend(), [](const Slot &slot) {
+                           return slot.slot->state() == Station_slot::State::ready;
+                       });
+    start_button->setEnabled(ready);
 }
 
 bool Production_controller::running() const
@@ -359,7 +368,7 @@ void Production_controller::finish_slot(size_t index, const Provision_record &re
 void Production_controller::store_record(Slot &slot, const Provision_record &record)
 {
     QString error;
-    const QString key = unit_key(record);
+    const QString key = Station_counters::unit_key(record); // its claim goes by it too
     if (!store_->claim(key, options_.unit.station, &error)) {
         // Another station's unit: its record is that station's to keep.
         slot.tile->show_store_error(error.isEmpty() ? tr("%1 занято другой станцией").arg(key)
@@ -427,8 +436,8 @@ void Production_controller::show_summary()
 
 void Production_controller::show_counters()
 {
-    done_label->setText(tr("Сделано сегодня: %1").arg(counters_.done()));
-    failed_label->setText(tr("Брак: %1").arg(counters_.failed()));
+    done_label->setText(tr("Сделано сегодня: %n", nullptr, counters_.done()));
+    failed_label->setText(tr("Брак: %n", nullptr, counters_.failed()));
     average_label->setText(
         tr("Среднее время: %1")
             .arg(counters_.done() ? minutes_seconds(counters_.average_ms()) : QStringLiteral("—")));
@@ -449,9 +458,15 @@ void Production_controller::export_csv()
     if (!store_)
         return;
     const QString title = tr("Экспорт CSV");
-    const QString path = dialogs_().save_file_name(
-        page_, title, tr("Файлы CSV (*.csv)"),
-        QStringLiteral("provision-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
+    const QString path = Typed_file_name::complete(
+        dialogs_().save_file_name(
+            page_, title, tr("Файлы CSV (*.csv)"),
+            QStringLiteral("provision-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate))),
+        QStringLiteral("csv"), [this, &title](const QString &name) {
+            return dialogs_().question(
+                page_, title,
+                tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name)));
+        });
     if (path.isEmpty())
         return;
     QString error;
@@ -466,7 +481,7 @@ void Production_controller::export_csv()
         return;
     }
     dialogs_().information(page_, title,
-                           tr("Записей в файле: %1 (%2)").arg(records.size()).arg(path));
+                           tr("Записей в файле: %n (%1)", nullptr, records.size()).arg(path));
 }
 
 void Production_controller::tick()

@@ -91,6 +91,7 @@ private:
     void show_record(size_t index);
     void show_summary();
     void show_counters();
+    void follow_ready_slots();
     void tick();
     void take_presence(const QString &name, const QString &identity);
     void retranslate();

@@ -233,10 +233,11 @@ void Production_tile::render_outcome()
     }
     if (!record_ || record_->ok)
         return set_outcome(QStringLiteral("✔"), tr("Годен"), colour_passed);
-    const auto failed_step = step_named(record_->failed_step);
-    const QString where = failed_step ? step_words(*failed_step) : record_->failed_step;
     set_outcome(QStringLiteral("✖"),
-                tr("Брак: %1 — %2").arg(where, peer_text::escaped(record_->reason)), colour_failed);
+                tr("Брак: %1 — %2")
+                    .arg(step_words(record_->failed_step),
+                         peer_text::escaped(reason_words(*record_))),
+                colour_failed);
 }
 
 void Production_tile::changeEvent(QEvent *event)
@@ -264,6 +265,17 @@ QString Production_tile::step_text() const
 QString Production_tile::label_text() const
 {
     return label->text();
+}
+
+QString Production_tile::step_words(const QString &name)
+{
+    const auto step = step_named(name);
+    return step ? step_words(*step) : name;
+}
+
+QString Production_tile::reason_words(const Provision_record &record)
+{
+    return record.reason_words ? record.reason_words() : record.reason;
 }
 
 QString Production_tile::step_words(Provision_step step)

@@ -43,7 +43,12 @@ public:
     QPushButton *action_button() const { return action; }
     QPushButton *record_button() const { return record; }
 
+    // A step as the operator reads it, in the language shown ("прошивка"); `name` is a
+    // record's step_name(), shown as it is when unknown.
     static QString step_words(Provision_step step);
+    static QString step_words(const QString &name);
+    // A failure's reason in the language shown now, when its run can word it again.
+    static QString reason_words(const Provision_record &record);
 
 signals:
     void action_clicked(); // "Старт" or "Повторить"

@@ -1,5 +1,6 @@
 #include "provision_record_dialog.h"
 
+#include "production_tile.h"
 #include "peer_text.h"
 
 #include <QDialogButtonBox>
@@ -52,8 +53,8 @@ QString Provision_record_dialog::html(const Provision_record &record)
     QString text = QStringLiteral("<table cellspacing=2 cellpadding=2>");
     text += row(tr("Итог"), record.ok ? tr("Годен") : tr("Брак"));
     if (!record.ok) {
-        text += row(tr("Шаг"), record.failed_step);
-        text += row(tr("Причина"), record.reason);
+        text += row(tr("Шаг"), Production_tile::step_words(record.failed_step));
+        text += row(tr("Причина"), Production_tile::reason_words(record));
     }
     text += row(tr("IMEI"), record.imei);
     text +=
@@ -72,10 +73,11 @@ QString Provision_record_dialog::html(const Provision_record &record)
     text += QStringLiteral("</table><h4>%1</h4><table cellspacing=2 cellpadding=2>")
                 .arg(tr("Шаги").toHtmlEscaped());
     for (const Provision_step_time &step : record.steps) {
-        text += QStringLiteral("<tr><td>%1</td><td>%2</td><td align=right>%3</td><td>%4</td></tr>")
-                    .arg(step_name(step.step), local_time(step.started),
-                         tr("%1 с").arg(step.duration_ms / 1000.0, 0, 'f', 1),
-                         (step.ok ? tr("✔ успешно") : tr("✖ ошибка")).toHtmlEscaped());
+        text +=
+            QStringLiteral("<tr><td>%1</td><td>%2</td><td align=right>%3</td><td>%4</td></tr>")
+                .arg(Production_tile::step_words(step.step).toHtmlEscaped(),
+                     local_time(step.started), tr("%1 с").arg(step.duration_ms / 1000.0, 0, 'f', 1),
+                     (step.ok ? tr("✔ успешно") : tr("✖ ошибка")).toHtmlEscaped());
     }
     text += QStringLiteral("</table>");
     if (!record.checks.isEmpty()) {

@@ -21,7 +21,8 @@ Report_dialog::Report_dialog(const QString &title, const QString &text, const QS
     details_view = new QPlainTextEdit(details, this);
     details_view->setReadOnly(true);
     details_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    details_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (a recipe's mistakes, a path) wrap: nothing is cut off at the right.
+    details_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     details_view->setAccessibleName(text);
     label->setBuddy(details_view);
     layout->addWidget(details_view);

@@ -1,6 +1,7 @@
 #include "select_device_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -35,8 +36,22 @@ select_device_dialog::select_device_dialog(QStringList list, QWidget *parent)
     connect(ok_button, &QPushButton::clicked, this, &select_device_dialog::accepted);
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
 
+    filter_edit->installEventFilter(this);
     filter_edit->setFocus();
     adjustSize();
+}
+
+// ↓ in the filter goes into the list: the first ↓ lands on its first unit, or on the one
+// already chosen there.
+bool select_device_dialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != filter_edit || event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent *>(event)->key() != Qt::Key_Down || device_list->count() == 0)
+        return QDialog::eventFilter(watched, event);
+    if (!device_list->currentItem())
+        device_list->setCurrentRow(0);
+    device_list->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void select_device_dialog::preselect(const QString &entry)

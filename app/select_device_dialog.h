@@ -27,6 +27,9 @@ public slots:
     // hides QDialog's signal of the same name, which this class never uses.)
     void accepted();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLineEdit *filter_edit = nullptr;
     QListWidget *device_list = nullptr;

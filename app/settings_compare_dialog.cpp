@@ -102,9 +102,9 @@ Settings_compare_dialog::Texts Settings_compare_dialog::file_texts(int rows,
 {
     Texts texts;
     texts.title = tr("Сравнение с устройством");
-    texts.summary = tr("Файл изменит в устройстве настроек: %1. Отметьте те, которые нужно "
-                       "записать: остальные настройки устройства останутся как есть.")
-                        .arg(rows) +
+    texts.summary = tr("Файл изменит в устройстве настроек: %n. Отметьте те, которые нужно "
+                       "записать: остальные настройки устройства останутся как есть.",
+                       nullptr, rows) +
                     QLatin1Char('\n') + read_time_text(unit_read_at);
     texts.write_button = tr("Записать выбранные");
     texts.offer_load = true;

@@ -2,11 +2,13 @@
 
 #include "clamp_report.h"
 #include "device_config.h"
+#include "outcome.h"
 #include "program_settings.h"
 #include "settings_file.h"
 #include "settings_review.h"
 #include "settings_verification.h"
 #include "transfer_guard.h"
+#include "typed_file_name.h"
 #include "unit_file_name.h"
 #include "unread_settings_notice.h"
 #include "user_dialogs.h"
@@ -42,6 +44,7 @@ void Settings_files_controller::set_up_review(QVBoxLayout *settings_page_layout,
     });
     connect(reviewer, &Settings_review::whole_file_wanted, this, [this](const QByteArray &image) {
         settings_file::apply(image, record);
+        source = Source::file;
         refresh_pages();
         emit file_loaded();
     });
@@ -53,6 +56,24 @@ void Settings_files_controller::set_up_review(QVBoxLayout *settings_page_layout,
 void Settings_files_controller::follow_record()
 {
     unread_notice->follow_record();
+}
+
+void Settings_files_controller::follow_outcome(const Outcome &outcome)
+{
+    const bool read = outcome.kind == Request_kind::read_settings && outcome.ok();
+    const bool written =
+        outcome.kind == Request_kind::write_settings && !outcome.settings_stream.isEmpty();
+    if (read || written)
+        source = Source::unit;
+}
+
+void Settings_files_controller::unit_connected(bool same_unit)
+{
+    if (same_unit || source != Source::unit)
+        return;
+    record.forget_settings();
+    source = Source::fresh;
+    emit unit_settings_forgotten();
 }
 
 QStatusBar *Settings_files_controller::status_bar() const
@@ -112,16 +133,11 @@ void Settings_files_controller::save_to_file()
 
 QString Settings_files_controller::settings_file_target(const QString &typed)
 {
-    if (typed.isEmpty() ||
-        QFileInfo(typed).suffix().compare(QLatin1String("zsf"), Qt::CaseInsensitive) == 0)
-        return typed; // the save dialog has asked about replacing this name itself
-    const QString name = typed + QStringLiteral(".zsf");
-    if (QFileInfo::exists(name) &&
-        !dialogs().question(
+    return Typed_file_name::complete(typed, QStringLiteral("zsf"), [this](const QString &name) {
+        return dialogs().question(
             window, tr("Файл настроек"),
-            tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name))))
-        return QString();
-    return name;
+            tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name)));
+    });
 }
 
 void Settings_files_controller::load_from_file()
@@ -156,6 +172,7 @@ void Settings_files_controller::load_from_file()
         return;
     }
     settings_file::apply(file.image, record);
+    source = Source::file;
     refresh_pages();
     emit file_loaded();
 }

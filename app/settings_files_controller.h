@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class Device_config;
@@ -12,6 +13,7 @@ class QVBoxLayout;
 class Settings_review;
 class Settings_verification;
 class Unread_settings_notice;
+struct Outcome;
 class usb_handler;
 class user_dialogs;
 
@@ -46,6 +48,12 @@ public:
     void show_verification(const Settings_verification &result);
     // The notice over the pages follows whether they hold the unit's settings.
     void follow_record();
+    // A read or a write: the pages hold what the unit holds.
+    void follow_outcome(const Outcome &outcome);
+    // A unit was connected. Unless it is `same_unit` (a firmware update's return), settings
+    // read from the unit before are not its own: the pages go back to a fresh record's values
+    // (a file the user loaded stays, to be written to it).
+    void unit_connected(bool same_unit);
 
     Settings_review *review() const { return reviewer; }
 
@@ -58,6 +66,8 @@ signals:
     void read_wanted();
     // A whole settings file is what the pages hold now.
     void file_loaded();
+    // The settings of the unit before were forgotten: the record is the reference now.
+    void unit_settings_forgotten();
 
 private:
     void set_up_review(QVBoxLayout *settings_page_layout, int notice_position);
@@ -74,4 +84,6 @@ private:
     Leave_guard leave_guard;
     Settings_review *reviewer = nullptr;
     Unread_settings_notice *unread_notice = nullptr;
+    // Where what the pages hold came from.
+    enum class Source : uint8_t { fresh, unit, file } source = Source::fresh;
 };

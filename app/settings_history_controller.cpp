@@ -57,12 +57,13 @@ Settings_history_controller::Settings_history_controller(
       language(std::move(language_of))
 {
     add_button();
-    connect_worker();
     connect(connection, &Connection_controller::request_finished, this,
             &Settings_history_controller::take_outcome);
     connect(connection, &Connection_controller::presence_changed, this, [this](bool present) {
         if (history_view)
             history_view->set_unit_connected(present);
+        if (!present) // no IMEI will come now: said as not kept
+            keep_waiting_copies();
     });
 }
 
@@ -87,27 +88,6 @@ bool Settings_history_controller::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void Settings_history_controller::connect_worker()
-{
-    // On the worker thread, before the pages show (and may adjust) what was read.
-    usb_handler *worker = connection->worker();
-    connect(
-        worker, &usb_handler::unit_settings_read, this,
-        [this] {
-            QByteArray stream = record.build_settings_stream();
-            std::lock_guard<std::mutex> hold(capture_mutex);
-            read_stream = std::move(stream);
-        },
-        Qt::DirectConnection);
-    connect(
-        worker, &usb_handler::settings_written, this,
-        [this](const QByteArray &stream) {
-            std::lock_guard<std::mutex> hold(capture_mutex);
-            sent_stream = stream;
-        },
-        Qt::DirectConnection);
-}
-
 void Settings_history_controller::set_next_read_event(Settings_history::Event event)
 {
     next_read_event = event;
@@ -120,35 +100,64 @@ QByteArray Settings_history_controller::last_kept_read() const
 
 void Settings_history_controller::take_outcome(const Outcome &outcome)
 {
-    if (outcome.kind == Request_kind::read_settings) {
+    switch (outcome.kind) {
+    case Request_kind::read_settings: {
         const Event event = std::exchange(next_read_event, Event::read);
         if (!outcome.ok())
             return;
-        QByteArray stream;
-        {
-            std::lock_guard<std::mutex> hold(capture_mutex);
-            stream = std::exchange(read_stream, QByteArray());
-        }
-        kept_read = stream;
-        keep(stream, event);
-    } else if (outcome.kind == Request_kind::write_settings) {
-        QByteArray stream;
-        {
-            std::lock_guard<std::mutex> hold(capture_mutex);
-            stream = std::exchange(sent_stream, QByteArray());
-        }
-        if (const std::optional<Event> event = written_event(outcome); event && !stream.isEmpty())
-            keep(stream, *event);
+        kept_read = outcome.settings_stream;
+        keep(kept_read, event);
+        return;
+    }
+    case Request_kind::write_settings:
+        if (const std::optional<Event> event = written_event(outcome))
+            keep(outcome.settings_stream, *event);
+        return;
+    case Request_kind::imei:
+        keep_waiting_copies();
+        follow_unit_in_view();
+        return;
+    default:
+        return;
     }
 }
 
+// The IMEI names the folder; a read served before the IMEI's own read waits for it.
 void Settings_history_controller::keep(const QByteArray &stream, Settings_history::Event event)
 {
     if (stream.isEmpty())
         return;
+    if (connection->imei_text().isEmpty() && connection->connected()) {
+        waiting_for_imei.append({stream, event, QDateTime::currentDateTimeUtc()});
+        return;
+    }
+    keep_now(stream, event, QDateTime::currentDateTimeUtc());
+}
+
+// An open view on the connected unit's entries goes over to the next unit connected; one the
+// user turned to another IMEI stays there.
+void Settings_history_controller::follow_unit_in_view()
+{
+    const QString imei = connection->imei_text();
+    if (!history_view || imei.isEmpty() || imei == viewed_unit)
+        return;
+    if (history_view->imei() == viewed_unit)
+        history_view->show_unit(imei);
+    viewed_unit = imei;
+}
+
+void Settings_history_controller::keep_waiting_copies()
+{
+    for (const Waiting_copy &copy : std::exchange(waiting_for_imei, {}))
+        keep_now(copy.stream, copy.event, copy.at);
+}
+
+void Settings_history_controller::keep_now(const QByteArray &stream, Settings_history::Event event,
+                                           const QDateTime &at)
+{
     const QString imei = connection->imei_text();
     const Settings_history::Kept copy = Settings_history::from_program_settings().keep(
-        imei, stream, event, unit_type(), Program_settings::instance().signing_key);
+        imei, stream, event, unit_type(), Program_settings::instance().signing_key, at);
     if (copy.result == Settings_history::Result::kept) {
         emit kept(event, copy.path);
         if (history_view && history_view->imei() == imei)
@@ -176,7 +185,8 @@ void Settings_history_controller::open_view()
         connect(history_view, &Settings_history_dialog::compare_entries_wanted, this,
                 &Settings_history_controller::compare_entries);
     }
-    history_view->show_unit(connection->imei_text());
+    viewed_unit = connection->imei_text();
+    history_view->show_unit(viewed_unit);
     history_view->set_unit_connected(connection->connected());
     history_view->show();
     history_view->raise();
@@ -206,7 +216,28 @@ void Settings_history_controller::compare_with_unit(const Settings_history::Entr
         return;
     }
     if (const std::optional<QByteArray> image = entry_image(entry))
-        review->review_file(*image);
+        review->review_file(*image, origin_of(entry));
+}
+
+// The entry names its unit, and another unit's settings are written only when the user says so.
+Settings_review::Origin Settings_history_controller::origin_of(const Settings_history::Entry &entry)
+{
+    const QString entry_imei = history_view ? history_view->imei() : connection->imei_text();
+    const QString unit_imei = connection->imei_text();
+    Settings_review::Origin origin;
+    origin.whose =
+        tr("Запись «Истории» от %1 (%2): устройство IMEI %3, тип %4.")
+            .arg(time_text(entry.at), Settings_history::event_text(entry.event), entry_imei)
+            .arg(entry.unit_type);
+    if (entry_imei != unit_imei || entry.unit_type != unit_type())
+        origin.foreign_write =
+            tr("Это настройки другого устройства: IMEI %1, тип %2. Подключено устройство IMEI "
+               "%3, тип %4.\nЗаписать выбранные настройки в подключенное устройство?")
+                .arg(entry_imei)
+                .arg(entry.unit_type)
+                .arg(unit_imei.isEmpty() ? tr("не считан") : unit_imei)
+                .arg(unit_type());
+    return origin;
 }
 
 void Settings_history_controller::compare_entries(const Settings_history::Entry &older,
@@ -228,8 +259,8 @@ void Settings_history_controller::compare_entries(const Settings_history::Entry 
     }
     Settings_compare_dialog::Texts texts;
     texts.title = tr("Сравнение записей");
-    texts.summary = tr("Различающихся настроек: %1. Слева запись от %2 (%3), справа от %4 (%5).")
-                        .arg(rows.size())
+    texts.summary = tr("Различающихся настроек: %n. Слева запись от %1 (%2), справа от %3 (%4).",
+                       nullptr, rows.size())
                         .arg(time_text(older.at), Settings_history::event_text(older.event),
                              time_text(newer.at), Settings_history::event_text(newer.event));
     texts.left_column = time_text(older.at);

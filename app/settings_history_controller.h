@@ -3,19 +3,20 @@
 #include "outcome.h"
 #include "settings_history.h"
 #include "settings_history_dialog.h"
+#include "settings_review.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QVector>
 
 #include <functional>
-#include <mutex>
 
 class Connection_controller;
 class Device_config;
 class QMainWindow;
 class QPushButton;
-class Settings_review;
 class Status_line;
 class user_dialogs;
 
@@ -54,11 +55,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Waiting_copy {
+        QByteArray stream;
+        Settings_history::Event event;
+        QDateTime at;
+    };
+
     void add_button();
-    void connect_worker();
     void take_outcome(const Outcome &outcome);
     void keep(const QByteArray &stream, Settings_history::Event event);
+    void keep_now(const QByteArray &stream, Settings_history::Event event, const QDateTime &at);
+    void keep_waiting_copies();
+    void follow_unit_in_view();
     std::optional<QByteArray> entry_image(const Settings_history::Entry &entry);
+    Settings_review::Origin origin_of(const Settings_history::Entry &entry);
     uint8_t unit_type() const;
 
     QMainWindow *window;
@@ -70,11 +80,9 @@ private:
     Language language;
     QPushButton *button = nullptr;
     QPointer<Settings_history_dialog> history_view;
+    QString viewed_unit; // the connected unit's IMEI, as the open view was given it
 
-    // Written on the worker thread as the link reports, taken on this one with the outcome.
-    mutable std::mutex capture_mutex;
-    QByteArray read_stream;
-    QByteArray sent_stream;
-    QByteArray kept_read; // GUI thread
+    QByteArray kept_read;
+    QVector<Waiting_copy> waiting_for_imei; // kept once the unit's IMEI has been read
     Settings_history::Event next_read_event = Settings_history::Event::read;
 };

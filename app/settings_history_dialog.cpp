@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,19 +25,16 @@ QString local_time_text(const QDateTime &utc)
 } // namespace
 
 Settings_history_dialog::Settings_history_dialog(const Settings_history &kept, QWidget *parent)
-    : QDialog(parent), history(kept), unit_choice(new QComboBox(this)), summary(new QLabel(this)),
-      entries_view(new QTreeWidget(this)),
-      with_unit(new QPushButton(tr("Сравнить с устройством"), this)),
-      between(new QPushButton(tr("Сравнить две записи"), this))
+    : QDialog(parent), history(kept), unit_choice(new QComboBox(this)),
+      unit_label(new QLabel(this)), summary(new QLabel(this)), entries_view(new QTreeWidget(this)),
+      with_unit(new QPushButton(this)), between(new QPushButton(this)),
+      close_button(new QPushButton(this))
 {
-    setWindowTitle(tr("История"));
     setObjectName(QStringLiteral("SettingsHistory"));
     auto *layout = new QVBoxLayout(this);
     auto *unit_row = new QHBoxLayout;
-    auto *unit_label = new QLabel(tr("Устройство (IMEI):"), this);
     unit_label->setBuddy(unit_choice);
     unit_choice->setEditable(true);
-    unit_choice->setAccessibleName(tr("Устройство (IMEI)"));
     unit_choice->setMinimumContentsLength(17);
     unit_row->addWidget(unit_label);
     unit_row->addWidget(unit_choice, 1);
@@ -47,10 +45,8 @@ Settings_history_dialog::Settings_history_dialog(const Settings_history &kept, Q
     layout->addWidget(summary);
 
     entries_view->setColumnCount(2);
-    entries_view->setHeaderLabels({tr("Время"), tr("Что произошло")});
     entries_view->setRootIsDecorated(false);
     entries_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    entries_view->setAccessibleName(tr("Сохраненные настройки"));
     entries_view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     entries_view->header()->setStretchLastSection(true);
     layout->addWidget(entries_view, 1);
@@ -58,20 +54,45 @@ Settings_history_dialog::Settings_history_dialog(const Settings_history &kept, Q
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(with_unit, QDialogButtonBox::ActionRole);
     buttons->addButton(between, QDialogButtonBox::ActionRole);
-    QPushButton *close = buttons->addButton(tr("Закрыть"), QDialogButtonBox::RejectRole);
-    for (QPushButton *button : {with_unit, between, close})
-        button->setAccessibleName(button->text());
+    buttons->addButton(close_button, QDialogButtonBox::RejectRole);
     with_unit->setObjectName(QStringLiteral("CompareEntryWithUnit"));
     between->setObjectName(QStringLiteral("CompareTwoEntries"));
     layout->addWidget(buttons);
+    name();
 
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
     connect(with_unit, &QPushButton::clicked, this, &Settings_history_dialog::compare_with_unit);
     connect(between, &QPushButton::clicked, this, &Settings_history_dialog::compare_entries);
     connect(entries_view, &QTreeWidget::itemSelectionChanged, this,
             &Settings_history_dialog::follow_selection);
     connect(unit_choice, &QComboBox::currentTextChanged, this, &Settings_history_dialog::fill);
     resize(640, 420);
+}
+
+void Settings_history_dialog::name()
+{
+    setWindowTitle(tr("История"));
+    unit_label->setText(tr("Устройство (IMEI):"));
+    unit_choice->setAccessibleName(tr("Устройство (IMEI)"));
+    entries_view->setHeaderLabels({tr("Время"), tr("Что произошло")});
+    entries_view->setAccessibleName(tr("Сохраненные настройки"));
+    with_unit->setText(tr("Сравнить с устройством"));
+    between->setText(tr("Сравнить две записи"));
+    close_button->setText(tr("Закрыть"));
+    for (QPushButton *button : {with_unit, between, close_button})
+        button->setAccessibleName(button->text());
+}
+
+// The window's language switch reaches an open view: its texts and the entries' words follow.
+void Settings_history_dialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    name();
+    const QList<int> rows = selected_rows();
+    fill();
+    select_rows(rows);
 }
 
 void Settings_history_dialog::show_unit(const QString &unit_imei)
@@ -108,11 +129,11 @@ void Settings_history_dialog::fill()
     summary->setText(imei().isEmpty() ? tr("Укажите IMEI устройства.")
                      : shown.isEmpty()
                          ? tr("Сохраненных настроек устройства %1 нет.").arg(imei())
-                         : tr("Сохраненных настроек устройства %1: %2. Выберите одну запись, "
+                         : tr("Сохраненных настроек устройства %1: %n. Выберите одну запись, "
                               "чтобы сравнить ее с устройством, или две, чтобы сравнить их "
-                              "между собой.")
-                               .arg(imei())
-                               .arg(shown.size()));
+                              "между собой.",
+                              nullptr, shown.size())
+                               .arg(imei()));
     follow_selection();
 }
 
@@ -121,6 +142,15 @@ void Settings_history_dialog::select_rows(const QList<int> &rows)
     entries_view->clearSelection();
     for (const int row : rows)
         entries_view->topLevelItem(row)->setSelected(true);
+}
+
+QList<int> Settings_history_dialog::selected_rows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < entries_view->topLevelItemCount(); ++row)
+        if (entries_view->topLevelItem(row)->isSelected())
+            rows << row;
+    return rows;
 }
 
 QVector<Settings_history::Entry> Settings_history_dialog::selected() const

@@ -35,8 +35,13 @@ signals:
     // `older` and `newer` by their time.
     void compare_entries_wanted(Settings_history::Entry older, Settings_history::Entry newer);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void name();
     void fill();
+    QList<int> selected_rows() const;
     QVector<Settings_history::Entry> selected() const;
     void follow_selection();
     void compare_with_unit();
@@ -46,8 +51,10 @@ private:
     QVector<Settings_history::Entry> shown;
     bool unit_connected = false;
     QComboBox *unit_choice;
+    QLabel *unit_label;
     QLabel *summary;
     QTreeWidget *entries_view;
     QPushButton *with_unit;
     QPushButton *between;
+    QPushButton *close_button;
 };

@@ -182,13 +182,14 @@ void Settings_review::pages_show_unit()
     if (!awaiting_read)
         return;
     awaiting_read = false;
-    show_review(std::exchange(pending_image, QByteArray()));
+    show_review(std::exchange(pending_image, QByteArray()), std::exchange(pending_origin, {}));
 }
 
 void Settings_review::drop_pending_review()
 {
     awaiting_read = false;
     pending_image.clear();
+    pending_origin = Origin();
 }
 
 uint8_t Settings_review::unit_type() const
@@ -219,16 +220,17 @@ void Settings_review::compare_clicked()
     emit file_wanted();
 }
 
-void Settings_review::review_file(const QByteArray &image)
+void Settings_review::review_file(const QByteArray &image, const Origin &origin)
 {
     if (!edits_may_go())
         return;
     if (unit_settings_known()) {
-        show_review(image);
+        show_review(image, origin);
         return;
     }
     // Written since the last read, without a read-back: what the unit holds is read first.
     pending_image = image;
+    pending_origin = origin;
     awaiting_read = true;
     emit unit_read_wanted();
 }
@@ -241,15 +243,15 @@ bool Settings_review::edits_may_go()
     return edits == 0 ||
            dialogs().question(
                window, tr("Сравнение с устройством"),
-               tr("Незаписанных в устройство изменений на страницах: %1.\n"
+               tr("Незаписанных в устройство изменений на страницах: %n.\n"
                   "Сравнение начинается с настроек, которые хранит устройство, и эти изменения "
                   "будут отброшены. Отбросить их?\n"
                   "Чтобы сохранить их, нажмите «Нет», затем «Сохранить» или «Сохранить "
-                  "настройки в файл».")
-                   .arg(edits));
+                  "настройки в файл».",
+                  nullptr, edits));
 }
 
-void Settings_review::show_review(const QByteArray &image)
+void Settings_review::show_review(const QByteArray &image, const Origin &origin)
 {
     QByteArray unit;
     QDateTime read_at;
@@ -268,11 +270,22 @@ void Settings_review::show_review(const QByteArray &image)
                               tr("Файл не изменит ни одной настройки устройства"));
         return;
     }
-    const Settings_review_answer answer = dialogs().review_settings(window, rows, read_at);
+    Settings_review_answer answer;
+    if (origin.whose.isEmpty()) {
+        answer = dialogs().review_settings(window, rows, read_at);
+    } else {
+        Settings_compare_dialog::Texts texts =
+            Settings_compare_dialog::file_texts(rows.size(), read_at);
+        texts.summary = origin.whose + QLatin1Char('\n') + texts.summary;
+        answer = dialogs().compare_settings(window, rows, texts);
+    }
     if (answer.choice == Settings_compare_dialog::Choice::load_file) {
         emit whole_file_wanted(image);
     } else if (answer.choice == Settings_compare_dialog::Choice::write_chosen &&
                !answer.rows.isEmpty()) {
+        if (!origin.foreign_write.isEmpty() &&
+            !dialogs().question(window, tr("Сравнение с устройством"), origin.foreign_write))
+            return;
         put_chosen_rows(record, unit, answer.rows);
         emit write_chosen_ready();
     }

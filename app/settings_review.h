@@ -39,11 +39,18 @@ public:
     // of a full set that came from elsewhere, such as a file loaded before the unit was read).
     int unwritten_edits();
 
+    // Whose settings an image holds, when it is not simply a file the user chose: said above
+    // the rows, and, when they are another unit's, asked about before a write.
+    struct Origin {
+        QString whose;         // a line for the summary; empty: a settings file
+        QString foreign_write; // the question before writing them; empty: none to ask
+    };
+
     // Compares a settings file's image with the connected unit's settings and asks the user,
     // first reading the unit when what it holds is not known. Unwritten page edits are named
     // and dropped only when the user agrees. Ends in write_chosen_ready or whole_file_wanted,
     // or in nothing.
-    void review_file(const QByteArray &image);
+    void review_file(const QByteArray &image, const Origin &origin = Origin());
     // Saves the record's settings as text; the ".txt" suffix is added when missing.
     void export_text();
 
@@ -74,7 +81,7 @@ private:
     void connect_worker(usb_handler *worker);
     void compare_clicked();
     bool edits_may_go();
-    void show_review(const QByteArray &image);
+    void show_review(const QByteArray &image, const Origin &origin);
     // Worker thread, as the link reports.
     void unit_connected();
     void keep_read_settings();
@@ -106,5 +113,6 @@ private:
 
     // GUI thread only: a file waiting for the unit's settings to be read.
     QByteArray pending_image;
+    Origin pending_origin;
     bool awaiting_read = false;
 };

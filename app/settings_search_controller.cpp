@@ -100,6 +100,8 @@ void Settings_search_controller::show_texts()
         clear->setAccessibleName(tr("Очистить поиск"));
 }
 
+// Another unit or language: what was typed and listed belongs to the pages gone. The list
+// stays closed until the user types again.
 void Settings_search_controller::follow_pages()
 {
     show_texts();                      // the pages follow a language switch, and so does the field
@@ -111,7 +113,15 @@ void Settings_search_controller::follow_pages()
     entries.clear();
     fields.clear();
     indexed_pages = false; // made when next searched: most page sets are never searched
-    search(search_field->text());
+    search_field->clear();
+    search(QString());
+}
+
+// The pages show other values (a read, a file): an open list shows them too.
+void Settings_search_controller::follow_values()
+{
+    if (list->isVisible())
+        search(search_field->text());
 }
 
 void Settings_search_controller::index_pages()
@@ -216,7 +226,7 @@ int Settings_search_controller::search(const QString &typed)
     if (items.isEmpty())
         items << new QTreeWidgetItem(QStringList{tr("Ничего не найдено")});
     if (more > 0)
-        items << new QTreeWidgetItem(QStringList{tr("… ещё %1, уточните запрос").arg(more)});
+        items << new QTreeWidgetItem(QStringList{tr("… ещё %n, уточните запрос", nullptr, more)});
     list->addTopLevelItems(items);
     list->setCurrentItem(shown.isEmpty() ? nullptr : list->topLevelItem(0));
     fit_list_height();

@@ -38,6 +38,8 @@ public:
 
     // The pages were built anew.
     void follow_pages();
+    // The pages show the record again.
+    void follow_values();
     // Lists the settings `text` matches (the first 200 of them); how many it matches.
     int search(const QString &text);
     // Opens the setting of row `row` of the list.

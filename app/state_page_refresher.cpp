@@ -74,7 +74,8 @@ void State_page_refresher::flush()
 
 void State_page_refresher::refresh(Page &page)
 {
-    if (page.model != page.view->model())
+    // The rows belong to their model: one replaced, or gone with its page set, leaves none.
+    if (!page.model || page.model != page.view->model())
         collect_rows(page);
     for (Value_row &row : page.rows) {
         if (!all_due && (row.index < 0 || !due[size_t(row.index)]))

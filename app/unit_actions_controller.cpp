@@ -32,9 +32,9 @@ void Unit_actions_controller::update_firmware()
         dialogs().critical(window, tr("Ошибка"), refusal);
         return;
     }
-    const QString action = tr("Загрузить прошивку %1 (%2 байт)")
-                               .arg(QFileInfo(file_name).fileName())
-                               .arg(firmware.size());
+    const QString action =
+        tr("Загрузить прошивку %1 (размер в байтах: %n)", nullptr, firmware.size())
+            .arg(QFileInfo(file_name).fileName());
     if (!connection->confirm_unit_action(action))
         return;
     connection->update_firmware(file_name);

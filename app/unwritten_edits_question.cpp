@@ -7,7 +7,8 @@ Unwritten_edits_question::Unwritten_edits_question(int changed, bool can_write, 
 {
     setIcon(QMessageBox::Warning);
     setWindowTitle(tr("Незаписанные изменения"));
-    const QString count = tr("Изменено настроек: %1. Они не записаны в устройство.").arg(changed);
+    const QString count =
+        tr("Изменено настроек: %n. Изменения не записаны в устройство.", nullptr, changed);
     setText(can_write ? count + QLatin1Char('\n') + tr("Записать их перед тем, как продолжить?")
                       : count + QLatin1Char('\n') + tr("Продолжить без них?"));
     if (can_write)

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -24,6 +25,15 @@ void user_dialogs::warning(QWidget *parent, const QString &title, const QString 
 void user_dialogs::information(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox::information(parent, title, text, QMessageBox::Ok);
+}
+
+std::optional<QString> user_dialogs::ask_text(QWidget *parent, const QString &title,
+                                              const QString &label, const QString &initial)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
 }
 
 bool user_dialogs::question(QWidget *parent, const QString &title, const QString &text)

@@ -27,6 +27,9 @@ public:
     // The PIN, entered hidden; nothing when the dialog was cancelled. `notice` says why it is
     // asked (empty: no reason to give).
     virtual std::optional<QString> ask_pin(QWidget *parent, const QString &notice);
+    // A line of text; nothing when the dialog was cancelled. `initial`: the text it starts with.
+    virtual std::optional<QString> ask_text(QWidget *parent, const QString &title,
+                                            const QString &label, const QString &initial);
     // Empty when cancelled.
     virtual QString open_file_name(QWidget *parent, const QString &caption, const QString &filter);
     // `suggested`: the name the dialog starts with.

@@ -2,8 +2,8 @@
 
 #include "canlog_service.h"
 #include "program_settings.h"
+#include "work_queue.h"
 
-#include <QThread>
 
 namespace
 {
@@ -12,92 +12,101 @@ constexpr int request_count = 5;
 
 } // namespace
 
-Can_update_flow::Can_update_flow(QObject *parent) : QObject(parent) {}
+Can_update_flow::Can_update_flow(QObject *parent)
+    : QObject(parent), from_exchange(new Work_queue)
+{
+    from_exchange->setParent(this);
+}
 
 Can_update_flow::~Can_update_flow()
 {
-    if (!thread)
+    if (!exchange.joinable())
         return;
     loader->cancel();
-    thread->wait();
-    delete thread;
+    exchange.join();
     // Everything the exchange's thread did is seen through the lock before the loader goes.
     std::lock_guard<std::mutex> guard(result_mutex);
     loader.reset();
 }
 
 bool Can_update_flow::start(const TCan_boot_inf &info, const Program_settings &settings,
-                            const Canlog_timing &timing, std::optional<int> version)
+                            const Canlog_timing &timing, const Can_firmware_choice &choice)
 {
-    if (thread)
+    if (exchange.joinable())
         return false;
     loader = std::make_unique<Can_loader>(Canlog_service::from_settings(settings), timing);
     loader->set_credentials(settings.canlog_login, settings.canlog_password);
     Can_loader *const client = loader.get();
-    if (version) // the entry of the service's list with that version; none: cancelled
-        loader->set_chooser([client, wanted = *version](const QStringList &) -> std::optional<int> {
+    // The entry of the service's list with the version asked for; none (or a list only):
+    // the choice is cancelled, and the file is not asked for.
+    if (choice.kind == Can_firmware_choice::Kind::version)
+        loader->set_chooser([client, wanted = choice.version](const QStringList &) {
             const QVector<Can_firmware_entry> entries = client->firmware_list();
             for (int i = 0; i < entries.size(); ++i)
                 if (entries[i].version == wanted)
-                    return i;
-            return std::nullopt;
+                    return std::optional<int>(i);
+            return std::optional<int>();
         });
+    // The exchange's thread reports through our own queue: the thread sanitizer cannot see the
+    // order of Qt's (Debian's Qt is not instrumented).
     connect(
-        loader.get(), &Can_loader::request_started, this,
-        [this](int number) {
-            emit progress(request_text(number), 100 * (number - 1) / request_count);
-        },
-        Qt::QueuedConnection);
+        client, &Can_loader::request_started, this,
+        [this](int number) { from_exchange->post([this, number] { emit progress(number, 0); }); },
+        Qt::DirectConnection);
     connect(
-        loader.get(), &Can_loader::file_progress, this,
+        client, &Can_loader::file_progress, this,
         [this](qint64 bytes) {
-            emit progress(file_text(bytes), 100 * (request_count - 1) / request_count);
+            from_exchange->post([this, bytes] { emit progress(request_count, bytes); });
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
 
-    const bool choose = version.has_value();
-    thread = QThread::create([this, client, info, choose] {
+    const bool choose = choice.kind != Can_firmware_choice::Kind::current;
+    exchange = std::thread([this, client, info, choose] {
         QByteArray file;
-        const int outcome = client->fetch_can_firmware(info, file, choose);
-        std::lock_guard<std::mutex> guard(result_mutex);
-        result = outcome;
-        detail = client->detail();
-        firmware = file;
+        const auto outcome = Can_loader::Result(client->fetch_can_firmware(info, file, choose));
+        QStringList names;
+        for (const Can_firmware_entry &entry : client->firmware_list())
+            names << entry.name;
+        {
+            std::lock_guard<std::mutex> guard(result_mutex);
+            result = outcome;
+            detail = client->detail();
+            firmware = file;
+            offered = names;
+        }
+        from_exchange->post([this] { on_thread_finished(); });
     });
-    connect(thread, &QThread::finished, this, &Can_update_flow::on_thread_finished,
-            Qt::QueuedConnection);
-    thread->start();
     return true;
 }
 
 void Can_update_flow::cancel()
 {
-    if (thread)
+    if (exchange.joinable())
         loader->cancel();
 }
 
 void Can_update_flow::on_thread_finished()
 {
-    if (!thread)
+    if (!exchange.joinable())
         return;
-    thread->wait();
-    delete thread;
-    thread = nullptr;
-    int outcome = 0;
+    exchange.join();
+    Can_loader::Result outcome = Can_loader::CONNECTION_ERROR;
     Can_loader::Detail why = Can_loader::Detail::none;
     QByteArray file;
+    QStringList names;
     {
         std::lock_guard<std::mutex> guard(result_mutex);
         outcome = result;
         why = detail;
         file = firmware;
+        names = offered;
         firmware.clear();
         loader.reset();
     }
-    emit finished(outcome, file, result_text(outcome, why));
+    emit finished(outcome, why, file, names);
 }
 
-QString Can_update_flow::result_text(int outcome, Can_loader::Detail detail)
+QString Can_update_flow::result_text(Can_loader::Result outcome, Can_loader::Detail detail)
 {
     switch (detail) {
     case Can_loader::Detail::credentials_too_long:
@@ -129,9 +138,8 @@ QString Can_update_flow::result_text(int outcome, Can_loader::Detail detail)
         return tr("Ошибка памяти во время обновления");
     case Can_loader::CANCELLED:
         return tr("Обновление ПО CAN-процессора отменено");
-    default:
-        return QString();
     }
+    return QString();
 }
 
 QString Can_update_flow::request_text(int number)
@@ -142,4 +150,10 @@ QString Can_update_flow::request_text(int number)
 QString Can_update_flow::file_text(qint64 bytes)
 {
     return tr("Загрузка ПО CAN-процессора с сервера CAN-LOG: %1 байт").arg(bytes);
+}
+
+// The five requests share the way; the file, the longest part, fills the last fifth.
+int Can_update_flow::progress_percent(int request, qint64 file_bytes)
+{
+    return 100 * (file_bytes > 0 ? request_count - 1 : request - 1) / request_count;
 }

@@ -2,29 +2,18 @@
 
 #include "can_info_command.h"
 #include "can_info_text.h"
-#include "can_loader.h"
-#include "can_update_flow.h"
-#include "can_update_watch.h"
-#include "canlog_service.h"
+#include "can_update_round_trip.h"
 #include "cli_session.h"
-#include "device_config.h"
-#include "program_settings.h"
-#include "transfer_guard.h"
+#include "interrupt_watch.h"
 #include "unit_session.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace
 {
-
-constexpr int poll_ms = 1000; // the CAN processor's progress is read once a second
-// The processor must show progress within this time, and finish within the overall limit.
-constexpr int stall_limit_ms = 60 * 1000;
-constexpr int watch_limit_ms = 15 * 60 * 1000;
 
 constexpr char usage_text[] =
     "Usage: configurator-cli [--serial PORT | --relay HOST:PORT --unit ID] [--pin PIN] "
@@ -33,28 +22,27 @@ constexpr char usage_text[] =
     "(canlog/*), uploads it through the unit and prints the processor's update percentage,\n"
     "one line per change, until it reaches 100 (a 100 the processor showed before the upload\n"
     "ends the update only after it has moved). It fails when the percentage stands still for\n"
-    "a minute, or the update takes over 15 minutes.\n"
+    "a minute, or the update takes over 15 minutes. Ctrl-C stops it (an upload under way\n"
+    "first runs to its end).\n"
     "  --list        print the firmware the service offers for this processor, and stop\n"
     "  --version N   take version N of the service's list instead of the current one\n";
 
-struct Update_options {
-    bool list = false;
-    std::optional<int> version;
-};
-
-bool parse_arguments(const QByteArrayList &args, Update_options &update, QString &problem)
+bool parse_arguments(const QByteArrayList &args, Can_firmware_choice &choice, QString &problem)
 {
+    bool list = false;
+    bool version = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--list") {
-            update.list = true;
+            list = true;
         } else if (args[i] == "--version" && i + 1 < args.size()) {
             bool good = false;
-            const int version = args[++i].toInt(&good);
-            if (!good || version < 0 || version > 255) {
+            const int number = args[++i].toInt(&good);
+            if (!good || number < 0 || number > 255) {
                 problem = QStringLiteral("--version takes a number from 0 to 255");
                 return false;
             }
-            update.version = version;
+            version = true;
+            choice = Can_firmware_choice::of_version(number);
         } else {
             // Named without any value: a mistyped option must not echo what was typed after it.
             const QByteArray name = args[i].split('=').constFirst();
@@ -62,16 +50,78 @@ bool parse_arguments(const QByteArrayList &args, Update_options &update, QString
             return false;
         }
     }
-    if (update.list && update.version) {
+    if (list && version) {
         problem = QStringLiteral("--list and --version exclude each other");
         return false;
     }
+    if (list)
+        choice = Can_firmware_choice::list_only();
     return true;
 }
 
 void print_error_line(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+// CONFIGURATOR_CAN_STALL_MS and CONFIGURATOR_CAN_POLL_MS shorten the time the processor may
+// show no progress and the time between two reads of it (tests; never needed in use). The
+// link's own waits follow CONFIGURATOR_LINK_TIMEOUT_MS.
+int shortened(const char *variable, int otherwise)
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && ms > 0 ? std::min(ms, otherwise) : otherwise;
+}
+
+// What the command prints while the update runs: each request to the service, the file
+// fetched, and the processor's percentage whenever it changes.
+void follow(Can_update_round_trip &trip)
+{
+    QObject::connect(&trip, &Can_update_round_trip::fetch_progress,
+                     [](int request, qint64 file_bytes) {
+                         if (file_bytes == 0)
+                             print_error_line(Can_update_flow::request_text(request));
+                     });
+    QObject::connect(&trip, &Can_update_round_trip::stage_changed, [](Can_update_stage stage) {
+        if (stage == Can_update_stage::uploading)
+            print_error_line(Can_update_flow::result_text(Can_loader::DOWNLOADED));
+    });
+    QObject::connect(&trip, &Can_update_round_trip::percent_read,
+                     [shown = QString()](float percent) mutable {
+                         const QString text = Can_info_text::percent_text(percent);
+                         if (text == shown)
+                             return;
+                         std::printf("%s%%\n", text.toLocal8Bit().constData());
+                         std::fflush(stdout);
+                         shown = text;
+                     });
+}
+
+Can_update_outcome run_round_trip(Can_update_round_trip &trip, const Can_firmware_choice &choice)
+{
+    Can_update_outcome outcome;
+    bool ended = false;
+    QEventLoop loop;
+    QObject::connect(&trip, &Can_update_round_trip::finished, &loop,
+                     [&](const Can_update_outcome &result) {
+                         outcome = result;
+                         ended = true;
+                         loop.quit();
+                     });
+    const Interrupt_watch interrupts([&trip] { trip.stop(); });
+    trip.start(choice, Can_update_round_trip::Information::read_now);
+    if (!ended) // a refusal ends it at once
+        loop.exec();
+    return outcome;
+}
+
+int print_offered(Cli_session &session, const QStringList &offered)
+{
+    for (const QString &name : offered)
+        std::printf("%s\n", name.toLocal8Bit().constData());
+    session.close();
+    return 0;
 }
 
 // Ends the command with `text` as the last line on standard error.
@@ -82,88 +132,68 @@ int fail_with(Cli_session &session, const QString &text)
     return 1;
 }
 
-// Answers the loader's firmware choice for --list (print and stop) and --version N.
-class Firmware_choice
+QString minutes(int ms)
 {
-public:
-    Firmware_choice(Can_loader &client, const Update_options &update)
-        : loader(client), options(update)
-    {
-    }
-
-    std::optional<int> operator()(const QStringList &names)
-    {
-        offered = names;
-        if (options.list)
-            return std::nullopt;
-        const QVector<Can_firmware_entry> entries = loader.firmware_list();
-        for (int i = 0; i < entries.size(); ++i)
-            if (entries[i].version == *options.version)
-                return i;
-        return std::nullopt;
-    }
-
-    QStringList offered;
-
-private:
-    Can_loader &loader;
-    const Update_options &options;
-};
-
-// CONFIGURATOR_CAN_STALL_MS shortens the time the processor may show no progress (tests of a
-// processor that never moves; never needed in use).
-int stall_limit()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("CONFIGURATOR_CAN_STALL_MS", &ok);
-    return ok && ms > 0 ? std::min(ms, stall_limit_ms) : stall_limit_ms;
+    return QString::number((ms + 59999) / 60000);
 }
 
-int watch_update(Cli_session &session, float percent_before)
+int verdict(Cli_session &session, const Can_update_outcome &outcome)
 {
-    Can_update_watch watch(percent_before);
-    Can_update_watch::State state = Can_update_watch::State::running;
-    QString shown;
-    const QDeadlineTimer overall(watch_limit_ms);
-    QDeadlineTimer stall(stall_limit());
-    for (;;) {
-        QThread::msleep(poll_ms);
-        Can_reading reading;
-        const Outcome read = read_can_information(session, reading);
-        if (read.result == Outcome_result::link_lost ||
-            read.result == Outcome_result::not_connected)
-            return session.fail(can_update_command, read);
-        if (read.ok()) {
-            const QString percent = Can_info_text::percent_text(reading.percent);
-            if (percent != shown) {
-                std::printf("%s%%\n", percent.toLocal8Bit().constData());
-                std::fflush(stdout);
-                shown = percent;
-                stall = QDeadlineTimer(stall_limit());
-            }
-            state = watch.take(reading.percent);
-            if (state == Can_update_watch::State::finished) {
-                session.close();
-                return 0;
-            }
-        }
-        if (stall.hasExpired() || overall.hasExpired())
-            return fail_with(
-                session,
-                state == Can_update_watch::State::stale
-                    ? QStringLiteral("configurator-cli can-update: the CAN processor still shows "
-                                     "the 100% it showed before the upload; whether it took the "
-                                     "new firmware is unknown (can-info shows its version)")
-                    : QStringLiteral("configurator-cli can-update: the CAN processor reports no "
-                                     "progress"));
+    const cli_command &command = can_update_command;
+    using R = Can_update_result;
+    switch (outcome.result) {
+    case R::done:
+        session.close();
+        return 0;
+    case R::listed:
+        return print_offered(session, outcome.offered);
+    case R::refused:
+        return session.fail(command, outcome.reason);
+    case R::info_not_read:
+    case R::upload_failed:
+    case R::link_lost:
+        return session.fail(command, outcome.link);
+    case R::timed_out:
+        if (outcome.stage != Can_update_stage::fetching)
+            return session.fail(command, outcome.link);
+        return fail_with(session, describe(outcome));
+    case R::fetch_failed:
+    case R::declined:
+        return fail_with(session, describe(outcome));
+    case R::version_not_offered:
+        return session.fail(command, QStringLiteral("version %1 is not offered (%2)")
+                                         .arg(outcome.version)
+                                         .arg(outcome.offered.join(QStringLiteral(", "))));
+    case R::stale:
+        return session.fail(command,
+                            QStringLiteral("the CAN processor still shows the 100% it showed "
+                                           "before the upload; whether it took the new firmware "
+                                           "is unknown (can-info shows its version)"));
+    case R::no_progress:
+        return session.fail(command, QStringLiteral("the CAN processor reports no progress"));
+    case R::not_finished:
+        return session.fail(command,
+                            QStringLiteral("the CAN processor did not finish its update within "
+                                           "%1 minutes")
+                                .arg(minutes(outcome.bound_ms)));
+    case R::deadline_passed:
+        return session.fail(command, QStringLiteral("the update did not end within %1 minutes")
+                                         .arg(minutes(outcome.bound_ms)));
+    case R::stopped:
+        return session.fail(command,
+                            outcome.uploaded
+                                ? QStringLiteral("stopped after the upload; the CAN processor's "
+                                                 "update was not followed (can-info shows it)")
+                                : QStringLiteral("stopped; nothing was written to the unit"));
     }
+    return session.fail(command, describe(outcome));
 }
 
 int run_can_update(const cli_global_options &options, const QByteArrayList &args)
 {
-    Update_options update;
+    Can_firmware_choice choice;
     QString problem;
-    if (!parse_arguments(args, update, problem))
+    if (!parse_arguments(args, choice, problem))
         return command_usage_error(can_update_command, problem);
     if (problem = Cli_session::target_problem(options); !problem.isEmpty())
         return command_usage_error(can_update_command, problem);
@@ -171,48 +201,18 @@ int run_can_update(const cli_global_options &options, const QByteArrayList &args
     Cli_session session(options);
     if (const Outcome opened = session.open(); !opened.ok())
         return session.fail(can_update_command, opened);
+    // The worker keeps an information request for a unit that has a processor to answer it.
     if (!unit_has_can_processor())
         return session.fail(can_update_command, QStringLiteral("this unit has no CAN processor"));
-    Can_reading reading;
-    if (const Outcome read = read_can_information(session, reading); !read.ok())
-        return session.fail(can_update_command, read);
-    // The window's rule, which the worker applies again before the upload.
-    if (const QString refusal = Transfer_guard::can_update_refusal(Device_config::shared());
-        !refusal.isEmpty())
-        return session.fail(can_update_command, refusal);
 
-    const Program_settings &settings = Program_settings::instance();
-    Can_loader loader(Canlog_service::from_settings(settings));
-    loader.set_credentials(settings.canlog_login, settings.canlog_password);
-    QObject::connect(&loader, &Can_loader::request_started,
-                     [](int number) { print_error_line(Can_update_flow::request_text(number)); });
-    Firmware_choice choice(loader, update);
-    loader.set_chooser(std::ref(choice));
-    QByteArray firmware;
-    const bool choose = update.list || update.version.has_value();
-    const int result = loader.fetch_can_firmware(reading.info, firmware, choose);
-    if (update.list && result == Can_loader::CANCELLED && !choice.offered.isEmpty()) {
-        for (const QString &name : qAsConst(choice.offered))
-            std::printf("%s\n", name.toLocal8Bit().constData());
-        session.close();
-        return 0;
-    }
-    if (update.version && result == Can_loader::CANCELLED)
-        return fail_with(session, QStringLiteral("configurator-cli can-update: version %1 is not "
-                                                 "offered (%2)")
-                                      .arg(*update.version)
-                                      .arg(choice.offered.join(QStringLiteral(", "))));
-    const QString text = Can_update_flow::result_text(result, loader.detail());
-    if (result != Can_loader::DOWNLOADED)
-        return fail_with(session, text);
-    print_error_line(text);
-
-    if (const Outcome uploaded =
-            session.run(Request_kind::can_firmware,
-                        [&firmware](Unit_session &unit) { unit.upload_can_firmware(firmware); });
-        !uploaded.ok())
-        return session.fail(can_update_command, uploaded);
-    return watch_update(session, reading.percent);
+    Can_update_round_trip trip(session.unit());
+    Can_update_round_trip::Bounds bounds;
+    bounds.upload_chunk_ms = Cli_session::link_timing().reply_ms;
+    bounds.stall_ms = shortened("CONFIGURATOR_CAN_STALL_MS", bounds.stall_ms);
+    bounds.poll_ms = shortened("CONFIGURATOR_CAN_POLL_MS", bounds.poll_ms);
+    trip.set_bounds(bounds);
+    follow(trip);
+    return verdict(session, run_round_trip(trip, choice));
 }
 
 } // namespace

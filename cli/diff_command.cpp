@@ -44,26 +44,25 @@ void print_rows(const QVector<Settings_difference> &rows)
 // type lacks or has at another size. write-settings would not write such a file whole.
 QString foreign_settings(const QByteArray &stream, uint8_t unit_type)
 {
-    const std::optional<QVector<Stream_record>> records = settings_records::parse(stream);
-    if (!records)
+    const settings_records::Type_fit fit = settings_records::fit_for_unit_type(stream, unit_type);
+    switch (fit.verdict) {
+    case settings_records::Type_fit::Verdict::fits:
+        return QString();
+    case settings_records::Type_fit::Verdict::damaged:
         return QStringLiteral("the settings file is damaged");
-    bool whole = false;
-    const uint8_t file_type = settings_records::infer_unit_type(
-        *records, Settings_catalogue::embedded().unit_types(), &whole);
-    if (whole && !settings_records::holds_exactly(unit_type, *records))
+    case settings_records::Type_fit::Verdict::another_type:
         return QStringLiteral("the settings file holds the settings of unit type %1; this unit "
                               "is type %2")
-            .arg(file_type)
+            .arg(fit.file_type)
             .arg(unit_type);
-    const settings_records::Foreign_records foreign =
-        settings_records::foreign_records(unit_type, *records);
-    if (foreign.count == 0)
-        return QString();
+    case settings_records::Type_fit::Verdict::foreign_records:
+        break;
+    }
     return QStringLiteral("the settings file is not for unit type %1: it holds %2 settings "
                           "this unit type lacks or has at another size (%3)")
         .arg(unit_type)
-        .arg(foreign.count)
-        .arg(foreign.first_few);
+        .arg(fit.foreign.count)
+        .arg(fit.foreign.first_few);
 }
 
 int run_diff(const cli_global_options &options, const QByteArrayList &args)

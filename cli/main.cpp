@@ -6,6 +6,7 @@
 #include "cli_command.h"
 #include "diff_command.h"
 #include "firmware_command.h"
+#include "fleet_command.h"
 #include "label_command.h"
 #include "list_command.h"
 #include "log_command.h"
@@ -38,6 +39,7 @@ const cli_command *const commands[] = {
     &log_command,      &firmware_command,      &command_command,        &qr_command,
     &label_command,    &settings_text_command, &settings_image_command, &diff_command,
     &can_info_command, &can_update_command,    &provision_command,      &provision_report_command,
+    &fleet_command,
     &support_bundle_command,
 };
 

@@ -2,6 +2,7 @@
 
 #include "cli_session.h"
 #include "configurator_resources.h"
+#include "interrupt_watch.h"
 #include "option_scanner.h"
 #include "peer_text.h"
 #include "program_settings.h"
@@ -16,8 +17,6 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -62,15 +61,6 @@ struct Provision_options {
     QString station;
     bool again = false;
 };
-
-std::atomic<int> interrupts{0};
-
-// Ctrl-C and SIGTERM alike: the first stops the run cleanly, a second ends it at once.
-extern "C" void take_interrupt(int)
-{
-    if (interrupts.fetch_add(1) >= 1)
-        _exit(130);
-}
 
 // Waits of tests that must not take the product's seconds.
 int test_bound(const char *variable, int otherwise)
@@ -229,20 +219,12 @@ int run_provision(const cli_global_options &global, const QByteArrayList &args)
         all_ok = result;
         loop.quit();
     });
-    // Ctrl-C is taken by a flag that the loop looks at: nothing else is safe in a handler.
-    interrupts = 0;
-    std::signal(SIGINT, take_interrupt);
-    std::signal(SIGTERM, take_interrupt);
-    QTimer interrupt_watch;
-    QObject::connect(&interrupt_watch, &QTimer::timeout, &run, [&run] {
-        if (interrupts.load() > 0)
-            run.stop();
-    });
-    interrupt_watch.start(100);
-    QTimer::singleShot(0, &run, &Provision_run::start);
-    loop.exec();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    // Ctrl-C and SIGTERM alike: the first stops the run cleanly, a second ends it at once.
+    {
+        const Interrupt_watch interrupts([&run] { run.stop(); });
+        QTimer::singleShot(0, &run, &Provision_run::start);
+        loop.exec();
+    }
     Provision_progress::Summary summary;
     summary.all_ok = all_ok;
     summary.store = store->description();

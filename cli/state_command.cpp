@@ -2,7 +2,7 @@
 
 #include "cli_session.h"
 #include "device_config.h"
-#include "live_snapshot.h"
+#include "live_value_text.h"
 #include "parameter_groups.h"
 #include "peer_text.h"
 #include "state_catalogue.h"
@@ -40,9 +40,7 @@ void print_group(int group)
         record.copy_out(record.param_storage(index), bytes, entry.size);
         // A text from the unit is data: its control characters never reach the terminal.
         std::printf("%u\t%s\t%s\n", unsigned(entry.id), entry.name_en,
-                    peer_text::escaped(Live_snapshot::format_value(entry, bytes))
-                        .toUtf8()
-                        .constData());
+                    peer_text::escaped(live_value_text::of(entry, bytes)).toUtf8().constData());
     }
 }
 

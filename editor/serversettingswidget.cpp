@@ -33,12 +33,13 @@ ServerSettingsWidget::ServerSettingsWidget(uint8_t server, Device_config &bound_
     const int wording = text_language::as_installed(language);
     const QVector<Schema_field> fields = settings_schema::element_fields(
         record.caps(), Settings_page::connection, Settings_section::server, uint16_t(server + 1));
-    QString use_pin_name;
     int pin_at = -1; // the editor after the switch
     for (const Schema_field &field : fields) {
         if (field.kind() == Field_kind::use_switch) {
             use_pin_field = field.storage(record);
-            use_pin_name = field.accessible_name(wording);
+            // Made here, before the PIN it enables: Tab reaches the switch first.
+            use_pin = new QCheckBox(this);
+            use_pin->setAccessibleName(field.accessible_name(wording));
             pin_at = editors.size();
             continue;
         }
@@ -47,8 +48,8 @@ ServerSettingsWidget::ServerSettingsWidget(uint8_t server, Device_config &bound_
             address = qobject_cast<line_edit_widget *>(editor);
         editors.append(editor);
     }
-    use_pin = new QCheckBox(this);
-    use_pin->setAccessibleName(use_pin_name);
+    if (!use_pin)
+        use_pin = new QCheckBox(this);
     connect(use_pin, &QCheckBox::stateChanged, this, &ServerSettingsWidget::Set_use_pin);
 
     const QString title =

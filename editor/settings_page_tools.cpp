@@ -39,4 +39,47 @@ QVector<Section_fields> by_section(const QVector<Schema_field> &fields)
     return sections;
 }
 
+namespace
+{
+
+void collect_cells(const QTreeView *view, const QModelIndex &parent, QList<QWidget *> &cells)
+{
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        for (int column = 0; column < model->columnCount(parent); ++column)
+            if (QWidget *cell = view->indexWidget(model->index(row, column, parent)))
+                cells << cell;
+        collect_cells(view, model->index(row, 0, parent), cells);
+    }
+}
+
+// The editors inside `cell` that Tab stops at, in the order they follow each other now.
+QList<QWidget *> tab_stops(QWidget *cell)
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = cell; w && (w == cell || cell->isAncestorOf(w)); w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            stops << w;
+        if (w->nextInFocusChain() == cell)
+            break;
+    }
+    return stops;
+}
+
+} // namespace
+
+void chain_cells_in_row_order(QTreeView *view)
+{
+    if (!view->model())
+        return;
+    QList<QWidget *> cells;
+    collect_cells(view, QModelIndex(), cells);
+    QWidget *previous = view;
+    for (QWidget *cell : qAsConst(cells))
+        for (QWidget *stop : tab_stops(cell)) { // each cell's editors keep their own order
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+}
+
 } // namespace settings_page_tools

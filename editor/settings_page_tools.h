@@ -32,6 +32,11 @@ struct Section_fields {
 // `fields` cut where their section or its element changes.
 QVector<Section_fields> by_section(const QVector<Schema_field> &fields);
 
+// Tab goes through the cells of `view` in the order of its rows (a section, then its rows),
+// left to right in a row, right after the view itself: cells keep the order they were made in
+// otherwise, and a row made last (the "Развернуть все" buttons on top) would come last.
+void chain_cells_in_row_order(QTreeView *view);
+
 // Refreshes `widget` from the record whenever the settings pages are refreshed.
 template <typename Widget> Widget *refreshed(const Settings_page_context &ctx, Widget *widget)
 {

@@ -178,6 +178,7 @@ void Settings_tree::show()
     for (const Cell_widget &cell : qAsConst(pending))
         view->setIndexWidget(cell.first->index(), cell.second);
     pending.clear();
+    settings_page_tools::chain_cells_in_row_order(view);
     follow_focus();
     open_sections_on_click();
 }

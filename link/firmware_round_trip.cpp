@@ -53,7 +53,7 @@ void Firmware_round_trip::start(const QString &firmware_path)
     enter(Stage::uploading);
     // The version before comes from the unit now, not from whatever the record held.
     reading_before_ = true;
-    session_.read_imei();
+    session_.read_identity();
 }
 
 void Firmware_round_trip::cancel()
@@ -63,7 +63,12 @@ void Firmware_round_trip::cancel()
     Outcome cancelled;
     cancelled.kind = Request_kind::firmware;
     cancelled.result = Outcome_result::cancelled;
-    end(cancelled);
+    end(stage_ == Stage::uploading ? Ending::not_uploaded : Ending::cancelled, cancelled);
+}
+
+qint64 Firmware_round_trip::waited_ms() const
+{
+    return since_upload_.isValid() ? since_upload_.elapsed() : 0;
 }
 
 void Firmware_round_trip::take_outcome(const Outcome &outcome)
@@ -71,7 +76,7 @@ void Firmware_round_trip::take_outcome(const Outcome &outcome)
     if (!running_)
         return;
     switch (outcome.kind) {
-    case Request_kind::imei:
+    case Request_kind::identity:
         if (stage_ == Stage::uploading && reading_before_)
             take_version_before(outcome);
         else if (stage_ == Stage::reading_version)
@@ -102,7 +107,7 @@ void Firmware_round_trip::take_version_before(const Outcome &outcome)
         return;
     reading_before_ = false;
     if (!outcome.ok()) {
-        end(outcome);
+        end(Ending::not_uploaded, outcome);
         return;
     }
     result_.version_before = version_in(session_.record());
@@ -113,7 +118,7 @@ void Firmware_round_trip::take_upload(const Outcome &outcome)
 {
     result_.outcome = outcome;
     if (!outcome.ok()) {
-        end(outcome);
+        end(Ending::not_uploaded, outcome);
         return;
     }
     since_upload_.start();
@@ -133,7 +138,7 @@ void Firmware_round_trip::look_for_unit()
     if (since_upload_.elapsed() > bounds_.return_ms) {
         Outcome not_back = result_.outcome;
         not_back.result = Outcome_result::unit_not_back;
-        end(not_back);
+        end(Ending::not_back, not_back);
         return;
     }
     switch (target_.via) {
@@ -206,7 +211,7 @@ void Firmware_round_trip::take_reconnection(const Outcome &outcome)
                            outcome.result == Outcome_result::pin_missing ||
                            outcome.result == Outcome_result::unknown_unit_type;
         if (final) {
-            end(outcome);
+            end(Ending::not_reconnected, outcome);
             return;
         }
         enter(Stage::waiting_for_return);
@@ -215,18 +220,26 @@ void Firmware_round_trip::take_reconnection(const Outcome &outcome)
     }
     result_.came_back = true;
     enter(Stage::reading_version);
-    session_.read_imei();
+    session_.read_identity();
 }
 
 void Firmware_round_trip::take_version_after(const Outcome &outcome)
 {
     if (read_again_after(outcome))
         return;
-    if (outcome.ok())
-        result_.version_after = version_in(session_.record());
     Outcome ended = outcome;
     ended.kind = Request_kind::firmware;
-    end(ended);
+    if (!outcome.ok()) {
+        end(Ending::version_unread, ended);
+        return;
+    }
+    result_.version_after = version_in(session_.record());
+    if (result_.version_after.isEmpty()) // nothing reported is no version to judge by
+        end(Ending::version_unread, ended);
+    else if (result_.version_after == result_.version_before)
+        end(Ending::same_version, ended);
+    else
+        end(Ending::updated, ended);
 }
 
 // A group read ends as cancelled when the window interrupted a poll just before (switching a
@@ -236,7 +249,7 @@ bool Firmware_round_trip::read_again_after(const Outcome &outcome)
     if (outcome.result != Outcome_result::cancelled || read_again_)
         return false;
     read_again_ = true;
-    session_.read_imei();
+    session_.read_identity();
     return true;
 }
 
@@ -247,11 +260,12 @@ void Firmware_round_trip::enter(Stage stage)
     emit stage_changed(stage);
 }
 
-void Firmware_round_trip::end(Outcome outcome)
+void Firmware_round_trip::end(Ending ending, Outcome outcome)
 {
     running_ = false;
     looking_ = false;
     poll_.stop();
+    result_.ending = ending;
     result_.outcome = outcome;
     emit finished(result_);
 }

@@ -19,11 +19,24 @@ class Firmware_round_trip : public QObject
     Q_OBJECT
 public:
     enum class Stage : uint8_t { uploading, waiting_for_return, reconnecting, reading_version };
+    // How the round trip ended: what every front end says and decides by. Only `updated` is an
+    // update: a unit back with the version it had, or whose version could not be read, has not
+    // been seen to run the new firmware.
+    enum class Ending : uint8_t {
+        updated,         // back, reporting another version than before the upload
+        same_version,    // back, reporting the very version it had
+        version_unread,  // back and reconnected, but its version could not be read
+        not_reconnected, // back at its place, but the connection was refused (its PIN)
+        not_back,        // uploaded; not back within the bound
+        not_uploaded,    // the version before or the upload failed: the unit kept its firmware
+        cancelled,       // stopped while waiting for the unit
+    };
     struct Result {
+        Ending ending = Ending::not_uploaded;
         Outcome outcome;        // of the step that ended it; done when the unit is back
         bool came_back = false; // the unit returned and was reconnected
         QString version_before; // live parameter 2 before the upload
-        QString version_after;  // and after the return
+        QString version_after;  // and after the return; empty when not read
     };
     struct Bounds {
         int return_ms = 120000; // the unit must be back within this
@@ -37,6 +50,9 @@ public:
 
     void start(const QString &firmware_path);
     void cancel(); // stops waiting; the upload itself runs to its own end
+    // Since the upload ended (the return bound counts from there); 0 before.
+    qint64 waited_ms() const;
+    const Bounds &bounds() const { return bounds_; }
 
     // The firmware version text in the session's record (live parameter 2).
     static QString version_in(Device_config &record);
@@ -61,7 +77,7 @@ private:
     // it leads. Empty while the path is not there.
     QString serial_port_identity() const;
     void enter(Stage stage);
-    void end(Outcome outcome);
+    void end(Ending ending, Outcome outcome);
 
     Unit_session &session_;
     Unit_session::Target target_;

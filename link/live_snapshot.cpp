@@ -2,7 +2,7 @@
 
 #include "cp1251_codec.h"
 #include "device_config.h"
-#include "little_endian.h"
+#include "live_value_text.h"
 #include "parameter_groups.h"
 #include "peer_text.h"
 
@@ -70,30 +70,10 @@ Live_snapshot::Page Live_snapshot::page(Device_config &record, int group, int la
         const QString name = language == 0 ? cp1251_codec()->toUnicode(entry.name_ru.c_str())
                                            : QString::fromLatin1(entry.name_en);
         const QString value =
-            read ? peer_text::escaped(format_value(entry, bytes)) : QStringLiteral("---");
+            read ? peer_text::escaped(live_value_text::of(entry, bytes)) : QStringLiteral("---");
         page.text += QStringLiteral("%1\t%2\t%3\n").arg(entry.id).arg(name, value);
     }
     return page;
-}
-
-QString Live_snapshot::format_value(const State_param_entry &entry, const uint8_t *bytes)
-{
-    switch (entry.type) {
-    case TYPE_U8:
-    case TYPE_BIT:
-    case TYPE_U16:
-    case TYPE_U32:
-        return QString::number(uint32_t(little_endian::read(bytes, entry.size)));
-    case TYPE_FLOAT:
-        return QString::number(double(little_endian::read_float(bytes)), 'g', 6);
-    case TYPE_TEXT: {
-        const char *text = reinterpret_cast<const char *>(bytes);
-        return cp1251_codec()->toUnicode(text, int(strnlen(text, entry.size)));
-    }
-    default:
-        return QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char *>(bytes), entry.size).toHex().toUpper());
-    }
 }
 
 QString Live_snapshot::group_name(int group)

@@ -31,10 +31,6 @@ public:
     static QVector<Page> pages(Device_config &record, int language);
     static Page page(Device_config &record, int group, int language);
 
-    // A live value's bytes: integers in decimal, floats with up to six significant digits,
-    // text as text (Windows-1251), raw bytes as upper-case hex in storage order.
-    static QString format_value(const State_param_entry &entry, const uint8_t *bytes);
-
 private:
     static QString group_name(int group);
     static QString group_title(int group);

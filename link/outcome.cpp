@@ -128,8 +128,10 @@ QString connect_text(const Outcome &outcome)
 QString unit_list_text(const Outcome &outcome)
 {
     switch (outcome.result) {
-    case Outcome_result::link_failed:
-        return QCoreApplication::translate("usb_handler", "Невозможно соединиться с сервером");
+    case Outcome_result::link_failed: // the reason names the server tried
+        return outcome.reason.isEmpty()
+                   ? QCoreApplication::translate("usb_handler", "Невозможно соединиться с сервером")
+                   : outcome.reason;
     case Outcome_result::no_reply:
         return QCoreApplication::translate("usb_handler", "Сервер не прислал список устройств");
     default:
@@ -159,10 +161,12 @@ QString write_settings_text(const Outcome &outcome)
         return outcome.verification
                    ? QCoreApplication::translate("usb_handler", "Настройки переданы и проверены")
                    : QCoreApplication::translate("usb_handler", "Настройки переданы");
-    case R::not_taken:
+    case R::not_taken: {
+        const int not_taken = outcome.verification ? outcome.verification->mismatches.size() : 0;
         return QCoreApplication::translate("usb_handler",
-                                           "Устройство приняло не все настройки (не принято: %1)")
-            .arg(outcome.verification ? outcome.verification->mismatches.size() : 0);
+                                           "Устройство приняло не все настройки (не принято: %n)",
+                                           nullptr, not_taken);
+    }
     case R::not_verified: // the reason says when the link went before the read-back began
         return !outcome.reason.isEmpty()
                    ? outcome.reason

@@ -3,6 +3,7 @@
 #include "settings_verification.h"
 #include "unit_command_kind.h"
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 
@@ -33,6 +34,7 @@ enum class Request_kind : uint8_t {
     can_info,
     can_firmware,
     imei,
+    identity, // the unit's firmware version and IMEI, nothing else
 };
 
 // How a request ended. Callers switch on this; the text is describe()'s.
@@ -69,6 +71,9 @@ struct Outcome {
     Outcome_result result = Outcome_result::done;
     Unit_command_kind command{};                       // unit_command
     std::optional<Settings_verification> verification; // write_settings when read back
+    // read_settings: the unit's settings as applied to the record; write_settings: what was
+    // sent. They travel with the outcome, so that whoever keeps them never races the link.
+    QByteArray settings_stream;
     QString reason; // a guard's or file's refusal, already worded (translated)
     // The unknown unit type, the state group, the output's or counter's setting id.
     int number = 0;

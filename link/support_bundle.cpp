@@ -4,6 +4,7 @@
 #include "device_config.h"
 #include "field_value_text.h"
 #include "live_snapshot.h"
+#include "live_value_text.h"
 #include "masked_ini.h"
 #include "peer_text.h"
 #include "program_settings.h"
@@ -179,19 +180,6 @@ std::optional<QString> read_live_text(Device_config &record, uint16_t id)
     return peer_text::escaped(record.live_text(id));
 }
 
-std::optional<QString> read_live_number(Device_config &record, uint16_t id)
-{
-    const int index = catalogue_index_of(id);
-    if (index < 0)
-        return std::nullopt;
-    std::lock_guard<std::recursive_mutex> guard(record.lock());
-    const uint8_t *storage = record.param_storage(index);
-    const uint8_t *mark = record.read_mark(storage);
-    if (!mark || !*mark)
-        return std::nullopt;
-    return Live_snapshot::format_value(catalogue_entry(index), storage);
-}
-
 QString or_unread(const std::optional<QString> &value)
 {
     return value ? *value : QStringLiteral("--- (not read)");
@@ -217,9 +205,9 @@ QString summary(Device_config &record, const Support_bundle::Input &input)
     lines << QString();
     add("Unit", input.connection.isEmpty() ? QStringLiteral("none connected")
                                            : peer_text::escaped(input.connection));
-    add("Unit type", or_unread(read_live_number(record, live_param::unit_type)));
+    add("Unit type", or_unread(live_value_text::read(record, live_param::unit_type)));
     add("IMEI", or_unread(read_live_text(record, live_param::imei)));
-    add("Serial number", or_unread(read_live_number(record, 6)));
+    add("Serial number", or_unread(live_value_text::read(record, 6)));
     add("Firmware", or_unread(read_live_text(record, live_param::firmware_version)));
     add("Modem firmware", or_unread(read_live_text(record, 3)));
     add("GNSS receiver firmware", or_unread(read_live_text(record, 4)));

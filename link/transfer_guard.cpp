@@ -84,9 +84,9 @@ QString Transfer_guard::upload_refusal(Device_config &record)
     if (never_filled(record))
         return tr("Попытка передачи пустых настроек");
     if (const int unfilled = record.unfilled_settings(); unfilled > 0)
-        return tr("Настройки не переданы: %1 настроек этого типа устройства не считаны с "
-                  "устройства и не загружены из файла")
-            .arg(unfilled);
+        return tr("Настройки не переданы: часть настроек этого типа устройства (%n) не считана с "
+                  "устройства и не загружена из файла",
+                  nullptr, unfilled);
     if (const QString invalid = invalid_values(record); !invalid.isEmpty())
         return tr("Настройки не переданы: неверные значения: %1").arg(invalid);
     return QString();
@@ -97,9 +97,9 @@ QString Transfer_guard::save_refusal(Device_config &record)
     if (never_filled(record))
         return tr("Попытка сохранения пустых настроек");
     if (const int unfilled = record.unfilled_settings(); unfilled > 0)
-        return tr("Настройки не сохранены: %1 настроек этого типа устройства не считаны с "
-                  "устройства и не загружены из файла")
-            .arg(unfilled);
+        return tr("Настройки не сохранены: часть настроек этого типа устройства (%n) не считана "
+                  "с устройства и не загружена из файла",
+                  nullptr, unfilled);
     if (const QString invalid = invalid_values(record); !invalid.isEmpty())
         return tr("Настройки не сохранены: неверные значения: %1").arg(invalid);
     return QString();

@@ -137,7 +137,8 @@ void Unit_session::wire_worker()
             const Failed_reads failed{worker_->failed_reads(), worker_->first_failed_id(),
                                       worker_->first_failed_size()};
             deliver_later([this, outcome, failed] {
-                if (outcome.kind == Request_kind::state_group || outcome.kind == Request_kind::imei)
+                if (outcome.kind == Request_kind::state_group ||
+                    outcome.kind == Request_kind::imei || outcome.kind == Request_kind::identity)
                     failed_reads_ = failed;
                 take_outcome(outcome);
             });
@@ -494,6 +495,11 @@ void Unit_session::upload_can_firmware(const QByteArray &firmware)
 void Unit_session::read_imei()
 {
     raise(&usb_handler::on_get_imei_command);
+}
+
+void Unit_session::read_identity()
+{
+    raise(&usb_handler::on_identity_request);
 }
 
 // ---- waiting (the command line)

@@ -115,6 +115,8 @@ public:
     void read_can_info();
     void upload_can_firmware(const QByteArray &firmware);
     void read_imei();
+    // The firmware version and the IMEI, nothing else (Request_kind::identity).
+    void read_identity();
     // Ends the link (no outcome: disconnected() tells).
     void close();
 

@@ -308,6 +308,8 @@ Outcome usb_handler::outcome_of(Pending_request kind, int argument) const
         o.on = kind == P::output_on || kind == P::ext_output_on;
         return o;
     }
+    case P::identity:
+        return outcome(Request_kind::identity);
     case P::imei:
     case P::count:
         break;
@@ -341,7 +343,8 @@ void usb_handler::serve_disconnect()
     forget_read_values();
     emit device_disconnected(false);
     connected.store(false, std::memory_order_release);
-    status(tr("Устройство отключено"));
+    // Routine: the outcome of the request before it (a write on the way out) stays readable.
+    status(tr("Устройство отключено"), Status_kind::routine);
     emit bar_percentage(0, Progress_kind::polling);
 }
 
@@ -621,6 +624,9 @@ bool usb_handler::serve(Pending_request kind, int argument)
     case P::imei:
         serve_imei_request();
         break;
+    case P::identity:
+        serve_identity_request();
+        break;
     case P::count:
         break;
     }
@@ -653,6 +659,16 @@ void usb_handler::serve_imei_request()
     finish(outcome(Request_kind::imei, group_read_result()), false);
 }
 
+// Two reads where the IMEI request's group takes nineteen: a run of many units that only
+// needs to know which unit it has pays for nothing else.
+void usb_handler::serve_identity_request()
+{
+    read_parameters({catalogue_index_of(live_param::firmware_version),
+                     catalogue_index_of(live_param::imei)});
+    emit state_updated();
+    finish(outcome(Request_kind::identity, group_read_result()), false);
+}
+
 void usb_handler::serve_state_tick()
 {
     const int group = state_group.load(std::memory_order_acquire);
@@ -677,13 +693,16 @@ void usb_handler::serve_settings_download()
     status(tr("Загрузка настроек"), Status_kind::started);
     QByteArray data;
     switch (download_file("BASE", data)) {
-    case File_transfer::TRANSFER_OK:
+    case File_transfer::TRANSFER_OK: {
         report_rejected_records(data);
         emit bar_percentage(0, Progress_kind::transfer);
-        finish(outcome(Request_kind::read_settings));
-        emit unit_settings_read();
+        emit unit_settings_read(); // before the outcome: its receivers expect the copy kept
+        Outcome read = outcome(Request_kind::read_settings);
+        read.settings_stream = record.build_settings_stream();
+        finish(read);
         emit settings_updated();
         break;
+    }
     case File_transfer::TRANSFER_CANCELLED:
         finish(outcome(Request_kind::read_settings, Outcome_result::cancelled));
         break;
@@ -741,16 +760,24 @@ Outcome usb_handler::upload_settings()
     clock.start();
     emit unit_settings_changing();
     switch (upload_file("SETTINGS", image)) {
-    case File_transfer::TRANSFER_OK:
-        emit settings_written(image.mid(settings_image::stream_offset));
+    case File_transfer::TRANSFER_OK: {
+        const QByteArray sent = image.mid(settings_image::stream_offset);
+        emit settings_written(sent);
         written.result = Outcome_result::done;
+        written.settings_stream = sent;
         if (!is_set(verify_after_write))
             return written;
-        if (!link_usable())
-            return unverified_write();
+        if (!link_usable()) {
+            Outcome unverified = unverified_write();
+            unverified.settings_stream = sent; // sent all the same: the history keeps it
+            return unverified;
+        }
         // The plain "written" text comes first, as the read-back may take a while.
         status(describe(written));
-        return verify_upload(image.mid(settings_image::stream_offset), clock.nsecsElapsed() / 1000);
+        Outcome verified = verify_upload(sent, clock.nsecsElapsed() / 1000);
+        verified.settings_stream = sent;
+        return verified;
+    }
     case File_transfer::TRANSFER_CANCELLED:
         written.result = Outcome_result::cancelled;
         return written;
@@ -1072,13 +1099,23 @@ void usb_handler::note_failed_read(uint16_t id, uint8_t named_size)
 void usb_handler::read_parameter_group(int g)
 {
     const Parameter_group_range range = parameter_group_range(g);
+    std::vector<int> indices;
+    for (int i = range.first; i <= range.last; ++i)
+        indices.push_back(i);
+    read_parameters(indices);
+}
+
+void usb_handler::read_parameters(const std::vector<int> &indices)
+{
     failed_reads_.store(0, std::memory_order_release);
     group_complete = false;
     int attempted = 0;
     int refused = 0;
     uint8_t refusal = 0; // result code of the last refused read
-    int i = range.first; // past the last entry once the whole group was read
-    for (; i <= range.last; ++i) {
+    const int last_position = int(indices.size()) - 1;
+    int position = 0; // past the last entry once every one was read
+    for (; position <= last_position; ++position) {
+        const int i = indices[size_t(position)];
         const State_param_entry &entry = catalogue_entry(i);
         qCDebug(link_log) << "Read parameter" << entry.id;
         if (irq_flag.exchange(false, std::memory_order_acq_rel)) {
@@ -1091,9 +1128,8 @@ void usb_handler::read_parameter_group(int g)
         if (entry.id == proto_ver_param_id)
             continue;
         status(tr("Чтение параметра ") + parameter_name(i), Status_kind::exchange);
-        emit bar_percentage(
-            range.last == range.first ? 0 : 100 * (i - range.first) / (range.last - range.first),
-            Progress_kind::polling);
+        emit bar_percentage(last_position <= 0 ? 0 : 100 * position / last_position,
+                            Progress_kind::polling);
         const Device_exchange::Reply reply = exchange->transact(
             device_message::read_request(uint32_t(i), entry.id, 0), timing.reply_ms);
         if (reply.status == Device_exchange::NO_REPLY) {
@@ -1123,11 +1159,11 @@ void usb_handler::read_parameter_group(int g)
         }
         store_parameter(i, *value);
     }
-    group_complete = i > range.last;
+    group_complete = position > last_position;
     emit bar_percentage(0, Progress_kind::polling);
     group_refused = refused > 0 && refused == attempted;
-    if (group_refused)
-        report_refused_group(range.first, range.last, refusal);
+    if (group_refused && !indices.empty())
+        report_refused_group(indices.front(), indices.back(), refusal);
 }
 
 // The value counts as read from this unit, and its rows may show it at once, before the rest
@@ -1237,7 +1273,10 @@ void usb_handler::start_connection(TDeviceToConnect _dev)
 void usb_handler::update_server_param(TServerAddress addr)
 {
     if (!port->updateServerParameters(addr)) {
-        finish(outcome(Request_kind::unit_list, Outcome_result::link_failed));
+        Outcome failed = outcome(Request_kind::unit_list, Outcome_result::link_failed);
+        failed.reason =
+            tr("Невозможно соединиться с сервером %1:%2").arg(addr.address).arg(addr.port);
+        finish(failed);
         return;
     }
     const QList<TDeviceToConfigInfo> units = port->getServerDeviceList();
@@ -1429,6 +1468,10 @@ void usb_handler::reset_irq()
 void usb_handler::on_get_imei_command()
 {
     raise_request(Pending_request::imei);
+}
+void usb_handler::on_identity_request()
+{
+    raise_request(Pending_request::identity);
 }
 
 void usb_handler::on_set_digital_output_1()

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CConfiguratorHandlerPort;
 class Device_config;
@@ -56,6 +57,8 @@ public:
     // Worker thread: transactions (1 success, 0 failed check, -1 no reply) and transfers
     // (1 success, 0 error, 2 cancelled).
     void read_parameter_group(int g);
+    // Reads these catalogue entries, in this order, as a group read does.
+    void read_parameters(const std::vector<int> &indices);
     int read_setting(uint16_t id, uint16_t subid, uint16_t uuid);
     int write_setting(uint16_t id, uint16_t subid, uint16_t uuid);
     int send_command(uint8_t code, const uint8_t *data = nullptr, uint8_t D = 0);
@@ -88,6 +91,7 @@ public:
         ext_output_on,
         ext_output_off,
         imei,
+        identity, // the firmware version and the IMEI only: what a provisioning run needs
         count
     };
 
@@ -151,6 +155,7 @@ public slots:
     void on_irq();
     void reset_irq();
     void on_get_imei_command();
+    void on_identity_request();
 
     void on_set_digital_output_1();
     void on_set_digital_output_2();
@@ -255,6 +260,7 @@ private:
     void serve_connected_requests();
     bool serve(Pending_request kind, int argument);
     void serve_imei_request();
+    void serve_identity_request();
     void serve_state_tick();
     void serve_settings_download();
     void serve_settings_upload();

@@ -297,6 +297,13 @@ void Device_config::forget_filled_settings()
     std::memset(filled_, 0, sizeof filled_);
 }
 
+void Device_config::forget_settings()
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::memset(settings_, 0, sizeof settings_);
+    std::memset(filled_, 0, sizeof filled_);
+}
+
 void Device_config::copy_out(const uint8_t *storage, void *out, size_t size) const
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);

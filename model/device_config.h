@@ -82,6 +82,9 @@ public:
     int unfilled_settings();
     // The values no longer count as the unit's (another unit type was connected).
     void forget_filled_settings();
+    // Every setting back to a fresh record's value, none of them the unit's: another unit is
+    // connected, and nothing of the one before may be taken for its settings.
+    void forget_settings();
 
     // Live-state storage of catalogue entry `index` (0..365).
     uint8_t *param_storage(int index);

@@ -2,6 +2,7 @@
 
 #include "device_config.h"
 #include "little_endian.h"
+#include "settings_catalogue.h"
 
 #include <QHash>
 #include <QStringList>
@@ -184,6 +185,32 @@ uint8_t infer_unit_type(const QVector<Stream_record> &records, const QVector<uin
         }
     }
     return best;
+}
+
+Type_fit fit_for_unit_type(const QByteArray &stream, uint8_t unit_type)
+{
+    Type_fit fit;
+    const std::optional<QVector<Stream_record>> records = parse(stream);
+    if (!records) {
+        fit.verdict = Type_fit::Verdict::damaged;
+        return fit;
+    }
+    // Two unit types may enumerate the same settings: a stream that is exactly the unit
+    // type's fits it, whichever candidate it would be taken for first.
+    if (holds_exactly(unit_type, *records))
+        return fit;
+    bool whole = false;
+    const uint8_t file_type =
+        infer_unit_type(*records, Settings_catalogue::embedded().unit_types(), &whole);
+    if (whole) {
+        fit.verdict = Type_fit::Verdict::another_type;
+        fit.file_type = file_type;
+        return fit;
+    }
+    fit.foreign = foreign_records(unit_type, *records);
+    if (fit.foreign.count > 0)
+        fit.verdict = Type_fit::Verdict::foreign_records;
+    return fit;
 }
 
 } // namespace settings_records

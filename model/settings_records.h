@@ -51,4 +51,17 @@ QVector<uint8_t> fitting_unit_types(const QVector<Stream_record> &records,
 uint8_t infer_unit_type(const QVector<Stream_record> &records, const QVector<uint8_t> &candidates,
                         bool *exact = nullptr);
 
+// Whether a settings record stream may go to a unit of `unit_type` as it is: the one rule of
+// every path that takes a settings file or template for a unit. A stream holding exactly the
+// settings of the unit type fits; one holding exactly another known type's settings is that
+// type's; otherwise every record must be a setting of the unit type at its size.
+struct Type_fit {
+    enum class Verdict : uint8_t { fits, damaged, another_type, foreign_records };
+    Verdict verdict = Verdict::fits;
+    uint8_t file_type = 0;   // another_type: the unit type whose settings the stream holds
+    Foreign_records foreign; // foreign_records: the records the unit type lacks
+    bool fits() const { return verdict == Verdict::fits; }
+};
+Type_fit fit_for_unit_type(const QByteArray &stream, uint8_t unit_type);
+
 } // namespace settings_records

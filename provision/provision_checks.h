@@ -16,8 +16,5 @@ namespace provision_checks
 QList<int> groups_for(const QList<Provision_recipe::Check> &checks);
 // The check against the value the record holds; a value not read from the unit fails.
 Provision_check evaluate(const Provision_recipe::Check &check, Device_config &record);
-// A live value as text: integers in decimal, floats to six digits, texts as text; empty when
-// it was not read from the unit.
-QString live_value_text(Device_config &record, uint16_t id);
 
 } // namespace provision_checks

@@ -35,10 +35,14 @@ struct Provision_recipe {
     QByteArray firmware;      // its content, already past the upload guard
     QString firmware_version; // the text the unit must report in live parameter 2
 
-    // [settings]: template empty = no settings step.
+    // [settings]: template and patch both empty = no settings step. The template is laid over
+    // the unit's own settings, then the patch, then the kept settings are put back.
     QString template_file;      // absolute
     QByteArray template_stream; // the template's settings record stream (signed file or text form)
+    QString patch_file;         // absolute
+    QByteArray patch_stream;    // the settings to change, from the text form
     QList<Setting_key> keep;
+    bool has_settings_step() const { return !template_stream.isEmpty() || !patch_stream.isEmpty(); }
 
     // [can]
     Can_update can_update = Can_update::none;

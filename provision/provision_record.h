@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // One live value checked after configuration.
 struct Provision_check {
     uint16_t id = 0;
@@ -35,6 +37,7 @@ struct Provision_record {
     QString firmware_after;
     QString settings_sha256; // of the settings image written; empty when none was written
     QString verified;        // "yes", "no" (the read-back differed) or "" (not written)
+    bool settings_held = false; // the unit held these settings already: verified, not written
     QStringList kept;        // "3005/0", "3007/1", … as they stayed on the unit
     QString can_version;     // the CAN processor's version after the run; empty: none
     QList<Provision_check> checks;
@@ -42,6 +45,11 @@ struct Provision_record {
     bool ok = false;
     QString failed_step; // step_name() of the step that failed; empty when ok
     QString reason;      // the failure in words
+    // The reason worded anew, in the language the program speaks when it is called: a view
+    // follows a language switch with it. Not stored; a record read from a store has none.
+    std::function<QString()> reason_words;
+    bool unit_lost = false; // the failure was the unit going away (the link lost, no reply, not
+                            // reachable), not something it refused
     QList<Provision_step_time> steps;
     int attempts = 0; // the unit's runs in the store, as a report counts them; 0: not counted
 };

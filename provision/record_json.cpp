@@ -118,6 +118,7 @@ QJsonObject to_object(const Provision_record &r)
         {QStringLiteral("firmware_after"), r.firmware_after},
         {QStringLiteral("settings_sha256"), r.settings_sha256},
         {QStringLiteral("verified"), r.verified},
+        {QStringLiteral("settings_held"), r.settings_held},
         {QStringLiteral("kept"), kept_text(r.kept)},
         {QStringLiteral("can_version"), r.can_version},
         {QStringLiteral("checks"), checks_text(r.checks)},
@@ -125,6 +126,7 @@ QJsonObject to_object(const Provision_record &r)
         {QStringLiteral("ok"), r.ok},
         {QStringLiteral("failed_step"), r.failed_step},
         {QStringLiteral("reason"), r.reason},
+        {QStringLiteral("unit_lost"), r.unit_lost},
         {QStringLiteral("steps"), steps_text(r.steps)},
     };
 }
@@ -143,6 +145,7 @@ Provision_record from_object(const QJsonObject &o)
     r.firmware_after = text("firmware_after");
     r.settings_sha256 = text("settings_sha256");
     r.verified = text("verified");
+    r.settings_held = o.value(QStringLiteral("settings_held")).toBool();
     r.kept = kept_from(text("kept"));
     r.can_version = text("can_version");
     r.checks = checks_from(text("checks"));
@@ -150,6 +153,7 @@ Provision_record from_object(const QJsonObject &o)
     r.ok = o.value(QStringLiteral("ok")).toBool();
     r.failed_step = text("failed_step");
     r.reason = text("reason");
+    r.unit_lost = o.value(QStringLiteral("unit_lost")).toBool();
     r.steps = steps_from(text("steps"));
     return r;
 }

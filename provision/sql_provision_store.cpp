@@ -1,5 +1,7 @@
 #include "sql_provision_store.h"
 
+#include "sql_connection.h"
+
 #include "record_json.h"
 
 #include <QDir>
@@ -121,18 +123,6 @@ QString reason_of(const QSqlError &error)
     return error.text().simplified();
 }
 
-QString sqlite_path_problem(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return QStringLiteral("%1 is not a regular file (a folder, device or FIFO); it is "
-                              "left as it is")
-            .arg(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        return QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
-    return QString();
-}
-
 bool exec(QSqlQuery &query, QString &reason)
 {
     if (query.exec())
@@ -201,39 +191,7 @@ QString Sql_provision_store::failure(const QString &reason) const
 // Opens the connection; the driver's or the path's problem when it cannot be opened.
 QString Sql_provision_store::open_connection()
 {
-    const bool postgresql = location_.kind == Store_location::Kind::postgresql;
-    QSqlDatabase db =
-        QSqlDatabase::contains(connection)
-            ? database()
-            : QSqlDatabase::addDatabase(
-                  postgresql ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
-    if (!db.isValid())
-        return QStringLiteral("Qt's %1 driver is not installed")
-            .arg(postgresql ? QStringLiteral("PostgreSQL (libqt5sql5-psql)")
-                            : QStringLiteral("SQLite (libqt5sql5-sqlite)"));
-    if (postgresql) {
-        db.setHostName(location_.host);
-        db.setPort(location_.port);
-        db.setDatabaseName(location_.database);
-        db.setUserName(location_.user);
-        db.setPassword(location_.password);
-        db.setConnectOptions(location_.options);
-    } else {
-        if (const QString problem = sqlite_path_problem(location_.path); !problem.isEmpty())
-            return problem;
-        db.setDatabaseName(location_.path);
-        // Two programs on one file wait for each other's writes instead of failing at once.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(Provision_store::sqlite_busy_timeout_ms()));
-    }
-    if (!db.open())
-        return reason_of(db.lastError());
-    if (postgresql) {
-        // The server's notices ("relation … already exists, skipping") are no news to a user.
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("SET client_min_messages TO WARNING"));
-    }
-    return QString();
+    return Sql_connection::open(location_, connection);
 }
 
 // A damaged SQLite file still opens, and fails only at the first record: it is refused here,

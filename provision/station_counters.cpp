@@ -7,33 +7,53 @@ void Station_counters::start_day(const QDate &day)
     *this = Station_counters(day);
 }
 
+QString Station_counters::unit_key(const Provision_record &record)
+{
+    return record.imei.isEmpty() ? record.target : record.imei;
+}
+
 void Station_counters::add(const Provision_record &record)
 {
     if (!record.finished.isValid() || record.finished.toLocalTime().date() != day_)
         return;
-    if (record.ok) {
-        ++done_;
-        if (record.started.isValid())
-            passed_ms_ += record.started.msecsTo(record.finished);
-    } else {
-        ++failed_;
-    }
+    Unit &unit = units_[unit_key(record)];
+    // An earlier run of the same unit is older news.
+    if (!unit.finished.isValid() || record.finished >= unit.finished)
+        unit = {record.ok, record.started.isValid() ? record.started.msecsTo(record.finished) : 0,
+                record.finished};
     if (record.started.isValid() && (!first_start_.isValid() || record.started < first_start_))
         first_start_ = record.started;
     if (!last_finish_.isValid() || record.finished > last_finish_)
         last_finish_ = record.finished;
 }
 
+int Station_counters::done() const
+{
+    int count = 0;
+    for (const Unit &unit : units_)
+        count += unit.ok;
+    return count;
+}
+
+int Station_counters::failed() const
+{
+    return units_.size() - done();
+}
+
 qint64 Station_counters::average_ms() const
 {
-    return done_ > 0 ? passed_ms_ / done_ : 0;
+    qint64 total = 0;
+    for (const Unit &unit : units_)
+        total += unit.ok ? unit.ms : 0;
+    const int passed = done();
+    return passed > 0 ? total / passed : 0;
 }
 
 double Station_counters::units_per_hour() const
 {
-    const int units = done_ + failed_;
-    if (units < 2 || !first_start_.isValid())
+    const int passed = done();
+    if (passed < 2 || !first_start_.isValid())
         return 0;
     const qint64 span_ms = first_start_.msecsTo(last_finish_);
-    return span_ms > 0 ? units * 3600000.0 / double(span_ms) : 0;
+    return span_ms > 0 ? passed * 3600000.0 / double(span_ms) : 0;
 }

@@ -4,10 +4,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QString>
 
 // The figures a production line watches over one day: units done and failed, the average time
-// a unit that passed took, and the pace in units per hour. A record of another day than the
-// counters' own is not counted; a new day starts them afresh.
+// a unit that passed took, and the pace in units done per hour. Each unit counts once, by its
+// latest record of the day: a unit that failed and passed on a retry is done, one retried and
+// failed again is one reject. A record of another day than the counters' own is not counted;
+// a new day starts them afresh.
 class Station_counters
 {
 public:
@@ -17,20 +21,27 @@ public:
     void add(const Provision_record &record);
     void start_day(const QDate &day);
 
+    // What a record's unit goes by: its IMEI, else where it stood (not identified).
+    static QString unit_key(const Provision_record &record);
+
     QDate day() const { return day_; }
-    int done() const { return done_; }
-    int failed() const { return failed_; }
+    int done() const;
+    int failed() const;
     // 0 while nothing passed.
     qint64 average_ms() const;
-    // Units finished per hour between the first start and the last finish of the day; 0 with
-    // fewer than two units, when a pace means nothing yet.
+    // Units done per hour between the first start and the last finish of the day; 0 with
+    // fewer than two done, when a pace means nothing yet.
     double units_per_hour() const;
 
 private:
+    struct Unit {
+        bool ok = false;
+        qint64 ms = 0; // its latest run's
+        QDateTime finished;
+    };
+
     QDate day_;
-    int done_ = 0;
-    int failed_ = 0;
-    qint64 passed_ms_ = 0;
+    QHash<QString, Unit> units_; // by unit_key(), its latest record
     QDateTime first_start_;
     QDateTime last_finish_;
 };

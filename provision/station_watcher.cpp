@@ -86,7 +86,8 @@ void Station_watcher::take_list(const QList<TDeviceToConfigInfo> &units)
     for (const TDeviceToConfigInfo &unit : units)
         now.insert(id_of(unit));
     if (all_units_) {
-        for (const QString &id : qAsConst(now)) {
+        for (const TDeviceToConfigInfo &unit : units) { // in the list's order: the tiles follow it
+            const QString id = id_of(unit);
             if (!listed_.contains(id)) {
                 listed_.insert(id);
                 emit unit_listed(id);

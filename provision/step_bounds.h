@@ -12,8 +12,8 @@ struct Provision_recipe;
 // A step still under way at its bound fails, naming the bound. A unit that answers at all is
 // far quicker; a unit that answers nothing fails at the first wait.
 //
-// The CAN step has bounds of its own stages instead (Can_update_step): the CAN-LOG exchange,
-// the upload of the file it gave, and the processor's own update.
+// The CAN step has bounds of its own stages instead (Can_update_round_trip): the CAN-LOG
+// exchange, the upload of the file it gave, and the processor's own update.
 struct Step_bounds {
     int connect_ms = 0;  // the relay's list and connect result, the PIN, the unit type
     int identify_ms = 0; // one read of the unit's identity group

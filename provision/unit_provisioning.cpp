@@ -1,6 +1,5 @@
 #include "unit_provisioning.h"
 
-#include "can_update_step.h"
 #include "device_config.h"
 #include "firmware_round_trip.h"
 #include "imei_rule.h"
@@ -21,6 +20,22 @@ namespace
 {
 
 constexpr int label_dpi = 600;
+
+// Outcomes that say the unit went away or could not be reached, not that it refused anything.
+bool is_loss(Outcome_result result)
+{
+    switch (result) {
+    case Outcome_result::link_lost:
+    case Outcome_result::no_reply:
+    case Outcome_result::not_connected:
+    case Outcome_result::unit_not_found:
+    case Outcome_result::unit_busy:
+    case Outcome_result::link_failed:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A step's failure for a request outcome: the guard's or file's words when it has them.
 QString reason_of(const Outcome &outcome)
@@ -44,6 +59,10 @@ Unit_provisioning::Unit_provisioning(const Provision_recipe &recipe,
     step_bound_.setSingleShot(true);
     connect(&step_bound_, &QTimer::timeout, this, &Unit_provisioning::step_overran);
     connect(session_.get(), &Unit_session::finished, this, &Unit_provisioning::take_outcome);
+    connect(session_.get(), &Unit_session::disconnected, this, [this](bool lost) {
+        if (running_ && lost)
+            link_ended_ = true;
+    });
     connect(session_.get(), &Unit_session::progress, this, [this](int percent, Progress_kind kind) {
         if (kind == Progress_kind::transfer && running_)
             emit progress(percent);
@@ -120,11 +139,15 @@ void Unit_provisioning::begin(Provision_step step)
     step_ = step;
     if (!applies(step))
         return begin(Provision_step(int(step) + 1));
-    if (stop_asked_)
-        return fail(tr("остановлено до начала шага"));
+    // Past the last step the unit's work is whole: a stop asked now loses none of it.
+    if (stop_asked_ && step != Provision_step::record)
+        return fail([] { return tr("остановлено до начала шага"); });
     step_started_ = QDateTime::currentDateTimeUtc();
     step_clock_.start();
     step_timed_ = true;
+    last_result_ = Outcome_result::done;
+    link_ended_ = false;
+    lost_before_outcome_ = false;
     if (const int bound = bounds_.of(step); bound > 0)
         step_bound_.start(bound + options_.step_margin_ms);
     else
@@ -160,7 +183,7 @@ bool Unit_provisioning::applies(Provision_step step) const
         return !recipe_.firmware_file.isEmpty() &&
                record_.firmware_before != recipe_.firmware_version;
     case Provision_step::settings:
-        return !recipe_.template_stream.isEmpty();
+        return recipe_.has_settings_step();
     case Provision_step::can:
         return recipe_.can_update != Provision_recipe::Can_update::none;
     case Provision_step::checks:
@@ -186,14 +209,27 @@ void Unit_provisioning::step_done()
 
 void Unit_provisioning::fail(const QString &reason)
 {
+    fail([reason] { return reason; }); // worded elsewhere, once
+}
+
+void Unit_provisioning::fail(const std::function<QString()> &reason)
+{
     if (!running_)
         return;
     if (step_timed_)
         record_.steps.append({step_, step_started_, step_clock_.elapsed(), false});
     step_timed_ = false;
     record_.failed_step = step_name(step_);
-    record_.reason = reason;
+    record_.reason = reason();
+    record_.reason_words = reason;
+    record_.unit_lost = is_loss(last_result_) ||
+                        (last_result_ != Outcome_result::done && lost_before_outcome_);
     finish(false);
+}
+
+void Unit_provisioning::fail_with(const Outcome &outcome)
+{
+    fail([outcome] { return reason_of(outcome); });
 }
 
 void Unit_provisioning::finish(bool ok)
@@ -219,6 +255,8 @@ void Unit_provisioning::take_outcome(const Outcome &outcome)
 {
     if (!running_ || !then_ || outcome.kind != awaited_kind_)
         return;
+    last_result_ = outcome.result;
+    lost_before_outcome_ = link_ended_;
     const auto then = std::move(then_);
     then_ = nullptr;
     then(outcome);
@@ -228,21 +266,21 @@ void Unit_provisioning::run_connect()
 {
     await(Request_kind::connect, [this](const Outcome &opened) {
         if (!opened.ok())
-            return fail(reason_of(opened));
+            return fail_with(opened);
         next();
     });
     session_->open(target_);
 }
 
-// The unit type was read while connecting; the IMEI and firmware version come in one read.
+// The unit type was read while connecting; the IMEI and firmware version come in two reads.
 void Unit_provisioning::run_identify()
 {
-    await(Request_kind::imei, [this](const Outcome &read) {
+    await(Request_kind::identity, [this](const Outcome &read) {
         if (!read.ok() && read.result != Outcome_result::damaged_reply)
-            return fail(reason_of(read));
+            return fail_with(read);
         take_identity();
     });
-    session_->read_imei();
+    session_->read_identity();
 }
 
 void Unit_provisioning::take_identity()
@@ -253,15 +291,17 @@ void Unit_provisioning::take_identity()
     record_.firmware_after = record_.firmware_before;
     emit identified(record_.imei, record_.unit_type, record_.firmware_before);
     if (record_.unit_type != recipe_.unit_type)
-        return fail(tr("тип устройства %1, а рецепт для типа %2; на устройство ничего не записано")
-                        .arg(record_.unit_type)
-                        .arg(recipe_.unit_type));
+        return fail([reported = record_.unit_type, wanted = recipe_.unit_type] {
+            return tr("тип устройства %1, а рецепт для типа %2; на устройство ничего не записано")
+                .arg(reported)
+                .arg(wanted);
+        });
     if (record_.imei.isEmpty())
         return fail(unit_gave_no_imei());
     if (const imei_rule::Problem problem =
             imei_rule::check(record_.imei, imei_rule::Source::reported);
         problem != imei_rule::Problem::none)
-        return fail(imei_rule::describe(problem, record_.imei));
+        return fail([problem, imei = record_.imei] { return imei_rule::describe(problem, imei); });
     if (identity_gate_) {
         if (const QString refusal = identity_gate_(record_.imei); !refusal.isEmpty())
             return fail(refusal);
@@ -291,18 +331,48 @@ void Unit_provisioning::run_firmware()
             [this](const Firmware_round_trip::Result &result) {
                 firmware_->deleteLater();
                 firmware_ = nullptr;
-                if (!result.version_after.isEmpty())
-                    record_.firmware_after = result.version_after;
-                if (!result.outcome.ok() || !result.came_back)
-                    return fail(stop_asked_ ? tr("остановлено в ожидании устройства после "
-                                                 "обновления прошивки")
-                                            : reason_of(result.outcome));
-                if (result.version_after != recipe_.firmware_version)
-                    return fail(tr("после обновления устройство сообщает версию «%1», а не «%2»")
-                                    .arg(result.version_after, recipe_.firmware_version));
-                next();
+                // The link ends by design while the unit restarts: only the outcome says
+                // whether it went away for good.
+                last_result_ = result.outcome.result;
+                lost_before_outcome_ = false;
+                record_.firmware_after = result.version_after; // empty: not read
+                take_firmware(result);
             });
+    record_.firmware_after.clear(); // what the unit runs after the upload is read, not assumed
     firmware_->start(recipe_.firmware_file);
+}
+
+void Unit_provisioning::take_firmware(const Firmware_round_trip::Result &result)
+{
+    using Ending = Firmware_round_trip::Ending;
+    switch (result.ending) {
+    case Ending::updated:
+        if (result.version_after != recipe_.firmware_version)
+            return fail([after = result.version_after, wanted = recipe_.firmware_version] {
+                return tr("после обновления устройство сообщает версию «%1», а не «%2»")
+                    .arg(after, wanted);
+            });
+        return next();
+    case Ending::same_version:
+        return fail([after = result.version_after] {
+            return tr("прошивка не обновилась: устройство сообщает прежнюю версию «%1»").arg(after);
+        });
+    case Ending::version_unread:
+        return fail([read = result.outcome] {
+            return tr("устройство вернулось после обновления прошивки, но его версия не считана "
+                      "(%1)")
+                .arg(reason_of(read));
+        });
+    case Ending::cancelled:
+    case Ending::not_back:
+    case Ending::not_reconnected:
+    case Ending::not_uploaded:
+        break;
+    }
+    if (stop_asked_)
+        return fail(
+            [] { return tr("остановлено в ожидании устройства после обновления прошивки"); });
+    fail_with(result.outcome);
 }
 
 // The unit's own settings first, so that whatever the template leaves out and every kept
@@ -311,7 +381,7 @@ void Unit_provisioning::run_settings()
 {
     await(Request_kind::read_settings, [this](const Outcome &read) {
         if (!read.ok())
-            return fail(reason_of(read));
+            return fail_with(read);
         write_settings();
     });
     session_->read_settings();
@@ -321,15 +391,26 @@ void Unit_provisioning::write_settings()
 {
     const std::optional<Signing_key> key = Program_settings::instance().signing_key;
     if (!key)
-        return fail(tr("не задан ключ подписи (signing/key): настройки не записаны"));
+        return fail(
+            [] { return tr("не задан ключ подписи (signing/key): настройки не записаны"); });
+    const QByteArray held = settings_image::build(*device_, *key);
     Kept_settings kept;
     kept.take(*device_, recipe_.keep);
     device_->apply_settings_stream(recipe_.template_stream);
+    device_->apply_settings_stream(recipe_.patch_stream);
     kept.put_back(*device_);
     record_.kept = kept.names();
     const QByteArray image = settings_image::build(*device_, *key);
     record_.settings_sha256 =
         QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+    // The settings just read are what the unit holds: when they are already the ones wanted,
+    // that read is the verification, and writing them again would change nothing. A run
+    // taken up again after a worker stopped finds its own write this way.
+    if (image == held) {
+        record_.verified = QStringLiteral("yes");
+        record_.settings_held = true;
+        return next();
+    }
     session_->set_verify_after_write(true);
     await(Request_kind::write_settings, [this](const Outcome &written) { take_write(written); });
     session_->write_settings();
@@ -343,37 +424,93 @@ void Unit_provisioning::take_write(const Outcome &written)
         return next();
     case Outcome_result::not_taken:
         record_.verified = QStringLiteral("no");
-        return fail(written.verification
-                        ? tr("устройство не приняло настройки: %1")
-                              .arg(written.verification->describe().join(QStringLiteral("; ")))
-                        : describe(written));
+        return fail([written] {
+            return written.verification
+                       ? tr("устройство не приняло настройки: %1")
+                             .arg(written.verification->describe().join(QStringLiteral("; ")))
+                       : describe(written);
+        });
     case Outcome_result::not_verified:
     case Outcome_result::verify_cancelled:
         record_.verified = QStringLiteral("no");
-        return fail(describe(written));
+        return fail([written] { return describe(written); });
     default:
         record_.settings_sha256.clear(); // nothing (whole) was written
-        return fail(reason_of(written));
+        return fail_with(written);
     }
 }
 
 void Unit_provisioning::run_can()
 {
-    Can_update_step::Bounds bounds;
+    Can_update_round_trip::Bounds bounds = options_.can;
     bounds.info_ms = bounds_.can_info_ms + options_.step_margin_ms;
     bounds.upload_chunk_ms = options_.timing.reply_ms;
-    can_ = new Can_update_step(*session_, *device_, bounds, this);
-    connect(can_, &Can_update_step::progress, this, &Unit_provisioning::progress);
-    connect(can_, &Can_update_step::finished, this,
-            [this](bool ok, const QString &version, const QString &reason) {
-                can_->deleteLater();
-                can_ = nullptr;
-                record_.can_version = version;
-                if (!ok)
-                    return fail(reason);
-                next();
+    can_ = new Can_update_round_trip(*session_, this);
+    can_->set_bounds(bounds);
+    // The upload's share comes with every transfer's (the constructor's); the processor's
+    // own percentage follows it.
+    connect(can_, &Can_update_round_trip::percent_read, this,
+            [this, shown = -1](float percent) mutable {
+                if (int(percent) != shown)
+                    emit progress(shown = int(percent));
             });
-    can_->start(recipe_.can_update, recipe_.can_version);
+    connect(can_, &Can_update_round_trip::finished, this, &Unit_provisioning::take_can);
+    const Can_firmware_choice choice = recipe_.can_update == Provision_recipe::Can_update::version
+                                           ? Can_firmware_choice::of_version(recipe_.can_version)
+                                           : Can_firmware_choice();
+    can_->start(choice, Can_update_round_trip::Information::read_now);
+}
+
+void Unit_provisioning::take_can(const Can_update_outcome &outcome)
+{
+    can_->deleteLater();
+    can_ = nullptr;
+    if (!running_)
+        return; // the unit's run ended while the step was under way
+    if (outcome.ok()) {
+        record_.can_version = outcome.version_after;
+        return next();
+    }
+    // Whether the unit went away is the unit's request's to say, when one ended the update.
+    if (outcome.link.kind == Request_kind::can_info ||
+        outcome.link.kind == Request_kind::can_firmware) {
+        last_result_ = outcome.link.result;
+        lost_before_outcome_ = link_ended_;
+    }
+    fail(can_failure(outcome));
+}
+
+// The step's words for how the CAN update ended: its own for a stop and its stages' bounds,
+// the update's (or the unit's) otherwise.
+QString Unit_provisioning::can_failure(const Can_update_outcome &outcome) const
+{
+    switch (outcome.result) {
+    case Can_update_result::stopped:
+        return outcome.uploaded ? tr("остановлено после передачи ПО CAN-процессору: его "
+                                     "обновление не отслежено")
+                                : tr("остановлено во время обновления ПО CAN-процессора");
+    case Can_update_result::timed_out:
+        switch (outcome.stage) {
+        case Can_update_stage::reading_info:
+            return tr("информация о CAN-процессоре не прочитана за %1 с")
+                .arg(outcome.bound_ms / 1000);
+        case Can_update_stage::fetching:
+            return tr("ПО CAN-процессора не получено с сервера CAN-LOG за отведённое время");
+        default:
+            return tr("ПО CAN-процессора не передано на устройство за %1 с")
+                .arg(outcome.bound_ms / 1000);
+        }
+    case Can_update_result::no_progress:
+        return tr("CAN-процессор не сообщает о ходе обновления");
+    case Can_update_result::not_finished:
+        return tr("CAN-процессор не завершил обновление за %1 мин").arg(outcome.bound_ms / 60000);
+    case Can_update_result::info_not_read:
+    case Can_update_result::upload_failed:
+    case Can_update_result::link_lost:
+        return reason_of(outcome.link);
+    default:
+        return describe(outcome);
+    }
 }
 
 void Unit_provisioning::run_checks()
@@ -387,24 +524,29 @@ void Unit_provisioning::read_next_check_group()
 {
     if (check_groups_.isEmpty()) {
         session_->stop_polling();
-        QStringList failed;
+        QList<Provision_check> failed;
         for (const Provision_recipe::Check &check : qAsConst(recipe_.checks)) {
             const Provision_check result = provision_checks::evaluate(check, *device_);
             record_.checks.append(result);
             if (!result.passed)
-                failed << tr("%1 = %2, ожидалось %3")
-                              .arg(result.id)
-                              .arg(result.value.isEmpty() ? tr("(не прочитано)") : result.value,
-                                   result.expected);
+                failed << result;
         }
         if (!failed.isEmpty())
-            return fail(failed.join(QStringLiteral("; ")));
+            return fail([failed] {
+                QStringList words;
+                for (const Provision_check &check : failed)
+                    words << tr("%1 = %2, ожидалось %3")
+                                 .arg(check.id)
+                                 .arg(check.value.isEmpty() ? tr("(не прочитано)") : check.value,
+                                      check.expected);
+                return words.join(QStringLiteral("; "));
+            });
         return next();
     }
     await(Request_kind::state_group, [this](const Outcome &read) {
         if (read.result == Outcome_result::link_lost ||
             read.result == Outcome_result::not_connected || read.result == Outcome_result::no_reply)
-            return fail(reason_of(read));
+            return fail_with(read);
         read_next_check_group(); // a value the unit refused shows as not read
     });
     session_->poll_state(check_groups_.takeFirst());

@@ -5,6 +5,8 @@
 #include "provision_step.h"
 #include "step_bounds.h"
 
+#include "can_update_round_trip.h"
+#include "firmware_round_trip.h"
 #include "link_timing.h"
 #include "unit_session.h"
 
@@ -17,9 +19,7 @@
 #include <functional>
 #include <memory>
 
-class Can_update_step;
 class Device_config;
-class Firmware_round_trip;
 
 // One unit through a recipe, in its own Unit_session: connect → identify → firmware →
 // settings → CAN → checks → label, each step timed, ending in one finished(record). The record
@@ -39,6 +39,9 @@ public:
         // worker and this thread take besides the link's waits.
         int step_margin_ms = 5000;
         QString pin; // empty: the program settings' PIN
+        // The CAN step's bounds past its information read and upload (which follow `timing`):
+        // the CAN-LOG exchange, the processor's progress and the whole update.
+        Can_update_round_trip::Bounds can;
     };
 
     Unit_provisioning(const Provision_recipe &recipe, const Unit_session::Target &target,
@@ -82,16 +85,22 @@ private:
     void take_outcome(const Outcome &outcome);
     void step_done();
     void fail(const QString &reason);
+    // The reason worded again whenever asked: in the language the program speaks then.
+    void fail(const std::function<QString()> &reason);
+    void fail_with(const Outcome &outcome);
     void finish(bool ok);
 
     void run_connect();
     void run_identify();
     void take_identity();
     void run_firmware();
+    void take_firmware(const Firmware_round_trip::Result &result);
     void run_settings();
     void write_settings();
     void take_write(const Outcome &written);
     void run_can();
+    void take_can(const Can_update_outcome &outcome);
+    QString can_failure(const Can_update_outcome &outcome) const;
     void run_checks();
     void read_next_check_group();
     void run_label();
@@ -112,6 +121,12 @@ private:
     QElapsedTimer step_clock_;
     QDateTime step_started_;
 
+    // What the step's last request ended in, and whether the link had ended before it: a
+    // failure of the unit going away rather than of something it refused.
+    Outcome_result last_result_ = Outcome_result::done;
+    bool link_ended_ = false;
+    bool lost_before_outcome_ = false;
+
     Request_kind awaited_kind_ = Request_kind::connect;
     std::function<void(const Outcome &)> then_;
     Step_bounds bounds_;
@@ -119,5 +134,5 @@ private:
     QList<int> check_groups_;
 
     Firmware_round_trip *firmware_ = nullptr;
-    Can_update_step *can_ = nullptr;
+    Can_update_round_trip *can_ = nullptr;
 };

@@ -29,6 +29,12 @@ struct Hosted_unit {
     bool offline = false;
     bool busy = false; // held by a configurator somewhere else
     bool away = false; // restarting, or unplugged: not on the list, not reachable
+    // A unit in a vehicle wakes now and then: asleep, it is neither listed nor reachable.
+    bool asleep = false;
+    bool kept_asleep = false; // told to sleep: it stays asleep whatever its cycle says
+    double sleep_phase_s = 0; // where in its cycle the unit was when the relay started
     Update_return update_return;
     Relay_session *holder = nullptr;
+
+    bool listed() const { return !away && !asleep; }
 };

@@ -115,7 +115,7 @@ void Relay_session::send_list()
     QByteArray payload, count;
     int listed = 0;
     for (const Hosted_unit &unit : server.units()) {
-        if (unit.away)
+        if (!unit.listed())
             continue;
         payload += zero_padded(unit.id, id_field) + zero_padded(unit.name, name_field) + '\0';
         ++listed;
@@ -151,7 +151,7 @@ void Relay_session::connect_unit(const QByteArray &payload)
 
 uint8_t Relay_session::connect_result(Hosted_unit *unit) const
 {
-    if (!unit || unit->away)
+    if (!unit || !unit->listed())
         return not_found;
     if (unit->offline)
         return not_connected;

@@ -275,6 +275,10 @@ uint8_t Simulated_unit::take_chunk(const QByteArray &payload)
                        (name == "CANPRO" && unit_profile.capabilities().has_can);
     if (!known)
         return file_name_error;
+    if (name == "SETTINGS" && refusing_settings) {
+        upload = {};
+        return upload_refused;
+    }
     if (number == 1)
         upload = {name, count, 1, {}};
     if (number == 0 || number > count || name != upload.name || count != upload.count ||
@@ -302,6 +306,7 @@ uint8_t Simulated_unit::finish_upload(bool certain)
 {
     const QByteArray name = upload.name;
     const QByteArray data = upload.data;
+    const bool taken_already = upload.taken;
     if (certain)
         upload = {};
     if (name == "FIRMWARE") {
@@ -314,10 +319,15 @@ uint8_t Simulated_unit::finish_upload(bool certain)
         return certain ? checked : chunk_accepted;
     if (name == "SETTINGS") {
         apply_settings_file(data);
+        if (!taken_already)
+            ++settings_uploads;
+        if (!certain)
+            upload.taken = true;
     } else {
         last_can_firmware = data.mid(8 + file_header_size);
         can_updating = true;
         can_percent = 0;
+        can_progress_left = can_progress_list;
         live[can_progress] = Unit_defaults::real(0.0f);
     }
     return chunk_accepted;
@@ -530,11 +540,27 @@ bool Simulated_unit::learn(uint16_t list_id, uint8_t count, const QByteArray &ro
     return true;
 }
 
+void Simulated_unit::set_can_step(double percent)
+{
+    can_step = percent;
+    can_progress_list.clear();
+}
+
+void Simulated_unit::set_can_progress(const QVector<double> &percentages)
+{
+    can_progress_list = percentages;
+    can_updating = false; // an update under way stops where it is
+}
+
 void Simulated_unit::advance_can_update()
 {
     if (!can_updating)
         return;
-    can_percent = std::min(100.0, can_percent + can_step);
+    if (can_progress_left.isEmpty())
+        can_percent = std::min(100.0, can_percent + can_step);
+    else
+        can_percent = can_progress_left.size() > 1 ? can_progress_left.takeFirst()
+                                                   : can_progress_left.constFirst();
     live[can_progress] = Unit_defaults::real(float(can_percent));
     if (can_percent >= 100.0) {
         can_updating = false;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 #include <map>
@@ -65,11 +66,22 @@ public:
     void set_log_size(int bytes) { log_size = bytes; }
     // A line the LOG ends with from now on (Windows-1251 bytes, without its line break).
     void add_log_line(const QByteArray &line) { added_log += line + "\r\n"; }
-    void set_can_step(double percent) { can_step = percent; }
+    // Every read of the CAN update percentage after a CANPRO upload adds `percent` (which
+    // drops a list of percentages given before).
+    void set_can_step(double percent);
+    // After the next CANPRO upload the reads of the percentage report these in turn; the last
+    // one stays (a processor that stops short of 100 stands still there). An update under way
+    // stops where it is.
+    void set_can_progress(const QVector<double> &percentages);
     // A SETTINGS upload leaves this setting as it was, and still reports success (a unit that
     // silently drops a setting). false: the unit has no such setting.
     bool ignore_setting(uint16_t id, uint16_t subid);
     void take_every_setting() { dropped_settings.clear(); }
+    // Every SETTINGS upload is refused at its first chunk (result 1), and nothing is taken.
+    void set_refuse_settings(bool refuse) { refusing_settings = refuse; }
+    bool refuses_settings() const { return refusing_settings; }
+    // SETTINGS uploads taken whole (their settings applied).
+    int settings_taken() const { return settings_uploads; }
     int command_count(int code) const;
     int request_count() const { return requests; }
     QByteArray last_request() const { return last_frame; }
@@ -92,6 +104,7 @@ private:
         int count = 0;
         int next = 0;
         QByteArray data;
+        bool taken = false; // a SETTINGS file already applied one chunk early
     };
 
     Unit_answer pin_reply(const QByteArray &payload, Fault_plan &faults);
@@ -124,6 +137,8 @@ private:
     std::map<uint16_t, QByteArray> live;
     std::map<std::pair<uint16_t, uint16_t>, QByteArray> settings;
     std::set<std::pair<uint16_t, uint16_t>> dropped_settings;
+    bool refusing_settings = false;
+    int settings_uploads = 0;
     Upload upload;
     QByteArray last_firmware;
     bool restart_due = false;
@@ -134,6 +149,8 @@ private:
     bool can_updating = false;
     double can_percent = 0;
     double can_step;
+    QVector<double> can_progress_list; // for the next update
+    QVector<double> can_progress_left; // of the update under way
     int log_size;
     mutable QByteArray log_cache;
     QByteArray added_log; // after the generated LOG

@@ -6,10 +6,13 @@
 #include "unit_catalogue.h"
 #include "unit_defaults.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -118,6 +121,8 @@ Simulator::Simulator(const Simulator_options &simulator_options, QObject *parent
         hosted.id = argument.id;
         hosted.name = argument.name;
         hosted.unit = std::make_unique<Simulated_unit>(unit_options);
+        hosted.unit->set_refuse_settings(
+            options.refuse_settings.contains(QString::fromUtf8(argument.id)));
         units.push_back(std::move(hosted));
     }
 }
@@ -143,6 +148,7 @@ bool Simulator::start(QString *ready_line, QString *why)
         return false;
     relay->set_ping_interval(options.ping_interval_ms);
     connect(relay, &Relay_server::restarting, this, &Simulator::restart_relay_unit);
+    start_sleep_cycles();
     *ready_line =
         QStringLiteral("relay %1:%2").arg(options.listen_address.toString()).arg(relay->port());
     return true;
@@ -186,6 +192,7 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("log-size"), &Simulator::set_log_size},
         {QStringLiteral("log-line"), &Simulator::add_log_line},
         {QStringLiteral("can-step"), &Simulator::set_can_step},
+        {QStringLiteral("can-progress"), &Simulator::set_can_progress},
         {QStringLiteral("online"), &Simulator::set_reachability},
         {QStringLiteral("offline"), &Simulator::set_reachability},
         {QStringLiteral("busy"), &Simulator::set_reachability},
@@ -200,6 +207,10 @@ QString Simulator::execute(const QString &line)
         {QStringLiteral("firmware-reset"), &Simulator::firmware_reset},
         {QStringLiteral("unplug"), &Simulator::unplug},
         {QStringLiteral("plug"), &Simulator::plug},
+        {QStringLiteral("sleep"), &Simulator::set_sleep},
+        {QStringLiteral("wake"), &Simulator::set_sleep},
+        {QStringLiteral("refuse-settings"), &Simulator::refuse_settings},
+        {QStringLiteral("wakes-in"), &Simulator::wakes_in},
     };
     const auto handler = unit_commands.find(command);
     if (handler == unit_commands.end())
@@ -381,6 +392,20 @@ QString Simulator::set_can_step(Hosted_unit &unit, const QStringList &args)
     return ok();
 }
 
+QString Simulator::set_can_progress(Hosted_unit &unit, const QStringList &args)
+{
+    QVector<double> percentages;
+    for (const QString &item : args.value(1).split(QLatin1Char(','))) {
+        bool number = false;
+        const double percent = item.toDouble(&number);
+        if (!number || percent < 0 || percent > 100 || args.size() != 2)
+            return error(QStringLiteral("can-progress takes percentages separated by commas"));
+        percentages.append(percent);
+    }
+    unit.unit->set_can_progress(percentages);
+    return ok();
+}
+
 QString Simulator::set_reachability(Hosted_unit &unit, const QStringList &args)
 {
     if (!relay)
@@ -410,10 +435,12 @@ QString Simulator::count(Hosted_unit &unit, const QStringList &args)
         return ok(QString::number(relay->close_count()));
     if (what == QLatin1String("request") && args.size() == 2)
         return ok(QString::number(unit.unit->request_count()));
+    if (what == QLatin1String("settings") && args.size() == 2)
+        return ok(QString::number(unit.unit->settings_taken()));
     qulonglong code = 0;
     if (what == QLatin1String("command") && args.size() == 3 && parse_uint(args.at(2), 255, &code))
         return ok(QString::number(unit.unit->command_count(int(code))));
-    return error(QStringLiteral("count takes request, command CODE, pong or close"));
+    return error(QStringLiteral("count takes request, settings, command CODE, pong or close"));
 }
 
 QString Simulator::firmware(Hosted_unit &unit, const QStringList &args)
@@ -532,4 +559,84 @@ void Simulator::restart_relay_unit(Hosted_unit *unit)
             unit->away = false;
         });
     });
+}
+
+// "sleep": the unit falls asleep and stays so (off the list, its link closed); "wake": it
+// follows its cycle again (awake when it has none).
+QString Simulator::set_sleep(Hosted_unit &unit, const QStringList &args)
+{
+    if (!relay)
+        return error(QStringLiteral("%1 needs the relay").arg(args.first()));
+    if (args.size() != 1)
+        return error(QStringLiteral("%1 takes no arguments").arg(args.first()));
+    unit.kept_asleep = args.first() == QLatin1String("sleep");
+    follow_sleep_cycles();
+    return ok();
+}
+
+// "refuse-settings": every SETTINGS upload is refused at its first chunk; "refuse-settings
+// off": they are taken again.
+QString Simulator::refuse_settings(Hosted_unit &unit, const QStringList &args)
+{
+    if (args.size() > 2 || (args.size() == 2 && args.at(1) != QLatin1String("off")))
+        return error(QStringLiteral("refuse-settings takes nothing or off"));
+    unit.unit->set_refuse_settings(args.size() == 1);
+    return ok();
+}
+
+// "wakes-in": milliseconds until the unit is next awake by its cycle (0: awake now), or
+// "never" while it is kept asleep.
+QString Simulator::wakes_in(Hosted_unit &unit, const QStringList &args)
+{
+    if (args.size() != 1)
+        return error(QStringLiteral("wakes-in takes no arguments"));
+    if (unit.kept_asleep)
+        return ok(QStringLiteral("never"));
+    const double cycle = options.sleep_on_s + options.sleep_off_s;
+    if (cycle <= 0 || !asleep_by_cycle(unit))
+        return ok(QStringLiteral("0"));
+    const double at = std::fmod(double(since_start.elapsed()) / 1000.0 + unit.sleep_phase_s, cycle);
+    return ok(QString::number(qint64((cycle - at) * 1000)));
+}
+
+// Each unit's phase is drawn once: a unit wakes at an hour of its own, as vehicles do.
+void Simulator::start_sleep_cycles()
+{
+    since_start.start();
+    const double cycle = options.sleep_on_s + options.sleep_off_s;
+    if (cycle > 0) {
+        QRandomGenerator random(options.seed_given ? options.seed
+                                                   : QRandomGenerator::global()->generate());
+        for (Hosted_unit &unit : units)
+            unit.sleep_phase_s = random.bounded(cycle);
+        // A tenth of the shorter half: a unit is off the list within that of its time.
+        const double shorter = std::min(options.sleep_on_s, options.sleep_off_s);
+        sleep_timer.setInterval(std::clamp(int(shorter * 100), 10, 200));
+    } else {
+        sleep_timer.setInterval(200);
+    }
+    connect(&sleep_timer, &QTimer::timeout, this, &Simulator::follow_sleep_cycles);
+    sleep_timer.start();
+    follow_sleep_cycles();
+}
+
+bool Simulator::asleep_by_cycle(const Hosted_unit &unit) const
+{
+    const double cycle = options.sleep_on_s + options.sleep_off_s;
+    if (cycle <= 0)
+        return false;
+    const double at = std::fmod(double(since_start.elapsed()) / 1000.0 + unit.sleep_phase_s, cycle);
+    return at >= options.sleep_on_s;
+}
+
+void Simulator::follow_sleep_cycles()
+{
+    if (!relay)
+        return;
+    for (Hosted_unit &unit : units) {
+        const bool asleep = unit.kept_asleep || asleep_by_cycle(unit);
+        if (asleep && !unit.asleep)
+            relay->close_link(unit); // nothing answers for a sleeping unit
+        unit.asleep = asleep;
+    }
 }

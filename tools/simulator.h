@@ -4,9 +4,11 @@
 #include "hosted_unit.h"
 #include "simulator_options.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <vector>
 
@@ -47,6 +49,7 @@ private:
     QString set_log_size(Hosted_unit &unit, const QStringList &args);
     QString add_log_line(Hosted_unit &unit, const QStringList &args);
     QString set_can_step(Hosted_unit &unit, const QStringList &args);
+    QString set_can_progress(Hosted_unit &unit, const QStringList &args);
     QString set_reachability(Hosted_unit &unit, const QStringList &args);
     QString close_link(Hosted_unit &unit, const QStringList &args);
     QString count(Hosted_unit &unit, const QStringList &args);
@@ -58,6 +61,15 @@ private:
     QString firmware_reset(Hosted_unit &unit, const QStringList &args);
     QString unplug(Hosted_unit &unit, const QStringList &args);
     QString plug(Hosted_unit &unit, const QStringList &args);
+    QString set_sleep(Hosted_unit &unit, const QStringList &args);
+    QString refuse_settings(Hosted_unit &unit, const QStringList &args);
+    QString wakes_in(Hosted_unit &unit, const QStringList &args);
+
+    void start_sleep_cycles();
+    // Puts every unit to sleep or wakes it as its cycle says; a link to a unit falling asleep
+    // is closed.
+    void follow_sleep_cycles();
+    bool asleep_by_cycle(const Hosted_unit &unit) const;
 
     void restart_relay_unit(Hosted_unit *unit);
 
@@ -66,4 +78,6 @@ private:
     std::vector<Hosted_unit> units;
     Pty_slot *pty = nullptr;
     Relay_server *relay = nullptr;
+    QElapsedTimer since_start;
+    QTimer sleep_timer;
 };

@@ -6,6 +6,8 @@
 
 #include "unit_profile.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -106,6 +108,48 @@ bool parse_number(const QCommandLineParser &parser, const QString &name, double 
     return true;
 }
 
+// N:TYPE[:FIRST]: N units of TYPE with the ids FIRST, FIRST + 1, ... (default 2001).
+bool parse_fleet(const QString &text, const QString &pin, Simulator_options *options,
+                 QString *why)
+{
+    const QStringList fields = text.split(QLatin1Char(':'));
+    bool count_ok = false, first_ok = true;
+    const int count = fields.value(0).toInt(&count_ok);
+    const qulonglong first = fields.size() == 3 ? fields.at(2).toULongLong(&first_ok) : 2001;
+    uint8_t type = 0;
+    if (fields.size() < 2 || fields.size() > 3 || !count_ok || count < 1 || count > 10000 ||
+        !first_ok) {
+        *why = QStringLiteral("--fleet takes N:TYPE[:FIRST_ID] with N from 1 to 10000, not %1")
+                   .arg(text);
+        return false;
+    }
+    if (!parse_type(fields.at(1), &type, why))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray id = QByteArray::number(first + qulonglong(i));
+        options->units.push_back({id, "Vehicle " + id, type, pin});
+    }
+    return true;
+}
+
+// ON:OFF in seconds, each more than 0.
+bool parse_sleep(const QString &text, Simulator_options *options, QString *why)
+{
+    const QStringList fields = text.split(QLatin1Char(':'));
+    bool on_ok = false, off_ok = false;
+    const double on = fields.value(0).toDouble(&on_ok);
+    const double off = fields.value(1).toDouble(&off_ok);
+    if (fields.size() != 2 || !on_ok || !off_ok || on <= 0 || off <= 0 || on + off > 86400) {
+        *why = QStringLiteral("--sleep takes ON:OFF, seconds awake and asleep, each more than 0, "
+                              "not %1")
+                   .arg(text);
+        return false;
+    }
+    options->sleep_on_s = on;
+    options->sleep_off_s = off;
+    return true;
+}
+
 bool parse_units(const QCommandLineParser &parser, const QString &pin, Simulator_options *options,
                  QString *why)
 {
@@ -126,8 +170,18 @@ bool parse_units(const QCommandLineParser &parser, const QString &pin, Simulator
             return false;
         options->units.push_back(unit);
     }
+    for (const QString &text : parser.values(QStringLiteral("fleet")))
+        if (!parse_fleet(text, pin, options, why))
+            return false;
+    for (size_t i = 0; i < options->units.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (options->units[i].id == options->units[j].id) {
+                *why = QStringLiteral("unit id %1 is given twice")
+                           .arg(QString::fromUtf8(options->units[i].id));
+                return false;
+            }
     if (options->units.empty())
-        *why = QStringLiteral("--relay needs at least one --unit ID:NAME:TYPE");
+        *why = QStringLiteral("--relay needs at least one --unit ID:NAME:TYPE or --fleet N:TYPE");
     return !options->units.empty();
 }
 
@@ -155,6 +209,21 @@ bool Simulator_options::parse(const QStringList &arguments, Simulator_options *o
          QStringLiteral("TYPE"), QStringLiteral("36")},
         {QStringLiteral("unit"), QStringLiteral("A relay unit, repeatable."),
          QStringLiteral("ID:NAME:TYPE[:PIN]")},
+        {QStringLiteral("fleet"),
+         QStringLiteral("N relay units of TYPE with the ids FIRST_ID, FIRST_ID + 1, ... "
+                        "(default 2001), named \"Vehicle ID\"; repeatable."),
+         QStringLiteral("N:TYPE[:FIRST_ID]")},
+        {QStringLiteral("sleep"),
+         QStringLiteral("Relay units are awake ON seconds of every ON + OFF, each from a random "
+                        "phase: listed and reachable only while awake; a link to a unit that "
+                        "falls asleep is closed."),
+         QStringLiteral("ON:OFF")},
+        {QStringLiteral("seed"),
+         QStringLiteral("Seed of the units' sleep phases (default: drawn at start)."),
+         QStringLiteral("N")},
+        {QStringLiteral("refuse-settings"),
+         QStringLiteral("These relay units refuse every settings upload."),
+         QStringLiteral("ID,ID,...")},
         {QStringLiteral("pin"),
          QStringLiteral("PIN of the units (default: link/default_pin of CONFIGURATOR_SETTINGS)."),
          QStringLiteral("PIN")},
@@ -216,6 +285,30 @@ bool Simulator_options::parse(const QStringList &arguments, Simulator_options *o
             return false;
         }
     }
+    if (parser.isSet(QStringLiteral("sleep")) &&
+        (options->mode != Mode::relay || !parse_sleep(parser.value(QStringLiteral("sleep")),
+                                                      options, why))) {
+        if (why->isEmpty())
+            *why = QStringLiteral("--sleep goes with --relay");
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        options->seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
+        options->seed_given = true;
+        if (!ok) {
+            *why = QStringLiteral("--seed takes a whole number");
+            return false;
+        }
+    }
+    for (const QString &id : parser.values(QStringLiteral("refuse-settings")))
+        options->refuse_settings << id.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &id : qAsConst(options->refuse_settings))
+        if (std::none_of(options->units.begin(), options->units.end(),
+                         [&id](const Unit_argument &u) { return u.id == id.toUtf8(); })) {
+            *why = QStringLiteral("--refuse-settings names no unit %1").arg(id);
+            return false;
+        }
     if (parser.isSet(QStringLiteral("listen")) &&
         !parse_listen(parser.value(QStringLiteral("listen")), options, why))
         return false;

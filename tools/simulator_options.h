@@ -33,6 +33,13 @@ struct Simulator_options {
     bool auto_learn = false;
     bool until_signal = false;
     bool verbose = false;
+    // --sleep ON:OFF: every relay unit is awake ON seconds of every ON + OFF, from a phase of
+    // its own drawn with `seed`; 0 and 0: always awake.
+    double sleep_on_s = 0;
+    double sleep_off_s = 0;
+    quint32 seed = 0;
+    bool seed_given = false;
+    QStringList refuse_settings; // ids of units that refuse every SETTINGS upload
     bool help = false; // --help: the text is in parse's why
 
     // false with a message for the user on a bad command line

@@ -53,13 +53,12 @@
         <source>Отменить загрузку ПО CAN-процессора</source>
         <translation>Cancel the CAN mcu firmware download</translation>
     </message>
-    <message>
-        <source>Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (%2 байт)</source>
-        <translation>Write the firmware from the CAN-LOG server (%2 bytes) to the CAN mcu (version %1)</translation>
-    </message>
-    <message>
-        <source>Настройки загружены</source>
-        <translation>Settings downloaded</translation>
+    <message numerus="yes">
+        <source>Записать в CAN-процессор (версия %1) ПО с сервера CAN-LOG (размер в байтах: %n)</source>
+        <translation>
+            <numerusform>Write the firmware from the CAN-LOG server (%n byte) to the CAN mcu (version %1)</numerusform>
+            <numerusform>Write the firmware from the CAN-LOG server (%n bytes) to the CAN mcu (version %1)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -118,34 +117,38 @@
     </message>
 </context>
 <context>
-    <name>Can_update_step</name>
+    <name>Can_update_outcome</name>
+    <message>
+        <source>Обновление ПО CAN-процессора завершено</source>
+        <translation>CAN mcu firmware update finished</translation>
+    </message>
+    <message>
+        <source>Список ПО CAN-процессора получен с сервера CAN-LOG</source>
+        <translation>CAN mcu firmware list received from the CAN-LOG server</translation>
+    </message>
+    <message>
+        <source>Версии %1 нет в списке ПО сервера CAN-LOG для этого CAN-процессора (%2)</source>
+        <translation>Version %1 is not on the CAN-LOG server&apos;s firmware list for this CAN mcu (%2)</translation>
+    </message>
+    <message>
+        <source>CAN-процессор показывает 100 % прошлого обновления: принял ли он новое ПО, неизвестно</source>
+        <translation>The CAN mcu still shows the 100 % of an earlier update: whether it took the new firmware is unknown</translation>
+    </message>
     <message>
         <source>CAN-процессор не сообщает о ходе обновления</source>
-        <translation>the CAN processor reports no progress</translation>
-    </message>
-    <message>
-        <source>остановлено во время обновления ПО CAN-процессора</source>
-        <translation>stopped while the CAN processor&apos;s firmware was being updated</translation>
-    </message>
-    <message>
-        <source>информация о CAN-процессоре не прочитана за %1 с</source>
-        <translation>the CAN processor&apos;s information was not read within %1 s</translation>
-    </message>
-    <message>
-        <source>ПО CAN-процессора не получено с сервера CAN-LOG за отведённое время</source>
-        <translation>the CAN processor&apos;s firmware did not come from the CAN-LOG server in the time allowed</translation>
-    </message>
-    <message>
-        <source>ПО CAN-процессора не передано на устройство за %1 с</source>
-        <translation>the CAN processor&apos;s firmware was not uploaded to the unit within %1 s</translation>
+        <translation>The CAN mcu reports no progress of its update</translation>
     </message>
     <message>
         <source>CAN-процессор не завершил обновление за %1 мин</source>
-        <translation>the CAN processor did not finish its update within %1 min</translation>
+        <translation>The CAN mcu did not finish its update within %1 min</translation>
     </message>
     <message>
-        <source>остановлено после передачи ПО CAN-процессору: его обновление не отслежено</source>
-        <translation>stopped after the firmware went to the CAN processor: its update was not followed</translation>
+        <source>Обновление ПО CAN-процессора не завершилось за %1 мин</source>
+        <translation>The CAN mcu firmware update did not end within %1 min</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора передано на устройство, его обновление не отслежено</source>
+        <translation>CAN mcu firmware uploaded to device; its update was not followed</translation>
     </message>
 </context>
 <context>
@@ -153,10 +156,6 @@
     <message>
         <source>Изменено, не записано. </source>
         <translation>Changed, not written. </translation>
-    </message>
-    <message>
-        <source>Изменено настроек: %1</source>
-        <translation>Settings changed: %1</translation>
     </message>
     <message>
         <source>Отменить изменения</source>
@@ -169,6 +168,13 @@
     <message>
         <source>Отменить все изменения</source>
         <translation>Undo all changes</translation>
+    </message>
+    <message numerus="yes">
+        <source>Изменено настроек: %n</source>
+        <translation>
+            <numerusform>%n setting changed</numerusform>
+            <numerusform>%n settings changed</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -239,6 +245,10 @@ This cannot be undone.</translation>
         <source>В данный момент к серверу не подключено ни одно устройство</source>
         <translation>No one device is not connected to server</translation>
     </message>
+    <message>
+        <source>Идет обновление ПО: дождитесь устройства или отмените ожидание</source>
+        <translation>A firmware update is under way: wait for the unit or cancel the wait</translation>
+    </message>
 </context>
 <context>
     <name>Firmware_update_controller</name>
@@ -255,24 +265,8 @@ This cannot be undone.</translation>
         <translation>Firmware update: uploading the firmware</translation>
     </message>
     <message>
-        <source>Обновление ПО: ожидание возвращения устройства (до %1 с)</source>
-        <translation>Firmware update: waiting for the unit to come back (up to %1 s)</translation>
-    </message>
-    <message>
-        <source>Обновление ПО: повторное соединение с устройством</source>
-        <translation>Firmware update: connecting to the unit again</translation>
-    </message>
-    <message>
-        <source>Обновление ПО: чтение версии ПО</source>
-        <translation>Firmware update: reading the firmware version</translation>
-    </message>
-    <message>
         <source>неизвестно</source>
         <translation>unknown</translation>
-    </message>
-    <message>
-        <source>было «%1», стало «%2»</source>
-        <translation>was “%1”, now “%2”</translation>
     </message>
     <message>
         <source>Устройство не вернулось после обновления ПО за %1 с.</source>
@@ -283,26 +277,8 @@ This cannot be undone.</translation>
         <translation>Firmware update not completed: %1</translation>
     </message>
     <message>
-        <source>ПО обновлено: %1. Чтение настроек после обновления</source>
-        <translation>Firmware updated: %1. Reading the settings after the update</translation>
-    </message>
-    <message>
-        <source>ПО обновлено: %1. Настройки устройства сохранились</source>
-        <translation>Firmware updated: %1. The unit&apos;s settings are unchanged</translation>
-    </message>
-    <message>
-        <source>ПО обновлено: %1. Изменились настроек: %2</source>
-        <translation>Firmware updated: %1. Settings changed: %2</translation>
-    </message>
-    <message>
         <source>Настройки после обновления ПО</source>
         <translation>Settings after the firmware update</translation>
-    </message>
-    <message>
-        <source>ПО обновлено: %1.
-После обновления изменились настроек: %2. Отмеченные будут восстановлены из копии, считанной перед обновлением.</source>
-        <translation>Firmware updated: %1.
-Settings changed by the update: %2. The ticked ones are restored from the copy read before the update.</translation>
     </message>
     <message>
         <source>После обновления</source>
@@ -321,12 +297,489 @@ Settings changed by the update: %2. The ticked ones are restored from the copy r
         <translation>The copy of the settings was not kept in the history.</translation>
     </message>
     <message>
-        <source>ПО обновлено: %1. Настройки после обновления не считаны (%2).</source>
-        <translation>Firmware updated: %1. The settings after the update were not read (%2).</translation>
-    </message>
-    <message>
         <source>Копия настроек сохранена в «Истории», запись от %1.</source>
         <translation>The copy of the settings is kept in the History, entry of %1.</translation>
+    </message>
+    <message>
+        <source>ожидание возвращения устройства</source>
+        <translation>waiting for the unit to come back</translation>
+    </message>
+    <message>
+        <source>повторное соединение с устройством</source>
+        <translation>connecting to the unit again</translation>
+    </message>
+    <message>
+        <source>чтение версии ПО</source>
+        <translation>reading the firmware version</translation>
+    </message>
+    <message>
+        <source>ПО обновлено: было «%1», стало «%2»</source>
+        <translation>Firmware updated: was “%1”, now “%2”</translation>
+    </message>
+    <message>
+        <source>Новое ПО не подтверждено: устройство вернулось с прежней версией ПО (было «%1», стало «%2»)</source>
+        <translation>New firmware not confirmed: the unit came back with the firmware version it had (was “%1”, now “%2”)</translation>
+    </message>
+    <message>
+        <source>Новое ПО не подтверждено: версия ПО после обновления не считана (было «%1», стало «%2»)</source>
+        <translation>New firmware not confirmed: the firmware version after the update was not read (was “%1”, now “%2”)</translation>
+    </message>
+    <message>
+        <source>Чтобы вернуть настройки: «Соединиться», затем «История», запись «%1», «Сравнить с устройством».</source>
+        <translation>To put the settings back: “Connect”, then “History”, the entry “%1”, “Compare with unit”.</translation>
+    </message>
+    <message>
+        <source>Устройство вернулось после обновления ПО, но соединение с ним не установлено: %1.</source>
+        <translation>The unit came back after the firmware update, but no connection could be made to it: %1.</translation>
+    </message>
+    <message>
+        <source>Ожидание устройства после обновления ПО отменено.</source>
+        <translation>Waiting for the unit after the firmware update was cancelled.</translation>
+    </message>
+    <message>
+        <source>%1. Чтение настроек после обновления</source>
+        <translation>%1. Reading the settings after the update</translation>
+    </message>
+    <message>
+        <source>%1. Настройки после обновления не считаны (%2).</source>
+        <translation>%1. The settings after the update were not read (%2).</translation>
+    </message>
+    <message>
+        <source>%1. Настройки устройства сохранились</source>
+        <translation>%1. The unit&apos;s settings are unchanged</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1. Изменилось настроек: %n</source>
+        <translation>
+            <numerusform>%1. %n setting changed</numerusform>
+            <numerusform>%1. %n settings changed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1.
+После обновления изменилось настроек: %n. Отмеченные будут восстановлены из копии, считанной перед обновлением.</source>
+        <translation>
+            <numerusform>%1.
+%n setting changed with the update. The ticked ones are restored from the copy read before the update.</numerusform>
+            <numerusform>%1.
+%n settings changed with the update. The ticked ones are restored from the copy read before the update.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Обновление ПО</source>
+        <translation>Firmware update</translation>
+    </message>
+</context>
+<context>
+    <name>Firmware_wait_panel</name>
+    <message>
+        <source>Отменить ожидание</source>
+        <translation>Cancel the wait</translation>
+    </message>
+    <message>
+        <source>%1 из %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>Обновление ПО: %1, %2</source>
+        <translation>Firmware update: %1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>Fleet_controller</name>
+    <message>
+        <source>Парк</source>
+        <translation>Fleet</translation>
+    </message>
+    <message>
+        <source>Показать парк</source>
+        <translation>Show fleet</translation>
+    </message>
+    <message>
+        <source>Открыть хранилище…</source>
+        <translation>Open store…</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Продолжить</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Отменить кампанию</source>
+        <translation>Cancel campaign</translation>
+    </message>
+    <message>
+        <source>Ошибки по причинам</source>
+        <translation>Failures by reason</translation>
+    </message>
+    <message>
+        <source>Устройства кампании (история — по щелчку)</source>
+        <translation>Campaign&apos;s units (click for the history)</translation>
+    </message>
+    <message>
+        <source>Кампании</source>
+        <translation>Campaigns</translation>
+    </message>
+    <message>
+        <source>Устройства кампании</source>
+        <translation>Campaign&apos;s units</translation>
+    </message>
+    <message>
+        <source>Кампания</source>
+        <translation>Campaign</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Волна</source>
+        <translation>Wave</translation>
+    </message>
+    <message>
+        <source>Готово</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Пропущено</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>Ожидают</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>Идут</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Истекло</source>
+        <translation>Expired</translation>
+    </message>
+    <message>
+        <source>Отменено</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>Истекает</source>
+        <translation>Expires</translation>
+    </message>
+    <message>
+        <source>Устройство</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>IMEI</source>
+        <translation>IMEI</translation>
+    </message>
+    <message>
+        <source>Попытки</source>
+        <translation>Attempts</translation>
+    </message>
+    <message>
+        <source>Работник</source>
+        <translation>Worker</translation>
+    </message>
+    <message>
+        <source>Шаг</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Хранилища %1 нет: кампании добавляет команда configurator-cli fleet add.</source>
+        <translation>There is no store %1: configurator-cli fleet add adds campaigns.</translation>
+    </message>
+    <message>
+        <source>Хранилище недоступно: %1</source>
+        <translation>The store cannot be reached: %1</translation>
+    </message>
+    <message>
+        <source>Файл SQLite или адрес postgresql://пользователь@сервер:порт/база (пароль лучше держать в ~/.pgpass):</source>
+        <translation>A SQLite file or a postgresql://user@host:port/database address (keep the password in ~/.pgpass):</translation>
+    </message>
+    <message>
+        <source>Хранилище: %1</source>
+        <translation>Store: %1</translation>
+    </message>
+    <message>
+        <source>Хранилище не открыто</source>
+        <translation>No store open</translation>
+    </message>
+    <message>
+        <source>Хранилище недоступно (показано прочитанное в %1): %2</source>
+        <translation>The store cannot be reached (shown: as read at %1): %2</translation>
+    </message>
+    <message>
+        <source>Прочитано в %1</source>
+        <translation>Read at %1</translation>
+    </message>
+    <message>
+        <source>идёт</source>
+        <translation>running</translation>
+    </message>
+    <message>
+        <source>приостановлена</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>отменена</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>истекла</source>
+        <translation>expired</translation>
+    </message>
+    <message>
+        <source>завершена</source>
+        <translation>finished</translation>
+    </message>
+    <message>
+        <source>%1 из %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>never</translation>
+    </message>
+    <message>
+        <source>В хранилище нет кампаний.</source>
+        <translation>The store holds no campaign.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): готово %3 из %4, ошибок %5</source>
+        <translation>%1 (%2): %3 of %4 done, %5 failed</translation>
+    </message>
+    <message>
+        <source>Тип устройства %1; %2; %3.</source>
+        <translation>Unit type %1; %2; %3.</translation>
+    </message>
+    <message>
+        <source>все устройства сервера (пока %1)</source>
+        <translation>every unit on the server&apos;s list (%1 so far)</translation>
+    </message>
+    <message>
+        <source>устройств: %1</source>
+        <translation>units: %1</translation>
+    </message>
+    <message>
+        <source>Волны: %1.</source>
+        <translation>Waves: %1.</translation>
+    </message>
+    <message>
+        <source>Правило остановки: %1.</source>
+        <translation>Stop rule: %1.</translation>
+    </message>
+    <message>
+        <source>Состояние: %1.</source>
+        <translation>State: %1.</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>Ошибок нет</source>
+        <translation>No failures</translation>
+    </message>
+    <message>
+        <source>Отменить кампанию «%1»? Задания, которые ещё не начаты, будут отменены; идущие остановятся на следующем шаге. Отмену нельзя вернуть.</source>
+        <translation>Cancel the campaign &quot;%1&quot;? Jobs not started yet are cancelled; running ones stop at their next step. A cancel cannot be undone.</translation>
+    </message>
+    <message>
+        <source>Не выполнено: %1</source>
+        <translation>Not done: %1</translation>
+    </message>
+    <message>
+        <source>История не прочитана: %1</source>
+        <translation>The history was not read: %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2): ждёт; устройств: %3</source>
+        <translation>%1 (%2): waiting; units: %3</translation>
+    </message>
+    <message>
+        <source>прошивка %1</source>
+        <translation>firmware %1</translation>
+    </message>
+    <message>
+        <source>шаблон настроек %1</source>
+        <translation>settings template %1</translation>
+    </message>
+    <message>
+        <source>изменение настроек %1</source>
+        <translation>settings patch %1</translation>
+    </message>
+    <message>
+        <source>CAN: последняя версия</source>
+        <translation>CAN: the latest version</translation>
+    </message>
+    <message>
+        <source>CAN: версия %1</source>
+        <translation>CAN: version %1</translation>
+    </message>
+    <message>
+        <source>проверок: %1</source>
+        <translation>checks: %1</translation>
+    </message>
+    <message>
+        <source>только опознание</source>
+        <translation>identification only</translation>
+    </message>
+    <message>
+        <source>приостановлена правилом остановки (%1): ошибок %2 из %3 завершённых в волне %4</source>
+        <translation>paused by the stop rule (%1): %2 failed of %3 ended in wave %4</translation>
+    </message>
+    <message>
+        <source>приостановлена оператором</source>
+        <translation>paused by the operator</translation>
+    </message>
+    <message>
+        <source>отменена оператором</source>
+        <translation>cancelled by the operator</translation>
+    </message>
+    <message>
+        <source>срок кампании истёк</source>
+        <translation>the campaign&apos;s expiry has passed</translation>
+    </message>
+</context>
+<context>
+    <name>Fleet_history_dialog</name>
+    <message>
+        <source>идёт</source>
+        <translation>running</translation>
+    </message>
+    <message>
+        <source>все шаги пройдены</source>
+        <translation>every step passed</translation>
+    </message>
+    <message>
+        <source>шаг не пройден</source>
+        <translation>a step failed</translation>
+    </message>
+    <message>
+        <source>остановлена работником</source>
+        <translation>stopped by its worker</translation>
+    </message>
+    <message>
+        <source>брошена: работник перестал продлевать аренду</source>
+        <translation>abandoned: its worker stopped renewing the lease</translation>
+    </message>
+    <message>
+        <source>История устройства %1 в кампании %2</source>
+        <translation>History of unit %1 in campaign %2</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Цель кампании</source>
+        <translation>Campaign target</translation>
+    </message>
+    <message>
+        <source>Устройство на сервере</source>
+        <translation>Unit on the server</translation>
+    </message>
+    <message>
+        <source>IMEI</source>
+        <translation>IMEI</translation>
+    </message>
+    <message>
+        <source>Состояние</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Попыток</source>
+        <translation>Attempts</translation>
+    </message>
+    <message>
+        <source>Попыток ещё не было: устройство не появлялось в списке сервера в открытой волне.</source>
+        <translation>No attempt yet: the unit has not been on the server&apos;s list while its wave was open.</translation>
+    </message>
+    <message>
+        <source>Попытка %1</source>
+        <translation>Attempt %1</translation>
+    </message>
+    <message>
+        <source>Работник</source>
+        <translation>Worker</translation>
+    </message>
+    <message>
+        <source>Начало</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>Конец</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>Итог</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Шаг</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>ожидает</source>
+        <translation>pending</translation>
+    </message>
+    <message>
+        <source>готово</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>истекло</source>
+        <translation>expired</translation>
+    </message>
+    <message>
+        <source>отменено</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>пропущено</source>
+        <translation>skipped</translation>
+    </message>
+</context>
+<context>
+    <name>Fleet_worker</name>
+    <message>
+        <source>список устройств сервера %1:%2 не получен</source>
+        <translation>the unit list of server %1:%2 was not received</translation>
+    </message>
+    <message>
+        <source>прошивка кампании «%1» не записана во временный файл: %2</source>
+        <translation>the firmware of campaign &quot;%1&quot; was not written to a temporary file: %2</translation>
+    </message>
+    <message>
+        <source>кампания не прочитана из хранилища</source>
+        <translation>the campaign was not read from the store</translation>
+    </message>
+    <message>
+        <source>устройство %1 сообщило IMEI %2, а не %3; на устройство ничего не записано</source>
+        <translation>unit %1 reported IMEI %2, not %3; nothing was written to the unit</translation>
+    </message>
+    <message>
+        <source>хранилище недоступно: итог задания сохранится позже</source>
+        <translation>the store cannot be reached: the job&apos;s end is kept and stored later</translation>
     </message>
 </context>
 <context>
@@ -1598,14 +2051,6 @@ Made in Russia</translation>
         <translation>Start: on “Start”</translation>
     </message>
     <message>
-        <source>Сделано сегодня: %1</source>
-        <translation>Done today: %1</translation>
-    </message>
-    <message>
-        <source>Брак: %1</source>
-        <translation>Failed: %1</translation>
-    </message>
-    <message>
         <source>Среднее время: %1</source>
         <translation>Average time: %1</translation>
     </message>
@@ -1622,16 +2067,37 @@ Made in Russia</translation>
         <translation>CSV files (*.csv)</translation>
     </message>
     <message>
-        <source>Записей в файле: %1 (%2)</source>
-        <translation>Records in the file: %1 (%2)</translation>
-    </message>
-    <message>
         <source>%1 занято другой станцией</source>
         <translation>%1 is claimed by another station</translation>
     </message>
     <message>
         <source>хранилище записей: %1</source>
         <translation>record store: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Сделано сегодня: %n</source>
+        <translation>
+            <numerusform>Done today: %n</numerusform>
+            <numerusform>Done today: %n</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Брак: %n</source>
+        <translation>
+            <numerusform>Failed: %n</numerusform>
+            <numerusform>Failed: %n</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>The file %1 already exists. Replace it?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Записей в файле: %n (%1)</source>
+        <translation>
+            <numerusform>%n record in the file (%1)</numerusform>
+            <numerusform>%n records in the file (%1)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2085,12 +2551,15 @@ the connection is kept permanently</translation>
         <translation>Column “On the unit”: the settings read from the unit at %1.</translation>
     </message>
     <message>
-        <source>Файл изменит в устройстве настроек: %1. Отметьте те, которые нужно записать: остальные настройки устройства останутся как есть.</source>
-        <translation>The file would change %1 settings of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</translation>
-    </message>
-    <message>
         <source>Закрыть</source>
         <translation>Close</translation>
+    </message>
+    <message numerus="yes">
+        <source>Файл изменит в устройстве настроек: %n. Отметьте те, которые нужно записать: остальные настройки устройства останутся как есть.</source>
+        <translation>
+            <numerusform>The file would change %n setting of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</numerusform>
+            <numerusform>The file would change %n settings of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2214,8 +2683,25 @@ the connection is kept permanently</translation>
         <translation>The entries of %1 and %2 do not differ</translation>
     </message>
     <message>
-        <source>Различающихся настроек: %1. Слева запись от %2 (%3), справа от %4 (%5).</source>
-        <translation>Settings that differ: %1. Left: the entry of %2 (%3); right: the entry of %4 (%5).</translation>
+        <source>Запись «Истории» от %1 (%2): устройство IMEI %3, тип %4.</source>
+        <translation>History entry of %1 (%2): unit IMEI %3, type %4.</translation>
+    </message>
+    <message>
+        <source>Это настройки другого устройства: IMEI %1, тип %2. Подключено устройство IMEI %3, тип %4.
+Записать выбранные настройки в подключенное устройство?</source>
+        <translation>These are the settings of another unit: IMEI %1, type %2. The unit connected is IMEI %3, type %4.
+Write the chosen settings to the unit connected?</translation>
+    </message>
+    <message>
+        <source>не считан</source>
+        <translation>not read</translation>
+    </message>
+    <message numerus="yes">
+        <source>Различающихся настроек: %n. Слева запись от %1 (%2), справа от %3 (%4).</source>
+        <translation>
+            <numerusform>%n setting differs. Left: the entry of %1 (%2); right: the entry of %3 (%4).</numerusform>
+            <numerusform>%n settings differ. Left: the entry of %1 (%2); right: the entry of %3 (%4).</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2264,9 +2750,12 @@ the connection is kept permanently</translation>
         <source>Сохраненных настроек устройства %1 нет.</source>
         <translation>No settings of unit %1 are kept.</translation>
     </message>
-    <message>
-        <source>Сохраненных настроек устройства %1: %2. Выберите одну запись, чтобы сравнить ее с устройством, или две, чтобы сравнить их между собой.</source>
-        <translation>Kept settings of unit %1: %2. Select one entry to compare it with the unit, or two to compare them with each other.</translation>
+    <message numerus="yes">
+        <source>Сохраненных настроек устройства %1: %n. Выберите одну запись, чтобы сравнить ее с устройством, или две, чтобы сравнить их между собой.</source>
+        <translation>
+            <numerusform>Unit %1 has %n entry kept. Select one entry to compare it with the unit, or two to compare them with each other.</numerusform>
+            <numerusform>Unit %1 has %n entries kept. Select one entry to compare it with the unit, or two to compare them with each other.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2304,20 +2793,25 @@ the connection is kept permanently</translation>
         <translation>Connect a unit: there is nothing to compare the file with</translation>
     </message>
     <message>
-        <source>Незаписанных в устройство изменений на страницах: %1.
-Сравнение начинается с настроек, которые хранит устройство, и эти изменения будут отброшены. Отбросить их?
-Чтобы сохранить их, нажмите «Нет», затем «Сохранить» или «Сохранить настройки в файл».</source>
-        <translation>Changes on the pages not written to the unit: %1.
-The comparison starts from the settings the unit holds, and these changes will be discarded. Discard them?
-To keep them, answer “No”, then use “Save settings” or “Save settings to file”.</translation>
-    </message>
-    <message>
         <source>Настройки не удается записать текстом: файл не создан</source>
         <translation>The settings cannot be written as text: no file was created</translation>
     </message>
     <message>
         <source>Настройки сохранены в текстовый файл %1</source>
         <translation>Settings saved as text to %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Незаписанных в устройство изменений на страницах: %n.
+Сравнение начинается с настроек, которые хранит устройство, и эти изменения будут отброшены. Отбросить их?
+Чтобы сохранить их, нажмите «Нет», затем «Сохранить» или «Сохранить настройки в файл».</source>
+        <translation>
+            <numerusform>%n change on the pages is not written to the unit.
+Comparing starts from the settings the unit holds, and these changes will be dropped. Drop them?
+To keep them, answer “No”, then “Save” or “Save settings to file”.</numerusform>
+            <numerusform>%n changes on the pages are not written to the unit.
+Comparing starts from the settings the unit holds, and these changes will be dropped. Drop them?
+To keep them, answer “No”, then “Save” or “Save settings to file”.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2355,12 +2849,15 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <translation>Nothing found</translation>
     </message>
     <message>
-        <source>… ещё %1, уточните запрос</source>
-        <translation>… %1 more, narrow the search</translation>
-    </message>
-    <message>
         <source>Очистить поиск</source>
         <translation>Clear the search</translation>
+    </message>
+    <message numerus="yes">
+        <source>… ещё %n, уточните запрос</source>
+        <translation>
+            <numerusform>… %n more, narrow the search</numerusform>
+            <numerusform>… %n more, narrow the search</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2604,10 +3101,6 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <translation>Settings is empty</translation>
     </message>
     <message>
-        <source>Настройки не переданы: %1 настроек этого типа устройства не считаны с устройства и не загружены из файла</source>
-        <translation>Settings not uploaded: %1 settings of this unit type were neither read from the unit nor loaded from a file</translation>
-    </message>
-    <message>
         <source>Файл прошивки слишком велик: больше %1 байт</source>
         <translation>Firmware file too large: more than %1 bytes</translation>
     </message>
@@ -2676,10 +3169,6 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <translation>Settings is empty: nothing to save</translation>
     </message>
     <message>
-        <source>Настройки не сохранены: %1 настроек этого типа устройства не считаны с устройства и не загружены из файла</source>
-        <translation>Settings not saved: %1 settings of this device type were neither read from the device nor loaded from a file</translation>
-    </message>
-    <message>
         <source>У этого устройства нет CAN-процессора</source>
         <translation>This device has no CAN mcu</translation>
     </message>
@@ -2699,6 +3188,20 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>Настройки не сохранены: неверные значения: %1</source>
         <translation>Settings not saved: invalid values: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Настройки не переданы: часть настроек этого типа устройства (%n) не считана с устройства и не загружена из файла</source>
+        <translation>
+            <numerusform>Settings not uploaded: %n setting of this unit type was neither read from the unit nor loaded from a file</numerusform>
+            <numerusform>Settings not uploaded: %n settings of this unit type were neither read from the unit nor loaded from a file</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Настройки не сохранены: часть настроек этого типа устройства (%n) не считана с устройства и не загружена из файла</source>
+        <translation>
+            <numerusform>Settings not saved: %n setting of this unit type was neither read from the unit nor loaded from a file</numerusform>
+            <numerusform>Settings not saved: %n settings of this unit type were neither read from the unit nor loaded from a file</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2783,10 +3286,6 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <translation>Error</translation>
     </message>
     <message>
-        <source>Загрузить прошивку %1 (%2 байт)</source>
-        <translation>Upload the firmware %1 (%2 bytes)</translation>
-    </message>
-    <message>
         <source>Добавление невозможно</source>
         <translation>Operation impossible</translation>
     </message>
@@ -2813,6 +3312,13 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>Включен режим добавления. Подключите новые датчики к устройству, затем нажмите ок. Датчики будут добавлены автоматически.</source>
         <translation>Adding mode is on. Connect the new sensors to the unit, then press OK. The sensors will be added automatically.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Загрузить прошивку %1 (размер в байтах: %n)</source>
+        <translation>
+            <numerusform>Upload the firmware %1 (%n byte)</numerusform>
+            <numerusform>Upload the firmware %1 (%n bytes)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2873,6 +3379,42 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <source>шаг не завершился за %1 с</source>
         <translation>the step did not end within %1 s</translation>
     </message>
+    <message>
+        <source>остановлено после передачи ПО CAN-процессору: его обновление не отслежено</source>
+        <translation>stopped after the firmware went to the CAN processor: its update was not followed</translation>
+    </message>
+    <message>
+        <source>остановлено во время обновления ПО CAN-процессора</source>
+        <translation>stopped while the CAN processor&apos;s firmware was being updated</translation>
+    </message>
+    <message>
+        <source>информация о CAN-процессоре не прочитана за %1 с</source>
+        <translation>the CAN processor&apos;s information was not read within %1 s</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора не получено с сервера CAN-LOG за отведённое время</source>
+        <translation>the CAN processor&apos;s firmware did not come from the CAN-LOG server in the time allowed</translation>
+    </message>
+    <message>
+        <source>ПО CAN-процессора не передано на устройство за %1 с</source>
+        <translation>the CAN processor&apos;s firmware was not uploaded to the unit within %1 s</translation>
+    </message>
+    <message>
+        <source>CAN-процессор не сообщает о ходе обновления</source>
+        <translation>the CAN processor reports no progress</translation>
+    </message>
+    <message>
+        <source>CAN-процессор не завершил обновление за %1 мин</source>
+        <translation>the CAN processor did not finish its update within %1 min</translation>
+    </message>
+    <message>
+        <source>прошивка не обновилась: устройство сообщает прежнюю версию «%1»</source>
+        <translation>the firmware was not updated: the unit reports the version it had, “%1”</translation>
+    </message>
+    <message>
+        <source>устройство вернулось после обновления прошивки, но его версия не считана (%1)</source>
+        <translation>the unit came back after the firmware update, but its version was not read (%1)</translation>
+    </message>
 </context>
 <context>
     <name>Unit_session</name>
@@ -2899,10 +3441,6 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
         <translation>Unwritten changes</translation>
     </message>
     <message>
-        <source>Изменено настроек: %1. Они не записаны в устройство.</source>
-        <translation>Settings changed: %1. They are not written to the unit.</translation>
-    </message>
-    <message>
         <source>Записать их перед тем, как продолжить?</source>
         <translation>Write them before going on?</translation>
     </message>
@@ -2921,6 +3459,13 @@ To keep them, answer “No”, then use “Save settings” or “Save settings 
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>Изменено настроек: %n. Изменения не записаны в устройство.</source>
+        <translation>
+            <numerusform>%n setting changed and not written to the unit.</numerusform>
+            <numerusform>%n settings changed and not written to the unit.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3565,10 +4110,6 @@ is reset when a stop is detected</translation>
         <translation>Settings written and verified</translation>
     </message>
     <message>
-        <source>Устройство приняло не все настройки (не принято: %1)</source>
-        <translation>The unit did not take every setting (not taken: %1)</translation>
-    </message>
-    <message>
         <source>Проверка настроек отменена</source>
         <translation>Settings verification cancelled</translation>
     </message>
@@ -3655,6 +4196,17 @@ is reset when a stop is detected</translation>
     <message>
         <source>Настройки переданы, но не проверены: связь с устройством потеряна до проверки</source>
         <translation>Settings uploaded but not verified: the link to the unit was lost before the read-back</translation>
+    </message>
+    <message numerus="yes">
+        <source>Устройство приняло не все настройки (не принято: %n)</source>
+        <translation>
+            <numerusform>The unit did not take every setting (not taken: %n)</numerusform>
+            <numerusform>The unit did not take every setting (not taken: %n)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Невозможно соединиться с сервером %1:%2</source>
+        <translation>Cannot connect to the server %1:%2</translation>
     </message>
 </context>
 </TS>

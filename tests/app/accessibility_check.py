@@ -39,9 +39,9 @@ SECTION_ROLES = {
 # may fail its Tab walk without failing the run, and is reported as expected to fail.
 HOLE_11 = "the window's keyboard order, item 11: Tab on the settings page follows the reading order"
 EXPECTED_TAB_FAILURES = {
-    "settings/Безопасность": HOLE_11,  # "Развернуть все" / "Свернуть все" come last in the chain
-    "settings/Входы/выходы": HOLE_11,  # the same
-    "settings/Сценарии": HOLE_11,  # the conditions' "И" before the row's actions
+    # A scenario's condition is gone through whole, then its action: the walk here reads the two
+    # blocks of the row line by line across both.
+    "settings/Сценарии": HOLE_11,
 }
 
 

@@ -1,31 +1,40 @@
 // Not a test: drives the window against a relay stand-in hosting a unit of type 41 and saves a
 // picture of every page and dialog, in Russian and in English, for a person to look at.
 // Usage: app_screenshots <output folder>
-//            [--state-1366 | --edits | --history-firmware | --production | --support]
+//            [--state-1366 | --edits | --history-firmware | --production | --fleet |
+//             --support]
 // With --state-1366 only the state tabs of units of types 36, 40, 41 and 45 are pictured, in a
 // window as wide as a 1366×768 screen leaves it; --edits the settings search, changed settings
 // and the unwritten-edits question; --history-firmware the settings history and a firmware
-// update's outcome; --production only the production view, eight slots of unit stand-ins on
-// pseudo-terminals, during a run and after it; --support the support bundle's preview and the
-// high-contrast scheme, in a window of 1366×768.
+// update's outcome, its wait with Cancel and a unit back with the version it had;
+// --production only the production view (before a recipe, eight slots of unit stand-ins on
+// pseudo-terminals during a run and after it, a failed unit's record); --fleet the fleet view
+// while a worker runs a campaign on sleeping relay units, after it, and a unit's history;
+// --support the support bundle's preview and the high-contrast scheme, in a window of 1366×768.
 #include "changed_settings_controller.h"
 #include "check_edit_widget.h"
 #include "connection_controller.h"
 #include "connection_window.h"
 #include "firmware_update_controller.h"
+#include "firmware_wait_panel.h"
+#include "fleet_controller.h"
+#include "fleet_history_dialog.h"
+#include "fleet_store.h"
+#include "fleet_worker.h"
+#include "line_edit_widget.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "page_set_controller.h"
-#include "program_settings.h"
 #include "production_controller.h"
 #include "production_tile.h"
+#include "program_settings.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
 #include "select_device_dialog.h"
 #include "settings_files_controller.h"
-#include "settings_search_controller.h"
 #include "settings_history_controller.h"
 #include "settings_history_dialog.h"
+#include "settings_search_controller.h"
 #include "simulator_process.h"
 #include "support_bundle_controller.h"
 #include "support_bundle_dialog.h"
@@ -43,6 +52,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -69,6 +79,15 @@ void save(QWidget *widget, const QString &name)
     if (!widget->grab().save(path))
         qFatal("cannot write %s", qPrintable(path));
     std::printf("%s\n", qPrintable(path));
+}
+
+// A firmware file of `size` bytes in `folder`, for the update's file dialog to answer with.
+QString firmware_file(const QTemporaryDir &folder, const QString &name, int size)
+{
+    QFile firmware(folder.filePath(name));
+    if (!firmware.open(QIODevice::WriteOnly) || firmware.write(QByteArray(size, 'f')) != size)
+        qFatal("cannot write the firmware file");
+    return firmware.fileName();
 }
 
 // Two state updates: the current tab's group has been read at least once after the switch.
@@ -160,11 +179,7 @@ void capture_questions(MainWindow &window, scripted_dialogs::Shared &script,
             button->click();
 
     QTemporaryDir folder;
-    QFile firmware(folder.filePath(QStringLiteral("zorv_41_v3.1.zbf")));
-    if (!firmware.open(QIODevice::WriteOnly) || firmware.write(QByteArray(123456, 'f')) != 123456)
-        qFatal("cannot write the firmware file");
-    firmware.close();
-    script.file_name = firmware.fileName();
+    script.file_name = firmware_file(folder, QStringLiteral("zorv_41_v3.1.zbf"), 123456);
     capture_next_modal(language + QStringLiteral("_confirm_firmware"));
     window.unit_actions()->update_firmware();
 
@@ -259,6 +274,7 @@ void capture_state_tabs_1366(MainWindow &window, scripted_dialogs::Shared &scrip
 void capture_edits(MainWindow &window, scripted_dialogs::Shared &script,
                    const Simulator_process &simulator)
 {
+    window.resize(1340, 680); // as large as a 1366×768 screen leaves it
     script.device_answer = QStringLiteral("4101: Demo unit 41");
     if (!Relay_window_connection(window).start(simulator.relay_port()))
         qFatal("no connection window");
@@ -297,6 +313,12 @@ void capture_edits(MainWindow &window, scripted_dialogs::Shared &script,
         if (QComboBox *list = tabs->widget(0)->findChild<QComboBox *>())
             list->setCurrentIndex(list->currentIndex() == 0 ? 1 : 0);
         save(&window, prefix + QStringLiteral("_changed"));
+        tabs->setCurrentIndex(Page_set_controller::index_of(tabs, Page_tag::settings_geozones));
+        const auto cells = tabs->currentWidget()->findChildren<line_edit_widget *>();
+        if (cells.size() > 2)
+            if (auto *latitude = qobject_cast<QLineEdit *>(cells.at(2)->editor()))
+                latitude->setText(QStringLiteral("55.75583"));
+        save(&window, prefix + QStringLiteral("_geozone_changed"));
         Unwritten_edits_question question(window.changed_settings()->count(), true, &window);
         question.show();
         QTest::qWait(100);
@@ -348,11 +370,7 @@ void capture_history_and_firmware(MainWindow &window, scripted_dialogs::Shared &
         qFatal("no settings read");
 
     QTemporaryDir folder;
-    QFile firmware(folder.filePath(QStringLiteral("zorv_41_v4.zbf")));
-    if (!firmware.open(QIODevice::WriteOnly) || firmware.write(QByteArray(5000, 'f')) != 5000)
-        qFatal("cannot write the firmware file");
-    firmware.close();
-    script.file_name = firmware.fileName();
+    script.file_name = firmware_file(folder, QStringLiteral("zorv_41_v4.zbf"), 5000);
     script.question_answer = true;
     window.set_user_dialogs(std::make_unique<pictured_comparisons>(
         script, language + QStringLiteral("_firmware_restore")));
@@ -379,6 +397,74 @@ void capture_history_and_firmware(MainWindow &window, scripted_dialogs::Shared &
     save(view, language + QStringLiteral("_history"));
     view->compare_entries_button()->click();
     view->close();
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+}
+
+// Scripted answers; an information box is shown for a picture and closed.
+class pictured_messages : public scripted_dialogs
+{
+public:
+    pictured_messages(Shared &shared, QString picture_name)
+        : scripted_dialogs(shared), name(std::move(picture_name))
+    {
+    }
+    void information(QWidget *parent, const QString &title, const QString &text) override
+    {
+        scripted_dialogs::information(parent, title, text);
+        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+        box.show();
+        QTest::qWait(100);
+        save(&box, name);
+    }
+
+private:
+    QString name;
+};
+
+// The wait after a firmware upload whose unit does not come back, with its time and Cancel, and
+// what Cancel says; then an update the unit comes back from with the version it had.
+void capture_firmware_wait(MainWindow &window, scripted_dialogs::Shared &script,
+                           Simulator_process &simulator, const QString &language)
+{
+    QTemporaryDir folder;
+    script.file_name = firmware_file(folder, QStringLiteral("zorv_41_v4.zbf"), 5000);
+    script.question_answer = true;
+    Firmware_round_trip::Bounds bounds; // the product's own bound: two minutes
+    bounds.poll_ms = 200;
+    bounds.leave_ms = 2000;
+    window.firmware_update()->set_bounds(bounds);
+
+    simulator.send(QStringLiteral("@4101 firmware-return never"));
+    window.resize(1340, 680);
+    window.set_user_dialogs(std::make_unique<pictured_messages>(
+        script, language + QStringLiteral("_firmware_wait_cancelled_box")));
+    QSignalSpy finished(window.firmware_update(), &Firmware_update_controller::finished);
+    window.unit_actions()->update_firmware();
+    Firmware_wait_panel *wait = window.firmware_update()->wait_panel();
+    if (!QTest::qWaitFor([wait] { return wait->isVisible(); }, 30000))
+        qFatal("no wait shown");
+    QTest::qWait(3200); // a few seconds of it
+    save(&window, language + QStringLiteral("_firmware_wait"));
+    wait->cancel_button()->click();
+    if (!finished.wait(10000))
+        qFatal("the wait was not cancelled");
+    QTest::qWait(300);
+    save(&window, language + QStringLiteral("_firmware_wait_cancelled"));
+    simulator.send(QStringLiteral("@4101 plug")); // back, with the firmware it had
+
+    // Back with the version it had: no update, said plainly.
+    if (!Relay_window_connection(window).start(simulator.relay_port()) ||
+        !QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+        qFatal("not connected again");
+    wait_for_state(window);
+    simulator.send(QStringLiteral("@4101 firmware-return 300"));
+    finished.clear();
+    window.unit_actions()->update_firmware();
+    if (!finished.wait(40000))
+        qFatal("the firmware update did not end");
+    QTest::qWait(300);
+    save(&window, language + QStringLiteral("_firmware_same_version"));
+    script.question_answer = false;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
 }
 
@@ -425,9 +511,14 @@ void capture_production(MainWindow &window)
     window.resize(1340, 680);
     Production_controller *view = window.production_view();
     view->show_view();
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    // No recipe yet: nothing to start, and no page of the left-hand column is the current one.
+    save(&window, QStringLiteral("ru_production_no_recipe"));
+    language->setCurrentIndex(1);
+    save(&window, QStringLiteral("en_production_no_recipe"));
+    language->setCurrentIndex(0);
     if (!view->open_recipe(recipe.fileName()))
         qFatal("recipe refused");
-    auto *language = child<QComboBox>(&window, "LanguageCombo");
     const auto uploading = [view] {
         return view->tile(station_slots - 1)->step_text().contains(QStringLiteral("прошивка"));
     };
@@ -441,9 +532,100 @@ void capture_production(MainWindow &window)
     if (!QTest::qWaitFor([view] { return !view->running(); }, 180000))
         qFatal("the slots did not finish");
     save(&window, QStringLiteral("en_production_done"));
+    const auto record_of_failed_unit = [view](const QString &name) {
+        view->tile(5)->record_button()->click(); // the unit that never came back
+        QTest::qWait(300);
+        QWidget *record = QApplication::activeModalWidget();
+        if (!record)
+            qFatal("no record dialog");
+        save(record, name);
+        record->close();
+    };
+    record_of_failed_unit(QStringLiteral("en_production_record"));
     language->setCurrentIndex(0);
     QTest::qWait(300);
     save(&window, QStringLiteral("ru_production_done"));
+    record_of_failed_unit(QStringLiteral("ru_production_record"));
+}
+
+// A campaign on 28 sleeping relay units (24 of type 41, four of type 40), two of which refuse
+// settings, run by a worker in this process; the view pictured while the worker runs, once it
+// is idle, and a failed unit's history, in both languages.
+void capture_fleet(MainWindow &window)
+{
+    Simulator_process fleet(10000);
+    if (!fleet.start({"--relay", "--fleet", "24:41", "--fleet", "4:40:3001", "--sleep", "3:3",
+                      "--seed", "3", "--refuse-settings", "2005,2011"}))
+        qFatal("stand-in: %s", qPrintable(fleet.error_string()));
+    fleet.send(QStringLiteral("fault delay 40 on upload always"));
+    QDir folder(QDir::currentPath());
+    QFile patch(folder.filePath(QStringLiteral("apn.txt")));
+    QFile units(folder.filePath(QStringLiteral("depot-3.txt")));
+    QFile campaign(folder.filePath(QStringLiteral("apn.ini")));
+    if (!patch.open(QIODevice::WriteOnly) || !units.open(QIODevice::WriteOnly) ||
+        !campaign.open(QIODevice::WriteOnly))
+        qFatal("cannot write the campaign");
+    patch.write("unit-type 41\n3002/0 = \"fleet.example\"\n3002/0+30 = \"\"\n3002/0+46 = \"\"\n");
+    for (int id = 2001; id <= 2024; ++id)
+        units.write(QByteArray::number(id) + '\n');
+    for (int id = 3001; id <= 3004; ++id)
+        units.write(QByteArray::number(id) + '\n');
+    campaign.write("[unit]\ntype = 41\n[settings]\npatch = apn.txt\n[campaign]\n"
+                   "name = APN depot 3\nexpires = 14d\n[targets]\nunits = @depot-3.txt\n"
+                   "[waves]\nsizes = 1, 25%, 100%\n[stop]\nfailures = 3\n"
+                   "[run]\nparallel = 3\nretries = 0\n");
+    for (QFile *f : {&patch, &units, &campaign})
+        f->close();
+    QString error;
+    const std::optional<Fleet_campaign> loaded = Fleet_campaign::load(campaign.fileName(), &error);
+    const QString location = folder.filePath(QStringLiteral("fleet.sqlite"));
+    std::unique_ptr<Fleet_store> store = Fleet_store::open(location, &error);
+    if (!loaded || !store || store->add(*loaded, &error) != Fleet_store::Add_result::added)
+        qFatal("campaign: %s", qPrintable(error));
+
+    Fleet_worker::Options options;
+    options.name = QStringLiteral("depot-pc-1");
+    options.relay.address = QStringLiteral("127.0.0.1");
+    options.relay.port = fleet.relay_port();
+    options.poll_ms = 500;
+    options.until_idle = true;
+    Fleet_worker worker(*store, options);
+    bool idle = false;
+    int ended = 0;
+    QObject::connect(&worker, &Fleet_worker::finished, [&idle] { idle = true; });
+    QObject::connect(&worker, &Fleet_worker::job_ended, [&ended] { ++ended; });
+    worker.start();
+
+    window.resize(1340, 680);
+    Fleet_controller *view = window.fleet_view();
+    view->show_view();
+    if (!view->open_store(location))
+        qFatal("store refused");
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    if (!QTest::qWaitFor([&] { return ended >= 10 && worker.running() > 0; }, 120000))
+        qFatal("the campaign did not get going");
+    view->refresh();
+    save(&window, QStringLiteral("ru_fleet_running"));
+    language->setCurrentIndex(1);
+    QTest::qWait(300); // the new texts laid out
+    save(&window, QStringLiteral("en_fleet_running"));
+    if (!QTest::qWaitFor([&] { return idle; }, 180000))
+        qFatal("the worker did not finish");
+    view->refresh();
+    save(&window, QStringLiteral("en_fleet_done"));
+    for (int row = 0; row < view->jobs().size(); ++row)
+        if (view->jobs()[row].state == Fleet_job_state::failed) {
+            view->show_history(row);
+            break;
+        }
+    if (view->history()) {
+        view->history()->resize(720, 600);
+        save(view->history(), QStringLiteral("en_fleet_history"));
+        view->history()->close();
+    }
+    language->setCurrentIndex(0);
+    QTest::qWait(300);
+    save(&window, QStringLiteral("ru_fleet_done"));
 }
 
 // Shows the support bundle's preview, pictures it and declines it.
@@ -556,6 +738,11 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.show();
+    if (argc > 2 && QByteArray(argv[2]) == "--fleet") {
+        capture_fleet(window);
+        window.stop_worker(5000);
+        return 0;
+    }
     if (argc > 2 && QByteArray(argv[2]) == "--production") {
         capture_production(window);
         window.stop_worker(5000);
@@ -581,15 +768,18 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (history_only) {
+        window.resize(1340, 680);
         if (!Relay_window_connection(window).start(simulator.relay_port()) ||
             !QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
             qFatal("not connected");
         wait_for_state(window);
         capture_history_and_firmware(window, script, simulator, QStringLiteral("ru"),
                                      QStringLiteral("v4.18.0 type 41 (2026-12-01)"));
+        capture_firmware_wait(window, script, simulator, QStringLiteral("ru"));
         child<QComboBox>(&window, "LanguageCombo")->setCurrentIndex(1);
         capture_history_and_firmware(window, script, simulator, QStringLiteral("en"),
                                      QStringLiteral("v4.18.1 type 41 (2026-12-10)"));
+        capture_firmware_wait(window, script, simulator, QStringLiteral("en"));
         window.stop_worker(5000);
         return 0;
     }

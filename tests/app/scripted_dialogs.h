@@ -35,6 +35,8 @@ public:
             printer_answer; // the printer chosen; nothing: the dialog is cancelled
         int printer_dialogs = 0;
         bool question_answer = false;                 // every question's answer (No by default)
+        std::optional<QString> text_answer;           // every line asked for; nothing: cancel
+        QStringList text_labels;                      // what each such dialog asked
         // The question about unwritten edits: its answer, and what each one was asked with.
         Unwritten_edits_answer unwritten_answer = Unwritten_edits_answer::cancel;
         QList<std::pair<int, bool>> unwritten_questions; // (settings changed, can write)
@@ -67,6 +69,12 @@ public:
     {
         script.messages.append({QStringLiteral("question"), title, text});
         return script.question_answer;
+    }
+    std::optional<QString> ask_text(QWidget *, const QString &, const QString &label,
+                                    const QString &) override
+    {
+        script.text_labels << label;
+        return script.text_answer;
     }
     Unwritten_edits_answer unwritten_edits(QWidget *, int changed, bool can_write) override
     {

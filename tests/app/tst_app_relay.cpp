@@ -6,6 +6,7 @@
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "state_row_values.h"
+#include "status_line.h"
 #include "tsan_queued_calls.h"
 
 #include <QCommandLinkButton>
@@ -79,8 +80,7 @@ void tst_app_relay::connect_watch_read_log_and_disconnect()
                               link_wait_ms);
     const QString imei = text_value(simulator.query(QStringLiteral("@3002 get 5")));
     QVERIFY(!imei.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(value_of(system(), "IMEI:").data().toString(), imei,
-                              link_wait_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(value_of(system(), "IMEI:").data().toString(), imei, link_wait_ms);
     // Type 41 has them all, the four CAN groups on one tab.
     QCOMPARE(child<QTabWidget>(&window, "sysStateTabs")->count(), 7);
     QCOMPARE(child<QTabWidget>(&window, "stateCanTabs")->count(), 4);
@@ -116,7 +116,9 @@ void tst_app_relay::connect_watch_read_log_and_disconnect()
     child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
     QTRY_COMPARE_WITH_TIMEOUT(child<QCommandLinkButton>(&window, "ConnectToDevice")->text(),
                               QStringLiteral("Соединиться"), link_wait_ms);
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Устройство отключено"));
+    // The disconnection is the link's state, not an outcome: the LOG's stays readable first.
+    QCOMPARE(window.status_line()->history().last().text,
+             QStringLiteral("LOG файл успешно загружен"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Конфигуратор 1.19"));
     QVERIFY(script.messages.isEmpty()); // a requested disconnection is no error
     QTRY_VERIFY_WITH_TIMEOUT(simulator.query(QStringLiteral("count close")).toInt() >= 1,

@@ -2,9 +2,11 @@
 // switch) shows what was read last, a unit of another type forgets it, and nothing is fetched
 // without a unit.
 #include "can_update_controller.h"
+#include "can_update_round_trip.h"
 #include "device_config.h"
 #include "scripted_dialogs.h"
 #include "status_line.h"
+#include "unit_session.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -40,6 +42,7 @@ class tst_can_update_controller : public QObject
     bool connected = false;
     int confirmations = 0;
     QMainWindow window;
+    Unit_session session{Device_config::shared()};
     Status_line *status = nullptr;
     Can_update_controller *can = nullptr;
 
@@ -52,8 +55,8 @@ private slots:
         status = new Status_line(window.statusBar(), new QProgressBar(&window), new QLabel(&window),
                                  &window);
         can = new Can_update_controller(
-            &window, Device_config::shared(), status,
-            [this]() -> user_dialogs & { return dialogs; }, [this] { return connected; },
+            &window, session, status, [this]() -> user_dialogs & { return dialogs; },
+            [this] { return connected; },
             [this](const QString &) { return ++confirmations, true; });
     }
     void cleanup()
@@ -84,10 +87,10 @@ private slots:
     void nothing_fetched_or_asked_without_a_unit()
     {
         connected = false;
-        QSignalSpy uploads(can, &Can_update_controller::update_can_firmware);
+        QSignalSpy stages(&can->round_trip(), &Can_update_round_trip::stage_changed);
         can->start();
         QCOMPARE(script.messages.size(), 0);
-        QCOMPARE(uploads.count(), 0);
+        QCOMPARE(stages.count(), 0);
         QCOMPARE(confirmations, 0);
         QVERIFY(window.findChildren<QPushButton *>().isEmpty()); // no cancel button made
     }

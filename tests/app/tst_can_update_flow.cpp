@@ -1,13 +1,14 @@
-// The CAN update flow in the window, offscreen: when it starts, what each outcome does, the
-// information label and when the processor's own update counts as finished.
+// The CAN update flow in the window, offscreen: when it starts, what a failed or cancelled fetch
+// does, and the information label. How the processor's own update ends is the round trip's
+// table, run against the unit stand-in (tst_app_can_update).
 #include "can_update_controller.h"
+#include "can_update_round_trip.h"
+#include "canlog_account.h"
 #include "canlog_process.h"
 #include "connection_controller.h"
 #include "device_config.h"
 #include "mainwindow.h"
-#include "program_settings.h"
 #include "scripted_dialogs.h"
-#include "usb_handler.h"
 
 #include <QDir>
 #include <QLabel>
@@ -19,7 +20,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -30,6 +33,14 @@ void set_percentage(float percent)
 {
     Device_config &record = Device_config::shared();
     record.copy_in(record.live_storage(2999), &percent, sizeof percent);
+}
+
+// How many times the update reached `stage`.
+int entered(const QSignalSpy &stages, Can_update_stage stage)
+{
+    return int(std::count_if(stages.cbegin(), stages.cend(), [stage](const QList<QVariant> &s) {
+        return s.first().value<Can_update_stage>() == stage;
+    }));
 }
 
 TCan_boot_inf information_with(const uint8_t (&bytes_8_to_13)[6])
@@ -72,8 +83,6 @@ private slots:
     void failed_download_neither_uploads_nor_watches();
     void cancel_ends_the_download_with_its_text();
     void label_shows_the_information();
-    void percentages_end_the_watch_at_100_after_the_upload_data();
-    void percentages_end_the_watch_at_100_after_the_upload();
 
 private:
     void use_service(quint16 port, const QStringList &stand_in_lines = {});
@@ -83,14 +92,13 @@ private:
     scripted_dialogs::Shared script;
     std::unique_ptr<MainWindow> window;
     QLabel label;
-    Program_settings original;
+    std::optional<Canlog_account> account; // the program settings of a test's service
     Canlog_process canlog;
 };
 
 void tst_can_update_flow::initTestCase()
 {
     QVERIFY(QDir::setCurrent(dir.path()));
-    original = Program_settings::instance();
     QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
              qPrintable(canlog.error_string()));
 }
@@ -108,17 +116,12 @@ void tst_can_update_flow::init()
 void tst_can_update_flow::cleanup()
 {
     window.reset();
-    Program_settings::set_instance(original);
+    account.reset();
 }
 
 void tst_can_update_flow::use_service(quint16 port, const QStringList &stand_in_lines)
 {
-    Program_settings settings = original;
-    settings.canlog_address = QStringLiteral("127.0.0.1");
-    settings.canlog_port = port;
-    settings.canlog_login = QStringLiteral("tech");
-    settings.canlog_password = QStringLiteral("secret");
-    Program_settings::set_instance(settings);
+    account.emplace(port);
     QVERIFY(canlog.send(QStringLiteral("fault clear")));
     for (const QString &line : stand_in_lines)
         QVERIFY2(canlog.send(line), qPrintable(canlog.error_string()));
@@ -158,11 +161,11 @@ void tst_can_update_flow::failed_download_neither_uploads_nor_watches()
 {
     use_service(closed_port());
     connect_unit_with_information(*window);
-    QSignalSpy uploads(window->can_update(), &Can_update_controller::update_can_firmware);
+    QSignalSpy stages(&window->can_update()->round_trip(), &Can_update_round_trip::stage_changed);
     window->can_update()->start();
     QTRY_COMPARE_WITH_TIMEOUT(window->statusBar()->currentMessage(),
                               QStringLiteral("Ошибка подключения к серверу CAN-LOG"), wait_ms);
-    QCOMPARE(uploads.count(), 0);
+    QCOMPARE(entered(stages, Can_update_stage::uploading), 0);
     QVERIFY(!can_info_timer()->isActive());
 }
 
@@ -171,7 +174,7 @@ void tst_can_update_flow::cancel_ends_the_download_with_its_text()
     use_service(canlog.port(), {QStringLiteral("fault drip 20")});
     connect_unit_with_information(*window);
     window->show();
-    QSignalSpy uploads(window->can_update(), &Can_update_controller::update_can_firmware);
+    QSignalSpy stages(&window->can_update()->round_trip(), &Can_update_round_trip::stage_changed);
     window->can_update()->start();
     QPushButton *cancel = nullptr;
     for (QPushButton *button : window->findChildren<QPushButton *>())
@@ -187,7 +190,7 @@ void tst_can_update_flow::cancel_ends_the_download_with_its_text()
     QTRY_COMPARE_WITH_TIMEOUT(window->statusBar()->currentMessage(),
                               QStringLiteral("Обновление ПО CAN-процессора отменено"), wait_ms);
     QVERIFY(!cancel->isVisible());
-    QCOMPARE(uploads.count(), 0);
+    QCOMPARE(entered(stages, Can_update_stage::uploading), 0);
     QVERIFY(!can_info_timer()->isActive());
 }
 
@@ -201,55 +204,8 @@ void tst_can_update_flow::label_shows_the_information()
     QCOMPARE(lines[1], QStringLiteral("Версия процессора: X03-0a-1f"));
     QCOMPARE(lines[2], QStringLiteral("Дата прошивки: 11.0c.05"));
     QCOMPARE(lines[3], QStringLiteral("Процент обновления ПО CAN процессора: 99"));
-    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Настройки загружены"));
-}
-
-// After our upload, reaching 100 ends the watch however the processor got there; only a 100
-// shown before the upload and never left is what remains of an earlier update.
-void tst_can_update_flow::percentages_end_the_watch_at_100_after_the_upload_data()
-{
-    QTest::addColumn<float>("before");
-    QTest::addColumn<QVector<float>>("percentages");
-    QTest::addColumn<bool>("stopped");
-    QTest::newRow("0, 37.4, 88, 100") << 0.0f << QVector<float>{0, 37.4f, 88, 100} << true;
-    QTest::newRow("0, 100") << 0.0f << QVector<float>{0, 100} << true;
-    QTest::newRow("0, 50, 100") << 0.0f << QVector<float>{0, 50, 100} << true;
-    QTest::newRow("0, 88: still running") << 0.0f << QVector<float>{0, 88} << false;
-    QTest::newRow("100 before, 100: stale") << 100.0f << QVector<float>{100, 100} << false;
-    QTest::newRow("100 before, 20, 100") << 100.0f << QVector<float>{20, 100} << true;
-}
-
-void tst_can_update_flow::percentages_end_the_watch_at_100_after_the_upload()
-{
-    QFETCH(float, before);
-    QFETCH(QVector<float>, percentages);
-    QFETCH(bool, stopped);
-    use_service(canlog.port());
-    connect_unit_with_information(*window);
-    set_percentage(before);
-    script.question_answer = true;
-    // No unit is behind the window: the worker ends each CAN information request at once.
-    QObject receiver;
-    int information_requests = 0;
-    connect(
-        window->device_worker(), &usb_handler::request_finished, &receiver,
-        [&information_requests](const Outcome &outcome) {
-            information_requests += outcome.kind == Request_kind::can_info;
-        },
-        Qt::QueuedConnection);
-    QSignalSpy uploads(window->can_update(), &Can_update_controller::update_can_firmware);
-    window->can_update()->start();
-    QTRY_COMPARE_WITH_TIMEOUT(uploads.count(), 1, wait_ms);
-    for (float percent : percentages) {
-        QVERIFY(can_info_timer()->isActive());
-        set_percentage(percent);
-        window->can_update()->take_info(information_with({1, 2, 3, 4, 5, 6}));
-    }
-    QCOMPARE(!can_info_timer()->isActive(), stopped);
-    // After the end one more read is asked for: it shows the final state.
-    QCoreApplication::sendPostedEvents(&receiver);
-    QCOMPARE(information_requests > 0, stopped);
-    set_percentage(0);
+    // No settings were read: the status line does not say they were.
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Соединение не установлено"));
 }
 
 QTEST_MAIN(tst_can_update_flow)

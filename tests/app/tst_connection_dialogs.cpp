@@ -42,6 +42,8 @@ private slots:
     void first_run_creates_an_empty_file();
     void radio_buttons_switch_the_address_editors();
     void usb_connect_asks_for_a_usb_unit();
+    void keys_on_the_connect_button_connect_data();
+    void keys_on_the_connect_button_connect();
     void relay_connect_sends_and_keeps_the_address();
     void relay_connect_sends_and_keeps_the_address_data();
     void shorter_address_rewrites_the_start_only();
@@ -53,6 +55,8 @@ private slots:
     void ok_without_selection_keeps_the_dialog_open();
     void ok_with_selection_accepts_it();
     void cancel_rejects();
+    void down_from_the_filter_goes_into_the_list_data();
+    void down_from_the_filter_goes_into_the_list();
 
 private:
     template <typename T> static T *child(QWidget &parent, const char *name)
@@ -134,6 +138,28 @@ void tst_connection_dialogs::usb_connect_asks_for_a_usb_unit()
     QCOMPARE(targets.count(), 1);
     QCOMPARE(targets.at(0).at(0).value<TDeviceToConnect>().via_server, uint8_t(0));
     QCOMPARE(servers.count(), 0);
+    QVERIFY(window.isHidden());
+}
+
+void tst_connection_dialogs::keys_on_the_connect_button_connect_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void tst_connection_dialogs::keys_on_the_connect_button_connect()
+{
+    QFETCH(int, key);
+    connection_window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *button = child<QCommandLinkButton>(window, "commandLinkButton_connect");
+    QCOMPARE(window.focusWidget(), button);
+    QSignalSpy targets(&window, &connection_window::start_connection);
+    QTest::keyClick(button, Qt::Key(key));
+    QCOMPARE(targets.count(), 1);
     QVERIFY(window.isHidden());
 }
 
@@ -289,6 +315,32 @@ void tst_connection_dialogs::cancel_rejects()
     child<QPushButton>(dialog, "cancel_button")->click();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void tst_connection_dialogs::down_from_the_filter_goes_into_the_list_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("after_each_down");
+    QTest::newRow("no filter") << QString() << QStringList{"AB01: truck", "Z9: bus"};
+    QTest::newRow("filtered") << QStringLiteral("b") << QStringList{"AB01: truck", "Z9: bus"};
+    QTest::newRow("one left") << QStringLiteral("z") << QStringList{"Z9: bus", "Z9: bus"};
+}
+
+void tst_connection_dialogs::down_from_the_filter_goes_into_the_list()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, after_each_down);
+    select_device_dialog dialog({"AB01: truck", "Z9: bus", "x: cab"});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *filter_edit = child<QLineEdit>(dialog, "filter_edit");
+    auto *list = child<QListWidget>(dialog, "device_list");
+    QTest::keyClicks(filter_edit, filter);
+    QTest::keyClick(filter_edit, Qt::Key_Down);
+    QCOMPARE(dialog.focusWidget(), list);
+    QCOMPARE(dialog.selected_entry, after_each_down[0]);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(dialog.selected_entry, after_each_down[1]);
 }
 
 QTEST_MAIN(tst_connection_dialogs)

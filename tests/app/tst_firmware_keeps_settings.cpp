@@ -1,11 +1,14 @@
 // A firmware update from the window against the unit stand-in: the settings are kept in the
 // history first; the unit leaves, comes back and is reconnected; its new firmware version is
 // shown beside the old one; settings the update reset are offered, ticked, and restored; a
-// unit that never comes back is reported within the bound, its copy kept.
+// unit back with the version it had is no update; a unit that never comes back is reported
+// within the bound, its copy kept, and its wait is shown with the time and can be cancelled.
 #include "connection_controller.h"
 #include "device_config.h"
 #include "firmware_update_controller.h"
+#include "firmware_wait_panel.h"
 #include "mainwindow.h"
+#include "named_child.h"
 #include "program_settings.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
@@ -17,8 +20,11 @@
 #include "unit_actions_controller.h"
 #include "usb_handler.h"
 
+#include <QCommandLinkButton>
 #include <QDir>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,7 +37,7 @@ namespace
 constexpr int link_wait_ms = 20000;
 const QString new_version = QStringLiteral("FW-4.0.0 build 2026-12-01");
 enum Transport { pty, relay };
-enum After { all_kept, one_reset, never_back };
+enum After { all_kept, one_reset, same_version, never_back, wait_cancelled };
 
 } // namespace
 
@@ -65,14 +71,21 @@ void tst_firmware_keeps_settings::update_round_trip_data()
     using E = Firmware_update_controller::Ending;
     QTest::newRow("pty, a reset setting restored")
         << int(pty) << int(one_reset) << E::changes_offered
-        << QStringLiteral("стало «%1». Изменились настроек: 1").arg(new_version);
+        << QStringLiteral("стало «%1». Изменилось настроек: 1").arg(new_version);
     QTest::newRow("relay, every setting kept")
         << int(relay) << int(all_kept) << E::settings_kept
         << QStringLiteral("стало «%1». Настройки устройства сохранились").arg(new_version);
+    QTest::newRow("relay, back with the version it had")
+        << int(relay) << int(same_version) << E::not_confirmed
+        << QStringLiteral("Новое ПО не подтверждено: устройство вернулось с прежней версией ПО");
     QTest::newRow("pty, never back") << int(pty) << int(never_back) << E::not_back
                                      << QStringLiteral("Устройство не вернулось после "
                                                        "обновления ПО за 2 с. Копия настроек "
                                                        "сохранена в «Истории», запись от ");
+    QTest::newRow("relay, the wait cancelled")
+        << int(relay) << int(wait_cancelled) << E::cancelled
+        << QStringLiteral("Ожидание устройства после обновления ПО отменено. Копия настроек "
+                          "сохранена в «Истории», запись от ");
 }
 
 void tst_firmware_keeps_settings::update_round_trip()
@@ -92,7 +105,8 @@ void tst_firmware_keeps_settings::update_round_trip()
         QString::fromLatin1(
             QByteArray::fromHex(sim.query(QStringLiteral("get 2")).toLatin1()).constData())
             .trimmed();
-    QVERIFY(sim.send(QStringLiteral("firmware-version ") + new_version));
+    if (after != same_version)
+        QVERIFY(sim.send(QStringLiteral("firmware-version ") + new_version));
     const QString default_period = sim.query(QStringLiteral("get 3101 0"));
     // The period alone (its first two bytes): the update resets it to the default.
     const QString technician_period = QStringLiteral("2c01") + default_period.mid(4);
@@ -100,8 +114,9 @@ void tst_firmware_keeps_settings::update_round_trip()
     QVERIFY(sim.send(QStringLiteral("set 3101 0 ") + technician_period));
     if (after == one_reset)
         QVERIFY(sim.send(QStringLiteral("firmware-reset 3101 0")));
-    QVERIFY(sim.send(after == never_back ? QStringLiteral("firmware-return never")
-                                         : QStringLiteral("firmware-return 300")));
+    const bool back = after != never_back && after != wait_cancelled;
+    QVERIFY(sim.send(back ? QStringLiteral("firmware-return 300")
+                          : QStringLiteral("firmware-return never")));
 
     Program_settings settings = saved;
     settings.history_folder = folder.filePath(QStringLiteral("data"));
@@ -145,14 +160,42 @@ void tst_firmware_keeps_settings::update_round_trip()
     script.comparison_choice = Settings_compare_dialog::Choice::write_chosen;
     QSignalSpy finished(window.firmware_update(), &Firmware_update_controller::finished);
     window.unit_actions()->update_firmware();
+    // The wait is shown with its time and bound, beside the upload's outcome, and nothing else
+    // may connect meanwhile.
+    Firmware_wait_panel *wait = window.firmware_update()->wait_panel();
+    QVERIFY(
+        QTest::qWaitFor([&] { return wait->isVisible() || !finished.isEmpty(); }, link_wait_ms));
+    if (!back) {
+        QVERIFY2(wait->text().startsWith(
+                     QStringLiteral("Обновление ПО: ожидание возвращения устройства, 0:0")),
+                 qPrintable(wait->text()));
+        QVERIFY2(wait->text().endsWith(QStringLiteral(" из 0:02")), qPrintable(wait->text()));
+        // The worker's text comes on its own way, maybe after the wait began.
+        QTRY_COMPARE(window.statusBar()->currentMessage(),
+                     QStringLiteral("Прошивка успешно загружена - устройство отключено"));
+        QVERIFY(wait->isVisible()); // and the outcome stays beside the wait
+        QVERIFY(!child<QCommandLinkButton>(&window, "ConnectToDevice")->isEnabled());
+        if (after == wait_cancelled)
+            wait->cancel_button()->click();
+    }
     QVERIFY(finished.wait(link_wait_ms));
+    QVERIFY(!wait->isVisible());
+    QVERIFY(child<QCommandLinkButton>(&window, "ConnectToDevice")->isEnabled());
 
     const QString text = finished.first().at(1).toString();
     QVERIFY2(finished.first().at(0).value<Firmware_update_controller::Ending>() == ending,
              qPrintable(text));
     QVERIFY2(text.contains(says), qPrintable(text));
-    if (after != never_back)
+    if (back)
         QVERIFY2(text.contains(QStringLiteral("было «%1»").arg(version_before)), qPrintable(text));
+    if (after == same_version) // both versions named: the one it had is the one it has
+        QVERIFY2(text.contains(QStringLiteral("(было «%1», стало «%1»)").arg(version_before)),
+                 qPrintable(text));
+    if (!back) // and how to put the copy back
+        QVERIFY2(text.endsWith(QStringLiteral("Чтобы вернуть настройки: «Соединиться», затем "
+                                              "«История», запись «Перед обновлением ПО», "
+                                              "«Сравнить с устройством».")),
+                 qPrintable(text));
     const QList<Status_line::Entry> outcomes = window.status_line()->history();
     QVERIFY(std::any_of(outcomes.cbegin(), outcomes.cend(),
                         [&](const Status_line::Entry &entry) { return entry.text == text; }));
@@ -164,7 +207,10 @@ void tst_firmware_keeps_settings::update_round_trip()
         Settings_history::from_program_settings().entries(imei);
     QVERIFY(!kept.isEmpty());
     QCOMPARE(kept.last().event, Settings_history::Event::before_firmware);
-    if (after == never_back) {
+    if (!back) {
+        // The text, whole, in a box too: the status bar may cut it.
+        QVERIFY(std::any_of(script.messages.cbegin(), script.messages.cend(),
+                            [&](const scripted_dialogs::Message &m) { return m.text == text; }));
         QVERIFY(script.comparisons.isEmpty());
         return;
     }
@@ -173,7 +219,7 @@ void tst_firmware_keeps_settings::update_round_trip()
                                   .at(after == one_reset ? 1 : 0)
                                   .event,
                               Settings_history::Event::after_firmware, link_wait_ms);
-    if (after == all_kept) {
+    if (after == all_kept || after == same_version) {
         QVERIFY(script.comparisons.isEmpty());
         return;
     }

@@ -1,6 +1,6 @@
 // The connection window opens on the way the last unit was reached: over USB one click on its
-// connect button reaches the unit again; through the relay it offers the same server and
-// starts the unit list on the unit chosen last, while that unit is on the list.
+// connect button reaches the unit again; through the relay it offers the server of
+// "settings.cfg" and starts the unit list on the unit chosen last, while that unit is on it.
 #include "connection_controller.h"
 #include "connection_window.h"
 #include "last_connection.h"
@@ -9,6 +9,7 @@
 #include "program_settings.h"
 #include "relay_window_connection.h"
 #include "scripted_dialogs.h"
+#include "server_address_file.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
 #include "window_outcomes.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,8 +100,6 @@ void tst_last_connection::usb_again_in_one_click()
     // The last connection went through a relay: the next one starts there.
     Last_connection relay;
     relay.via = Last_connection::Via::relay;
-    relay.relay_address = QStringLiteral("127.0.0.1");
-    relay.relay_port = 1;
     QVERIFY(relay.save(Last_connection::default_path()));
     {
         Window first;
@@ -155,12 +155,17 @@ void tst_last_connection::relay_unit_preselected()
     QCOMPARE(remembered.via, Last_connection::Via::relay);
     QCOMPARE(remembered.unit_id, chosen_first.section(QLatin1Char(':'), 0, 0));
 
-    // The next relay runs on its own port: the remembered one points there, as a server
-    // that stayed where it was would.
+    // The next relay runs on a port of its own, which "settings.cfg" names (as the run command
+    // writes it); the remembered connection still holds the old port, as older versions kept it.
     Simulator_process relay;
     QVERIFY2(relay.start_relay(units_next), qPrintable(relay.error_string()));
-    remembered.relay_port = relay.relay_port();
-    QVERIFY(remembered.save(Last_connection::default_path()));
+    {
+        QSettings old_style(Last_connection::default_path(), QSettings::IniFormat);
+        old_style.setValue(QStringLiteral("connection/relay_address"), QStringLiteral("127.0.0.1"));
+        old_style.setValue(QStringLiteral("connection/relay_port"), port);
+    }
+    QVERIFY(server_address_file::store(connection_window::settings_file,
+                                       QStringLiteral("127.0.0.1"), relay.relay_port()));
 
     Window next;
     connection_window *dialog = next.dialog();
@@ -174,6 +179,12 @@ void tst_last_connection::relay_unit_preselected()
     QTRY_VERIFY_WITH_TIMEOUT(!next.script.offered_devices.isEmpty(), link_wait_ms);
     QCOMPARE(next.script.preselected_device, preselected);
     QVERIFY(next.connected());
+    // The try left "settings.cfg" as it was, and the remembered connection holds no port.
+    const server_address_file::Contents stored =
+        server_address_file::load(connection_window::settings_file);
+    QCOMPARE(stored.port, relay.relay_port());
+    QVERIFY(!QSettings(Last_connection::default_path(), QSettings::IniFormat)
+                 .contains(QStringLiteral("connection/relay_port")));
 }
 
 QTEST_MAIN(tst_last_connection)

@@ -1,6 +1,8 @@
+#include "changed_settings_controller.h"
 #include "connection_controller.h"
 #include "connection_window.h"
 #include "device_config.h"
+#include "line_edit_widget.h"
 #include "log_controller.h"
 #include "mainwindow.h"
 #include "page_set_controller.h"
@@ -12,10 +14,12 @@
 #include "unit_session.h"
 #include "usb_handler.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,6 +94,8 @@ private slots:
     void irreversible_commands_ask_first_data();
     void firmware_upload_asks_with_the_file();
     void usb_without_a_unit_says_what_was_searched();
+    void tab_follows_the_reading_order();
+    void a_mark_does_not_move_a_table_cell();
 
 private:
     template <typename T> T *child(const char *name)
@@ -765,9 +771,10 @@ void tst_mainwindow::firmware_upload_asks_with_the_file()
     QCOMPARE(updates.count(), 0);
     QCOMPARE(script.messages.size(), 1);
     QCOMPARE(script.messages[0].kind, QStringLiteral("question"));
-    QCOMPARE(script.messages[0].text,
-             QStringLiteral("Загрузить прошивку new.zbf (1000 байт)?\n\nУстройство: IMEI "
-                            "861234567890123\nЭто действие нельзя отменить."));
+    QCOMPARE(
+        script.messages[0].text,
+        QStringLiteral("Загрузить прошивку new.zbf (размер в байтах: 1000)?\n\nУстройство: IMEI "
+                       "861234567890123\nЭто действие нельзя отменить."));
 
     script.question_answer = true;
     window->unit_actions()->update_firmware();
@@ -787,6 +794,89 @@ void tst_mainwindow::usb_without_a_unit_says_what_was_searched()
                        "(другой порт можно задать настройкой link/serial_port)"),
         10000);
     Program_settings::set_instance(original);
+}
+
+// Tab from the first page button: the left-hand column top to bottom (every page button a stop),
+// then on the settings page its row of buttons, the search, the tabs and the page; a server's
+// "use PIN" switch comes before the PIN it enables.
+void tst_mainwindow::tab_follows_the_reading_order()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->connection()->unit_connected_report(); // the unit buttons are shown
+    child<QAbstractButton>("SystemSettings")->click();
+    QVERIFY(child<QAbstractButton>("SystemSettings")->isChecked());
+    QVERIFY(!child<QAbstractButton>("SystemState")->isChecked());
+    child<QWidget>("SystemState")->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int step = 0; step < 16; ++step) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        visited << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    const QStringList reading_order{
+        "SystemState",           "SystemSettings", "SystemDiag",         "UpdateFirmware",
+        "DownloadSettings",      "UploadSettings", "ConnectToDevice",    "LanguageCombo",
+        "SettingsFromFile",      "SettingsToFile", "CompareWithUnit",    "ExportAsText",
+        "SettingsHistoryButton", "SettingsSearch", "qt_tabwidget_tabbar"};
+    QCOMPARE(visited.mid(0, reading_order.size()).join(QLatin1Char(' ')),
+             reading_order.join(QLatin1Char(' ')));
+
+    QTabWidget *tabs = child<QTabWidget>("sysSettingsTabs");
+    QWidget *connection =
+        tabs->widget(Page_set_controller::index_of(tabs, Page_tag::settings_connection));
+    const auto checks = connection->findChildren<QCheckBox *>();
+    int servers = 0;
+    for (QCheckBox *use_pin : checks) {
+        const QString name = use_pin->accessibleName(); // "Настройки сервера N: Использовать…"
+        if (!name.contains(QStringLiteral(": Использовать PIN")))
+            continue;
+        ++servers;
+        // The PIN field is the next editor after its switch, of the same server.
+        QWidget *next = use_pin->nextInFocusChain();
+        while (next && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QVERIFY(qobject_cast<QLineEdit *>(next));
+        QCOMPARE(next->accessibleName(),
+                 name.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": PIN-код сервера"));
+    }
+    QVERIFY(servers > 0);
+
+    // A page of sections starts with "Развернуть все" / "Свернуть все", and its editors follow.
+    QWidget *security =
+        tabs->widget(Page_set_controller::index_of(tabs, Page_tag::settings_security));
+    QAbstractButton *collapse = nullptr;
+    for (QAbstractButton *button : security->findChildren<QAbstractButton *>())
+        if (button->text() == QStringLiteral("Свернуть все"))
+            collapse = button;
+    QVERIFY(collapse);
+    QWidget *after = collapse->nextInFocusChain();
+    while (after && !(after->focusPolicy() & Qt::TabFocus))
+        after = after->nextInFocusChain();
+    QVERIFY(after && security->isAncestorOf(after));
+}
+
+// A geozone's coordinates are cells of a table without captions of their own: the mark of a
+// changed one is the bold editor, and the editor stays where it was.
+void tst_mainwindow::a_mark_does_not_move_a_table_cell()
+{
+    window->resize(1340, 680);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->page_set()->show_settings();
+    QTabWidget *tabs = child<QTabWidget>("sysSettingsTabs");
+    tabs->setCurrentIndex(Page_set_controller::index_of(tabs, Page_tag::settings_geozones));
+    const auto cells = tabs->currentWidget()->findChildren<line_edit_widget *>();
+    QVERIFY(cells.size() > 2);
+    auto *latitude = qobject_cast<QLineEdit *>(cells.at(2)->editor());
+    QVERIFY(latitude);
+    const QPoint before = latitude->mapTo(window.get(), QPoint());
+    latitude->setText(QStringLiteral("55.5"));
+    QVERIFY(window->changed_settings()->is_changed(cells.at(2)));
+    QVERIFY(latitude->font().bold());
+    QCoreApplication::processEvents(); // the layout has had its turn
+    QCOMPARE(latitude->mapTo(window.get(), QPoint()), before);
 }
 
 QTEST_MAIN(tst_mainwindow)

@@ -1,6 +1,7 @@
 // The production view against four unit stand-ins on pseudo-terminals, each behind a fixture
 // slot's stable path: the tiles reach their outcomes, the store holds what they show, and a
 // slot takes its next unit only once the finished one was removed.
+#include "configurator_resources.h"
 #include "production_controller.h"
 #include "production_tile.h"
 #include "provision_record_dialog.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <algorithm>
@@ -80,6 +82,7 @@ private slots:
     {
         model_queued_calls_for_tsan();
         qRegisterMetaType<Provision_record>();
+        init_configurator_resources(); // the English translation
     }
     void init();
     void cleanup();
@@ -150,6 +153,8 @@ void Tst_production_view::slots_run_to_their_outcomes()
     QVERIFY(write_file(dir->filePath(QStringLiteral("station.ini")), recipe_text(*dir).toUtf8()));
     QVERIFY(start_stand_ins());
     QSignalSpy stored(view, &Production_controller::record_stored);
+    auto *start = view->page()->findChild<QPushButton *>(QStringLiteral("StartReady"));
+    QVERIFY(!start->isEnabled()); // no recipe, nothing to start
     QVERIFY(view->open_recipe(dir->filePath(QStringLiteral("station.ini"))));
     QCOMPARE(view->slot_count(), station_slots);
     window->show();
@@ -189,7 +194,10 @@ void Tst_production_view::slots_run_to_their_outcomes()
             QVERIFY(tile(slot)->outcome_text().endsWith(record.reason));
             const QString full = Provision_record_dialog::html(record);
             QVERIFY(full.contains(record.reason.toHtmlEscaped()));
-            QVERIFY(full.contains(QStringLiteral("<td>firmware</td>")));
+            QVERIFY(full.contains(QStringLiteral("<td>прошивка</td>"))); // in the window's words
+            // What was never read stays empty: the unit that never came back reported nothing.
+            if (slot == gone_slot)
+                QVERIFY2(record.firmware_after.isEmpty(), qPrintable(record.firmware_after));
         }
     }
 
@@ -209,6 +217,9 @@ void Tst_production_view::slots_run_to_their_outcomes()
     retry->click();
     QTRY_COMPARE_WITH_TIMEOUT(stored.count(), station_slots + 1, 20000);
     QCOMPARE(tile(wrong_version_slot)->outcome_text(), passed);
+    // Units are counted, not attempts: the retried one is done now, not a reject as well.
+    QCOMPARE(view->counters().done(), 3);
+    QCOMPARE(view->counters().failed(), 1);
 
     // The next unit in slot 1 starts once the first was taken out.
     QVERIFY(units[0]->send(QStringLiteral("unplug")));
@@ -221,6 +232,16 @@ void Tst_production_view::slots_run_to_their_outcomes()
     QCOMPARE(tile(0)->imei_text(), QStringLiteral("IMEI: ") + second_imei);
     QCOMPARE(tile(0)->outcome_text(), passed);
     QCOMPARE(view->counters().done(), 4);
+
+    // A language switch reaches the tiles whole, their reasons included.
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/QtLanguage_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    QTRY_COMPARE(tile(gone_slot)->outcome_text(),
+                 QStringLiteral("✖ Failed: firmware — The unit did not come back after the "
+                                "firmware update"));
+    QCoreApplication::removeTranslator(&english);
+    QTRY_VERIFY(tile(gone_slot)->outcome_text().startsWith(QStringLiteral("✖ Брак: прошивка — ")));
 
     // The export holds every unit's latest run, the one swapped in included.
     script.file_name = dir->filePath(QStringLiteral("export.csv"));
@@ -261,11 +282,11 @@ void Tst_production_view::relay_units_get_a_tile_each_as_they_are_listed()
     }
     QSignalSpy stored(view, &Production_controller::record_stored);
     QVERIFY(view->open_recipe(dir->filePath(QStringLiteral("fleet.ini"))));
+    // One tile per unit, in the order of the server's list.
     const auto outcomes = [this] {
         QStringList lines;
         for (int slot = 0; slot < view->slot_count(); ++slot)
             lines << tile(slot)->imei_text() + QStringLiteral(" ") + tile(slot)->outcome_text();
-        lines.sort();
         return lines;
     };
     QTRY_COMPARE_WITH_TIMEOUT(

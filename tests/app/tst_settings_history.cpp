@@ -1,6 +1,7 @@
 // The settings history: every read and every write of a unit kept as a signed settings file
 // under its IMEI, the oldest pruned beyond the limit; in the window an entry compared with the
 // unit and written back through the comparison, or two entries compared.
+#include "changed_settings_controller.h"
 #include "connection_controller.h"
 #include "device_config.h"
 #include "mainwindow.h"
@@ -16,6 +17,7 @@
 #include "simulator_process.h"
 #include "state_catalogue.h"
 #include "tsan_queued_calls.h"
+#include "unit_session.h"
 #include "usb_handler.h"
 
 #include <QCommandLinkButton>
@@ -49,25 +51,10 @@ QByteArray stream_of(const QString &path)
                : QByteArray();
 }
 
-// Ticks every row the comparison with the unit offers and writes them.
-class writing_dialogs : public scripted_dialogs
-{
-public:
-    using scripted_dialogs::scripted_dialogs;
-    QVector<Settings_difference> offered;
-    Settings_review_answer review_settings(QWidget *, const QVector<Settings_difference> &rows,
-                                           const QDateTime &) override
-    {
-        offered = rows;
-        return {Settings_compare_dialog::Choice::write_chosen, rows};
-    }
-};
-
 // One window connected to one unit of type 41 behind the relay.
 struct Session {
     Simulator_process simulator;
     scripted_dialogs::Shared script;
-    writing_dialogs *dialogs = nullptr;
     std::unique_ptr<MainWindow> window;
     QStringList statuses;
     std::unique_ptr<QObject> collector;
@@ -86,9 +73,7 @@ struct Session {
         window = std::make_unique<MainWindow>();
         settings.verify_after_write = saved_verify;
         Program_settings::set_instance(settings);
-        auto owned = std::make_unique<writing_dialogs>(script);
-        dialogs = owned.get();
-        window->set_user_dialogs(std::move(owned));
+        window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
         script.device_answer = QStringLiteral("3010: Unit");
         collector = std::make_unique<QObject>();
         QObject::connect(
@@ -155,7 +140,10 @@ private slots:
     void kept_named_and_pruned();
     void reads_and_writes_are_kept_data();
     void reads_and_writes_are_kept();
+    void a_read_served_before_the_imei_is_kept_under_it();
     void an_entry_against_the_unit_and_another_entry();
+    void another_units_entry_is_written_only_when_asked_data();
+    void another_units_entry_is_written_only_when_asked();
 
 private:
     QTemporaryDir dir;
@@ -262,6 +250,26 @@ void tst_settings_history::reads_and_writes_are_kept()
     QCOMPARE(stream_of(session.entries().first().path), sent); // what was sent, as sent
 }
 
+// The worker serves a settings read before an IMEI read raised with it: the copy waits for
+// the IMEI that names its folder.
+void tst_settings_history::a_read_served_before_the_imei_is_kept_under_it()
+{
+    Session session;
+    QVERIFY2(session.start(true), qPrintable(session.simulator.error_string()));
+    const QString unit_imei = session.window->connection()->imei_text();
+    Device_config &record = Device_config::shared();
+    const char none = 0;
+    record.copy_in(record.live_storage(live_param::imei), &none, 1);
+    QSignalSpy kept(session.window->settings_history(), &Settings_history_controller::kept);
+    Unit_session *unit = session.window->connection()->session();
+    unit->read_settings();
+    unit->read_imei();
+    QVERIFY(kept.wait(link_wait_ms));
+    QCOMPARE(kept.first().at(0).value<Settings_history::Event>(), Settings_history::Event::read);
+    QCOMPARE(session.window->connection()->imei_text(), unit_imei);
+    QCOMPARE(Settings_history::from_program_settings().entries(unit_imei).size(), 1);
+}
+
 void tst_settings_history::an_entry_against_the_unit_and_another_entry()
 {
     Session session;
@@ -291,18 +299,84 @@ void tst_settings_history::an_entry_against_the_unit_and_another_entry()
     QCOMPARE(between.rows.first().id, edited_id);
     QVERIFY(between.texts.write_button.isEmpty());
 
-    // The read entry against the unit: the write undone, through the review.
+    // The read entry against the unit: the write undone, through the review, which names
+    // whose entry it is.
+    const QString unit_imei = session.window->connection()->imei_text();
     view->select_rows({1});
     QVERIFY(view->compare_with_unit_button()->isEnabled());
     session.statuses.clear();
+    session.script.comparison_choice = Settings_compare_dialog::Choice::write_chosen;
     view->compare_with_unit_button()->click();
-    QCOMPARE(session.dialogs->offered.size(), 1);
-    QCOMPARE(session.dialogs->offered.first().id, edited_id);
+    QCOMPARE(session.script.comparisons.size(), 2);
+    const auto &against_unit = session.script.comparisons.last();
+    QCOMPARE(against_unit.rows.size(), 1);
+    QCOMPARE(against_unit.rows.first().id, edited_id);
+    QVERIFY2(against_unit.texts.summary.startsWith(
+                 QStringLiteral("Запись «Истории» от %1 (Считаны с устройства): устройство "
+                                "IMEI %2, тип 41.")
+                     .arg(view->list()->topLevelItem(1)->text(0), unit_imei)),
+             qPrintable(against_unit.texts.summary));
+    QVERIFY(session.script.messages.isEmpty()); // its own unit's: nothing to ask
     QTRY_VERIFY_WITH_TIMEOUT(
         session.statuses.contains(QStringLiteral("Настройки переданы и проверены")), link_wait_ms);
     QCOMPARE(parse_settings_stream(session.unit_stream()), first);
     // The write back is kept too, and the open view shows it.
     QTRY_COMPARE_WITH_TIMEOUT(view->list()->topLevelItemCount(), 3, link_wait_ms);
+}
+
+// An entry of another unit is named as such, and written only when the user says so.
+void tst_settings_history::another_units_entry_is_written_only_when_asked_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no: nothing written") << false;
+    QTest::newRow("yes: written") << true;
+}
+
+void tst_settings_history::another_units_entry_is_written_only_when_asked()
+{
+    QFETCH(bool, yes);
+    Session session;
+    QVERIFY2(session.start(true), qPrintable(session.simulator.error_string()));
+    QVERIFY(session.click_and_wait("DownloadSettings", QStringLiteral("Настройки загружены")));
+    QTRY_COMPARE_WITH_TIMEOUT(session.entries().size(), 1, link_wait_ms);
+    const QByteArray unit_before = session.unit_stream();
+    // Another unit's copy: the same settings, one of them flipped.
+    flip_edited_setting();
+    const QString other = QStringLiteral("861234567890131");
+    QVERIFY(Settings_history::from_program_settings()
+                .keep(other, Device_config::shared().build_settings_stream(),
+                      Settings_history::Event::read, 41, Program_settings::instance().signing_key)
+                .result == Settings_history::Result::kept);
+    flip_edited_setting();
+
+    child<QPushButton>(session.window.get(), "SettingsHistoryButton")->click();
+    Settings_history_dialog *view = session.window->settings_history()->view();
+    view->show_unit(other);
+    view->select_rows({0});
+    session.script.comparison_choice = Settings_compare_dialog::Choice::write_chosen;
+    session.script.question_answer = yes;
+    session.statuses.clear();
+    view->compare_with_unit_button()->click();
+    QCOMPARE(session.script.comparisons.size(), 1);
+    QVERIFY2(session.script.comparisons.first().texts.summary.contains(
+                 QStringLiteral("устройство IMEI %1, тип 41.").arg(other)),
+             qPrintable(session.script.comparisons.first().texts.summary));
+    QCOMPARE(session.script.messages.size(), 1);
+    QCOMPARE(session.script.messages.first().kind, QStringLiteral("question"));
+    QVERIFY2(session.script.messages.first().text.startsWith(
+                 QStringLiteral("Это настройки другого устройства: IMEI %1, тип 41. Подключено "
+                                "устройство IMEI %2, тип 41.")
+                     .arg(other, session.window->connection()->imei_text())),
+             qPrintable(session.script.messages.first().text));
+    if (yes) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            session.statuses.contains(QStringLiteral("Настройки переданы и проверены")),
+            link_wait_ms);
+        QVERIFY(session.unit_stream() != unit_before);
+    } else {
+        QCOMPARE(session.window->changed_settings()->count(), 0);
+        QCOMPARE(session.unit_stream(), unit_before);
+    }
 }
 
 QTEST_MAIN(tst_settings_history)

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QCommandLinkButton>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -350,6 +351,9 @@ void tst_unwritten_edits::write_first_then_go_on()
     QTRY_VERIFY_WITH_TIMEOUT(!relay.link_up(), link_wait_ms);
     QCOMPARE(window->changed_settings()->count(), 0);
     QCOMPARE(script.unwritten_questions.size(), 1);
+    // The write's outcome stays readable: the disconnection it led to waits behind it.
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("Настройки переданы и проверены"));
 }
 
 void tst_unwritten_edits::do_not_write_puts_the_edits_back()

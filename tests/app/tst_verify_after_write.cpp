@@ -138,6 +138,7 @@ void tst_verify_after_write::report_is_selectable_and_copied_whole()
     QVERIFY(view);
     QVERIFY(view->isReadOnly());
     QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QCOMPARE(view->lineWrapMode(), QPlainTextEdit::WidgetWidth); // long lines are not cut
     QCOMPARE(view->accessibleName(), QStringLiteral("Не приняты:"));
     QCOMPARE(view->toPlainText(), lines);
     QPushButton *copy = nullptr;

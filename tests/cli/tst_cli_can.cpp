@@ -1,9 +1,11 @@
 // configurator-cli can-info and can-update end to end: a relay stand-in hosting a unit with a
 // CAN processor (type 36) and one without (type 37), and the CAN-LOG stand-in.
+#include "can_round_trip_cases.h"
 #include "canlog_process.h"
 #include "cli_runner.h"
 #include "simulator_process.h"
 
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,9 +39,13 @@ private slots:
     void list_and_version_take_the_service_list();
     void failures_end_with_their_status_text_data();
     void failures_end_with_their_status_text();
+    void every_case_of_the_round_trip_data();
+    void every_case_of_the_round_trip();
+    void ctrl_c_stops_the_update_data();
+    void ctrl_c_stops_the_update();
 
 private:
-    Cli_result run_cli(const QStringList &args);
+    Cli_result run_cli(const QStringList &args, const QStringList &variables = {});
     QStringList unit(const QString &id) const;
 
     QTemporaryDir dir;
@@ -70,10 +76,13 @@ void tst_cli_can::init()
     QVERIFY(relay.send(QStringLiteral("fault clear")));
 }
 
-Cli_result tst_cli_can::run_cli(const QStringList &args)
+// `variables`: NAME=VALUE, set for the run.
+Cli_result tst_cli_can::run_cli(const QStringList &args, const QStringList &variables)
 {
     Cli_runner cli(cli_timeout_ms);
     cli.set_variable(QStringLiteral("CONFIGURATOR_SETTINGS"), settings_path);
+    for (const QString &variable : variables)
+        cli.set_variable(variable.section('=', 0, 0), variable.section('=', 1));
     const Cli_runner::Result run = cli.run(args);
     Cli_result result;
     result.exit_code = run.exit_code;
@@ -216,6 +225,98 @@ void tst_cli_can::failures_end_with_their_status_text()
     QCOMPARE(result.exit_code, 1);
     QCOMPARE(result.last_err(), text);
     QVERIFY(result.out_lines.isEmpty());
+}
+
+void tst_cli_can::every_case_of_the_round_trip_data()
+{
+    add_can_round_trip_rows();
+}
+
+// Each case through can-update: its percentages on standard output, its exit status, and its
+// outcome's words last on standard error (the command's own for the processor's watch).
+void tst_cli_can::every_case_of_the_round_trip()
+{
+    QFETCH(int, index);
+    const Can_round_trip_case &row = can_round_trip_cases()[index];
+    for (const QString &line : can_round_trip_unit_lines(row, QStringLiteral("@1 ")))
+        QVERIFY2(relay.send(line), qPrintable(relay.error_string()));
+    for (const QString &line : row.canlog)
+        QVERIFY2(canlog.send(line), qPrintable(canlog.error_string()));
+    const Cli_result result =
+        run_cli(unit("1") << QStringLiteral("can-update"),
+                {QStringLiteral("CONFIGURATOR_CAN_POLL_MS=%1").arg(can_test_poll_ms),
+                 QStringLiteral("CONFIGURATOR_CAN_STALL_MS=%1").arg(can_test_stall_ms)});
+    QVERIFY(canlog.send(QStringLiteral("firmware-size 40000")));
+    QCOMPARE(result.exit_code, row.result == Can_update_result::done ? 0 : 1);
+    QCOMPARE(result.out_lines, row.shown);
+    switch (row.result) {
+    case Can_update_result::done:
+        QVERIFY(!result.err_lines.join('\n').contains(QLatin1String("no progress")));
+        break;
+    case Can_update_result::stale:
+        QCOMPARE(result.last_err(),
+                 QStringLiteral("configurator-cli can-update: the CAN processor still shows the "
+                                "100% it showed before the upload; whether it took the new "
+                                "firmware is unknown (can-info shows its version)"));
+        break;
+    case Can_update_result::no_progress:
+        QCOMPARE(result.last_err(),
+                 QStringLiteral("configurator-cli can-update: the CAN processor reports no "
+                                "progress"));
+        break;
+    default:
+        QCOMPARE(result.last_err(), row.text);
+    }
+}
+
+void tst_cli_can::ctrl_c_stops_the_update_data()
+{
+    QTest::addColumn<QStringList>("unit_lines");
+    QTest::addColumn<QStringList>("canlog_lines");
+    QTest::addColumn<QString>("last_line");
+    QTest::newRow("while the service is asked")
+        << QStringList() << QStringList{"fault stall-after 0"}
+        << "configurator-cli can-update: stopped; nothing was written to the unit";
+    QTest::newRow("while the processor updates")
+        << QStringList{"@1 set-param 2999 0", "@1 can-progress 0,10"} << QStringList()
+        << "configurator-cli can-update: stopped after the upload; the CAN processor's update "
+           "was not followed (can-info shows it)";
+}
+
+// The first Ctrl-C stops the update where it is (an upload would run to its end first) and
+// the command says where it stopped.
+void tst_cli_can::ctrl_c_stops_the_update()
+{
+    QFETCH(QStringList, unit_lines);
+    QFETCH(QStringList, canlog_lines);
+    QFETCH(QString, last_line);
+    for (const QString &line : unit_lines)
+        QVERIFY(relay.send(line));
+    for (const QString &line : canlog_lines)
+        QVERIFY(canlog.send(line));
+    Cli_runner cli(cli_timeout_ms);
+    cli.set_variable(QStringLiteral("CONFIGURATOR_SETTINGS"), settings_path);
+    cli.set_variable(QStringLiteral("CONFIGURATOR_CAN_POLL_MS"), QString::number(can_test_poll_ms));
+    const std::unique_ptr<QProcess> process = cli.start(unit("1") << QStringLiteral("can-update"));
+    // Under way: the first request to the service, or the processor's percentage moving.
+    const QString sign =
+        canlog_lines.isEmpty() ? QStringLiteral("10%\n") : QStringLiteral("запрос 1 из 5");
+    QByteArray out;
+    QByteArray err;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            process->waitForReadyRead(50);
+            out += process->readAllStandardOutput();
+            err += process->readAllStandardError();
+            return QString::fromLocal8Bit(out + err).contains(sign);
+        },
+        cli_timeout_ms));
+    process->terminate(); // SIGTERM: as Ctrl-C
+    QVERIFY(process->waitForFinished(cli_timeout_ms));
+    err += process->readAllStandardError();
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 1);
+    QCOMPARE(Cli_runner::lines(QString::fromLocal8Bit(err)).last(), last_line);
 }
 
 QTEST_GUILESS_MAIN(tst_cli_can)

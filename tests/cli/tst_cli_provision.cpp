@@ -190,13 +190,14 @@ void tst_cli_provision::stopped_runs_data()
         << "[settings]\ntemplate = t41.zsf\n[checks]\n1252 = 11.5..14.5\n"
         << "fault delay 30 always" << true << "7: settings"
         << "7: failed at checks: stopped before the step";
+    // (identify reads two values, the checks' group the rest: the delay falls in the checks)
     QTest::newRow("SIGTERM while live values are read: at once")
         << "[checks]\n1252 = 11.5..14.5\n"
-        << "fault delay 1000 on read after 60 always" << true << "7: checks"
+        << "fault delay 1000 on read after 43 always" << true << "7: checks"
         << "7: failed at checks: stopped during the step; nothing was written to the unit in it";
     QTest::newRow("the deadline while live values are read: at once")
         << "[checks]\n1252 = 11.5..14.5\n[run]\ndeadline = 2\n"
-        << "fault delay 1000 on read after 60 always" << false << "7: checks"
+        << "fault delay 1000 on read after 43 always" << false << "7: checks"
         << "7: failed at checks: stopped during the step; nothing was written to the unit in it";
 }
 

@@ -160,8 +160,9 @@ void tst_cli_provision_faults::refused_or_failed_data()
         << QString() << false;
     // The IMEI reply names one byte more than the field holds (reads before it: the unit type,
     // then live parameters 2, 3 and 4 of the identity group).
+    // (the unit type, the firmware version, then the IMEI: the third read)
     QTest::newRow("an IMEI longer than its field")
-        << "%D/p41.ini" + units << none << "fault size on read after 4 times 1" << QString()
+        << "%D/p41.ini" + units << none << "fault size on read after 2 times 1" << QString()
         << "7: failed at identify: IMEI longer than 15 characters (the unit sent 17 bytes for it) *"
         << true;
 }

@@ -1,6 +1,7 @@
 // A firmware update as a unit goes through it, against the stand-ins: the unit takes the
 // firmware, leaves to restart, comes back at the same place (a pty behind the same stable
-// path, or the same id on the relay's list) and reports its new version; or never comes back.
+// path, or the same id on the relay's list) and reports its new version (or the one it had,
+// which is no update); or never comes back.
 #include "device_config.h"
 #include "firmware_round_trip.h"
 #include "simulator_process.h"
@@ -18,7 +19,7 @@ namespace
 {
 
 enum Transport { PTY, RELAY };
-enum Return { BACK, QUICKLY, NEVER };
+enum Return { BACK, QUICKLY, SAME_VERSION, NEVER };
 
 const QString unit_id = QStringLiteral("1001");
 const QString new_version = QStringLiteral("FW-4.0.0 build 2026-12-01");
@@ -44,6 +45,8 @@ void tst_firmware_round_trip::unit_goes_and_comes_back_data()
     QTest::newRow("pty, back before a look at its path") << int(PTY) << int(QUICKLY) << false;
     QTest::newRow("relay, after an interruption meant for a poll")
         << int(RELAY) << int(BACK) << true;
+    QTest::newRow("relay, back with the version it had")
+        << int(RELAY) << int(SAME_VERSION) << false;
     QTest::newRow("pty, never back") << int(PTY) << int(NEVER) << false;
     QTest::newRow("relay, never back") << int(RELAY) << int(NEVER) << false;
 }
@@ -61,14 +64,15 @@ void tst_firmware_round_trip::unit_goes_and_comes_back()
              qPrintable(sim.error_string()));
     const QString version_before = QString::fromLatin1(
         QByteArray::fromHex(sim.query(QStringLiteral("get 2")).toLatin1()).constData());
-    QVERIFY(sim.send(QStringLiteral("firmware-version ") + new_version));
+    if (comes_back != SAME_VERSION)
+        QVERIFY(sim.send(QStringLiteral("firmware-version ") + new_version));
     // One setting changed on the unit comes back at its default after the update.
     const QString default_period = sim.query(QStringLiteral("get 3101 0"));
     QVERIFY(sim.send(QStringLiteral("set 3101 0 ") + QString(default_period.size(), '7')));
     QVERIFY(sim.send(QStringLiteral("firmware-reset 3101 0")));
-    QVERIFY(sim.send(comes_back == BACK      ? QStringLiteral("firmware-return 200")
-                     : comes_back == QUICKLY ? QStringLiteral("firmware-return 0")
-                                             : QStringLiteral("firmware-return never")));
+    QVERIFY(sim.send(comes_back == QUICKLY ? QStringLiteral("firmware-return 0")
+                     : comes_back == NEVER ? QStringLiteral("firmware-return never")
+                                           : QStringLiteral("firmware-return 200")));
 
     TServerAddress server;
     server.address = QStringLiteral("127.0.0.1");
@@ -107,13 +111,19 @@ void tst_firmware_round_trip::unit_goes_and_comes_back()
              QStringLiteral("3000"));
     QVERIFY(!progress.isEmpty());
     QCOMPARE(result.version_before, version_before.trimmed());
-    if (comes_back != NEVER) {
+    if (comes_back == SAME_VERSION) { // back and reconnected, yet no sign of new firmware
+        QCOMPARE(result.ending, Firmware_round_trip::Ending::same_version);
+        QVERIFY(result.came_back);
+        QCOMPARE(result.version_after, result.version_before);
+    } else if (comes_back != NEVER) {
+        QCOMPARE(result.ending, Firmware_round_trip::Ending::updated);
         QCOMPARE(result.outcome.result, Outcome_result::done);
         QVERIFY(result.came_back);
         QCOMPARE(result.version_after, new_version);
         QVERIFY(session.is_open());
         QCOMPARE(sim.query(QStringLiteral("get 3101 0")), default_period);
     } else {
+        QCOMPARE(result.ending, Firmware_round_trip::Ending::not_back);
         QCOMPARE(result.outcome.result, Outcome_result::unit_not_back);
         QVERIFY(!result.came_back);
         QVERIFY(result.version_after.isEmpty());

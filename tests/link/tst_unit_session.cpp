@@ -2,6 +2,7 @@
 // on loopback hosting one. Outcomes are taken on the test's thread, where the session emits
 // them, so that each request's single outcome can be counted.
 #include "device_config.h"
+#include "state_catalogue.h"
 #include "outcome.h"
 #include "simulator_process.h"
 #include "unit_session.h"
@@ -95,6 +96,7 @@ private slots:
     void requests_end_in_one_outcome_each_data();
     void requests_end_in_one_outcome_each();
     void request_without_a_link();
+    void identity_reads_only_the_version_and_the_imei();
 };
 
 void tst_unit_session::open_applies_the_unit_type_data()
@@ -236,6 +238,7 @@ void tst_unit_session::requests_end_in_one_outcome_each()
         {Request_kind::unit_command,
          [](Unit_session &s) { s.send_command(Unit_command_kind::flash_turn_signals); }},
         {Request_kind::imei, [](Unit_session &s) { s.read_imei(); }},
+        {Request_kind::identity, [](Unit_session &s) { s.read_identity(); }},
     };
     for (const Step &step : steps) {
         step.start(*link.session);
@@ -262,6 +265,23 @@ void tst_unit_session::request_without_a_link()
     link.session->read_imei();
     link.await(Request_kind::imei);
     QCOMPARE(link.count(Request_kind::read_settings), 1);
+}
+
+// Which unit this is takes two reads, where the IMEI request's group takes nineteen.
+void tst_unit_session::identity_reads_only_the_version_and_the_imei()
+{
+    Session_link link;
+    QVERIFY2(link.start(RELAY, 41), qPrintable(link.sim.error_string()));
+    link.session->open(link.target());
+    QCOMPARE(int(link.await(Request_kind::connect).result), int(Outcome_result::done));
+    const int before = link.sim.query(QStringLiteral("count request")).toInt();
+    link.session->read_identity();
+    QVERIFY(link.await(Request_kind::identity).ok());
+    QCOMPARE(link.sim.query(QStringLiteral("count request")).toInt(), before + 2);
+    const QString imei = QString::fromLatin1(
+        QByteArray::fromHex(link.sim.query(QStringLiteral("get 5")).toLatin1()).constData());
+    QCOMPARE(link.record.live_text(live_param::imei).trimmed(), imei);
+    QVERIFY(!link.record.live_text(live_param::firmware_version).trimmed().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_unit_session)

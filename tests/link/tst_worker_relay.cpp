@@ -222,7 +222,11 @@ void tst_worker_relay::unreachable_server()
     }
     Worker_harness harness;
     QVERIFY(!harness.connect_relay(closed_port));
-    QCOMPARE(harness.statuses(), QStringList{usb_handler::tr("Невозможно соединиться с сервером")});
+    // The server tried is named: a wrong port shows as such.
+    QCOMPARE(
+        harness.statuses(),
+        QStringList{
+            QStringLiteral("Невозможно соединиться с сервером 127.0.0.1:%1").arg(closed_port)});
     QCOMPARE(harness.count("device_list"), 0);
 }
 

@@ -226,13 +226,14 @@ void tst_worker_transfers::blank_settings_are_not_sent_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("nothing read") << false
                                   << Transfer_guard::tr("Попытка передачи пустых настроек");
-    const QString unfilled = Transfer_guard::tr(
-        "Настройки не переданы: %1 настроек этого типа устройства не считаны с устройства и не "
-        "загружены из файла");
     Device_config type41;
     type41.set_unit_capabilities(41);
     // Only the access PIN typed in: every other setting of the type is missing.
-    QTest::newRow("only the PIN typed in") << true << unfilled.arg(type41.unfilled_settings());
+    QTest::newRow("only the PIN typed in")
+        << true
+        << QStringLiteral("Настройки не переданы: часть настроек этого типа устройства (%1) не "
+                          "считана с устройства и не загружена из файла")
+               .arg(type41.unfilled_settings());
 }
 
 void tst_worker_transfers::blank_settings_are_not_sent()
@@ -279,7 +280,7 @@ void tst_worker_transfers::upload_is_read_back_data()
                            << usb_handler::tr("Настройки переданы и проверены") << 0;
     QTest::newRow("one setting dropped")
         << true << true << false
-        << usb_handler::tr("Устройство приняло не все настройки (не принято: %1)").arg(1) << 1;
+        << QStringLiteral("Устройство приняло не все настройки (не принято: 1)") << 1;
     QTest::newRow("read-back fails")
         << true << false << true
         << usb_handler::tr("Настройки переданы, но не проверены: ошибка чтения настроек") << -1;

@@ -169,8 +169,8 @@ void tst_provision_recipe::mistakes_data()
                        "R:5: [settings] keep: unit type 41 has no such setting: 3357, 3102/99"};
     QTest::newRow("keep without template")
         << QByteArray("[unit]\ntype = 41\n[settings]\nkeep = 3102\n")
-        << QStringList{"R:4: [settings] keep: given without template: nothing is written that "
-                       "could replace these settings"};
+        << QStringList{"R:4: [settings] keep: given without template or patch: nothing is "
+                       "written that could replace these settings"};
     QTest::newRow("checks") << QByteArray(
                                    "[unit]\ntype = 41\n[checks]\n9999 = 1..2\n1252 = 14.5..11.5\n"
                                    "1252 = 11\nlevel = 3\n113 = 1..x\n")
@@ -398,53 +398,65 @@ void tst_provision_recipe::paths_are_relative_to_the_recipe()
 
 void tst_provision_recipe::template_forms_data()
 {
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("error"); // empty: taken
 
-    QTest::newRow("signed") << "t41.zsf" << QString();
-    QTest::newRow("text form") << "t41.txt" << QString();
-    QTest::newRow("damaged") << "damaged.zsf"
+    const QString templ = QStringLiteral("template"), patch = QStringLiteral("patch");
+    QTest::newRow("signed") << templ << "t41.zsf" << QString();
+    QTest::newRow("text form") << templ << "t41.txt" << QString();
+    QTest::newRow("damaged") << templ << "damaged.zsf"
                              << "the settings file is damaged or signed with another key";
     QTest::newRow("signed with another key")
-        << "foreign.zsf"
-        << "the settings file is damaged or signed with another key";
+        << templ << "foreign.zsf" << "the settings file is damaged or signed with another key";
     QTest::newRow("cut before its header")
-        << "cut.zsf"
-        << "the settings file is cut short: not even its header is there";
+        << templ << "cut.zsf" << "the settings file is cut short: not even its header is there";
     QTest::newRow("not a settings file, text")
-        << "fw.bin"
+        << templ << "fw.bin"
         << "neither a settings file nor settings as text (which begin with \"unit-type N\")";
     QTest::newRow("settings text refused")
-        << "bad41.txt"
-        << "line 3 of the settings text: unit type 41 has no setting 3357/0";
+        << templ << "bad41.txt" << "line 3 of the settings text: unit type 41 has no setting 3357/0";
     QTest::newRow("another unit type's file")
-        << "t40.zsf"
-        << "it holds the settings of unit type 40, not of unit type 41";
+        << templ << "t40.zsf" << "it holds the settings of unit type 40, not of unit type 41";
     QTest::newRow("another unit type's text")
-        << "t40.txt"
-        << "the settings text is for unit type 40, not for unit type 41";
-    QTest::newRow("not a settings file, binary") << "binary.bin"
-                                                 << "not a settings file: no SETTINGS header";
+        << templ << "t40.txt" << "the settings text is for unit type 40, not for unit type 41";
+    QTest::newRow("not a settings file, binary")
+        << templ << "binary.bin" << "not a settings file: no SETTINGS header";
     QTest::newRow("settings text with a Windows-1251 byte")
-        << "cp1251.txt"
-        << "line 2 of the settings text: not UTF-8 text";
+        << templ << "cp1251.txt" << "line 2 of the settings text: not UTF-8 text";
+
+    const QString text_only = QStringLiteral("a patch is settings as text, which begins with "
+                                             "\"unit-type N\" and names only the settings to "
+                                             "change");
+    QTest::newRow("patch") << patch << "t41.txt" << QString();
+    QTest::newRow("patch: a signed file") << patch << "t41.zsf" << text_only;
+    QTest::newRow("patch: not settings") << patch << "fw.bin" << text_only;
+    QTest::newRow("patch: text refused")
+        << patch << "bad41.txt" << "line 3 of the settings text: unit type 41 has no setting 3357/0";
+    QTest::newRow("patch: another unit type's text")
+        << patch << "t40.txt" << "the settings text is for unit type 40, not for unit type 41";
+    QTest::newRow("patch: a Windows-1251 byte")
+        << patch << "cp1251.txt" << "line 2 of the settings text: not UTF-8 text";
 }
 
 void tst_provision_recipe::template_forms()
 {
+    QFETCH(QString, key);
     QFETCH(QString, file);
     QFETCH(QString, error);
     QStringList errors;
-    const std::optional<Provision_recipe> r =
-        load("[unit]\ntype = 41\n[settings]\ntemplate = " + file.toUtf8() + "\n", &errors);
+    const std::optional<Provision_recipe> r = load(
+        "[unit]\ntype = 41\n[settings]\n" + key.toUtf8() + " = " + file.toUtf8() + "\n", &errors);
     if (error.isEmpty()) {
         QVERIFY2(r, qPrintable(errors.join('\n')));
-        QVERIFY(!r->template_stream.isEmpty());
+        QVERIFY(r->has_settings_step());
+        QCOMPARE((key == QLatin1String("patch") ? r->patch_stream : r->template_stream).isEmpty(),
+                 false);
         return;
     }
     QVERIFY(!r);
     QCOMPARE(errors,
-             QStringList{QStringLiteral("R:4: [settings] template: D/%1: %2").arg(file, error)});
+             QStringList{QStringLiteral("R:4: [settings] %1: D/%2: %3").arg(key, file, error)});
 }
 
 // A template that cannot be read at all is named once, by the file's own problem.

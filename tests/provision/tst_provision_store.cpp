@@ -2,6 +2,7 @@
 // per unit, claims that two stations race for, resume, and the stores that cannot be opened.
 
 #include "provision_store.h"
+#include "throwaway_database.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -37,39 +38,16 @@ QString percent_encoded(const QString &text)
     return encoded;
 }
 
-// The server the environment names (libpq's variables), as the store's address.
-QString postgresql_address()
+// The store's address of `database` on the server the environment names (libpq's variables).
+QString postgresql_address(const QString &database)
 {
-    const QString host = qEnvironmentVariable("PGHOST");
-    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
-        return QString();
     QString address = QStringLiteral("postgresql://%1:%2@%3")
                           .arg(percent_encoded(qEnvironmentVariable("PGUSER")),
-                               percent_encoded(qEnvironmentVariable("PGPASSWORD")), host);
+                               percent_encoded(qEnvironmentVariable("PGPASSWORD")),
+                               qEnvironmentVariable("PGHOST"));
     if (qEnvironmentVariableIsSet("PGPORT"))
         address += QLatin1Char(':') + qEnvironmentVariable("PGPORT");
-    return address + QLatin1Char('/') + percent_encoded(qEnvironmentVariable("PGDATABASE"));
-}
-
-// The PostgreSQL cases share one database: each starts from empty tables.
-void drop_tables(const QString &address)
-{
-    const QUrl url(address);
-    const QString name = QStringLiteral("tst_provision_store_cleanup");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(url.host());
-        db.setPort(url.port(-1));
-        db.setUserName(url.userName(QUrl::FullyDecoded));
-        db.setPassword(url.password(QUrl::FullyDecoded));
-        db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("SET client_min_messages TO WARNING")));
-        QVERIFY(
-            query.exec(QStringLiteral("DROP TABLE IF EXISTS provision_records, provision_claims")));
-    }
-    QSqlDatabase::removeDatabase(name);
+    return address + QLatin1Char('/') + percent_encoded(database);
 }
 
 QDateTime at(const char *iso)
@@ -173,8 +151,13 @@ private:
     // The store of the current case's backend; skips the PostgreSQL case without a server.
     std::unique_ptr<Provision_store> open_store();
 
+    // A PostgreSQL case's own database: no case sees another's rows, and ending the
+    // connections to it (a restart) touches no other test running at the same time.
+    void use_a_database_of_its_own();
+
     QTemporaryDir dir;
     QString location;
+    std::unique_ptr<Throwaway_database> own_database;
 };
 
 void tst_provision_store::backends()
@@ -187,16 +170,23 @@ void tst_provision_store::backends()
 void tst_provision_store::init()
 {
     location.clear();
+    own_database.reset();
     if (!QTest::currentDataTag() || QTest::currentDataTag() != QByteArray(postgresql))
         return;
-    location = postgresql_address();
-    if (location.isEmpty()) {
+    use_a_database_of_its_own();
+}
+
+void tst_provision_store::use_a_database_of_its_own()
+{
+    if (!Throwaway_database::available()) {
         if (postgresql_required())
             QFAIL("CONFIGURATOR_REQUIRE_POSTGRESQL=1 but PGHOST names no PostgreSQL server");
         QSKIP("no PostgreSQL server: set PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE "
               "(pg_virtualenv does) to run the PostgreSQL cases");
     }
-    drop_tables(location);
+    own_database = std::make_unique<Throwaway_database>();
+    QVERIFY2(own_database->made(), qPrintable(own_database->error()));
+    location = postgresql_address(own_database->name());
 }
 
 std::unique_ptr<Provision_store> tst_provision_store::open_store()
@@ -487,13 +477,9 @@ void tst_provision_store::claims_of_an_older_store_have_run_out()
 // The server ends the store's connection (a restart): the next operation opens it again.
 void tst_provision_store::a_lost_connection_is_opened_again()
 {
-    location = postgresql_address();
-    if (location.isEmpty()) {
-        if (postgresql_required())
-            QFAIL("CONFIGURATOR_REQUIRE_POSTGRESQL=1 but PGHOST names no PostgreSQL server");
-        QSKIP("no PostgreSQL server");
-    }
-    drop_tables(location);
+    use_a_database_of_its_own();
+    if (location.isEmpty())
+        return;
     QString error;
     auto store = Provision_store::open(location, &error);
     QVERIFY2(store, qPrintable(error));

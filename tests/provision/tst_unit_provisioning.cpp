@@ -1,8 +1,9 @@
 // One unit through a recipe, and the run of many, against the relay and pty stand-ins: what
 // reaches the unit is checked on the stand-in itself (its settings, the requests it got).
+#include "can_round_trip_cases.h"
+#include "canlog_account.h"
 #include "canlog_process.h"
 #include "memory_store.h"
-#include "program_settings.h"
 #include "provision_run.h"
 #include "settings_stream_map.h"
 #include "simulator_process.h"
@@ -160,6 +161,7 @@ private slots:
     void full_run_data();
     void full_run();
     void unit_of_another_type_gets_nothing_written();
+    void patch_changes_only_its_settings_and_a_second_run_writes_nothing();
     void checks_data();
     void checks();
     void link_dropped_during_the_settings_write_data();
@@ -174,6 +176,8 @@ private slots:
     void waits_for_units_on_the_list();
     void a_step_that_never_ends_has_its_bound();
     void stop_ends_the_can_step_s_fetch();
+    void every_case_of_the_can_round_trip_data();
+    void every_case_of_the_can_round_trip();
     void a_store_that_stays_lost_starts_no_unit();
 };
 
@@ -234,6 +238,35 @@ void tst_unit_provisioning::unit_of_another_type_gets_nothing_written()
     QCOMPARE(record.unit_type, 41);
     QVERIFY(record.settings_sha256.isEmpty());
     QCOMPARE(stand_in.settings(), before);
+}
+
+// A patch names the settings to change; every other stays as the unit holds it. A run that
+// finds the unit holding them already has verified them by its read and writes nothing: a
+// run taken up again after its worker stopped does not write twice.
+void tst_unit_provisioning::patch_changes_only_its_settings_and_a_second_run_writes_nothing()
+{
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
+    Settings_map expected = stand_in.settings();
+    Provision_recipe recipe;
+    recipe.unit_type = 41;
+    const QByteArray patched = with_address(expected.at({written_id, 0}), template_address);
+    recipe.patch_stream = record_bytes(written_id, 0, patched);
+    expected[{written_id, 0}] = patched;
+
+    const Provision_record first = run_unit(recipe, stand_in.target());
+    QVERIFY2(first.ok, qPrintable(first.reason));
+    QVERIFY(!first.settings_held);
+    QCOMPARE(first.verified, QStringLiteral("yes"));
+    QCOMPARE(stand_in.settings(), expected);
+    QCOMPARE(stand_in.sim.query(QStringLiteral("@1001 count settings")), QStringLiteral("1"));
+
+    const Provision_record second = run_unit(recipe, stand_in.target());
+    QVERIFY2(second.ok, qPrintable(second.reason));
+    QVERIFY(second.settings_held);
+    QCOMPARE(second.verified, QStringLiteral("yes"));
+    QCOMPARE(second.settings_sha256, first.settings_sha256);
+    QCOMPARE(stand_in.sim.query(QStringLiteral("@1001 count settings")), QStringLiteral("1"));
 }
 
 void tst_unit_provisioning::checks_data()
@@ -305,21 +338,26 @@ void tst_unit_provisioning::link_dropped_during_the_settings_write()
 void tst_unit_provisioning::firmware_data()
 {
     QTest::addColumn<int>("transport");
-    QTest::addColumn<QString>("returns");     // firmware-return
-    QTest::addColumn<QString>("version_now"); // the unit's before the run; empty: its own
-    QTest::addColumn<QString>("version_after_update");
+    QTest::addColumn<QString>("returns");              // firmware-return
+    QTest::addColumn<QString>("version_now");          // the unit's before the run; empty: its own
+    QTest::addColumn<QString>("version_after_update"); // empty: the one it had
     QTest::addColumn<bool>("flashed");
     QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("after"); // the record's firmware after; "*": the version it had
     const QString wanted = QStringLiteral("ZV41-4.0.0");
+    const QString own = QStringLiteral("*");
     QTest::newRow("relay: back with the recipe's version")
-        << int(RELAY) << "200" << QString() << wanted << true << true;
+        << int(RELAY) << "200" << QString() << wanted << true << true << wanted;
     QTest::newRow("slot: back with the recipe's version")
-        << int(PTY) << "200" << QString() << wanted << true << true;
+        << int(PTY) << "200" << QString() << wanted << true << true << wanted;
     QTest::newRow("back with another version")
-        << int(RELAY) << "200" << QString() << "ZV41-3.9.9" << true << false;
-    QTest::newRow("never back") << int(RELAY) << "never" << QString() << wanted << true << false;
+        << int(RELAY) << "200" << QString() << "ZV41-3.9.9" << true << false << "ZV41-3.9.9";
+    QTest::newRow("back with the version it had")
+        << int(RELAY) << "200" << QString() << QString() << true << false << own;
+    QTest::newRow("never back") << int(RELAY) << "never" << QString() << wanted << true << false
+                                << QString();
     QTest::newRow("reports the version already")
-        << int(RELAY) << "200" << wanted << wanted << false << true;
+        << int(RELAY) << "200" << wanted << wanted << false << true << wanted;
 }
 
 void tst_unit_provisioning::firmware()
@@ -330,12 +368,14 @@ void tst_unit_provisioning::firmware()
     QFETCH(QString, version_after_update);
     QFETCH(bool, flashed);
     QFETCH(bool, ok);
+    QFETCH(QString, after);
     Stand_in stand_in;
     QVERIFY2(stand_in.start(Transport(transport)), qPrintable(stand_in.sim.error_string()));
     const QString at = stand_in.at(QStringLiteral("1001"));
     if (!version_now.isEmpty())
         QVERIFY(stand_in.sim.send(at + QStringLiteral("set-param 2 ") + version_now));
-    QVERIFY(stand_in.sim.send(at + QStringLiteral("firmware-version ") + version_after_update));
+    if (!version_after_update.isEmpty())
+        QVERIFY(stand_in.sim.send(at + QStringLiteral("firmware-version ") + version_after_update));
     QVERIFY(stand_in.sim.send(at + QStringLiteral("firmware-return ") + returns));
     Provision_recipe recipe = recipe_for(stand_in);
     recipe.firmware_file = stand_in.folder.filePath(QStringLiteral("fw.bin"));
@@ -359,11 +399,14 @@ void tst_unit_provisioning::firmware()
         QCOMPARE(record.failed_step, QStringLiteral("firmware"));
         QVERIFY(record.settings_sha256.isEmpty()); // nothing more was written
     } else {
-        QCOMPARE(record.firmware_after, recipe.firmware_version);
         QCOMPARE(record.verified, QStringLiteral("yes"));
     }
-    if (returns != QLatin1String("never"))
-        QVERIFY2(record.firmware_after == version_after_update, qPrintable(record.reason));
+    // What the unit runs afterwards is what it reported; a unit never back reported nothing.
+    const QString own = QStringLiteral("*");
+    QCOMPARE(record.firmware_after, after == own ? record.firmware_before : after);
+    if (after == own) // the same version is no update, and the record says so
+        QVERIFY2(record.reason.contains(QStringLiteral("прежнюю версию")),
+                 qPrintable(record.reason));
 }
 
 // Ctrl-C during the settings step: the write and its read-back end, no further step starts,
@@ -531,13 +574,7 @@ void tst_unit_provisioning::stop_ends_the_can_step_s_fetch()
     QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
              qPrintable(canlog.error_string()));
     QVERIFY(canlog.send(QStringLiteral("fault stall-after 0")));
-    const Program_settings saved = Program_settings::instance();
-    Program_settings settings = saved;
-    settings.canlog_address = QStringLiteral("127.0.0.1");
-    settings.canlog_port = canlog.port();
-    settings.canlog_login = QStringLiteral("tech");
-    settings.canlog_password = QStringLiteral("secret");
-    Program_settings::set_instance(settings);
+    const Canlog_account account(canlog.port());
     Stand_in stand_in;
     QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
     Provision_recipe recipe;
@@ -552,14 +589,51 @@ void tst_unit_provisioning::stop_ends_the_can_step_s_fetch()
     QElapsedTimer clock;
     clock.start();
     unit.start();
-    const bool ended = finished.wait(Worker_harness::scaled(20000));
-    Program_settings::set_instance(saved);
-    QVERIFY(ended);
+    QVERIFY(finished.wait(Worker_harness::scaled(20000)));
     const auto record = finished.first().first().value<Provision_record>();
     QCOMPARE(record.failed_step, QStringLiteral("can"));
     QCOMPARE(record.reason, QStringLiteral("остановлено во время обновления ПО CAN-процессора"));
     QVERIFY2(clock.elapsed() < Worker_harness::scaled(10000),
              qPrintable(QString::number(clock.elapsed())));
+}
+
+void tst_unit_provisioning::every_case_of_the_can_round_trip_data()
+{
+    add_can_round_trip_rows();
+}
+
+// Each case through a recipe's CAN step: the unit passes it only when its processor reached
+// 100, its record then names the version the processor reports after the update, and the
+// failure names the outcome otherwise.
+void tst_unit_provisioning::every_case_of_the_can_round_trip()
+{
+    QFETCH(int, index);
+    const Can_round_trip_case &row = can_round_trip_cases()[index];
+    Canlog_process canlog;
+    QVERIFY2(canlog.start({"--login", "tech", "--password", "secret"}),
+             qPrintable(canlog.error_string()));
+    for (const QString &line : row.canlog)
+        QVERIFY2(canlog.send(line), qPrintable(canlog.error_string()));
+    Stand_in stand_in;
+    QVERIFY2(stand_in.start(RELAY), qPrintable(stand_in.sim.error_string()));
+    for (const QString &line : can_round_trip_unit_lines(row, stand_in.at(QStringLiteral("1001"))))
+        QVERIFY2(stand_in.sim.send(line), qPrintable(stand_in.sim.error_string()));
+    const Canlog_account account(canlog.port());
+    Provision_recipe recipe;
+    recipe.unit_type = 41;
+    recipe.can_update = Provision_recipe::Can_update::latest;
+    Unit_provisioning::Options options = unit_options();
+    options.can.poll_ms = can_test_poll_ms;
+    options.can.stall_ms = Worker_harness::scaled(can_test_stall_ms);
+    const Provision_record record = run_unit(recipe, stand_in.target(), options);
+    QCOMPARE(record.ok, row.result == Can_update_result::done);
+    if (record.ok) {
+        QCOMPARE(record.can_version, QStringLiteral("X03-0a-20")); // one software version on
+        return;
+    }
+    QCOMPARE(record.failed_step, QStringLiteral("can"));
+    QCOMPARE(record.reason, row.text);
+    QVERIFY(record.can_version.isEmpty());
 }
 
 // A store lost for good: the unit under way keeps its record in the journal, no other unit

@@ -347,6 +347,13 @@ void Tst_simulated_unit::settings_upload_round_trip()
     QVERIFY(client->download("BASE", &again));
     QCOMPARE(again, edited);
     QCOMPARE(unit->value(3001, 0).left(32), address);
+    QCOMPARE(unit->settings_taken(), 1);
+
+    // A unit told to refuse them takes no more, and says so at the first chunk.
+    unit->set_refuse_settings(true);
+    QCOMPARE(client->upload("SETTINGS", Unit_client::signed_file("SETTINGS", base)), 1);
+    QCOMPARE(unit->settings_stream(), edited);
+    QCOMPARE(unit->settings_taken(), 1);
 }
 
 void Tst_simulated_unit::refused_uploads_data()

@@ -175,6 +175,7 @@ private slots:
     void relay_connect_results();
     void relay_link_closed_both_ways();
     void relay_pings();
+    void relay_units_sleep();
     void control_errors_data();
     void control_errors();
     void command_line_errors_data();
@@ -381,6 +382,43 @@ void Tst_unit_simulator::relay_link_closed_both_ways()
     QVERIFY(relay.send("offline"));
     QCOMPARE(type_of(first.read_packet()), 16);
     QCOMPARE(second.connect_to("A1"), 1);
+}
+
+// The ids the relay lists now.
+QList<QByteArray> listed_ids(Relay_end &client)
+{
+    const QByteArray list = client.exchange(Unit_client::frame(12, QByteArray()));
+    QList<QByteArray> ids;
+    for (int i = 0; type_of(list) == 13 && i < Unit_client::le16_at(list, 3); ++i)
+        ids << list.mid(5 + 57 * i, 16).left(list.mid(5 + 57 * i, 16).indexOf('\0'));
+    return ids;
+}
+
+// Units in vehicles: asleep they are neither listed nor reachable, and whoever held one is
+// told its link closed; each follows a cycle of its own.
+void Tst_unit_simulator::relay_units_sleep()
+{
+    Simulator_process relay;
+    QVERIFY2(relay.start_relay({"A1:First:36"}, {"--fleet", "2:41:7001"}),
+             qPrintable(relay.error_string()));
+    Relay_end client(relay.relay_port());
+    QCOMPARE(listed_ids(client), (QList<QByteArray>{"A1", "7001", "7002"}));
+    QCOMPARE(client.connect_to("7001"), 0);
+    QVERIFY(relay.send("@7001 sleep"));
+    QCOMPARE(type_of(client.read_packet()), 16);
+    QCOMPARE(listed_ids(client), (QList<QByteArray>{"A1", "7002"}));
+    QCOMPARE(client.connect_to("7001"), 2);
+    QCOMPARE(relay.query("@7001 wakes-in"), QStringLiteral("never"));
+    QVERIFY(relay.send("@7001 wake"));
+    QCOMPARE(relay.query("@7001 wakes-in"), QStringLiteral("0"));
+    QCOMPARE(client.connect_to("7001"), 0);
+
+    Simulator_process cycling;
+    QVERIFY2(cycling.start_relay({"A1:First:36"}, {"--sleep", "0.2:0.2", "--seed", "7"}),
+             qPrintable(cycling.error_string()));
+    Relay_end watcher(cycling.relay_port());
+    QTRY_VERIFY_WITH_TIMEOUT(listed_ids(watcher).isEmpty(), wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!listed_ids(watcher).isEmpty(), wait_ms);
 }
 
 void Tst_unit_simulator::relay_pings()

@@ -1,0 +1,43 @@
+#include "interrupt_watch.h"
+
+#include <atomic>
+#include <csignal>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int look_ms = 100;
+
+std::atomic<int> interrupts{0};
+
+extern "C" void take_interrupt(int)
+{
+    if (interrupts.fetch_add(1) >= 1)
+        _exit(130);
+}
+
+} // namespace
+
+Interrupt_watch::Interrupt_watch(std::function<void()> stop) : stop_(std::move(stop))
+{
+    interrupts = 0;
+    std::signal(SIGINT, take_interrupt);
+    std::signal(SIGTERM, take_interrupt);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (interrupted())
+            stop_();
+    });
+    timer_.start(look_ms);
+}
+
+Interrupt_watch::~Interrupt_watch()
+{
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+bool Interrupt_watch::interrupted() const
+{
+    return interrupts.load() > 0;
+}

@@ -1,0 +1,447 @@
+#include "fleet_campaign.h"
+
+#include "recipe_ini.h"
+#include "recipe_reader.h"
+#include "user_file.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+
+// Every text here is the command line's own (English), as a recipe's are.
+
+namespace
+{
+
+constexpr int max_name_length = 64;
+constexpr int max_parallel = 64;
+constexpr int max_retries = 10;
+constexpr int max_lease_s = 3600;
+constexpr qint64 max_target_file_size = 4 * 1024 * 1024;
+constexpr int max_targets = 100000;
+constexpr double max_duration_s = 10.0 * 365 * 24 * 3600;
+
+Recipe_reader::Form campaign_form()
+{
+    Recipe_reader::Form form;
+    for (const Recipe_reader::Section_keys &s : Recipe_reader::recipe_form())
+        if (s.section == QLatin1String("unit") || s.section == QLatin1String("firmware") ||
+            s.section == QLatin1String("settings") || s.section == QLatin1String("can") ||
+            s.section == QLatin1String("checks"))
+            form << s;
+    form << Recipe_reader::Section_keys{QStringLiteral("campaign"),
+                                        {QStringLiteral("name"), QStringLiteral("expires")}}
+         << Recipe_reader::Section_keys{QStringLiteral("targets"), {QStringLiteral("units")}}
+         << Recipe_reader::Section_keys{QStringLiteral("waves"), {QStringLiteral("sizes")}}
+         << Recipe_reader::Section_keys{QStringLiteral("stop"), {QStringLiteral("failures")}}
+         << Recipe_reader::Section_keys{QStringLiteral("run"),
+                                        {QStringLiteral("parallel"), QStringLiteral("retries"),
+                                         QStringLiteral("backoff"), QStringLiteral("lease")}};
+    return form;
+}
+
+// "90", "1.5", "30s", "10m", "36h", "14d": seconds.
+std::optional<double> duration_s(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,9}(?:\\.\\d{1,3})?)\\s*([smhd]?)$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString unit = m.captured(2);
+    const double scale = unit == QLatin1String("m")   ? 60
+                         : unit == QLatin1String("h") ? 3600
+                         : unit == QLatin1String("d") ? 86400
+                                                      : 1;
+    const double seconds = m.captured(1).toDouble() * scale;
+    if (seconds > max_duration_s)
+        return std::nullopt;
+    return seconds;
+}
+
+// "2026-12-31", "2026-12-31T18:00[:SS]", local time unless it ends in Z or +HH:MM.
+QDateTime moment(const QString &text)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression at(QStringLiteral(
+        "^\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}(:\\d{2})?(Z|[+-]\\d{2}:\\d{2})?$"));
+    if (day.match(text).hasMatch()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        return date.isValid() ? date.startOfDay() : QDateTime();
+    }
+    if (!at.match(text).hasMatch())
+        return QDateTime();
+    return QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')),
+                                 Qt::ISODate);
+}
+
+bool is_name(const QString &name)
+{
+    static const QRegularExpression form(QStringLiteral("^[\\w.:-][\\w .:-]*$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    return name.size() <= max_name_length && form.match(name).hasMatch() &&
+           !name.startsWith(QLatin1Char('-')) && !name.endsWith(QLatin1Char(' '));
+}
+
+// Reads a campaign: the recipe's steps through the recipe's own reader, then the campaign's
+// sections with the same error lines.
+class Campaign_reader
+{
+public:
+    Campaign_reader(const QString &path, const Recipe_ini &ini, const QString &text)
+        : ini_(ini), reader_(path, ini_, campaign_form())
+    {
+        campaign_.source = text;
+    }
+
+    std::optional<Fleet_campaign> read(QString *error)
+    {
+        reader_.read_steps();
+        read_campaign();
+        read_targets();
+        read_waves();
+        read_stop();
+        read_run();
+        if (!reader_.finish(error))
+            return std::nullopt;
+        campaign_.recipe = reader_.recipe();
+        campaign_.path = campaign_.recipe.path;
+        campaign_.recipe.parallel = campaign_.parallel;
+        campaign_.recipe.retries = campaign_.retries;
+        return campaign_;
+    }
+
+private:
+    void read_campaign()
+    {
+        const QString section = QStringLiteral("campaign");
+        const Recipe_ini::Entry *name = reader_.find(section, QStringLiteral("name"));
+        if (!name && !reader_.given(section, QStringLiteral("name")))
+            reader_.fail(reader_.section_line(section), section, QStringLiteral("name"),
+                         QStringLiteral("missing: every campaign has a name of its own"));
+        else if (name && !is_name(name->value))
+            reader_.fail(*name, QStringLiteral("takes up to %1 letters, digits, blanks and . _ "
+                                               "- :, not \"%2\"")
+                                    .arg(max_name_length)
+                                    .arg(name->value));
+        else if (name)
+            campaign_.name = name->value;
+        if (const Recipe_ini::Entry *expires = reader_.find(section, QStringLiteral("expires")))
+            read_expires(*expires);
+    }
+
+    void read_expires(const Recipe_ini::Entry &e)
+    {
+        if (const std::optional<double> after = duration_s(e.value); after && *after > 0) {
+            campaign_.expires_after_s = *after;
+            return;
+        }
+        const QDateTime at = moment(e.value);
+        if (!at.isValid()) {
+            reader_.fail(e, QStringLiteral("takes a date-time (YYYY-MM-DD[THH:MM[:SS]], local "
+                                           "time unless it ends in Z or +HH:MM) or a duration "
+                                           "(30m, 36h, 14d), not \"%1\"")
+                                .arg(e.value));
+            return;
+        }
+        if (at <= QDateTime::currentDateTimeUtc()) {
+            reader_.fail(e, QStringLiteral("%1 has passed already").arg(e.value));
+            return;
+        }
+        campaign_.expires_at = at.toUTC();
+    }
+
+    void read_targets()
+    {
+        const QString section = QStringLiteral("targets");
+        const Recipe_ini::Entry *units = reader_.find(section, QStringLiteral("units"));
+        if (!units) {
+            if (!reader_.given(section, QStringLiteral("units")))
+                reader_.fail(reader_.section_line(section), section, QStringLiteral("units"),
+                             QStringLiteral("missing: all, unit ids or IMEIs separated by "
+                                            "commas, or @FILE with one a line"));
+            return;
+        }
+        if (units->value == QLatin1String("all")) {
+            campaign_.all_units = true;
+            return;
+        }
+        if (units->value.startsWith(QLatin1Char('@')))
+            return read_target_file(*units);
+        QHash<QString, int> seen;
+        for (const QString &item : Recipe_reader::list_items(units->value))
+            if (!take_target(*units, item, QString(), seen))
+                return;
+    }
+
+    // One id or IMEI a line; blank lines and lines starting with '#' do not count.
+    void read_target_file(const Recipe_ini::Entry &e)
+    {
+        const QString path = reader_.absolute(e.value.mid(1).trimmed());
+        QByteArray bytes;
+        if (const User_file::Problem problem = User_file::read(path, max_target_file_size, bytes);
+            problem != User_file::Problem::none) {
+            const QString shown = QDir::toNativeSeparators(path);
+            reader_.fail(e, problem == User_file::Problem::not_found
+                                ? QStringLiteral("no such file: %1").arg(shown)
+                            : problem == User_file::Problem::not_regular
+                                ? QStringLiteral("%1 is not a regular file (a folder, device or "
+                                                 "pipe)")
+                                      .arg(shown)
+                                : QStringLiteral("%1 cannot be read").arg(shown));
+            return;
+        }
+        QHash<QString, int> seen;
+        const QList<QByteArray> lines = bytes.split('\n');
+        for (int n = 0; n < lines.size(); ++n) {
+            const QString line = QString::fromUtf8(lines[n]).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const QString where =
+                QStringLiteral("%1:%2: ").arg(QDir::toNativeSeparators(path)).arg(n + 1);
+            if (!take_target(e, line, where, seen))
+                return;
+        }
+        if (campaign_.targets.isEmpty())
+            reader_.fail(e, QStringLiteral("%1 names no unit").arg(QDir::toNativeSeparators(path)));
+    }
+
+    // Stops at the first wrong item: a file of ten thousand lines gives one line of error.
+    bool take_target(const Recipe_ini::Entry &e, const QString &item, const QString &where,
+                     QHash<QString, int> &seen)
+    {
+        if (!Fleet_campaign::is_unit_id(item)) {
+            reader_.fail(e, QStringLiteral("%1\"%2\" is neither a relay unit id (1 to 15 "
+                                           "printable characters, no blanks or commas) nor an "
+                                           "IMEI")
+                                .arg(where, printable(item)));
+            return false;
+        }
+        if (seen.contains(item)) {
+            reader_.fail(e, QStringLiteral("%1%2 is named twice").arg(where, item));
+            return false;
+        }
+        if (campaign_.targets.size() >= max_targets) {
+            reader_.fail(e, QStringLiteral("more than %1 units").arg(max_targets));
+            return false;
+        }
+        seen.insert(item, campaign_.targets.size());
+        campaign_.targets << item;
+        return true;
+    }
+
+    // A wrong target is quoted without its control characters.
+    static QString printable(const QString &text)
+    {
+        QString shown;
+        for (const QChar c : text.left(40))
+            shown += c.isPrint() ? QString(c) : QStringLiteral("?");
+        return shown;
+    }
+
+    void read_waves()
+    {
+        const Recipe_ini::Entry *sizes = reader_.find(QStringLiteral("waves"), QStringLiteral("sizes"));
+        if (!sizes) {
+            campaign_.waves = {Fleet_campaign::Wave{true, 100, QStringLiteral("100%")}};
+            return;
+        }
+        QList<Fleet_campaign::Wave> waves;
+        static const QRegularExpression count(QStringLiteral("^\\d{1,6}$"));
+        static const QRegularExpression share(QStringLiteral("^(\\d{1,3}(?:\\.\\d{1,2})?)\\s*%$"));
+        for (const QString &item : Recipe_reader::list_items(sizes->value)) {
+            Fleet_campaign::Wave wave;
+            wave.text = item;
+            if (count.match(item).hasMatch() && item.toInt() > 0) {
+                wave.value = item.toInt();
+            } else if (const QRegularExpressionMatch m = share.match(item);
+                       m.hasMatch() && m.captured(1).toDouble() > 0 &&
+                       m.captured(1).toDouble() <= 100) {
+                wave.percent = true;
+                wave.value = m.captured(1).toDouble();
+            } else {
+                reader_.fail(*sizes, QStringLiteral("takes the waves' cumulative shares of the "
+                                                    "targets, each a number of units or a "
+                                                    "percentage, separated by commas (1, 5%, "
+                                                    "25%, 100%), not \"%1\"")
+                                         .arg(item));
+                return;
+            }
+            waves << wave;
+        }
+        check_waves(*sizes, waves);
+        campaign_.waves = waves;
+    }
+
+    // Each wave takes more than the one before it, and the last takes every target. Counts
+    // and shares are compared on the target list; with `all` only like with like.
+    void check_waves(const Recipe_ini::Entry &e, const QList<Fleet_campaign::Wave> &waves)
+    {
+        if (!waves.last().percent || waves.last().value != 100) {
+            reader_.fail(e, QStringLiteral("the last wave is 100%: every target has a wave"));
+            return;
+        }
+        const int total = int(campaign_.targets.size());
+        for (int i = 1; i < waves.size(); ++i) {
+            const Fleet_campaign::Wave &a = waves[i - 1], &b = waves[i];
+            const bool more =
+                a.percent == b.percent ? b.value > a.value
+                : campaign_.all_units
+                    ? true
+                    : Fleet_campaign::wave_end(waves, i, total) >
+                          Fleet_campaign::wave_end(waves, i - 1, total);
+            if (!more) {
+                reader_.fail(e, QStringLiteral("wave %1 (%2) takes no more units than wave %3 "
+                                               "(%4): the shares are cumulative")
+                                    .arg(i + 1)
+                                    .arg(b.text)
+                                    .arg(i)
+                                    .arg(a.text));
+                return;
+            }
+        }
+    }
+
+    // "N" failures, or "P% after M": a share of the jobs ended, once M have ended.
+    void read_stop()
+    {
+        const Recipe_ini::Entry *e = reader_.find(QStringLiteral("stop"), QStringLiteral("failures"));
+        if (!e)
+            return;
+        static const QRegularExpression count(QStringLiteral("^\\d{1,6}$"));
+        static const QRegularExpression share(
+            QStringLiteral("^(\\d{1,3}(?:\\.\\d{1,2})?)\\s*%\\s+after\\s+(\\d{1,6})$"));
+        if (count.match(e->value).hasMatch() && e->value.toInt() > 0) {
+            campaign_.stop.failures = e->value.toInt();
+            return;
+        }
+        const QRegularExpressionMatch m = share.match(e->value);
+        const double percent = m.captured(1).toDouble();
+        const int after = m.captured(2).toInt();
+        if (!m.hasMatch() || percent <= 0 || percent > 100 || after < 1) {
+            reader_.fail(*e, QStringLiteral("takes a number of failures (3) or a share of the "
+                                            "jobs ended once some have (20% after 10), not "
+                                            "\"%1\"")
+                                 .arg(e->value));
+            return;
+        }
+        campaign_.stop.percent = percent;
+        campaign_.stop.after = after;
+    }
+
+    void read_run()
+    {
+        const QString section = QStringLiteral("run");
+        if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("parallel")))
+            if (const std::optional<int> n = reader_.bounded(
+                    *e, 1, max_parallel,
+                    QStringLiteral("takes a number of jobs from 1 to %1").arg(max_parallel)))
+                campaign_.parallel = *n;
+        if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("retries")))
+            if (const std::optional<int> n = reader_.bounded(
+                    *e, 0, max_retries,
+                    QStringLiteral("takes a number from 0 to %1").arg(max_retries)))
+                campaign_.retries = *n;
+        if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("backoff")))
+            read_backoff(*e);
+        if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("lease")))
+            if (const std::optional<int> n = reader_.bounded(
+                    *e, 1, max_lease_s,
+                    QStringLiteral("takes a number of seconds from 1 to %1").arg(max_lease_s)))
+                campaign_.lease_s = *n;
+    }
+
+    // FIRST..LONGEST: the wait after a job's first failure, doubling up to the longest.
+    void read_backoff(const Recipe_ini::Entry &e)
+    {
+        const int dots = e.value.indexOf(QStringLiteral(".."));
+        const std::optional<double> first =
+            dots < 0 ? std::nullopt : duration_s(e.value.left(dots).trimmed());
+        const std::optional<double> longest =
+            dots < 0 ? std::nullopt : duration_s(e.value.mid(dots + 2).trimmed());
+        if (!first || !longest || *first <= 0 || *longest < *first) {
+            reader_.fail(e, QStringLiteral("takes FIRST..LONGEST, two durations (60..3600, "
+                                           "30s..1h) with FIRST more than 0 and not longer than "
+                                           "LONGEST, not \"%1\"")
+                                .arg(e.value));
+            return;
+        }
+        campaign_.backoff_first_s = *first;
+        campaign_.backoff_longest_s = *longest;
+    }
+
+    const Recipe_ini ini_;
+    Recipe_reader reader_;
+    Fleet_campaign campaign_;
+};
+
+} // namespace
+
+QString Fleet_campaign::Stop_rule::text() const
+{
+    if (failures > 0)
+        return QString::number(failures);
+    if (percent > 0)
+        return QStringLiteral("%1% after %2").arg(percent).arg(after);
+    return QString();
+}
+
+int Fleet_campaign::wave_end(const QList<Wave> &waves, int wave, int total)
+{
+    if (waves.isEmpty() || wave >= waves.size() - 1)
+        return total;
+    if (wave < 0)
+        return 0;
+    const Wave &w = waves[wave];
+    const int end = w.percent ? int(std::ceil(w.value * total / 100.0 - 1e-9)) : int(w.value);
+    return std::clamp(end, 0, total);
+}
+
+double Fleet_campaign::backoff_s(int failures) const
+{
+    const double doubled = backoff_first_s * std::pow(2.0, std::max(0, failures - 1));
+    return std::min(doubled, backoff_longest_s);
+}
+
+QDateTime Fleet_campaign::expiry(const QDateTime &created) const
+{
+    if (expires_at.isValid())
+        return expires_at;
+    if (expires_after_s > 0)
+        return created.addMSecs(qint64(expires_after_s * 1000));
+    return QDateTime();
+}
+
+bool Fleet_campaign::is_unit_id(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^[!-+\\--~]{1,15}$")); // no blank, no comma
+    return form.match(text).hasMatch();
+}
+
+bool Fleet_campaign::may_be_imei(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{15}$"));
+    return digits.match(text).hasMatch();
+}
+
+std::optional<Fleet_campaign> Fleet_campaign::load(const QString &path, QString *error)
+{
+    const std::optional<QByteArray> bytes =
+        Recipe_reader::read_file(path, QStringLiteral("a campaign file"), error);
+    if (!bytes)
+        return std::nullopt;
+    return read(*bytes, path, error);
+}
+
+std::optional<Fleet_campaign> Fleet_campaign::read(const QByteArray &bytes, const QString &path,
+                                                   QString *error)
+{
+    const std::optional<Recipe_ini> ini =
+        Recipe_reader::parse_bytes(bytes, path, QStringLiteral("a campaign file"), error);
+    if (!ini)
+        return std::nullopt;
+    return Campaign_reader(path, *ini, QString::fromUtf8(bytes)).read(error);
+}
