@@ -86,7 +86,12 @@ bool Changed_settings_controller::is_changed(const QWidget *bound) const
 
 void Changed_settings_controller::take_baseline()
 {
-    baseline = record.settings_image();
+    take_reference(record.settings_image());
+}
+
+void Changed_settings_controller::take_reference(const QByteArray &image)
+{
+    baseline = image;
     edited_offsets.clear();
     recount();
 }

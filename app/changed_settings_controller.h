@@ -37,6 +37,10 @@ public:
 
     // The record as it is now is the reference: read from the unit or loaded from a file.
     void take_baseline();
+    // The settings image changes are measured against, and a way to put one back (new settings
+    // shown again after a comparison with a unit: their defaults are the reference again).
+    QByteArray reference() const { return baseline; }
+    void take_reference(const QByteArray &image);
     // A settings read or a write ended: the reference follows what the unit now holds.
     void follow_outcome(const Outcome &outcome);
     // The pages were built anew: their editors are followed from now on.

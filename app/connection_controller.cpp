@@ -206,6 +206,9 @@ void Connection_controller::refresh_window_title()
         if (!imei.isEmpty())
             title += QStringLiteral(" - ") + (type ? tr("USB, тип %1, IMEI %2").arg(type).arg(imei)
                                                    : tr("USB, IMEI %1").arg(imei));
+    } else if (const QString pages = title_without_unit ? title_without_unit() : QString();
+               !pages.isEmpty()) {
+        title += QStringLiteral(" - ") + pages;
     }
     window->setWindowTitle(title);
 }

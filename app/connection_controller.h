@@ -102,7 +102,12 @@ public:
     void hold_connect_button(bool held);
 
     // The title names the unit: its relay list text, or over USB its type and IMEI once read.
+    // Without a unit, what `without_unit` says the pages hold, if anything.
     void refresh_window_title();
+    void set_title_without_unit(std::function<QString()> without_unit)
+    {
+        title_without_unit = std::move(without_unit);
+    }
     // The texts that follow the language: the title, the button, the connection dialog.
     void retranslate(uint8_t language);
     // The status texts that say what state the link is in, in the current language. The
@@ -144,6 +149,7 @@ private:
     Status_line *status_line;
     Dialogs dialogs;
     Leave_guard leave_guard;
+    std::function<QString()> title_without_unit;
     bool unit_connected = false;
     std::unique_ptr<Unit_session> unit_session;
     QTimer *state_timer = nullptr;

@@ -7,10 +7,12 @@
 #include "device_config.h"
 #include "firmware_update_controller.h"
 #include "fleet_controller.h"
+#include "flow_layout.h"
 #include "label_controller.h"
 #include "language_controller.h"
 #include "link_meta_types.h"
 #include "log_controller.h"
+#include "new_settings_controller.h"
 #include "page_set_controller.h"
 #include "production_controller.h"
 #include "settings_files_controller.h"
@@ -94,6 +96,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect_reports();
     set_up_unwritten_edits();
     set_up_support_bundle();
+    set_up_new_settings();
     connect(link, &Connection_controller::presence_changed, this,
             &MainWindow::unit_presence_changed);
     connect(language, &Language_controller::language_changed, this, &MainWindow::language_changed);
@@ -115,11 +118,10 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::set_up_tab_order()
 {
     const char *const order[] = {
-        "SystemState",           "SystemSettings",   "SystemDiag",
-        "UpdateFirmware",        "DownloadSettings", "UploadSettings",
-        "ConnectToDevice",       "LanguageCombo",    "SettingsFromFile",
-        "SettingsToFile",        "CompareWithUnit",  "ExportAsText",
-        "SettingsHistoryButton", "SettingsSearch",   "SettingsSearchMatches",
+        "SystemState",      "SystemSettings",        "SystemDiag",      "UpdateFirmware",
+        "DownloadSettings", "UploadSettings",        "ConnectToDevice", "LanguageCombo",
+        "NewSettings",      "SettingsFromFile",      "SettingsToFile",  "CompareWithUnit",
+        "ExportAsText",     "SettingsHistoryButton", "SettingsSearch",  "SettingsSearchMatches",
         "sysSettingsTabs"};
     QWidget *previous = nullptr;
     for (const char *name : order) {
@@ -167,6 +169,7 @@ void MainWindow::set_up_frame()
     ui->ZorvLogo->setPixmap(QPixmap(QStringLiteral(":/icons/Zorv_logo.png")));
     ui->DorventLogol->hide();
     ui->NirakLogo->hide();
+    wrap_settings_file_row();
 
     progress_bar = new QProgressBar(this);
     progress_bar->setProperty("alignment", int(Qt::AlignRight));
@@ -175,6 +178,25 @@ void MainWindow::set_up_frame()
     progress_bar->setFixedHeight(10);
     progress_bar->setFixedWidth(200);
     ui->statusBar->addPermanentWidget(progress_bar, 0);
+}
+
+// The row of settings file buttons wraps rather than widening the window beyond a small screen;
+// the controllers add their buttons to it by its name.
+void MainWindow::wrap_settings_file_row()
+{
+    QHBoxLayout *row = ui->settingsFileLayout;
+    auto *flow = new Flow_layout;
+    flow->setObjectName(row->objectName());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            flow->addWidget(widget);
+        delete item;
+    }
+    const int place = ui->settingsPageLayout->indexOf(row);
+    ui->settingsPageLayout->removeItem(row);
+    delete row;
+    ui->settingsFileLayout = nullptr;
+    ui->settingsPageLayout->insertLayout(place, flow);
 }
 
 // The status bar keeps outcomes readable; the diagnostics page lists the last ones again,
@@ -324,8 +346,34 @@ void MainWindow::set_up_unwritten_edits()
     const auto guard = [this](std::function<void()> go_on) {
         return edits_guard->allow(std::move(go_on));
     };
-    link->set_leave_guard(guard);
+    // New settings are compared with the unit that connects, which asks about them itself.
+    link->set_leave_guard([this, guard](std::function<void()> go_on) {
+        return (!link->connected() && files->new_settings_type()) || guard(std::move(go_on));
+    });
     files->set_leave_guard(guard);
+}
+
+void MainWindow::set_up_new_settings()
+{
+    offline = new New_settings_controller(
+        this, record, link, files, changes,
+        [this] {
+            pages->discard();
+            pages->rebuild();
+        },
+        [this]() -> user_dialogs & { return current_dialogs(); },
+        [this] { return int(language->language()); });
+    offline->set_leave_guard(
+        [this](std::function<void()> go_on) { return edits_guard->allow(std::move(go_on)); });
+    link->set_title_without_unit([this] { return offline->title_text(); });
+    connect(files, &Settings_files_controller::new_settings_made, changes,
+            &Changed_settings_controller::take_baseline);
+    connect(files, &Settings_files_controller::new_settings_made, bundle,
+            &Support_bundle_controller::note_new_settings);
+    connect(files, &Settings_files_controller::source_changed, link,
+            &Connection_controller::refresh_window_title);
+    connect(link, &Connection_controller::request_finished, offline,
+            &New_settings_controller::follow_outcome);
 }
 
 void MainWindow::set_up_support_bundle()
@@ -369,6 +417,8 @@ void MainWindow::unit_presence_changed(bool present)
 {
     // Nothing of a unit just gone stays on the shown page, nor is it still watched.
     pages->unit_presence_changed(present);
+    files->unit_presence_changed(present);
+    offline->unit_presence_changed(present);
     if (!present)
         can->unit_gone();
 }
@@ -402,7 +452,11 @@ void MainWindow::if_State_updated()
 
 void MainWindow::if_dev_type_received()
 {
-    can->forget_info(); // this unit's is read below
+    can->forget_info();               // this unit's is read below
+    if (!offline->unit_connected()) { // new settings kept; the unit of another type is let go
+        link->refresh_window_title();
+        return;
+    }
     files->unit_connected(link->expects_unit_away());
     pages->discard();
     pages->rebuild();

@@ -22,6 +22,7 @@ class Device_config;
 class Label_controller;
 class Language_controller;
 class Log_controller;
+class New_settings_controller;
 class Page_set_controller;
 class Production_controller;
 class QProgressBar;
@@ -74,6 +75,7 @@ public:
     Fleet_controller *fleet_view() const { return fleet; }
     Support_bundle_controller *support_bundle() const { return bundle; }
     Theme_controller *theme() const { return colours; }
+    New_settings_controller *new_settings() const { return offline; }
 
     // What the session and the worker report that several controllers follow. A unit is
     // connected and the record holds its capabilities: the pages follow it.
@@ -88,6 +90,7 @@ protected:
 
 private:
     void set_up_frame();
+    void wrap_settings_file_row();
     void set_up_status_line();
     void set_up_page_set();
     void set_up_settings_files();
@@ -95,6 +98,7 @@ private:
     void set_up_log();
     void set_up_unit_actions();
     void set_up_unwritten_edits();
+    void set_up_new_settings();
     void set_up_settings_search();
     void set_up_tab_order();
     void set_up_support_bundle();
@@ -127,4 +131,5 @@ private:
     Fleet_controller *fleet = nullptr;          // the fleet's campaigns as the workers leave them
     Support_bundle_controller *bundle = nullptr; // everything support needs, secrets masked
     Theme_controller *colours = nullptr;         // the colour scheme, "Контрастная тема"
+    New_settings_controller *offline = nullptr;  // settings for any unit type, without a unit
 };

@@ -111,6 +111,26 @@ Settings_compare_dialog::Texts Settings_compare_dialog::file_texts(int rows,
     return texts;
 }
 
+Settings_compare_dialog::Texts
+Settings_compare_dialog::new_settings_texts(int rows, int unit_type, const QDateTime &unit_read_at)
+{
+    Texts texts;
+    texts.title = tr("Новые настройки и устройство");
+    texts.summary =
+        tr("Подключено устройство типа %1. Новые настройки отличаются от его настроек: %n. "
+           "Отметьте строки, которые нужно взять из новых настроек, или возьмите все с одной "
+           "стороны. Пока вы не выберете, ничего не записывается; «Отмена» оставляет на "
+           "страницах новые настройки, не записывая их.",
+           nullptr, rows)
+            .arg(unit_type) +
+        QLatin1Char('\n') + read_time_text(unit_read_at);
+    texts.right_column = tr("В новых настройках");
+    texts.write_button = tr("Записать выбранные");
+    texts.write_all_button = tr("Записать все новые настройки");
+    texts.take_unit_button = tr("Оставить настройки устройства");
+    return texts;
+}
+
 Settings_compare_dialog::Settings_compare_dialog(const QVector<Settings_difference> &differences,
                                                  const QDateTime &unit_read_at, QWidget *parent)
     : Settings_compare_dialog(differences, file_texts(differences.size(), unit_read_at), parent)
@@ -165,8 +185,19 @@ void Settings_compare_dialog::add_buttons(const Texts &texts, QVBoxLayout *layou
         load->setObjectName(QStringLiteral("LoadWholeFile"));
         connect(load, &QPushButton::clicked, this, [this] { finish(Choice::load_file); });
     }
-    QPushButton *cancel =
-        buttons->addButton(writes ? tr("Отмена") : tr("Закрыть"), QDialogButtonBox::RejectRole);
+    const auto add_choice = [&](const QString &text, const char *name, Choice choice) {
+        if (text.isEmpty())
+            return;
+        QPushButton *button = buttons->addButton(text, QDialogButtonBox::ActionRole);
+        button->setObjectName(QLatin1String(name));
+        connect(button, &QPushButton::clicked, this, [this, choice] { finish(choice); });
+    };
+    add_choice(texts.write_all_button, "WriteAll", Choice::write_all);
+    add_choice(texts.take_unit_button, "TakeUnitSettings", Choice::take_unit);
+    const QString cancel_text = !texts.cancel_button.isEmpty() ? texts.cancel_button
+                                : writes                       ? tr("Отмена")
+                                                               : tr("Закрыть");
+    QPushButton *cancel = buttons->addButton(cancel_text, QDialogButtonBox::RejectRole);
     cancel->setDefault(true); // writing to the unit takes a deliberate click
     connect(cancel, &QPushButton::clicked, this, [this] { finish(Choice::cancel); });
     for (QPushButton *button : buttons->findChildren<QPushButton *>())

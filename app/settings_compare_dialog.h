@@ -21,6 +21,8 @@ public:
         cancel,
         write_chosen, // the ticked rows on top of the unit's own settings, then upload
         load_file,    // the whole file into the editor, as without a unit
+        write_all,    // every row's right-hand value on top of the unit's settings, then upload
+        take_unit,    // the unit's settings as they are; nothing is written
     };
 
     // What the view says around the rows: a settings file against the unit (file_texts), two
@@ -32,8 +34,13 @@ public:
         QString right_column; // the file_value side
         QString write_button; // empty: nothing can be written from here
         bool offer_load = false;
+        QString write_all_button; // empty: not offered
+        QString take_unit_button; // empty: not offered
+        QString cancel_button; // empty: "Отмена" (or "Закрыть" when nothing is written)
     };
     static Texts file_texts(int rows, const QDateTime &unit_read_at);
+    // New settings made without a unit against the unit of the same type just connected.
+    static Texts new_settings_texts(int rows, int unit_type, const QDateTime &unit_read_at);
 
     // `unit_read_at`: when the unit's values were read from it, said above the rows.
     Settings_compare_dialog(const QVector<Settings_difference> &rows, const QDateTime &unit_read_at,

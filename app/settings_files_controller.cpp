@@ -44,7 +44,7 @@ void Settings_files_controller::set_up_review(QVBoxLayout *settings_page_layout,
     });
     connect(reviewer, &Settings_review::whole_file_wanted, this, [this](const QByteArray &image) {
         settings_file::apply(image, record);
-        source = Source::file;
+        set_source(Source::file);
         refresh_pages();
         emit file_loaded();
     });
@@ -64,7 +64,7 @@ void Settings_files_controller::follow_outcome(const Outcome &outcome)
     const bool written =
         outcome.kind == Request_kind::write_settings && !outcome.settings_stream.isEmpty();
     if (read || written)
-        source = Source::unit;
+        set_source(Source::unit);
 }
 
 void Settings_files_controller::unit_connected(bool same_unit)
@@ -72,7 +72,49 @@ void Settings_files_controller::unit_connected(bool same_unit)
     if (same_unit || source != Source::unit)
         return;
     record.forget_settings();
-    source = Source::fresh;
+    set_source(Source::fresh);
+    emit unit_settings_forgotten();
+}
+
+void Settings_files_controller::unit_presence_changed(bool present)
+{
+    unread_notice->set_unit_present(present);
+}
+
+void Settings_files_controller::set_source(Source from, uint8_t unit_type)
+{
+    const uint8_t before = new_settings_type();
+    source = from;
+    new_type = from == Source::new_settings ? unit_type : 0;
+    unread_notice->show_new_settings(new_type);
+    if (new_settings_type() != before)
+        emit source_changed();
+}
+
+void Settings_files_controller::take_new_settings(uint8_t unit_type, const QByteArray &stream)
+{
+    record.forget_settings();
+    record.apply_settings_stream(stream);
+    set_source(Source::new_settings, unit_type);
+    refresh_pages();
+    emit new_settings_made(unit_type);
+}
+
+void Settings_files_controller::keep_new_settings(uint8_t unit_type)
+{
+    set_source(Source::new_settings, unit_type);
+}
+
+void Settings_files_controller::take_unit_settings()
+{
+    set_source(Source::unit);
+}
+
+void Settings_files_controller::drop_new_settings()
+{
+    record.forget_settings();
+    set_source(Source::fresh);
+    refresh_pages();
     emit unit_settings_forgotten();
 }
 
@@ -172,7 +214,7 @@ void Settings_files_controller::load_from_file()
         return;
     }
     settings_file::apply(file.image, record);
-    source = Source::file;
+    set_source(Source::file);
     refresh_pages();
     emit file_loaded();
 }

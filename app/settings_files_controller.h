@@ -54,6 +54,21 @@ public:
     // read from the unit before are not its own: the pages go back to a fresh record's values
     // (a file the user loaded stays, to be written to it).
     void unit_connected(bool same_unit);
+    // A unit came or went: the notice says whether new settings stand beside one.
+    void unit_presence_changed(bool present);
+
+    // New settings made for `unit_type` (its defaults, `stream`) replace what the pages hold;
+    // changes are counted from them.
+    void take_new_settings(uint8_t unit_type, const QByteArray &stream);
+    // The pages hold those new settings again (a comparison with a unit left them as they were).
+    void keep_new_settings(uint8_t unit_type);
+    // The pages hold the connected unit's settings now: read, or chosen rows put on top of them.
+    void take_unit_settings();
+    // The new settings are closed for a unit's own, which are still to be read: the pages go
+    // back to a fresh record's values.
+    void drop_new_settings();
+    // The unit type of the new settings the pages hold; 0 when they hold none.
+    uint8_t new_settings_type() const { return source == Source::new_settings ? new_type : 0; }
 
     Settings_review *review() const { return reviewer; }
 
@@ -68,6 +83,10 @@ signals:
     void file_loaded();
     // The settings of the unit before were forgotten: the record is the reference now.
     void unit_settings_forgotten();
+    // New settings for a unit type are what the pages hold now (their defaults the reference).
+    void new_settings_made(uint8_t unit_type);
+    // What the pages hold changed its kind: new settings, or no longer (see new_settings_type).
+    void source_changed();
 
 private:
     void set_up_review(QVBoxLayout *settings_page_layout, int notice_position);
@@ -85,5 +104,8 @@ private:
     Settings_review *reviewer = nullptr;
     Unread_settings_notice *unread_notice = nullptr;
     // Where what the pages hold came from.
-    enum class Source : uint8_t { fresh, unit, file } source = Source::fresh;
+    enum class Source : uint8_t { fresh, unit, file, new_settings };
+    void set_source(Source from, uint8_t unit_type = 0);
+    Source source = Source::fresh;
+    uint8_t new_type = 0; // of new settings
 };

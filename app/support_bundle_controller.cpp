@@ -83,6 +83,13 @@ void Support_bundle_controller::note_settings_loaded()
     settings_at = QDateTime::currentDateTime();
 }
 
+void Support_bundle_controller::note_new_settings(uint8_t unit_type)
+{
+    settings_from = Support_bundle::Settings_from::new_settings;
+    new_settings_type = unit_type;
+    settings_at = QDateTime::currentDateTime();
+}
+
 void Support_bundle_controller::start()
 {
     if (collecting())
@@ -147,6 +154,19 @@ void Support_bundle_controller::stop_reading(const QString &unread)
     compose_and_offer();
 }
 
+QString Support_bundle_controller::origin_text() const
+{
+    switch (settings_from) {
+    case Support_bundle::Settings_from::unit:
+        return QStringLiteral("read from the unit");
+    case Support_bundle::Settings_from::new_settings:
+        return QStringLiteral("new settings for unit type %1 (its defaults, not read from a unit)")
+            .arg(new_settings_type);
+    default:
+        return QStringLiteral("loaded from a settings file");
+    }
+}
+
 Support_bundle::Input Support_bundle_controller::input() const
 {
     Support_bundle::Input in;
@@ -157,12 +177,8 @@ Support_bundle::Input Support_bundle_controller::input() const
     if (Transfer_guard::holds_unit_settings(record) &&
         settings_from != Support_bundle::Settings_from::none) {
         in.settings_from = settings_from;
-        in.settings_origin =
-            QStringLiteral("%1 at %2")
-                .arg(settings_from == Support_bundle::Settings_from::unit
-                         ? QStringLiteral("read from the unit")
-                         : QStringLiteral("loaded from a settings file"),
-                     settings_at.toString(QStringLiteral("HH:mm:ss")));
+        in.settings_origin = QStringLiteral("%1 at %2").arg(
+            origin_text(), settings_at.toString(QStringLiteral("HH:mm:ss")));
         in.unwritten_edits = sources.changes->count();
     }
     if (sources.link->connected() && record.caps().has_can)

@@ -60,6 +60,8 @@ public:
     // Settings came from the unit or a file: the bundle says which, and when.
     void note_settings_read();
     void note_settings_loaded();
+    // New settings made for `unit_type` without a unit.
+    void note_new_settings(uint8_t unit_type);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,6 +78,7 @@ private:
     Support_bundle::Input input() const;
     void save(const Support_bundle &bundle);
     QString connection_text() const;
+    QString origin_text() const; // where the settings on the pages came from
     void retranslate();
 
     QMainWindow *window;
@@ -90,5 +93,6 @@ private:
     int groups_total = 0;
     QStringList unread_parts;
     Support_bundle::Settings_from settings_from = Support_bundle::Settings_from::none;
+    uint8_t new_settings_type = 0;
     QDateTime settings_at;
 };

@@ -40,16 +40,43 @@ void Unread_settings_notice::colour()
 
 void Unread_settings_notice::name()
 {
-    label->setText(tr("Настройки устройства еще не считаны: на страницах значения по умолчанию, "
-                      "а не настройки устройства.") +
-                   QLatin1Char(' ') + what_to_do());
+    if (new_settings_type && unit_present)
+        label->setText(
+            tr("Новые настройки для устройств типа %1: значения по умолчанию, не считанные с "
+               "устройства и не записанные в подключенное устройство. «Сохранить» запишет их в "
+               "него целиком; «Загрузить» заменит их его настройками.")
+                .arg(new_settings_type));
+    else if (new_settings_type)
+        label->setText(
+            tr("Новые настройки для устройств типа %1: значения по умолчанию, не считанные с "
+               "устройства; ни к какому устройству они не относятся. Сохраните их в файл или "
+               "подключите устройство: его настройки будут сравнены с ними, и ничего не "
+               "запишется, пока вы не выберете.")
+                .arg(new_settings_type));
+    else
+        label->setText(tr("Настройки устройства еще не считаны: на страницах значения по "
+                          "умолчанию, а не настройки устройства.") +
+                       QLatin1Char(' ') + what_to_do());
     label->setAccessibleName(label->text());
+}
+
+void Unread_settings_notice::show_new_settings(uint8_t unit_type)
+{
+    new_settings_type = unit_type;
+    name();
+    follow_record();
+}
+
+void Unread_settings_notice::set_unit_present(bool present)
+{
+    unit_present = present;
+    name();
 }
 
 void Unread_settings_notice::follow_record()
 {
     // Nothing read or loaded, or not all of this type: the pages show defaults.
-    label->setVisible(!Transfer_guard::holds_unit_settings(record));
+    label->setVisible(new_settings_type || !Transfer_guard::holds_unit_settings(record));
 }
 
 bool Unread_settings_notice::shown() const

@@ -3,13 +3,16 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+
 class Device_config;
 class QLabel;
 class QVBoxLayout;
 
 // Above the settings pages while they hold no settings of the unit (nothing read or loaded, or
 // another unit type's): says so, and how to get them, so that defaults are never taken for
-// the unit's values.
+// the unit's values. New settings made for a unit type are named as such: they belong to no
+// unit.
 class Unread_settings_notice : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,10 @@ public:
 
     // Shows or hides the notice as the record now stands.
     void follow_record();
+    // The pages hold new settings made for `unit_type` (0: they do not any more).
+    void show_new_settings(uint8_t unit_type);
+    // A unit is connected: new settings kept beside it are not its own.
+    void set_unit_present(bool present);
     bool shown() const;
 
     // What to do when the settings have not been read: added after a refusal to write or save.
@@ -33,4 +40,6 @@ private:
 
     QLabel *label;
     Device_config &record;
+    uint8_t new_settings_type = 0;
+    bool unit_present = false;
 };

@@ -11,6 +11,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+
+#include <algorithm>
 
 void user_dialogs::critical(QWidget *parent, const QString &title, const QString &text)
 {
@@ -40,6 +43,34 @@ bool user_dialogs::question(QWidget *parent, const QString &title, const QString
 {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+int user_dialogs::choose_answer(QWidget *parent, const QString &title, const QString &text,
+                                const QStringList &answers)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> buttons;
+    for (const QString &answer : answers) {
+        QPushButton *button = box.addButton(answer, QMessageBox::ActionRole);
+        button->setAccessibleName(answer);
+        buttons << button;
+    }
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
+        box.setEscapeButton(buttons.first());
+    }
+    box.exec();
+    return std::max(0, int(buttons.indexOf(box.clickedButton())));
+}
+
+std::optional<int> user_dialogs::choose_item(QWidget *parent, const QString &title,
+                                             const QString &label, const QStringList &items,
+                                             int current)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
+    const int index = int(items.indexOf(chosen));
+    return ok && index >= 0 ? std::optional<int>(index) : std::nullopt;
 }
 
 Unwritten_edits_answer user_dialogs::unwritten_edits(QWidget *parent, int changed, bool can_write)

@@ -27,6 +27,14 @@ public:
     // The PIN, entered hidden; nothing when the dialog was cancelled. `notice` says why it is
     // asked (empty: no reason to give).
     virtual std::optional<QString> ask_pin(QWidget *parent, const QString &notice);
+    // A question answered by one of `answers`; the first is the default and the Escape key's
+    // answer. The index of the answer chosen.
+    virtual int choose_answer(QWidget *parent, const QString &title, const QString &text,
+                              const QStringList &answers);
+    // One of `items`, starting on `current`; nothing when the dialog was cancelled.
+    virtual std::optional<int> choose_item(QWidget *parent, const QString &title,
+                                           const QString &label, const QStringList &items,
+                                           int current);
     // A line of text; nothing when the dialog was cancelled. `initial`: the text it starts with.
     virtual std::optional<QString> ask_text(QWidget *parent, const QString &title,
                                             const QString &label, const QString &initial);

@@ -1,18 +1,15 @@
 #include "fleet_work_command.h"
 
 #include "cli_session.h"
-#include "configurator_resources.h"
 #include "fleet_command.h"
 #include "fleet_store.h"
 #include "fleet_worker.h"
 #include "option_scanner.h"
 #include "peer_text.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QTimer>
-#include <QTranslator>
 
 #include <atomic>
 #include <csignal>
@@ -147,12 +144,6 @@ int run_fleet_work(const cli_global_options &global, const QByteArrayList &args)
         return Fleet_command::usage_error(name, QStringLiteral("needs --relay HOST:PORT"));
     if (const QString problem = Cli_session::pin_problem(global); !problem.isEmpty())
         return Fleet_command::failure(name, problem);
-
-    init_configurator_resources();
-    QTranslator english;
-    if (global.language == QLatin1String("en") &&
-        english.load(QStringLiteral(":/QtLanguage_en.qm")))
-        QCoreApplication::installTranslator(&english);
 
     const std::unique_ptr<Fleet_store> store = Fleet_command::open_store(name, o.store);
     if (!store)

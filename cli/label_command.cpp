@@ -1,7 +1,6 @@
 #include "label_command.h"
 
 #include "cli_session.h"
-#include "configurator_resources.h"
 #include "device_config.h"
 #include "imei_rule.h"
 #include "label_layout.h"
@@ -12,11 +11,9 @@
 #include "state_catalogue.h"
 #include "unit_session.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -192,12 +189,6 @@ int run_label(const cli_global_options &options, const QByteArrayList &args)
     }
     if (const QString problem = Output_file::problem(r.output); !problem.isEmpty())
         return command_failure(label_command, problem);
-
-    init_configurator_resources();
-    QTranslator english;
-    if (options.language == QLatin1String("en") &&
-        english.load(QStringLiteral(":/QtLanguage_en.qm")))
-        QCoreApplication::installTranslator(&english);
 
     if (r.imei.isEmpty()) {
         if (const int failed = read_unit_imei(options, r.imei))

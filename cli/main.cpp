@@ -4,6 +4,7 @@
 #include "can_info_command.h"
 #include "can_update_command.h"
 #include "cli_command.h"
+#include "cli_language.h"
 #include "diff_command.h"
 #include "firmware_command.h"
 #include "fleet_command.h"
@@ -15,6 +16,7 @@
 #include "qr_command.h"
 #include "read_settings_command.h"
 #include "settings_image_command.h"
+#include "settings_new_command.h"
 #include "settings_text_command.h"
 #include "state_command.h"
 #include "support_bundle_command.h"
@@ -37,7 +39,8 @@ namespace
 const cli_command *const commands[] = {
     &list_command,     &state_command,         &read_settings_command,  &write_settings_command,
     &log_command,      &firmware_command,      &command_command,        &qr_command,
-    &label_command,    &settings_text_command, &settings_image_command, &diff_command,
+    &label_command,    &settings_text_command, &settings_image_command, &settings_new_command,
+    &diff_command,
     &can_info_command, &can_update_command,    &provision_command,      &provision_report_command,
     &fleet_command,
     &support_bundle_command,
@@ -58,7 +61,7 @@ void print_usage(FILE *to)
                      "  --relay HOST:PORT   reach the unit through this relay server\n"
                      "  --unit ID           the unit to choose from the relay server's list\n"
                      "  --pin PIN           the unit's four-digit PIN\n"
-                     "  --lang ru|en        language of the status texts\n"
+                     "  --lang ru|en        language of the program's own texts (default ru)\n"
                      "  --version           print the version and exit (as the only argument)\n"
                      "\n"
                      "'configurator-cli COMMAND --help' describes a command.\n");
@@ -269,6 +272,8 @@ int main(int argc, char *argv[])
             *command,
             QStringLiteral("--serial, --relay, --unit and --pin do not apply to this command"));
 
+    // The program's own texts (statuses, a recipe's mistakes, a store's) in the language asked.
+    const Cli_language language(options);
     const int status = command->run(options, command_args);
     // What a command's event loop left to be deleted (a provisioning run's last unit, with its
     // session) goes while the application still exists: no session's thread may outlive it.

@@ -1,7 +1,6 @@
 #include "provision_command.h"
 
 #include "cli_session.h"
-#include "configurator_resources.h"
 #include "interrupt_watch.h"
 #include "option_scanner.h"
 #include "peer_text.h"
@@ -12,10 +11,8 @@
 #include "provision_store.h"
 #include "station_name.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cstdio>
 #include <unistd.h>
@@ -171,12 +168,6 @@ int run_provision(const cli_global_options &global, const QByteArrayList &args)
                                    QStringLiteral("--unit is for one unit; give --units"));
     if (const QString problem = Cli_session::pin_problem(global); !problem.isEmpty())
         return command_failure(provision_command, problem);
-
-    init_configurator_resources();
-    QTranslator english;
-    if (global.language == QLatin1String("en") &&
-        english.load(QStringLiteral(":/QtLanguage_en.qm")))
-        QCoreApplication::installTranslator(&english);
 
     // Every mistake of the recipe and the store is reported before any unit is touched.
     QString problem;

@@ -226,6 +226,7 @@ QString summary(Device_config &record, const Support_bundle::Input &input)
         break;
     case Support_bundle::Settings_from::unit:
     case Support_bundle::Settings_from::file:
+    case Support_bundle::Settings_from::new_settings:
         add("Settings", peer_text::escaped(input.settings_origin));
         break;
     }

@@ -39,7 +39,7 @@ public:
         program_settings,
         manifest,
     };
-    enum class Settings_from : uint8_t { none, unit, file };
+    enum class Settings_from : uint8_t { none, unit, file, new_settings };
     enum class How : uint8_t { whole, last_two_kept };
 
     struct Input {

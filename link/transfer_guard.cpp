@@ -12,11 +12,12 @@
 namespace
 {
 
-// Never read from a unit nor loaded from a file: the access PIN is still empty.
+// Never read from a unit nor loaded from a file: the access PIN is still empty. (New settings
+// with an empty PIN are filled: their PIN is named as a value that breaks its rule.)
 bool never_filled(Device_config &record)
 {
     const QByteArray pin = record.read_setting_value(own_setting::access_pin, 0);
-    return pin.isEmpty() || pin.at(0) == 0;
+    return (pin.isEmpty() || pin.at(0) == 0) && !record.is_filled(own_setting::access_pin, 0);
 }
 
 } // namespace
@@ -33,8 +34,7 @@ QString Transfer_guard::invalid_values(Device_config &record)
     if (invalid.isEmpty())
         return QString();
     const int language = text_language();
-    uint8_t unit_type = 0;
-    record.copy_out(record.live_storage(live_param::unit_type), &unit_type, 1);
+    const uint8_t unit_type = record.caps_type(); // the settings' type, with a unit or without
     QStringList named;
     for (const setting_rules::Invalid_field &f : invalid) {
         QString caption = QStringLiteral("%1/%2+%3").arg(f.id).arg(f.subid).arg(f.offset);

@@ -74,7 +74,8 @@ Device_config &Device_config::shared()
 void Device_config::set_unit_capabilities(uint8_t unit_type)
 {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
-    Unit_capabilities::for_unit_type(unit_type, caps_);
+    if (Unit_capabilities::for_unit_type(unit_type, caps_))
+        caps_type_ = unit_type;
 }
 
 uint8_t *Device_config::param_storage(int index)
@@ -289,6 +290,14 @@ int Device_config::unfilled_settings()
             ++unfilled;
     }
     return unfilled;
+}
+
+bool Device_config::is_filled(uint16_t id, uint16_t subid)
+{
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    const Setting_ref setting = find_setting(id, subid);
+    const uint8_t *mark = setting.size ? filled_mark(setting.storage) : nullptr;
+    return mark && *mark;
 }
 
 void Device_config::forget_filled_settings()

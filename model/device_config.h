@@ -67,6 +67,9 @@ public:
 
     // Fills the capability fields for a known unit type; any other code changes nothing.
     void set_unit_capabilities(uint8_t unit_type);
+    // The unit type the capability fields are of: the settings the record enumerates are that
+    // type's. 0 before any known type was set.
+    uint8_t caps_type() const { return caps_type_; }
 
     Setting_ref find_setting(uint16_t id, uint16_t subid);
     Indexed_setting setting_by_index(uint16_t index);
@@ -80,6 +83,9 @@ public:
     // Settings of the unit type that hold no value from a unit or a settings file, only the
     // zeros (or edits) of a fresh record: uploading them would blank the unit.
     int unfilled_settings();
+    // Whether the setting holds a value applied from a settings stream (a unit's, a file's, or
+    // new settings made for the unit type), rather than a fresh record's zeros.
+    bool is_filled(uint16_t id, uint16_t subid);
     // The values no longer count as the unit's (another unit type was connected).
     void forget_filled_settings();
     // Every setting back to a fresh record's value, none of them the unit's: another unit is
@@ -128,6 +134,7 @@ private:
 
     mutable std::recursive_mutex mutex_;
     Unit_capabilities caps_;
+    uint8_t caps_type_ = 0;
     uint8_t always_valid_ = 1;
     // Settings: the 74 fixed rows, then every counted array at its largest capacity.
     uint8_t settings_[settings_bytes] = {};

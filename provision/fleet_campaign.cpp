@@ -4,6 +4,7 @@
 #include "recipe_reader.h"
 #include "user_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
@@ -11,8 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-// Every text here is the command line's own (English), as a recipe's are.
 
 namespace
 {
@@ -87,9 +86,11 @@ bool is_name(const QString &name)
 }
 
 // Reads a campaign: the recipe's steps through the recipe's own reader, then the campaign's
-// sections with the same error lines.
+// sections with the same error lines, in the language installed.
 class Campaign_reader
 {
+    Q_DECLARE_TR_FUNCTIONS(Campaign_reader)
+
 public:
     Campaign_reader(const QString &path, const Recipe_ini &ini, const QString &text)
         : ini_(ini), reader_(path, ini_, campaign_form())
@@ -121,10 +122,9 @@ private:
         const Recipe_ini::Entry *name = reader_.find(section, QStringLiteral("name"));
         if (!name && !reader_.given(section, QStringLiteral("name")))
             reader_.fail(reader_.section_line(section), section, QStringLiteral("name"),
-                         QStringLiteral("missing: every campaign has a name of its own"));
+                         tr("не задан: у каждой кампании своё имя"));
         else if (name && !is_name(name->value))
-            reader_.fail(*name, QStringLiteral("takes up to %1 letters, digits, blanks and . _ "
-                                               "- :, not \"%2\"")
+            reader_.fail(*name, tr("принимает до %1 букв, цифр, пробелов и . _ - :, а не «%2»")
                                     .arg(max_name_length)
                                     .arg(name->value));
         else if (name)
@@ -141,14 +141,14 @@ private:
         }
         const QDateTime at = moment(e.value);
         if (!at.isValid()) {
-            reader_.fail(e, QStringLiteral("takes a date-time (YYYY-MM-DD[THH:MM[:SS]], local "
-                                           "time unless it ends in Z or +HH:MM) or a duration "
-                                           "(30m, 36h, 14d), not \"%1\"")
+            reader_.fail(e, tr("принимает дату и время (YYYY-MM-DD[THH:MM[:SS]], местное время, "
+                               "если в конце нет Z или +HH:MM) или длительность (30m, 36h, 14d), "
+                               "а не «%1»")
                                 .arg(e.value));
             return;
         }
         if (at <= QDateTime::currentDateTimeUtc()) {
-            reader_.fail(e, QStringLiteral("%1 has passed already").arg(e.value));
+            reader_.fail(e, tr("%1 уже в прошлом").arg(e.value));
             return;
         }
         campaign_.expires_at = at.toUTC();
@@ -161,8 +161,8 @@ private:
         if (!units) {
             if (!reader_.given(section, QStringLiteral("units")))
                 reader_.fail(reader_.section_line(section), section, QStringLiteral("units"),
-                             QStringLiteral("missing: all, unit ids or IMEIs separated by "
-                                            "commas, or @FILE with one a line"));
+                             tr("не задан: all, номера устройств на сервере или IMEI через "
+                                "запятую или @ФАЙЛ, по одному в строке"));
             return;
         }
         if (units->value == QLatin1String("all")) {
@@ -184,14 +184,7 @@ private:
         QByteArray bytes;
         if (const User_file::Problem problem = User_file::read(path, max_target_file_size, bytes);
             problem != User_file::Problem::none) {
-            const QString shown = QDir::toNativeSeparators(path);
-            reader_.fail(e, problem == User_file::Problem::not_found
-                                ? QStringLiteral("no such file: %1").arg(shown)
-                            : problem == User_file::Problem::not_regular
-                                ? QStringLiteral("%1 is not a regular file (a folder, device or "
-                                                 "pipe)")
-                                      .arg(shown)
-                                : QStringLiteral("%1 cannot be read").arg(shown));
+            reader_.fail(e, Recipe_reader::file_problem(problem, path));
             return;
         }
         QHash<QString, int> seen;
@@ -206,7 +199,8 @@ private:
                 return;
         }
         if (campaign_.targets.isEmpty())
-            reader_.fail(e, QStringLiteral("%1 names no unit").arg(QDir::toNativeSeparators(path)));
+            reader_.fail(e, tr("%1 не называет ни одного устройства")
+                                .arg(QDir::toNativeSeparators(path)));
     }
 
     // Stops at the first wrong item: a file of ten thousand lines gives one line of error.
@@ -214,18 +208,17 @@ private:
                      QHash<QString, int> &seen)
     {
         if (!Fleet_campaign::is_unit_id(item)) {
-            reader_.fail(e, QStringLiteral("%1\"%2\" is neither a relay unit id (1 to 15 "
-                                           "printable characters, no blanks or commas) nor an "
-                                           "IMEI")
+            reader_.fail(e, tr("%1«%2» — не номер устройства на сервере (от 1 до 15 печатных "
+                               "символов, без пробелов и запятых) и не IMEI")
                                 .arg(where, printable(item)));
             return false;
         }
         if (seen.contains(item)) {
-            reader_.fail(e, QStringLiteral("%1%2 is named twice").arg(where, item));
+            reader_.fail(e, tr("%1%2 назван дважды").arg(where, item));
             return false;
         }
         if (campaign_.targets.size() >= max_targets) {
-            reader_.fail(e, QStringLiteral("more than %1 units").arg(max_targets));
+            reader_.fail(e, tr("больше %1 устройств").arg(max_targets));
             return false;
         }
         seen.insert(item, campaign_.targets.size());
@@ -263,10 +256,9 @@ private:
                 wave.percent = true;
                 wave.value = m.captured(1).toDouble();
             } else {
-                reader_.fail(*sizes, QStringLiteral("takes the waves' cumulative shares of the "
-                                                    "targets, each a number of units or a "
-                                                    "percentage, separated by commas (1, 5%, "
-                                                    "25%, 100%), not \"%1\"")
+                reader_.fail(*sizes, tr("принимает доли целей по волнам нарастающим итогом, "
+                                        "каждую числом устройств или в процентах, через запятую "
+                                        "(1, 5%, 25%, 100%), а не «%1»")
                                          .arg(item));
                 return;
             }
@@ -281,7 +273,7 @@ private:
     void check_waves(const Recipe_ini::Entry &e, const QList<Fleet_campaign::Wave> &waves)
     {
         if (!waves.last().percent || waves.last().value != 100) {
-            reader_.fail(e, QStringLiteral("the last wave is 100%: every target has a wave"));
+            reader_.fail(e, tr("последняя волна — 100%: у каждой цели есть волна"));
             return;
         }
         const int total = int(campaign_.targets.size());
@@ -294,8 +286,8 @@ private:
                     : Fleet_campaign::wave_end(waves, i, total) >
                           Fleet_campaign::wave_end(waves, i - 1, total);
             if (!more) {
-                reader_.fail(e, QStringLiteral("wave %1 (%2) takes no more units than wave %3 "
-                                               "(%4): the shares are cumulative")
+                reader_.fail(e, tr("волна %1 (%2) берёт не больше устройств, чем волна %3 (%4): "
+                                   "доли считаются нарастающим итогом")
                                     .arg(i + 1)
                                     .arg(b.text)
                                     .arg(i)
@@ -322,9 +314,9 @@ private:
         const double percent = m.captured(1).toDouble();
         const int after = m.captured(2).toInt();
         if (!m.hasMatch() || percent <= 0 || percent > 100 || after < 1) {
-            reader_.fail(*e, QStringLiteral("takes a number of failures (3) or a share of the "
-                                            "jobs ended once some have (20% after 10), not "
-                                            "\"%1\"")
+            reader_.fail(*e, tr("принимает число отказов (3) или долю завершённых заданий, "
+                                "когда их завершилось не меньше заданного числа (20% after 10), "
+                                "а не «%1»")
                                  .arg(e->value));
             return;
         }
@@ -338,19 +330,19 @@ private:
         if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("parallel")))
             if (const std::optional<int> n = reader_.bounded(
                     *e, 1, max_parallel,
-                    QStringLiteral("takes a number of jobs from 1 to %1").arg(max_parallel)))
+                    tr("принимает число заданий от 1 до %1").arg(max_parallel)))
                 campaign_.parallel = *n;
         if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("retries")))
             if (const std::optional<int> n = reader_.bounded(
                     *e, 0, max_retries,
-                    QStringLiteral("takes a number from 0 to %1").arg(max_retries)))
+                    Recipe_reader::tr("принимает число от 0 до %1").arg(max_retries)))
                 campaign_.retries = *n;
         if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("backoff")))
             read_backoff(*e);
         if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("lease")))
             if (const std::optional<int> n = reader_.bounded(
                     *e, 1, max_lease_s,
-                    QStringLiteral("takes a number of seconds from 1 to %1").arg(max_lease_s)))
+                    tr("принимает число секунд от 1 до %1").arg(max_lease_s)))
                 campaign_.lease_s = *n;
     }
 
@@ -363,9 +355,8 @@ private:
         const std::optional<double> longest =
             dots < 0 ? std::nullopt : duration_s(e.value.mid(dots + 2).trimmed());
         if (!first || !longest || *first <= 0 || *longest < *first) {
-            reader_.fail(e, QStringLiteral("takes FIRST..LONGEST, two durations (60..3600, "
-                                           "30s..1h) with FIRST more than 0 and not longer than "
-                                           "LONGEST, not \"%1\"")
+            reader_.fail(e, tr("принимает FIRST..LONGEST, две длительности (60..3600, 30s..1h), "
+                               "FIRST больше 0 и не длиннее LONGEST, а не «%1»")
                                 .arg(e.value));
             return;
         }
@@ -430,7 +421,7 @@ bool Fleet_campaign::may_be_imei(const QString &text)
 std::optional<Fleet_campaign> Fleet_campaign::load(const QString &path, QString *error)
 {
     const std::optional<QByteArray> bytes =
-        Recipe_reader::read_file(path, QStringLiteral("a campaign file"), error);
+        Recipe_reader::read_file(path, Recipe_reader::File_kind::campaign, error);
     if (!bytes)
         return std::nullopt;
     return read(*bytes, path, error);
@@ -440,7 +431,7 @@ std::optional<Fleet_campaign> Fleet_campaign::read(const QByteArray &bytes, cons
                                                    QString *error)
 {
     const std::optional<Recipe_ini> ini =
-        Recipe_reader::parse_bytes(bytes, path, QStringLiteral("a campaign file"), error);
+        Recipe_reader::parse_bytes(bytes, path, Recipe_reader::File_kind::campaign, error);
     if (!ini)
         return std::nullopt;
     return Campaign_reader(path, *ini, QString::fromUtf8(bytes)).read(error);

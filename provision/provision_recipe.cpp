@@ -16,7 +16,7 @@ QString Provision_recipe::store_shown() const
 std::optional<Provision_recipe> Provision_recipe::load(const QString &path, QString *error)
 {
     const std::optional<QByteArray> bytes =
-        Recipe_reader::read_file(path, QStringLiteral("a recipe"), error);
+        Recipe_reader::read_file(path, Recipe_reader::File_kind::recipe, error);
     if (!bytes)
         return std::nullopt;
     return read(*bytes, path, error);
@@ -26,7 +26,7 @@ std::optional<Provision_recipe> Provision_recipe::read(const QByteArray &bytes, 
                                                        QString *error)
 {
     const std::optional<Recipe_ini> ini =
-        Recipe_reader::parse_bytes(bytes, path, QStringLiteral("a recipe"), error);
+        Recipe_reader::parse_bytes(bytes, path, Recipe_reader::File_kind::recipe, error);
     if (!ini)
         return std::nullopt;
     Recipe_reader reader(path, *ini, Recipe_reader::recipe_form());

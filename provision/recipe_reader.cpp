@@ -25,9 +25,6 @@
 #include <algorithm>
 #include <memory>
 
-// Every text here is the command line's own (English), and the window shows the same lines: a
-// recipe is a file people share, and its error lines are quoted between them.
-
 namespace
 {
 
@@ -36,33 +33,26 @@ constexpr int max_parallel = 64;
 constexpr int max_retries = 10;
 constexpr int max_can_version = 255; // the file request carries the version as one byte
 
+// What is wrong with the recipe or campaign file itself, after its name ("FILE: no such file").
 QString problem_words(User_file::Problem problem)
 {
     switch (problem) {
     case User_file::Problem::none:
         break;
     case User_file::Problem::not_found:
-        return QStringLiteral("no such file");
+        return Recipe_reader::tr("нет такого файла");
     case User_file::Problem::not_regular:
-        return QStringLiteral("not a regular file (a folder, device or pipe)");
+        return Recipe_reader::tr("не обычный файл (папка, устройство или канал)");
     case User_file::Problem::unreadable:
-        return QStringLiteral("cannot be read");
+        return Recipe_reader::tr("не читается");
     case User_file::Problem::too_large:
-        return QStringLiteral("too large");
+        return Recipe_reader::tr("слишком велик");
     case User_file::Problem::no_folder:
-        return QStringLiteral("its folder does not exist");
+        return Recipe_reader::tr("его папки нет");
     case User_file::Problem::cannot_write:
-        return QStringLiteral("cannot be written");
+        return Recipe_reader::tr("не записывается");
     }
     return QString();
-}
-
-QString file_problem_text(User_file::Problem problem, const QString &path)
-{
-    const QString name = QDir::toNativeSeparators(path);
-    if (problem == User_file::Problem::not_found)
-        return QStringLiteral("no such file: %1").arg(name);
-    return QStringLiteral("%1 is %2").arg(name, problem_words(problem));
 }
 
 QString image_problem_text(const settings_image::Check &check)
@@ -72,24 +62,24 @@ QString image_problem_text(const settings_image::Check &check)
     case Verdict::ok:
         break;
     case Verdict::empty:
-        return QStringLiteral("the settings file is empty");
+        return Recipe_reader::tr("файл настроек пуст");
     case Verdict::too_short:
-        return QStringLiteral("the settings file is cut short: not even its header is there");
+        return Recipe_reader::tr("файл настроек обрезан: в нём нет даже заголовка");
     case Verdict::too_large:
-        return QStringLiteral("the settings file is too large");
+        return Recipe_reader::tr("файл настроек слишком велик");
     case Verdict::bad_header:
-        return QStringLiteral("not a settings file: no SETTINGS header");
+        return Recipe_reader::tr("это не файл настроек: нет заголовка SETTINGS");
     case Verdict::bad_record:
-        return QStringLiteral("the settings file is damaged: the record at offset %1 is cut "
-                              "short or of a wrong length")
+        return Recipe_reader::tr("файл настроек повреждён: запись по смещению %1 обрезана или "
+                                 "неверной длины")
             .arg(check.bad_record_offset);
     case Verdict::no_records:
-        return QStringLiteral("the settings file holds no setting");
+        return Recipe_reader::tr("в файле настроек нет ни одной настройки");
     case Verdict::bad_signature:
-        return QStringLiteral("the settings file is damaged or signed with another key");
+        return Recipe_reader::tr("файл настроек повреждён или подписан другим ключом");
     case Verdict::no_key:
-        return QStringLiteral("the settings file's signature cannot be checked: signing/key is "
-                              "not set in the program settings");
+        return Recipe_reader::tr("подпись файла настроек нельзя проверить: в настройках "
+                                 "программы не задан signing/key");
     }
     return QString();
 }
@@ -109,6 +99,16 @@ bool is_numeric(uint16_t id)
         return false;
     const uint8_t type = catalogue_entry(index).type;
     return type != TYPE_TEXT && type != TYPE_BYTES;
+}
+
+QString no_folder(const QString &path)
+{
+    return Recipe_reader::tr("нет такой папки: %1").arg(QDir::toNativeSeparators(path));
+}
+
+QString not_utf8_line(int line)
+{
+    return Recipe_reader::tr("строка %1 текста настроек: не текст UTF-8").arg(line);
 }
 
 // Without the SETTINGS header and without zero bytes a file is meant as text: a byte that is
@@ -165,16 +165,16 @@ QString foreign_settings(const QByteArray &stream, uint8_t unit_type)
     case settings_records::Type_fit::Verdict::fits:
         return QString();
     case settings_records::Type_fit::Verdict::damaged:
-        return QStringLiteral("the settings file is damaged: a record is cut short");
+        return Recipe_reader::tr("файл настроек повреждён: запись обрезана");
     case settings_records::Type_fit::Verdict::another_type:
-        return QStringLiteral("it holds the settings of unit type %1, not of unit type %2")
+        return Recipe_reader::tr("в нём настройки устройства типа %1, а не типа %2")
             .arg(fit.file_type)
             .arg(unit_type);
     case settings_records::Type_fit::Verdict::foreign_records:
         break;
     }
-    return QStringLiteral("it is not for unit type %1: %2 of its settings this unit type lacks "
-                          "or has at another size (%3)")
+    return Recipe_reader::tr("он не для устройства типа %1: настроек в нём, которых у этого типа "
+                             "нет или которые у него другого размера: %2 (%3)")
         .arg(unit_type)
         .arg(fit.foreign.count)
         .arg(fit.foreign.first_few);
@@ -197,11 +197,11 @@ QString read_template_text(const QString &text, uint8_t unit_type, QByteArray &s
     const settings_text::Parsed parsed =
         settings_text::to_stream(text, Settings_catalogue::embedded());
     if (parsed.error_line)
-        return QStringLiteral("line %1 of the settings text: %2")
+        return Recipe_reader::tr("строка %1 текста настроек: %2")
             .arg(parsed.error_line)
             .arg(parsed.error);
     if (unit_type && parsed.unit_type != unit_type)
-        return QStringLiteral("the settings text is for unit type %1, not for unit type %2")
+        return Recipe_reader::tr("текст настроек для устройства типа %1, а не типа %2")
             .arg(parsed.unit_type)
             .arg(unit_type);
     stream = parsed.stream;
@@ -216,7 +216,7 @@ QString read_template_image(const QString &path, QByteArray &stream, User_file::
     const Transfer_guard::Settings_file file = Transfer_guard::read_settings_file(path, key);
     problem = file.file_problem;
     if (problem != User_file::Problem::none)
-        return file_problem_text(problem, path);
+        return Recipe_reader::file_problem(problem, path);
     if (!file.refusal.isEmpty() || !file.doubt.isEmpty())
         return image_problem_text(settings_image::check(file.image, key));
     stream = file.image.mid(settings_image::stream_offset);
@@ -230,18 +230,17 @@ QString read_template(const QString &path, uint8_t unit_type, QByteArray &stream
     QByteArray bytes;
     User_file::Problem problem = User_file::read(path, max_template_text_size, bytes);
     if (problem != User_file::Problem::none)
-        return file_problem_text(problem, path);
+        return Recipe_reader::file_problem(problem, path);
     int bad_line = 0;
     const std::optional<QString> text = settings_text_of(bytes, bad_line);
     QString content_problem;
     if (bad_line > 0)
-        content_problem =
-            QStringLiteral("line %1 of the settings text: not UTF-8 text").arg(bad_line);
+        content_problem = not_utf8_line(bad_line);
     else if (text && is_settings_text(*text))
         content_problem = read_template_text(*text, unit_type, stream);
     else if (text)
-        content_problem = QStringLiteral("neither a settings file nor settings as text (which "
-                                         "begin with \"unit-type N\")");
+        content_problem = Recipe_reader::tr("ни файл настроек, ни настройки в виде текста "
+                                            "(который начинается с «unit-type N»)");
     else if (content_problem = read_template_image(path, stream, problem);
              problem != User_file::Problem::none)
         return content_problem;
@@ -260,13 +259,13 @@ QString read_firmware(const QString &path, QByteArray &bytes)
     if (refusal.isEmpty())
         return QString();
     if (problem == User_file::Problem::too_large)
-        return QStringLiteral("%1 is larger than %2 bytes, more than an upload can describe")
+        return Recipe_reader::tr("%1 больше %2 байт: столько загрузка прошивки не передаст")
             .arg(QDir::toNativeSeparators(path))
             .arg(Transfer_guard::max_firmware_size);
     if (problem != User_file::Problem::none)
-        return file_problem_text(problem, path);
+        return Recipe_reader::file_problem(problem, path);
     if (bytes.isEmpty())
-        return QStringLiteral("%1 is empty").arg(QDir::toNativeSeparators(path));
+        return Recipe_reader::tr("%1 пуст").arg(QDir::toNativeSeparators(path));
     return refusal;
 }
 
@@ -317,28 +316,50 @@ Recipe_reader::Form Recipe_reader::recipe_form()
     };
 }
 
-std::optional<QByteArray> Recipe_reader::read_file(const QString &path, const QString &what,
+QString Recipe_reader::file_problem(User_file::Problem problem, const QString &path)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    switch (problem) {
+    case User_file::Problem::none:
+        return QString();
+    case User_file::Problem::not_found:
+        return tr("нет такого файла: %1").arg(name);
+    case User_file::Problem::not_regular:
+        return tr("%1 — не обычный файл (папка, устройство или канал)").arg(name);
+    case User_file::Problem::unreadable:
+        return tr("%1 не читается").arg(name);
+    case User_file::Problem::too_large:
+        return tr("%1 слишком велик").arg(name);
+    case User_file::Problem::no_folder:
+    case User_file::Problem::cannot_write:
+        break;
+    }
+    return QStringLiteral("%1: %2").arg(name, problem_words(problem));
+}
+
+std::optional<QByteArray> Recipe_reader::read_file(const QString &path, File_kind kind,
                                                    QString *error)
 {
     QByteArray bytes;
     if (const User_file::Problem problem =
             User_file::read(path, Provision_recipe::max_file_size, bytes);
         problem != User_file::Problem::none) {
+        const qint64 mib = Provision_recipe::max_file_size / (1024 * 1024);
+        const QString too_large = kind == File_kind::recipe
+                                      ? tr("больше %1 МиБ: это не рецепт").arg(mib)
+                                      : tr("больше %1 МиБ: это не файл кампании").arg(mib);
         if (error)
-            *error = QStringLiteral("%1: %2").arg(
-                QDir::toNativeSeparators(path),
-                problem == User_file::Problem::too_large
-                    ? QStringLiteral("larger than %1 MiB: not %2")
-                          .arg(Provision_recipe::max_file_size / (1024 * 1024))
-                          .arg(what)
-                    : problem_words(problem));
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
+                                                  problem == User_file::Problem::too_large
+                                                      ? too_large
+                                                      : problem_words(problem));
         return std::nullopt;
     }
     return bytes;
 }
 
 std::optional<Recipe_ini> Recipe_reader::parse_bytes(const QByteArray &file_bytes,
-                                                     const QString &path, const QString &what,
+                                                     const QString &path, File_kind kind,
                                                      QString *error)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -351,20 +372,22 @@ std::optional<Recipe_ini> Recipe_reader::parse_bytes(const QByteArray &file_byte
     if (bytes.startsWith("\xEF\xBB\xBF")) // a byte order mark some editors write
         bytes.remove(0, 3);
     if (const int zero = bytes.indexOf('\0'); zero >= 0)
-        return refuse(
-            QStringLiteral("%1: a zero byte: not text").arg(utf8_text::line_of(bytes, zero)));
+        return refuse(tr("%1: нулевой байт: это не текст").arg(utf8_text::line_of(bytes, zero)));
     int bad_line = 0;
     const std::optional<QString> text = utf8_text::decode(bytes, &bad_line);
     if (!text)
-        return refuse(QStringLiteral("%1: not UTF-8 text").arg(bad_line));
+        return refuse(tr("%1: не текст UTF-8").arg(bad_line));
     Recipe_ini ini = Recipe_ini::parse(*text);
-    if (ini.content_bytes > Provision_recipe::max_content_size)
-        return refuse(QStringLiteral(" its lines hold %1 bytes besides comments and blank "
-                                     "lines, more than the %2 bytes (1 MiB) %3 may hold")
-                          .arg(ini.content_bytes)
-                          .arg(Provision_recipe::max_content_size)
-                          .arg(what));
-    return ini;
+    if (ini.content_bytes <= Provision_recipe::max_content_size)
+        return ini;
+    const QString too_much =
+        kind == File_kind::recipe
+            ? tr("в его строках без комментариев и пустых строк %1 байт, больше %2 байт "
+                 "(1 МиБ), допустимых для рецепта")
+            : tr("в его строках без комментариев и пустых строк %1 байт, больше %2 байт "
+                 "(1 МиБ), допустимых для файла кампании");
+    return refuse(QLatin1Char(' ') + too_much.arg(ini.content_bytes)
+                                         .arg(Provision_recipe::max_content_size));
 }
 
 Recipe_reader::Recipe_reader(const QString &path, const Recipe_ini &ini, const Form &form)
@@ -445,41 +468,41 @@ void Recipe_reader::check_shape()
             for (const Section_keys &k : form_)
                 known << k.section;
             fail(s.line, s.name, QString(),
-                 QStringLiteral("unknown section (known: %1)")
+                 tr("неизвестный раздел (известны: %1)")
                      .arg(known.join(QStringLiteral(", "))));
         }
         else if (first_section_line.contains(s.name))
             fail(s.line, s.name, QString(),
-                 QStringLiteral("given twice (first on line %1)")
+                 tr("задан дважды (впервые в строке %1)")
                      .arg(first_section_line.value(s.name)));
         else
             first_section_line.insert(s.name, s.line);
     }
     for (const Recipe_ini::Malformed &m : ini_.malformed)
         fail(m.line, m.section, QString(),
-             QStringLiteral("not a [section] nor a key = value line: %1").arg(m.text));
+             tr("строка не вида [раздел] и не вида ключ = значение: %1").arg(m.text));
     QHash<QString, int> first_key_line;
     for (const Recipe_ini::Entry &e : ini_.entries) {
         if (e.section.isEmpty()) {
-            fail(e.line, QString(), e.key, QStringLiteral("outside any section"));
+            fail(e.line, QString(), e.key, tr("вне всякого раздела"));
             continue;
         }
         const QStringList *keys = keys_of(e.section);
         if (!keys)
             continue; // the section is reported once
         if (e.section != QLatin1String("checks") && !keys->contains(e.key)) {
-            fail(e, QStringLiteral("unknown key (known: %1)")
+            fail(e, tr("неизвестный ключ (известны: %1)")
                         .arg(keys->join(QStringLiteral(", "))));
             continue;
         }
         const QString name = e.section + QLatin1Char(' ') + e.key;
         if (first_key_line.contains(name))
-            fail(e, QStringLiteral("given twice (first on line %1)")
+            fail(e, tr("задан дважды (впервые в строке %1)")
                         .arg(first_key_line.value(name)));
         else
             first_key_line.insert(name, e.line);
         if (e.value.isEmpty())
-            fail(e, QStringLiteral("no value"));
+            fail(e, tr("нет значения"));
     }
 }
 
@@ -515,7 +538,7 @@ std::optional<int> Recipe_reader::bounded(const Recipe_ini::Entry &e, int min, i
 {
     const std::optional<int> n = whole_number(e.value);
     if (!n || *n < min || *n > max) {
-        fail(e, QStringLiteral("%1, not \"%2\"").arg(what, e.value));
+        fail(e, tr("%1, а не «%2»").arg(what, e.value));
         return std::nullopt;
     }
     return n;
@@ -528,14 +551,14 @@ void Recipe_reader::read_unit()
         if (!given(QStringLiteral("unit"), QStringLiteral("type")))
             fail(section_line(QStringLiteral("unit")), QStringLiteral("unit"),
                  QStringLiteral("type"),
-                 QStringLiteral("missing: every recipe names the unit type it is for"));
+                 tr("не задан: рецепт всегда называет тип устройства, для которого написан"));
         return;
     }
     const std::optional<int> code = whole_number(type->value);
     Unit_capabilities caps;
     if (!code || *code < 0 || *code > 255 ||
         !Unit_capabilities::for_unit_type(uint8_t(*code), caps)) {
-        fail(*type, QStringLiteral("unknown unit type \"%1\" (known: %2)")
+        fail(*type, tr("неизвестный тип устройства «%1» (известны: %2)")
                         .arg(type->value, known_unit_types()));
         return;
     }
@@ -556,17 +579,17 @@ void Recipe_reader::read_firmware_section()
         }
         if (!version && !given(section, QStringLiteral("version")))
             fail(file->line, section, QStringLiteral("version"),
-                 QStringLiteral("missing: the version the unit must report after the "
-                                "update goes with the file"));
+                 tr("не задан: вместе с файлом задаётся версия, которую устройство должно "
+                    "сообщить после обновления"));
     }
     if (!version)
         return;
     if (!file && !given(section, QStringLiteral("file")))
-        fail(*version, QStringLiteral("given without file: there is nothing to update to"));
+        fail(*version, tr("задан без file: обновлять не на что"));
     const int size = catalogue_entry(catalogue_index_of(live_param::firmware_version)).size;
     if (version->value.size() > size)
         fail(*version,
-             QStringLiteral("longer than the %1 characters a unit reports").arg(size));
+             tr("длиннее %1 символов, которые сообщает устройство").arg(size));
     recipe_.firmware_version = version->value;
 }
 
@@ -590,8 +613,8 @@ void Recipe_reader::read_settings()
         return;
     if (!templ && !given(section, QStringLiteral("template")) &&
         !given(section, QStringLiteral("patch")))
-        fail(*keep, QStringLiteral("given without template or patch: nothing is written that "
-                                   "could replace these settings"));
+        fail(*keep, tr("задан без template и patch: не записывается ничего, что могло бы "
+                       "заменить эти настройки"));
     read_keep(*keep);
 }
 
@@ -605,15 +628,15 @@ void Recipe_reader::read_patch(const Recipe_ini::Entry &patch)
     if (const User_file::Problem problem =
             User_file::read(recipe_.patch_file, max_template_text_size, bytes);
         problem != User_file::Problem::none)
-        return fail(patch, file_problem_text(problem, recipe_.patch_file));
+        return fail(patch, file_problem(problem, recipe_.patch_file));
     int bad_line = 0;
     const std::optional<QString> text = settings_text_of(bytes, bad_line);
     QString problem;
     if (bad_line > 0)
-        problem = QStringLiteral("line %1 of the settings text: not UTF-8 text").arg(bad_line);
+        problem = not_utf8_line(bad_line);
     else if (!text || !is_settings_text(*text))
-        problem = QStringLiteral("a patch is settings as text, which begins with \"unit-type N\" "
-                                 "and names only the settings to change");
+        problem = tr("patch — это настройки в виде текста, который начинается с «unit-type N» "
+                     "и называет только изменяемые настройки");
     else
         problem = read_template_text(*text, uint8_t(recipe_.unit_type), recipe_.patch_stream);
     if (problem.isEmpty() && recipe_.unit_type)
@@ -638,7 +661,7 @@ void Recipe_reader::read_keep(const Recipe_ini::Entry &keep)
         const uint id = m.captured(1).toUInt();
         const uint subid = m.captured(2).toUInt();
         if (!m.hasMatch() || id > 0xFFFF || subid > 0xFFFF) {
-            malformed << QStringLiteral("\"%1\"").arg(item);
+            malformed << tr("«%1»").arg(item);
             continue;
         }
         Provision_recipe::Setting_key key;
@@ -652,10 +675,10 @@ void Recipe_reader::read_keep(const Recipe_ini::Entry &keep)
         recipe_.keep << key;
     }
     if (!malformed.isEmpty())
-        fail(keep, QStringLiteral("takes ID or ID/SUBID, separated by commas, not %1")
+        fail(keep, tr("принимает ID или ID/SUBID через запятую, а не %1")
                        .arg(malformed.join(QStringLiteral(", "))));
     if (!unknown.isEmpty())
-        fail(keep, QStringLiteral("unit type %1 has no such setting: %2")
+        fail(keep, tr("у устройства типа %1 нет таких настроек: %2")
                        .arg(recipe_.unit_type)
                        .arg(unknown.join(QStringLiteral(", "))));
 }
@@ -671,8 +694,7 @@ void Recipe_reader::read_can()
         recipe_.can_update = Provision_recipe::Can_update::latest;
     else if (const std::optional<int> version =
                  bounded(*update, 0, max_can_version,
-                         QStringLiteral("takes none, latest or a version number from 0 "
-                                        "to %1")
+                         tr("принимает none, latest или номер версии от 0 до %1")
                              .arg(max_can_version))) {
         recipe_.can_update = Provision_recipe::Can_update::version;
         recipe_.can_version = *version;
@@ -688,8 +710,8 @@ void Recipe_reader::check_can_update(const Recipe_ini::Entry &update)
     Unit_capabilities caps;
     if (recipe_.unit_type && Unit_capabilities::for_unit_type(uint8_t(recipe_.unit_type), caps) &&
         !caps.has_can)
-        fail(update, QStringLiteral("unit type %1 has no CAN processor: there is nothing to "
-                                    "update (none leaves the step out)")
+        fail(update, tr("у устройства типа %1 нет CAN-процессора: обновлять нечего (none "
+                        "пропускает этот шаг)")
                          .arg(recipe_.unit_type));
     const Program_settings &settings = Program_settings::instance();
     QStringList missing;
@@ -698,8 +720,7 @@ void Recipe_reader::check_can_update(const Recipe_ini::Entry &update)
     if (settings.canlog_login.isEmpty())
         missing << QStringLiteral("canlog/login");
     if (!missing.isEmpty())
-        fail(update, QStringLiteral("the CAN-LOG account of the program settings is not set "
-                                    "(%1 in %2)")
+        fail(update, tr("учётная запись CAN-LOG в настройках программы не задана (%1 в %2)")
                          .arg(missing.join(QStringLiteral(", ")),
                               QDir::toNativeSeparators(Program_settings::default_path())));
 }
@@ -711,7 +732,7 @@ void Recipe_reader::read_checks()
             continue;
         const std::optional<int> id = whole_number(e.key);
         if (!id || *id < 0 || *id > 0xFFFF || catalogue_index_of(uint16_t(*id)) < 0) {
-            fail(e, QStringLiteral("no such live parameter"));
+            fail(e, tr("нет такого параметра состояния"));
             continue;
         }
         Provision_recipe::Check check;
@@ -732,8 +753,8 @@ bool Recipe_reader::read_expected(const Recipe_ini::Entry &e, Provision_recipe::
     const QString high = dots < 0 ? QString() : e.value.mid(dots + 2).trimmed();
     if (dots < 0 || (!number(low) && !number(high))) {
         if (is_numeric(check.id) && !number(e.value)) {
-            fail(e, QStringLiteral("live parameter %1 is a number: takes MIN..MAX or a number, "
-                                   "with a decimal point, not \"%2\"")
+            fail(e, tr("параметр состояния %1 — число: принимает MIN..MAX или число с "
+                       "десятичной точкой, а не «%2»")
                         .arg(check.id)
                         .arg(e.value));
             return false;
@@ -743,11 +764,11 @@ bool Recipe_reader::read_expected(const Recipe_ini::Entry &e, Provision_recipe::
     }
     const std::optional<double> min = number(low), max = number(high);
     if (!min || !max) {
-        fail(e, QStringLiteral("MIN..MAX takes two numbers, not \"%1\"").arg(e.value));
+        fail(e, tr("MIN..MAX — это два числа, а не «%1»").arg(e.value));
         return false;
     }
     if (*min > *max) {
-        fail(e, QStringLiteral("MIN is greater than MAX in \"%1\"").arg(e.value));
+        fail(e, tr("MIN больше MAX в «%1»").arg(e.value));
         return false;
     }
     check.range = true;
@@ -765,14 +786,14 @@ void Recipe_reader::read_label()
     const Recipe_ini::Entry *folder = find(section, QStringLiteral("folder"));
     const Recipe_ini::Entry *printer = find(section, QStringLiteral("printer"));
     if (folder && printer) {
-        fail(*printer, QStringLiteral("give folder or printer, not both"));
+        fail(*printer, tr("задайте folder или printer, но не оба"));
         return;
     }
     if (!folder && !printer) {
         if (!given(section, QStringLiteral("folder")) &&
             !given(section, QStringLiteral("printer")))
             fail(section_line(section), section, QString(),
-                 QStringLiteral("needs folder = FOLDER or printer = NAME"));
+                 tr("нужен folder = ПАПКА или printer = ИМЯ"));
         return;
     }
     if (printer) {
@@ -782,11 +803,9 @@ void Recipe_reader::read_label()
     recipe_.label_folder = absolute(folder->value);
     const QFileInfo info(recipe_.label_folder);
     if (!info.exists())
-        fail(*folder, QStringLiteral("no such folder: %1")
-                          .arg(QDir::toNativeSeparators(recipe_.label_folder)));
+        fail(*folder, no_folder(recipe_.label_folder));
     else if (!info.isDir())
-        fail(*folder, QStringLiteral("%1 is not a folder")
-                          .arg(QDir::toNativeSeparators(recipe_.label_folder)));
+        fail(*folder, tr("%1 — не папка").arg(QDir::toNativeSeparators(recipe_.label_folder)));
 }
 
 void Recipe_reader::read_label_model()
@@ -796,7 +815,7 @@ void Recipe_reader::read_label_model()
     if (!model) {
         if (!given(section, QStringLiteral("model")))
             fail(section_line(section), section, QStringLiteral("model"),
-                 QStringLiteral("missing: the label model to print"));
+                 tr("не задан: модель этикетки для печати"));
         return;
     }
     const QList<int> models = known_label_models();
@@ -805,7 +824,7 @@ void Recipe_reader::read_label_model()
         QStringList names;
         for (int m : models)
             names << QString::number(m);
-        fail(*model, QStringLiteral("unknown label model \"%1\" (known: %2)")
+        fail(*model, tr("неизвестная модель этикетки «%1» (известны: %2)")
                          .arg(model->value, names.join(QStringLiteral(", "))));
         return;
     }
@@ -818,22 +837,22 @@ void Recipe_reader::read_run()
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("parallel")))
         if (const std::optional<int> n = bounded(
                 *e, 1, max_parallel,
-                QStringLiteral("takes a number of units from 1 to %1").arg(max_parallel)))
+                tr("принимает число устройств от 1 до %1").arg(max_parallel)))
             recipe_.parallel = *n;
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("retries")))
         if (const std::optional<int> n =
                 bounded(*e, 0, max_retries,
-                        QStringLiteral("takes a number from 0 to %1").arg(max_retries)))
+                        tr("принимает число от 0 до %1").arg(max_retries)))
             recipe_.retries = *n;
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("deadline")))
         if (const std::optional<int> n =
                 bounded(*e, 1, 999999999,
-                        QStringLiteral("takes a whole number of seconds greater than 0")))
+                        tr("принимает целое число секунд больше 0")))
             recipe_.deadline_s = *n;
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("lease")))
         if (const std::optional<int> n =
                 bounded(*e, 1, Lease::max_term_s,
-                        QStringLiteral("takes a whole number of seconds from 1 to %1")
+                        tr("принимает целое число секунд от 1 до %1")
                             .arg(Lease::max_term_s)))
             recipe_.lease_s = *n;
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("store")))
@@ -847,24 +866,22 @@ void Recipe_reader::read_store(const Recipe_ini::Entry &e)
         Store_location location;
         QString problem;
         if (!url.isValid() || url.host().isEmpty())
-            fail(e, QStringLiteral("not a postgresql://[USER@]HOST[:PORT]/DATABASE address"));
+            fail(e, tr("не адрес вида postgresql://[USER@]HOST[:PORT]/DATABASE"));
         else if (!Store_location::parse(e.value, location, problem))
             fail(e, problem);
         recipe_.store = e.value;
         return;
     }
     if (e.value.contains(QLatin1String("://"))) {
-        fail(e, QStringLiteral("takes a postgresql:// address or a file path"));
+        fail(e, tr("принимает адрес postgresql:// или путь к файлу"));
         return;
     }
     recipe_.store = absolute(e.value);
     const QFileInfo info(recipe_.store);
     if (info.exists() && !info.isFile())
-        fail(e, QStringLiteral("%1 is not a regular file (a folder, device or pipe)")
-                    .arg(QDir::toNativeSeparators(recipe_.store)));
+        fail(e, file_problem(User_file::Problem::not_regular, recipe_.store));
     else if (!info.exists() && !info.absoluteDir().exists())
-        fail(e, QStringLiteral("no such folder: %1")
-                    .arg(QDir::toNativeSeparators(info.absolutePath())));
+        fail(e, no_folder(info.absolutePath()));
 }
 
 void Recipe_reader::read_station()
@@ -874,20 +891,20 @@ void Recipe_reader::read_station()
     const Recipe_ini::Entry *relay = find(section, QStringLiteral("relay"));
     const Recipe_ini::Entry *units = find(section, QStringLiteral("units"));
     if (serial && relay)
-        fail(*relay, QStringLiteral("give serial or relay, not both"));
+        fail(*relay, tr("задайте serial или relay, но не оба"));
     if (serial)
         read_station_serial(*serial);
     if (relay)
         read_station_relay(*relay);
     if (units && !relay && !given(section, QStringLiteral("relay")))
-        fail(*units, QStringLiteral("given without relay"));
+        fail(*units, tr("задан без relay"));
     else if (units)
         read_station_units(*units);
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("autostart"))) {
         if (e->value == QLatin1String("true") || e->value == QLatin1String("false"))
             recipe_.station_autostart = e->value == QLatin1String("true");
         else
-            fail(*e, QStringLiteral("takes true or false, not \"%1\"").arg(e->value));
+            fail(*e, tr("принимает true или false, а не «%1»").arg(e->value));
     }
 }
 
@@ -898,11 +915,11 @@ void Recipe_reader::read_station_serial(const Recipe_ini::Entry &e)
     QStringList ports;
     for (const QString &port : list_items(e.value)) {
         if (port.isEmpty()) {
-            fail(e, QStringLiteral("an empty port in the list"));
+            fail(e, tr("пустой порт в списке"));
             return;
         }
         if (ports.contains(port)) {
-            fail(e, QStringLiteral("%1 is named twice").arg(port));
+            fail(e, tr("%1 назван дважды").arg(port));
             return;
         }
         ports << port;
@@ -917,7 +934,7 @@ void Recipe_reader::read_station_relay(const Recipe_ini::Entry &e)
     const std::optional<int> port =
         colon < 0 ? std::nullopt : whole_number(e.value.mid(colon + 1).trimmed());
     if (host.isEmpty() || !port || *port < 1 || *port > 65535) {
-        fail(e, QStringLiteral("takes HOST:PORT (port 1 to 65535), not \"%1\"").arg(e.value));
+        fail(e, tr("принимает HOST:PORT (порт от 1 до 65535), а не «%1»").arg(e.value));
         return;
     }
     recipe_.station_relay = e.value;
@@ -930,7 +947,7 @@ void Recipe_reader::read_station_units(const Recipe_ini::Entry &e)
     QStringList ids;
     for (const QString &id : list_items(e.value)) {
         if (id.isEmpty() || id == QLatin1String("all")) {
-            fail(e, QStringLiteral("takes all, or unit ids separated by commas"));
+            fail(e, tr("принимает all или номера устройств на сервере через запятую"));
             return;
         }
         if (!ids.contains(id))

@@ -2,7 +2,9 @@
 
 #include "provision_recipe.h"
 #include "recipe_ini.h"
+#include "user_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QList>
 #include <QString>
@@ -14,10 +16,16 @@
 // recipe's steps ([unit], [firmware], [settings], [can], [checks]) and adds sections of its own.
 // Every mistake is kept with its line ("recipe.ini:7: [checks] 9999: no such live parameter")
 // and all of them are reported at once; the files a recipe names are read and checked here,
-// before any unit is touched.
+// before any unit is touched. What is wrong is said in the language installed (the window's, or
+// the command line's --lang); the place ("FILE:LINE: [section] key: ") is the file's own words.
 class Recipe_reader
 {
+    Q_DECLARE_TR_FUNCTIONS(Recipe_reader)
+
 public:
+    // The kind of file read, as its size errors name it.
+    enum class File_kind { recipe, campaign };
+
     // The sections a kind of file takes, in the order the error lines list them, each with its
     // keys ([checks] takes live parameter ids instead).
     struct Section_keys {
@@ -27,14 +35,16 @@ public:
     using Form = QList<Section_keys>;
     static Form recipe_form();
 
-    // A file of this kind (`what`: "a recipe", "a campaign file"), at most
-    // Provision_recipe::max_file_size bytes, or nothing with `error` set.
-    static std::optional<QByteArray> read_file(const QString &path, const QString &what,
+    // A file of this kind, at most Provision_recipe::max_file_size bytes, or nothing with
+    // `error` set.
+    static std::optional<QByteArray> read_file(const QString &path, File_kind kind,
                                                QString *error);
     // Its lines: UTF-8 text (a byte order mark dropped) without zero bytes, its content within
     // Provision_recipe::max_content_size; else nothing, with the line at fault in `error`.
     static std::optional<Recipe_ini> parse_bytes(const QByteArray &bytes, const QString &path,
-                                                 const QString &what, QString *error);
+                                                 File_kind kind, QString *error);
+    // Why a file the recipe names could not be read ("no such file: PATH").
+    static QString file_problem(User_file::Problem problem, const QString &path);
 
     Recipe_reader(const QString &path, const Recipe_ini &ini, const Form &form);
 

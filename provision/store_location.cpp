@@ -21,22 +21,22 @@ bool take_query(const QUrl &url, Store_location &location, QString &error)
     QStringList options;
     for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
         if (item.first == QLatin1String("sslmode") && !modes.contains(item.second)) {
-            error = QStringLiteral("sslmode takes %1 or %2, not \"%3\"")
+            error = Store_location::tr("sslmode принимает %1 или %2, а не «%3»")
                         .arg(modes.mid(0, modes.size() - 1).join(QStringLiteral(", ")),
                              modes.last(), item.second);
             return false;
         }
         if (item.first == QLatin1String("connect_timeout") &&
             !seconds.match(item.second).hasMatch()) {
-            error = QStringLiteral("connect_timeout takes a whole number of seconds (0-9999), "
-                                   "not \"%1\"")
+            error = Store_location::tr("connect_timeout принимает целое число секунд (0-9999), "
+                                       "а не «%1»")
                         .arg(item.second);
             return false;
         }
         if (item.first != QLatin1String("sslmode") &&
             item.first != QLatin1String("connect_timeout")) {
-            error = QStringLiteral("the PostgreSQL address takes only sslmode=MODE and "
-                                   "connect_timeout=SECONDS after '?', not \"%1\"")
+            error = Store_location::tr("адрес PostgreSQL принимает после «?» только "
+                                       "sslmode=РЕЖИМ и connect_timeout=СЕКУНДЫ, а не «%1»")
                         .arg(item.first);
             return false;
         }
@@ -53,8 +53,8 @@ bool parse_postgresql(const QString &text, Store_location &location, QString &er
 {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.path().count(QLatin1Char('/')) > 1) {
-        error = QStringLiteral("the PostgreSQL address is not of the form "
-                               "postgresql://user:password@host:port/database");
+        error = Store_location::tr("адрес PostgreSQL не вида "
+                                   "postgresql://user:password@host:port/database");
         return false;
     }
     location.kind = Store_location::Kind::postgresql;
@@ -85,8 +85,8 @@ bool Store_location::parse(const QString &text, Store_location &location, QStrin
         text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
         return parse_postgresql(text, location, error);
     if (is_address(text)) {
-        error = QStringLiteral("a store is a SQLite file path or a postgresql:// address; "
-                               "other addresses are not supported");
+        error = tr("хранилище — это путь к файлу SQLite или адрес postgresql://; другие адреса "
+                   "не поддерживаются");
         return false;
     }
     location.path = text;

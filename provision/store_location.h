@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // Where a record store lives, read from what the user gave: a SQLite file path or a
@@ -7,6 +8,8 @@
 // is kept for the connection only: describe() and every error text leave it out.
 class Store_location
 {
+    Q_DECLARE_TR_FUNCTIONS(Store_location)
+
 public:
     enum class Kind { sqlite, postgresql };
 

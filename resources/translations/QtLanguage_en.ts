@@ -13,6 +13,73 @@
     </message>
 </context>
 <context>
+    <name>Campaign_reader</name>
+    <message>
+        <source>не задан: у каждой кампании своё имя</source>
+        <translation>missing: every campaign has a name of its own</translation>
+    </message>
+    <message>
+        <source>принимает до %1 букв, цифр, пробелов и . _ - :, а не «%2»</source>
+        <translation>takes up to %1 letters, digits, blanks and . _ - :, not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>принимает дату и время (YYYY-MM-DD[THH:MM[:SS]], местное время, если в конце нет Z или +HH:MM) или длительность (30m, 36h, 14d), а не «%1»</source>
+        <translation>takes a date-time (YYYY-MM-DD[THH:MM[:SS]], local time unless it ends in Z or +HH:MM) or a duration (30m, 36h, 14d), not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>не задан: all, номера устройств на сервере или IMEI через запятую или @ФАЙЛ, по одному в строке</source>
+        <translation>missing: all, unit ids or IMEIs separated by commas, or @FILE with one a line</translation>
+    </message>
+    <message>
+        <source>%1 не называет ни одного устройства</source>
+        <translation>%1 names no unit</translation>
+    </message>
+    <message>
+        <source>%1«%2» — не номер устройства на сервере (от 1 до 15 печатных символов, без пробелов и запятых) и не IMEI</source>
+        <translation>%1&quot;%2&quot; is neither a relay unit id (1 to 15 printable characters, no blanks or commas) nor an IMEI</translation>
+    </message>
+    <message>
+        <source>%1%2 назван дважды</source>
+        <translation>%1%2 is named twice</translation>
+    </message>
+    <message>
+        <source>больше %1 устройств</source>
+        <translation>more than %1 units</translation>
+    </message>
+    <message>
+        <source>принимает доли целей по волнам нарастающим итогом, каждую числом устройств или в процентах, через запятую (1, 5%, 25%, 100%), а не «%1»</source>
+        <translation>takes the waves&apos; cumulative shares of the targets, each a number of units or a percentage, separated by commas (1, 5%, 25%, 100%), not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>последняя волна — 100%: у каждой цели есть волна</source>
+        <translation>the last wave is 100%: every target has a wave</translation>
+    </message>
+    <message>
+        <source>волна %1 (%2) берёт не больше устройств, чем волна %3 (%4): доли считаются нарастающим итогом</source>
+        <translation>wave %1 (%2) takes no more units than wave %3 (%4): the shares are cumulative</translation>
+    </message>
+    <message>
+        <source>принимает число отказов (3) или долю завершённых заданий, когда их завершилось не меньше заданного числа (20% after 10), а не «%1»</source>
+        <translation>takes a number of failures (3) or a share of the jobs ended once some have (20% after 10), not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>принимает число заданий от 1 до %1</source>
+        <translation>takes a number of jobs from 1 to %1</translation>
+    </message>
+    <message>
+        <source>принимает число секунд от 1 до %1</source>
+        <translation>takes a number of seconds from 1 to %1</translation>
+    </message>
+    <message>
+        <source>принимает FIRST..LONGEST, две длительности (60..3600, 30s..1h), FIRST больше 0 и не длиннее LONGEST, а не «%1»</source>
+        <translation>takes FIRST..LONGEST, two durations (60..3600, 30s..1h) with FIRST more than 0 and not longer than LONGEST, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1 уже в прошлом</source>
+        <translation>%1 has passed already</translation>
+    </message>
+</context>
+<context>
     <name>Can_info_text</name>
     <message>
         <source>Информация о CAN-процессоре:
@@ -1945,6 +2012,57 @@ Made in Russia</translation>
     </message>
 </context>
 <context>
+    <name>New_settings_controller</name>
+    <message>
+        <source>Новые настройки…</source>
+        <translation>New settings…</translation>
+    </message>
+    <message>
+        <source>Настройки для устройств выбранного типа со значениями по умолчанию, без устройства</source>
+        <translation>Settings for units of the chosen type with default values, without a unit</translation>
+    </message>
+    <message>
+        <source>Новые настройки создаются без устройства: сначала отключитесь от него</source>
+        <translation>New settings are made without a unit: disconnect from it first</translation>
+    </message>
+    <message>
+        <source>Тип %1</source>
+        <translation>Type %1</translation>
+    </message>
+    <message>
+        <source>Новые настройки</source>
+        <translation>New settings</translation>
+    </message>
+    <message>
+        <source>Тип устройства:</source>
+        <translation>Unit type:</translation>
+    </message>
+    <message>
+        <source>новые настройки, тип %1</source>
+        <translation>new settings, type %1</translation>
+    </message>
+    <message>
+        <source>Подключено устройство типа %1, а новые настройки сделаны для устройств типа %2: записать их в это устройство нельзя.
+«Оставить новые настройки»: устройство будет отключено, новые настройки останутся на страницах.
+«Взять настройки устройства»: новые настройки будут закрыты без сохранения, а настройки устройства будут считаны.</source>
+        <translation>A unit of type %1 is connected, but the new settings are for units of type %2: they cannot be written to this unit.
+“Keep the new settings”: the unit is disconnected and the new settings stay on the pages.
+“Take the unit’s settings”: the new settings are closed without saving and the unit’s settings are read.</translation>
+    </message>
+    <message>
+        <source>Оставить новые настройки</source>
+        <translation>Keep the new settings</translation>
+    </message>
+    <message>
+        <source>Взять настройки устройства</source>
+        <translation>Take the unit’s settings</translation>
+    </message>
+    <message>
+        <source>Устройство уже хранит эти настройки: записывать нечего.</source>
+        <translation>The unit already holds these settings: there is nothing to write.</translation>
+    </message>
+</context>
+<context>
     <name>Production_controller</name>
     <message>
         <source>Производство</source>
@@ -2421,6 +2539,313 @@ Made in Russia</translation>
     </message>
 </context>
 <context>
+    <name>Recipe_reader</name>
+    <message>
+        <source>нет такого файла</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>не обычный файл (папка, устройство или канал)</source>
+        <translation>not a regular file (a folder, device or pipe)</translation>
+    </message>
+    <message>
+        <source>не читается</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>слишком велик</source>
+        <translation>too large</translation>
+    </message>
+    <message>
+        <source>его папки нет</source>
+        <translation>its folder does not exist</translation>
+    </message>
+    <message>
+        <source>не записывается</source>
+        <translation>cannot be written</translation>
+    </message>
+    <message>
+        <source>файл настроек пуст</source>
+        <translation>the settings file is empty</translation>
+    </message>
+    <message>
+        <source>файл настроек обрезан: в нём нет даже заголовка</source>
+        <translation>the settings file is cut short: not even its header is there</translation>
+    </message>
+    <message>
+        <source>файл настроек слишком велик</source>
+        <translation>the settings file is too large</translation>
+    </message>
+    <message>
+        <source>это не файл настроек: нет заголовка SETTINGS</source>
+        <translation>not a settings file: no SETTINGS header</translation>
+    </message>
+    <message>
+        <source>файл настроек повреждён: запись по смещению %1 обрезана или неверной длины</source>
+        <translation>the settings file is damaged: the record at offset %1 is cut short or of a wrong length</translation>
+    </message>
+    <message>
+        <source>в файле настроек нет ни одной настройки</source>
+        <translation>the settings file holds no setting</translation>
+    </message>
+    <message>
+        <source>файл настроек повреждён или подписан другим ключом</source>
+        <translation>the settings file is damaged or signed with another key</translation>
+    </message>
+    <message>
+        <source>подпись файла настроек нельзя проверить: в настройках программы не задан signing/key</source>
+        <translation>the settings file&apos;s signature cannot be checked: signing/key is not set in the program settings</translation>
+    </message>
+    <message>
+        <source>нет такой папки: %1</source>
+        <translation>no such folder: %1</translation>
+    </message>
+    <message>
+        <source>строка %1 текста настроек: не текст UTF-8</source>
+        <translation>line %1 of the settings text: not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>файл настроек повреждён: запись обрезана</source>
+        <translation>the settings file is damaged: a record is cut short</translation>
+    </message>
+    <message>
+        <source>в нём настройки устройства типа %1, а не типа %2</source>
+        <translation>it holds the settings of unit type %1, not of unit type %2</translation>
+    </message>
+    <message>
+        <source>он не для устройства типа %1: настроек в нём, которых у этого типа нет или которые у него другого размера: %2 (%3)</source>
+        <translation>it is not for unit type %1: %2 of its settings this unit type lacks or has at another size (%3)</translation>
+    </message>
+    <message>
+        <source>строка %1 текста настроек: %2</source>
+        <translation>line %1 of the settings text: %2</translation>
+    </message>
+    <message>
+        <source>текст настроек для устройства типа %1, а не типа %2</source>
+        <translation>the settings text is for unit type %1, not for unit type %2</translation>
+    </message>
+    <message>
+        <source>ни файл настроек, ни настройки в виде текста (который начинается с «unit-type N»)</source>
+        <translation>neither a settings file nor settings as text (which begin with &quot;unit-type N&quot;)</translation>
+    </message>
+    <message>
+        <source>%1 больше %2 байт: столько загрузка прошивки не передаст</source>
+        <translation>%1 is larger than %2 bytes, more than an upload can describe</translation>
+    </message>
+    <message>
+        <source>%1 пуст</source>
+        <translation>%1 is empty</translation>
+    </message>
+    <message>
+        <source>нет такого файла: %1</source>
+        <translation>no such file: %1</translation>
+    </message>
+    <message>
+        <source>%1 — не обычный файл (папка, устройство или канал)</source>
+        <translation>%1 is not a regular file (a folder, device or pipe)</translation>
+    </message>
+    <message>
+        <source>%1 не читается</source>
+        <translation>%1 cannot be read</translation>
+    </message>
+    <message>
+        <source>%1 слишком велик</source>
+        <translation>%1 is too large</translation>
+    </message>
+    <message>
+        <source>больше %1 МиБ: это не рецепт</source>
+        <translation>larger than %1 MiB: not a recipe</translation>
+    </message>
+    <message>
+        <source>больше %1 МиБ: это не файл кампании</source>
+        <translation>larger than %1 MiB: not a campaign file</translation>
+    </message>
+    <message>
+        <source>%1: нулевой байт: это не текст</source>
+        <translation>%1: a zero byte: not text</translation>
+    </message>
+    <message>
+        <source>%1: не текст UTF-8</source>
+        <translation>%1: not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>в его строках без комментариев и пустых строк %1 байт, больше %2 байт (1 МиБ), допустимых для рецепта</source>
+        <translation>its lines hold %1 bytes besides comments and blank lines, more than the %2 bytes (1 MiB) a recipe may hold</translation>
+    </message>
+    <message>
+        <source>в его строках без комментариев и пустых строк %1 байт, больше %2 байт (1 МиБ), допустимых для файла кампании</source>
+        <translation>its lines hold %1 bytes besides comments and blank lines, more than the %2 bytes (1 MiB) a campaign file may hold</translation>
+    </message>
+    <message>
+        <source>неизвестный раздел (известны: %1)</source>
+        <translation>unknown section (known: %1)</translation>
+    </message>
+    <message>
+        <source>задан дважды (впервые в строке %1)</source>
+        <translation>given twice (first on line %1)</translation>
+    </message>
+    <message>
+        <source>строка не вида [раздел] и не вида ключ = значение: %1</source>
+        <translation>not a [section] nor a key = value line: %1</translation>
+    </message>
+    <message>
+        <source>вне всякого раздела</source>
+        <translation>outside any section</translation>
+    </message>
+    <message>
+        <source>неизвестный ключ (известны: %1)</source>
+        <translation>unknown key (known: %1)</translation>
+    </message>
+    <message>
+        <source>нет значения</source>
+        <translation>no value</translation>
+    </message>
+    <message>
+        <source>%1, а не «%2»</source>
+        <translation>%1, not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>не задан: рецепт всегда называет тип устройства, для которого написан</source>
+        <translation>missing: every recipe names the unit type it is for</translation>
+    </message>
+    <message>
+        <source>неизвестный тип устройства «%1» (известны: %2)</source>
+        <translation>unknown unit type &quot;%1&quot; (known: %2)</translation>
+    </message>
+    <message>
+        <source>не задан: вместе с файлом задаётся версия, которую устройство должно сообщить после обновления</source>
+        <translation>missing: the version the unit must report after the update goes with the file</translation>
+    </message>
+    <message>
+        <source>задан без file: обновлять не на что</source>
+        <translation>given without file: there is nothing to update to</translation>
+    </message>
+    <message>
+        <source>задан без template и patch: не записывается ничего, что могло бы заменить эти настройки</source>
+        <translation>given without template or patch: nothing is written that could replace these settings</translation>
+    </message>
+    <message>
+        <source>patch — это настройки в виде текста, который начинается с «unit-type N» и называет только изменяемые настройки</source>
+        <translation>a patch is settings as text, which begins with &quot;unit-type N&quot; and names only the settings to change</translation>
+    </message>
+    <message>
+        <source>«%1»</source>
+        <translation>&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>принимает ID или ID/SUBID через запятую, а не %1</source>
+        <translation>takes ID or ID/SUBID, separated by commas, not %1</translation>
+    </message>
+    <message>
+        <source>у устройства типа %1 нет таких настроек: %2</source>
+        <translation>unit type %1 has no such setting: %2</translation>
+    </message>
+    <message>
+        <source>принимает none, latest или номер версии от 0 до %1</source>
+        <translation>takes none, latest or a version number from 0 to %1</translation>
+    </message>
+    <message>
+        <source>у устройства типа %1 нет CAN-процессора: обновлять нечего (none пропускает этот шаг)</source>
+        <translation>unit type %1 has no CAN processor: there is nothing to update (none leaves the step out)</translation>
+    </message>
+    <message>
+        <source>учётная запись CAN-LOG в настройках программы не задана (%1 в %2)</source>
+        <translation>the CAN-LOG account of the program settings is not set (%1 in %2)</translation>
+    </message>
+    <message>
+        <source>нет такого параметра состояния</source>
+        <translation>no such live parameter</translation>
+    </message>
+    <message>
+        <source>параметр состояния %1 — число: принимает MIN..MAX или число с десятичной точкой, а не «%2»</source>
+        <translation>live parameter %1 is a number: takes MIN..MAX or a number, with a decimal point, not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>MIN..MAX — это два числа, а не «%1»</source>
+        <translation>MIN..MAX takes two numbers, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>MIN больше MAX в «%1»</source>
+        <translation>MIN is greater than MAX in &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>задайте folder или printer, но не оба</source>
+        <translation>give folder or printer, not both</translation>
+    </message>
+    <message>
+        <source>нужен folder = ПАПКА или printer = ИМЯ</source>
+        <translation>needs folder = FOLDER or printer = NAME</translation>
+    </message>
+    <message>
+        <source>%1 — не папка</source>
+        <translation>%1 is not a folder</translation>
+    </message>
+    <message>
+        <source>не задан: модель этикетки для печати</source>
+        <translation>missing: the label model to print</translation>
+    </message>
+    <message>
+        <source>неизвестная модель этикетки «%1» (известны: %2)</source>
+        <translation>unknown label model &quot;%1&quot; (known: %2)</translation>
+    </message>
+    <message>
+        <source>принимает число устройств от 1 до %1</source>
+        <translation>takes a number of units from 1 to %1</translation>
+    </message>
+    <message>
+        <source>принимает число от 0 до %1</source>
+        <translation>takes a number from 0 to %1</translation>
+    </message>
+    <message>
+        <source>принимает целое число секунд больше 0</source>
+        <translation>takes a whole number of seconds greater than 0</translation>
+    </message>
+    <message>
+        <source>принимает целое число секунд от 1 до %1</source>
+        <translation>takes a whole number of seconds from 1 to %1</translation>
+    </message>
+    <message>
+        <source>не адрес вида postgresql://[USER@]HOST[:PORT]/DATABASE</source>
+        <translation>not a postgresql://[USER@]HOST[:PORT]/DATABASE address</translation>
+    </message>
+    <message>
+        <source>принимает адрес postgresql:// или путь к файлу</source>
+        <translation>takes a postgresql:// address or a file path</translation>
+    </message>
+    <message>
+        <source>задайте serial или relay, но не оба</source>
+        <translation>give serial or relay, not both</translation>
+    </message>
+    <message>
+        <source>задан без relay</source>
+        <translation>given without relay</translation>
+    </message>
+    <message>
+        <source>принимает true или false, а не «%1»</source>
+        <translation>takes true or false, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>пустой порт в списке</source>
+        <translation>an empty port in the list</translation>
+    </message>
+    <message>
+        <source>%1 назван дважды</source>
+        <translation>%1 is named twice</translation>
+    </message>
+    <message>
+        <source>принимает HOST:PORT (порт от 1 до 65535), а не «%1»</source>
+        <translation>takes HOST:PORT (port 1 to 65535), not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>принимает all или номера устройств на сервере через запятую</source>
+        <translation>takes all, or unit ids separated by commas</translation>
+    </message>
+    <message>
+        <source>длиннее %1 символов, которые сообщает устройство</source>
+        <translation>longer than the %1 characters a unit reports</translation>
+    </message>
+</context>
+<context>
     <name>Report_dialog</name>
     <message>
         <source>Копировать</source>
@@ -2560,6 +2985,29 @@ the connection is kept permanently</translation>
             <numerusform>The file would change %n setting of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</numerusform>
             <numerusform>The file would change %n settings of the unit. Tick the ones to write: the unit keeps all its other settings as they are.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Новые настройки и устройство</source>
+        <translation>New settings and the unit</translation>
+    </message>
+    <message numerus="yes">
+        <source>Подключено устройство типа %1. Новые настройки отличаются от его настроек: %n. Отметьте строки, которые нужно взять из новых настроек, или возьмите все с одной стороны. Пока вы не выберете, ничего не записывается; «Отмена» оставляет на страницах новые настройки, не записывая их.</source>
+        <translation>
+            <numerusform>A unit of type %1 is connected. The new settings differ from its settings in %n setting. Tick the rows to take from the new settings, or take all of one side. Nothing is written until you choose; “Cancel” keeps the new settings on the pages without writing them.</numerusform>
+            <numerusform>A unit of type %1 is connected. The new settings differ from its settings in %n settings. Tick the rows to take from the new settings, or take all of one side. Nothing is written until you choose; “Cancel” keeps the new settings on the pages without writing them.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>В новых настройках</source>
+        <translation>In the new settings</translation>
+    </message>
+    <message>
+        <source>Записать все новые настройки</source>
+        <translation>Write all the new settings</translation>
+    </message>
+    <message>
+        <source>Оставить настройки устройства</source>
+        <translation>Keep the unit’s settings</translation>
     </message>
 </context>
 <context>
@@ -2902,6 +3350,29 @@ To keep them, answer “No”, then “Save” or “Save settings to file”.</
     <message>
         <source>%1 %, осталось %2</source>
         <translation>%1 %, %2 left</translation>
+    </message>
+</context>
+<context>
+    <name>Store_location</name>
+    <message>
+        <source>sslmode принимает %1 или %2, а не «%3»</source>
+        <translation>sslmode takes %1 or %2, not &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>connect_timeout принимает целое число секунд (0-9999), а не «%1»</source>
+        <translation>connect_timeout takes a whole number of seconds (0-9999), not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>адрес PostgreSQL принимает после «?» только sslmode=РЕЖИМ и connect_timeout=СЕКУНДЫ, а не «%1»</source>
+        <translation>the PostgreSQL address takes only sslmode=MODE and connect_timeout=SECONDS after &apos;?&apos;, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>адрес PostgreSQL не вида postgresql://user:password@host:port/database</source>
+        <translation>the PostgreSQL address is not of the form postgresql://user:password@host:port/database</translation>
+    </message>
+    <message>
+        <source>хранилище — это путь к файлу SQLite или адрес postgresql://; другие адреса не поддерживаются</source>
+        <translation>a store is a SQLite file path or a postgresql:// address; other addresses are not supported</translation>
     </message>
 </context>
 <context>
@@ -3432,6 +3903,14 @@ To keep them, answer “No”, then “Save” or “Save settings to file”.</
     <message>
         <source>Настройки устройства еще не считаны: на страницах значения по умолчанию, а не настройки устройства.</source>
         <translation>The unit’s settings have not been read yet: the pages show default values, not the unit’s settings.</translation>
+    </message>
+    <message>
+        <source>Новые настройки для устройств типа %1: значения по умолчанию, не считанные с устройства; ни к какому устройству они не относятся. Сохраните их в файл или подключите устройство: его настройки будут сравнены с ними, и ничего не запишется, пока вы не выберете.</source>
+        <translation>New settings for units of type %1: default values, not read from a unit; they belong to no unit. Save them to a file, or connect a unit: its settings are compared with them, and nothing is written until you choose.</translation>
+    </message>
+    <message>
+        <source>Новые настройки для устройств типа %1: значения по умолчанию, не считанные с устройства и не записанные в подключенное устройство. «Сохранить» запишет их в него целиком; «Загрузить» заменит их его настройками.</source>
+        <translation>New settings for units of type %1: default values, not read from a unit and not written to the connected unit. “Save settings” writes them to it whole; “Get settings” replaces them with its settings.</translation>
     </message>
 </context>
 <context>

@@ -3,9 +3,10 @@
 # Russian and in English, into the folder given (default build/screenshots). Uses a virtual
 # display when there is none. A second argument --state-1366 pictures only the state tabs of
 # types 36, 40, 41 and 45 in a window as wide as a 1366×768 screen leaves it; --production
-# pictures the production view with eight slots during a run and after it; --fleet the fleet
+# pictures the production view (a recipe refused, eight slots during a run and after it); --fleet the fleet
 # view while a worker runs a campaign on sleeping relay units, after it, and a unit's history;
-# --support the high-contrast scheme and the support bundle's preview at 1366×768.
+# --support the high-contrast scheme and the support bundle's preview at 1366×768;
+# --new-settings new settings of type 41 without a unit, and the comparison when one connects.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD

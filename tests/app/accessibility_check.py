@@ -35,14 +35,9 @@ SECTION_ROLES = {
     pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_STATUS_BAR,
 }
 
-# Known keyboard holes another change mends (the window's keyboard order): a page listed here
-# may fail its Tab walk without failing the run, and is reported as expected to fail.
-HOLE_11 = "the window's keyboard order, item 11: Tab on the settings page follows the reading order"
-EXPECTED_TAB_FAILURES = {
-    # A scenario's condition is gone through whole, then its action: the walk here reads the two
-    # blocks of the row line by line across both.
-    "settings/Сценарии": HOLE_11,
-}
+# Known keyboard holes another change mends: a page listed here ("settings/Сценарии": why) may
+# fail its Tab walk without failing the run, and is reported as expected to fail. None now.
+EXPECTED_TAB_FAILURES = {}
 
 
 def find_application(name, timeout_s):

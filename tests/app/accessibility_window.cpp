@@ -12,7 +12,8 @@
 //
 // The Tab walk presses Tab in the window as a user does and follows the keyboard focus; the
 // reading order it expects is the editors' places on the page, line by line from the top,
-// left to right within a line.
+// left to right within a line, each block of editors read whole: of two blocks side by side
+// (a scenario's condition and its action) the left one top to bottom, then the right one.
 #include "connection_controller.h"
 #include "mainwindow.h"
 #include "named_child.h"
@@ -65,29 +66,45 @@ bool is_editor(const QWidget *w, const QWidget *page)
            qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w);
 }
 
-// The editors of a page in reading order: by lines from the top, left to right in a line. An
-// editor is on the line of the first editor of that line when its middle lies within that
-// editor's height (a check box beside a taller list shares its line).
-QList<QWidget *> reading_order(QWidget *page)
-{
+// A part of a block: an editor, or a widget holding editors (a block of its own), in reading
+// order, and the place they take on the page.
+struct Part {
     QList<QWidget *> editors;
-    for (QWidget *w : page->findChildren<QWidget *>())
-        if (is_editor(w, page))
-            editors << w;
-    const auto box = [page](const QWidget *w) {
-        return QRect(w->mapTo(page, QPoint(0, 0)), w->size());
-    };
-    std::stable_sort(editors.begin(), editors.end(),
-                     [&](QWidget *a, QWidget *b) { return box(a).top() < box(b).top(); });
-    for (int start = 0; start < editors.size();) {
-        const QRect first = box(editors[start]);
+    QRect box;
+};
+
+// The editors of `block` in reading order. Its parts are read by lines from the top, left to
+// right in a line, and each part whole before the next. A part is on the line of the first
+// part of that line when its middle lies within that part's height: a check box beside a
+// taller list shares its line, and so does a block beside a taller block, which is why the left
+// block of a row is read top to bottom before the block on its right.
+QList<QWidget *> reading_order(QWidget *block, QWidget *page)
+{
+    QList<Part> parts;
+    for (QWidget *child : block->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        Part part;
+        if (is_editor(child, page))
+            part.editors << child;
+        part.editors << reading_order(child, page);
+        for (const QWidget *editor : qAsConst(part.editors))
+            part.box |= QRect(editor->mapTo(page, QPoint(0, 0)), editor->size());
+        if (!part.editors.isEmpty())
+            parts << part;
+    }
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Part &a, const Part &b) { return a.box.top() < b.box.top(); });
+    for (int start = 0; start < parts.size();) {
+        const QRect first = parts[start].box;
         int end = start + 1;
-        while (end < editors.size() && box(editors[end]).center().y() <= first.bottom())
+        while (end < parts.size() && parts[end].box.center().y() <= first.bottom())
             ++end;
-        std::stable_sort(editors.begin() + start, editors.begin() + end,
-                         [&](QWidget *a, QWidget *b) { return box(a).left() < box(b).left(); });
+        std::stable_sort(parts.begin() + start, parts.begin() + end,
+                         [](const Part &a, const Part &b) { return a.box.left() < b.box.left(); });
         start = end;
     }
+    QList<QWidget *> editors;
+    for (const Part &part : qAsConst(parts))
+        editors << part.editors;
     return editors;
 }
 
@@ -104,7 +121,7 @@ QString name_of(const QWidget *w)
 // editor in reading order.
 QString tab_order_problem(QWidget *page)
 {
-    const QList<QWidget *> expected = reading_order(page);
+    const QList<QWidget *> expected = reading_order(page, page);
     if (expected.isEmpty())
         return QString();
     QApplication::setActiveWindow(page->window()); // a dialog shown meanwhile took it

@@ -2,15 +2,17 @@
 // picture of every page and dialog, in Russian and in English, for a person to look at.
 // Usage: app_screenshots <output folder>
 //            [--state-1366 | --edits | --history-firmware | --production | --fleet |
-//             --support]
+//             --support | --new-settings]
 // With --state-1366 only the state tabs of units of types 36, 40, 41 and 45 are pictured, in a
 // window as wide as a 1366×768 screen leaves it; --edits the settings search, changed settings
 // and the unwritten-edits question; --history-firmware the settings history and a firmware
 // update's outcome, its wait with Cancel and a unit back with the version it had;
-// --production only the production view (before a recipe, eight slots of unit stand-ins on
-// pseudo-terminals during a run and after it, a failed unit's record); --fleet the fleet view
+// --production only the production view (before a recipe, a recipe refused, eight slots of
+// unit stand-ins on pseudo-terminals during a run and after it, a failed unit's record); --fleet the fleet view
 // while a worker runs a campaign on sleeping relay units, after it, and a unit's history;
-// --support the support bundle's preview and the high-contrast scheme, in a window of 1366×768.
+// --support the support bundle's preview and the high-contrast scheme, in a window of 1366×768;
+// --new-settings new settings of type 41 without a unit (the type asked, the pages, an edit) and
+// the comparison when a unit of that type connects, in a window of 1366×768.
 #include "changed_settings_controller.h"
 #include "check_edit_widget.h"
 #include "connection_controller.h"
@@ -23,6 +25,7 @@
 #include "fleet_worker.h"
 #include "line_edit_widget.h"
 #include "mainwindow.h"
+#include "new_settings_controller.h"
 #include "named_child.h"
 #include "page_set_controller.h"
 #include "production_controller.h"
@@ -40,6 +43,7 @@
 #include "support_bundle_dialog.h"
 #include "theme_controller.h"
 #include "unit_actions_controller.h"
+#include "unit_capabilities.h"
 #include "unwritten_edits_question.h"
 #include "usb_handler.h"
 
@@ -51,6 +55,7 @@
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -62,6 +67,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -130,8 +136,8 @@ void capture_pages(MainWindow &window, const QString &language)
     child<QCommandLinkButton>(&window, "SystemState")->click();
 }
 
-// Scripted answers, except that questions and the PIN dialog are the real ones, so that they
-// can be pictured.
+// Scripted answers, except that questions, reports and the PIN dialog are the real ones, so
+// that they can be pictured.
 class real_questions : public scripted_dialogs
 {
 public:
@@ -139,6 +145,11 @@ public:
     bool question(QWidget *parent, const QString &title, const QString &text) override
     {
         return user_dialogs::question(parent, title, text);
+    }
+    void report(QWidget *parent, const QString &title, const QString &text,
+                const QString &details) override
+    {
+        user_dialogs::report(parent, title, text, details);
     }
     std::optional<QString> ask_pin(QWidget *parent, const QString &notice) override
     {
@@ -468,10 +479,35 @@ void capture_firmware_wait(MainWindow &window, scripted_dialogs::Shared &script,
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
 }
 
+// A recipe with mistakes, refused in each language: the report's lines wrap, none is cut.
+void capture_refused_recipe(MainWindow &window, scripted_dialogs::Shared &script,
+                            const QDir &folder)
+{
+    QFile recipe(folder.filePath(QStringLiteral("mistaken.ini")));
+    if (!recipe.open(QIODevice::WriteOnly))
+        qFatal("cannot write the recipe");
+    recipe.write("[unit]\ntype = 44\n[firmware]\nfile = fw-4.0.bin\nversion = ZV41-4.0.0\n"
+                 "[checks]\n1252 = 11,5..14,5\n[label]\nmodel = 8\nfolder = etiketki\n"
+                 "[run]\nparallel = 80\n[station]\nserial = /dev/serial/by-path/"
+                 "pci-0000:00:14.0-usb-0:1.1:1.0, /dev/serial/by-path/pci-0000:00:14.0-usb-0:1.1:1.0\n");
+    recipe.close();
+    window.set_user_dialogs(std::make_unique<real_questions>(script));
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    for (const int index : {0, 1}) {
+        language->setCurrentIndex(index);
+        capture_next_modal(QLatin1String(index ? "en" : "ru") +
+                           QStringLiteral("_production_recipe_refused"));
+        window.production_view()->open_recipe(recipe.fileName());
+    }
+    language->setCurrentIndex(0);
+    window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+}
+
 // Eight slots: six units pass after a slow firmware upload, one comes back with another
 // version, one never comes back. Pictured while they upload and once all are done, in both
-// languages, in a window as large as a 1366×768 screen leaves it.
-void capture_production(MainWindow &window)
+// languages, in a window as large as a 1366×768 screen leaves it. Before them, a recipe
+// refused.
+void capture_production(MainWindow &window, scripted_dialogs::Shared &script)
 {
     constexpr int station_slots = 8;
     const QString version = QStringLiteral("ZV41-4.0.0 build 2026-12-01");
@@ -517,6 +553,7 @@ void capture_production(MainWindow &window)
     language->setCurrentIndex(1);
     save(&window, QStringLiteral("en_production_no_recipe"));
     language->setCurrentIndex(0);
+    capture_refused_recipe(window, script, folder);
     if (!view->open_recipe(recipe.fileName()))
         qFatal("recipe refused");
     const auto uploading = [view] {
@@ -706,6 +743,78 @@ void capture_support(MainWindow &window, scripted_dialogs::Shared &script,
     }
 }
 
+// Shows the unit type list and the comparison with the unit as the user sees them, pictures
+// them, and answers type 41 and Cancel.
+class new_settings_dialogs : public scripted_dialogs
+{
+public:
+    new_settings_dialogs(Shared &shared, const QString &language)
+        : scripted_dialogs(shared), prefix(language)
+    {
+    }
+    std::optional<int> choose_item(QWidget *parent, const QString &title, const QString &label,
+                                   const QStringList &items, int) override
+    {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setComboBoxItems(items);
+        const std::vector<uint8_t> types = Unit_capabilities::known_types();
+        const int chosen = int(std::find(types.cbegin(), types.cend(), 41) - types.cbegin());
+        dialog.setTextValue(items.value(chosen));
+        dialog.show();
+        QTest::qWait(100);
+        save(&dialog, prefix + QStringLiteral("_new_settings_type"));
+        return chosen;
+    }
+    Settings_review_answer compare_settings(QWidget *parent,
+                                            const QVector<Settings_difference> &rows,
+                                            const Settings_compare_dialog::Texts &texts) override
+    {
+        compared = true;
+        Settings_compare_dialog dialog(rows, texts, parent);
+        dialog.show();
+        QTest::qWait(100);
+        save(&dialog, prefix + QStringLiteral("_new_settings_compare"));
+        return {};
+    }
+    QString prefix;
+    bool compared = false;
+};
+
+void capture_new_settings(MainWindow &window, scripted_dialogs::Shared &script,
+                          Simulator_process &simulator)
+{
+    window.resize(1366, 768);
+    auto *language = child<QComboBox>(&window, "LanguageCombo");
+    auto *tabs = child<QTabWidget>(&window, "sysSettingsTabs");
+    script.unwritten_answer = Unwritten_edits_answer::discard;
+    for (const int index : {0, 1}) {
+        const QString prefix = index ? QStringLiteral("en") : QStringLiteral("ru");
+        language->setCurrentIndex(index);
+        auto dialogs = std::make_unique<new_settings_dialogs>(script, prefix);
+        new_settings_dialogs *answers = dialogs.get();
+        window.set_user_dialogs(std::move(dialogs));
+        child<QCommandLinkButton>(&window, "SystemSettings")->click();
+        child<QPushButton>(&window, "NewSettings")->click();
+        QTest::qWait(200);
+        save(&window, prefix + QStringLiteral("_new_settings"));
+        tabs->setCurrentIndex(Page_set_controller::index_of(tabs, Page_tag::settings_can));
+        save(&window, prefix + QStringLiteral("_new_settings_can"));
+        change_track_settings(window);
+        save(&window, prefix + QStringLiteral("_new_settings_changed"));
+
+        if (!Relay_window_connection(window).start(simulator.relay_port()) ||
+            !QTest::qWaitFor([&] { return answers->compared; }, 20000))
+            qFatal("no comparison");
+        QTest::qWait(300);
+        save(&window, prefix + QStringLiteral("_new_settings_kept"));
+        child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
+        if (!QTest::qWaitFor([&] { return !window.connection()->connected(); }, 20000))
+            qFatal("not disconnected");
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -744,7 +853,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (argc > 2 && QByteArray(argv[2]) == "--production") {
-        capture_production(window);
+        capture_production(window, script);
         window.stop_worker(5000);
         return 0;
     }
@@ -759,6 +868,11 @@ int main(int argc, char *argv[])
     }
     if (argc > 2 && QByteArray(argv[2]) == "--support") {
         capture_support(window, script, simulator);
+        window.stop_worker(5000);
+        return 0;
+    }
+    if (argc > 2 && QByteArray(argv[2]) == "--new-settings") {
+        capture_new_settings(window, script, simulator);
         window.stop_worker(5000);
         return 0;
     }

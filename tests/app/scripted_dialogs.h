@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -47,6 +49,13 @@ public:
         };
         QList<Comparison> comparisons;
         Settings_compare_dialog::Choice comparison_choice = Settings_compare_dialog::Choice::cancel;
+        std::function<void()> while_comparison_open; // runs while a comparison is open
+        // The rows left ticked in a comparison; unset: every row.
+        std::function<bool(const Settings_difference &)> comparison_ticks;
+        int answer_index = 0;                 // every choose_answer's answer (0: the default)
+        QList<QStringList> answers_offered;   // what each such question offered
+        std::optional<int> item_answer;       // every list choice; nothing: cancel
+        QList<QStringList> items_offered;     // what each list offered
     };
 
     explicit scripted_dialogs(Shared &shared) : script(shared) {}
@@ -69,6 +78,19 @@ public:
     {
         script.messages.append({QStringLiteral("question"), title, text});
         return script.question_answer;
+    }
+    int choose_answer(QWidget *, const QString &title, const QString &text,
+                      const QStringList &answers) override
+    {
+        script.messages.append({QStringLiteral("choice"), title, text});
+        script.answers_offered << answers;
+        return script.answer_index;
+    }
+    std::optional<int> choose_item(QWidget *, const QString &, const QString &,
+                                   const QStringList &items, int) override
+    {
+        script.items_offered << items;
+        return script.item_answer;
     }
     std::optional<QString> ask_text(QWidget *, const QString &, const QString &label,
                                     const QString &) override
@@ -125,7 +147,14 @@ public:
                                             const Settings_compare_dialog::Texts &texts) override
     {
         script.comparisons.append({rows, texts});
-        return {script.comparison_choice, rows}; // every row stays ticked
+        if (script.while_comparison_open)
+            script.while_comparison_open();
+        if (!script.comparison_ticks)
+            return {script.comparison_choice, rows}; // every row stays ticked
+        QVector<Settings_difference> ticked;
+        std::copy_if(rows.cbegin(), rows.cend(), std::back_inserter(ticked),
+                     script.comparison_ticks);
+        return {script.comparison_choice, ticked};
     }
 
 private:

@@ -88,6 +88,7 @@ private slots:
     void cleanup();
     void slots_run_to_their_outcomes();
     void relay_units_get_a_tile_each_as_they_are_listed();
+    void a_refused_recipe_is_said_in_the_window_language();
 
 private:
     bool start_stand_ins();
@@ -297,6 +298,30 @@ void Tst_production_view::relay_units_get_a_tile_each_as_they_are_listed()
         20000);
     // Only this station's unit is recorded here.
     QCOMPARE(stored.count(), 1);
+}
+
+// A recipe's mistakes come in the window's language, the same after a language switch; the
+// place of each stays the file's own words.
+void Tst_production_view::a_refused_recipe_is_said_in_the_window_language()
+{
+    const QString recipe = dir->filePath(QStringLiteral("bad.ini"));
+    QVERIFY(write_file(recipe, "[unit]\ntype = 41\n[run]\nparallel = 80\n"));
+    const QString place = QDir::toNativeSeparators(recipe) + QStringLiteral(":4: [run] parallel: ");
+    const auto refusal = [&] {
+        script.messages.clear();
+        const bool opened = view->open_recipe(recipe);
+        return opened || script.messages.size() != 1 ? QStringLiteral("(opened)")
+                                                     : script.messages.first().text;
+    };
+    QCOMPARE(refusal(), QStringLiteral("Рецепт не принят.\n") + place +
+                            QStringLiteral("принимает число устройств от 1 до 64, а не «80»"));
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/QtLanguage_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    QCOMPARE(refusal(), QStringLiteral("The recipe was not accepted.\n") + place +
+                            QStringLiteral("takes a number of units from 1 to 64, not \"80\""));
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(view->slot_count(), 0); // nothing of a refused recipe is taken
 }
 
 QTEST_MAIN(Tst_production_view)

@@ -2,13 +2,16 @@
 // unit A, edits one setting, lists a search and opens the history, then makes one change a user
 // makes (a language switch, another unit, the same unit again, a read, a write) and checks every
 // view: the marks of changed settings, the notice over the pages and what the pages show, the
-// search list, the status line and the history view.
+// search list, the status line and the history view. New settings made without a unit go through
+// the changes that touch them (a language switch, new settings of another type, a unit connected,
+// gone again, a read) with their notice, marks, search list and title.
 #include "changed_settings_controller.h"
 #include "check_edit_widget.h"
 #include "connection_controller.h"
 #include "device_config.h"
 #include "mainwindow.h"
 #include "named_child.h"
+#include "new_settings_controller.h"
 #include "page_set_controller.h"
 #include "program_settings.h"
 #include "relay_window_connection.h"
@@ -18,7 +21,9 @@
 #include "settings_search_controller.h"
 #include "simulator_process.h"
 #include "status_line.h"
+#include "track_switch.h"
 #include "tsan_queued_calls.h"
+#include "unit_capabilities.h"
 #include "usb_handler.h"
 
 #include <QCheckBox>
@@ -44,20 +49,10 @@ constexpr uint16_t unit_a_only = 3106; // on (1) on unit A, off on unit B and in
 constexpr uint16_t edited = 3105;      // the one setting the user edits
 const QString unit_a = QStringLiteral("3101: Unit A");
 const QString unit_b = QStringLiteral("3102: Unit B");
+const QString unit_c = QStringLiteral("3103: Unit C"); // of type 41, like the new settings
 
 enum class Change { language, another_unit, same_unit_again, read, write };
-
-// The switch bound to setting `id` on the track page.
-check_edit_widget *switch_of(MainWindow &window, uint16_t id)
-{
-    QTabWidget *tabs = child<QTabWidget>(&window, "sysSettingsTabs");
-    QWidget *page = tabs->widget(Page_set_controller::index_of(tabs, Page_tag::settings_track));
-    const uint8_t *field = Device_config::shared().find_setting(id, 0).storage;
-    for (check_edit_widget *w : page->findChildren<check_edit_widget *>())
-        if (w->descriptor().value == field && w->check_box())
-            return w;
-    return nullptr;
-}
+enum class New_change { language, another_type, unit_connected, unit_gone, read };
 
 // Types `text` into the field a character at a time (QTest's key clicks know ASCII only).
 void type(QLineEdit *field, const QString &text)
@@ -85,6 +80,8 @@ private slots:
     void cleanup();
     void every_view_follows_the_change_data();
     void every_view_follows_the_change();
+    void new_settings_follow_the_change_data();
+    void new_settings_follow_the_change();
 
 private:
     bool connect_to(const QString &unit);
@@ -108,7 +105,7 @@ void tst_window_follows_changes::initTestCase()
     settings.history_folder = data.path();
     Program_settings::set_instance(settings);
     // Type 36: its CAN processor is read after every connection and every settings read.
-    QVERIFY2(simulator.start_relay({"3101:Unit A:36", "3102:Unit B:36"}),
+    QVERIFY2(simulator.start_relay({"3101:Unit A:36", "3102:Unit B:36", "3103:Unit C:41"}),
              qPrintable(simulator.error_string()));
     QVERIFY(simulator.send(QStringLiteral("@3101 set %1 0 01").arg(unit_a_only)));
     QVERIFY(simulator.send(QStringLiteral("@3102 set %1 0 00").arg(unit_a_only)));
@@ -209,8 +206,8 @@ void tst_window_follows_changes::every_view_follows_the_change()
     QVERIFY(read_settings());
     Changed_settings_controller *changes = window->changed_settings();
     QTRY_COMPARE_WITH_TIMEOUT(changes->count(), 0, link_wait_ms);
-    QVERIFY(switch_of(*window, unit_a_only)->check_box()->isChecked());
-    QCheckBox *edit = switch_of(*window, edited)->check_box();
+    QVERIFY(track_switch(*window, unit_a_only)->check_box()->isChecked());
+    QCheckBox *edit = track_switch(*window, edited)->check_box();
     edit->setChecked(!edit->isChecked());
     QCOMPARE(changes->count(), 1);
 
@@ -277,7 +274,7 @@ void tst_window_follows_changes::every_view_follows_the_change()
 
     // The notice says what the pages show: defaults, or unit A's values, never A's as B's.
     QCOMPARE(child<QLabel>(window.get(), "UnreadSettingsNotice")->isVisible(), notice);
-    QCOMPARE(switch_of(*window, unit_a_only)->check_box()->isChecked(), unit_a_value);
+    QCOMPARE(track_switch(*window, unit_a_only)->check_box()->isChecked(), unit_a_value);
 
     // The search list is closed after a rebuild and holds each match once when typed again;
     // after a read or a write it shows the values as they are now.
@@ -300,6 +297,99 @@ void tst_window_follows_changes::every_view_follows_the_change()
     QTRY_COMPARE(history->windowTitle(), Change(change) == Change::language
                                              ? QStringLiteral("History")
                                              : QStringLiteral("История"));
+}
+
+void tst_window_follows_changes::new_settings_follow_the_change_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<int>("marked");      // settings marked as changed afterwards
+    QTest::addColumn<int>("notice_type"); // the notice names new settings of this type; 0: hidden
+    QTest::addColumn<QString>("title");   // what the title ends with
+    QTest::addColumn<bool>("has_can");    // the pages of the type: its CAN tab
+
+    const QString new_41 = QStringLiteral(" - новые настройки, тип 41");
+    QTest::newRow("language switch") << int(New_change::language) << 1 << 41
+                                     << QStringLiteral(" - new settings, type 41") << true;
+    QTest::newRow("new settings of another type")
+        << int(New_change::another_type) << 0 << 40 << QStringLiteral(" - новые настройки, тип 40")
+        << false;
+    QTest::newRow("a unit connected, the comparison cancelled")
+        << int(New_change::unit_connected) << 1 << 41 << QStringLiteral(" - ") + unit_c << true;
+    QTest::newRow("the unit gone again, the edit let go")
+        << int(New_change::unit_gone) << 0 << 41 << new_41 << true;
+    QTest::newRow("the unit's settings read over them")
+        << int(New_change::read) << 0 << 0 << QStringLiteral(" - ") + unit_c << true;
+}
+
+void tst_window_follows_changes::new_settings_follow_the_change()
+{
+    QFETCH(int, change);
+    QFETCH(int, marked);
+    QFETCH(int, notice_type);
+    QFETCH(QString, title);
+    QFETCH(bool, has_can);
+
+    window->page_set()->show_settings();
+    QVERIFY(window->new_settings()->make(41));
+    track_switch(*window, edited)->check_box()->setChecked(true);
+    Changed_settings_controller *changes = window->changed_settings();
+    QCOMPARE(changes->count(), 1);
+    Settings_search_controller *search = window->settings_search();
+    type(search->field(), QStringLiteral("одометр"));
+    QVERIFY(search->matches()->isVisible());
+
+    switch (New_change(change)) {
+    case New_change::language:
+        child<QComboBox>(window.get(), "LanguageCombo")->setCurrentIndex(1);
+        break;
+    case New_change::another_type: { // the edit is asked about first, and let go
+        const std::vector<uint8_t> types = Unit_capabilities::known_types();
+        script.item_answer = int(std::find(types.cbegin(), types.cend(), 40) - types.cbegin());
+        child<QPushButton>(window.get(), "NewSettings")->click();
+        QCOMPARE(script.unwritten_questions.size(), 1);
+        break;
+    }
+    case New_change::unit_connected:
+    case New_change::unit_gone:
+    case New_change::read:
+        QVERIFY(connect_to(unit_c));
+        QTRY_COMPARE_WITH_TIMEOUT(script.comparisons.size(), 1, link_wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(changes->count() == 1, link_wait_ms); // the new settings kept
+        if (New_change(change) == New_change::unit_gone)
+            QVERIFY(disconnect_dropping_edits());
+        if (New_change(change) == New_change::read)
+            QVERIFY(read_settings());
+        break;
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(changes->count(), marked, link_wait_ms);
+    QTabWidget *tabs = child<QTabWidget>(window.get(), "sysSettingsTabs");
+    QCOMPARE(Page_set_controller::index_of(tabs, Page_tag::settings_can) >= 0, has_can);
+    QLabel *notice = child<QLabel>(window.get(), "UnreadSettingsNotice");
+    QCOMPARE(notice->isVisible(), notice_type != 0);
+    if (notice_type) { // in the language the window speaks, once it has had the switch
+        const QString named = New_change(change) == New_change::language
+                                  ? QStringLiteral("New settings for units of type %1:")
+                                  : QStringLiteral("Новые настройки для устройств типа %1:");
+        QTRY_VERIFY2(notice->text().startsWith(named.arg(notice_type)), qPrintable(notice->text()));
+        // Beside a unit they are named as not written to it; without one, as no unit's.
+        const bool beside_unit = New_change(change) == New_change::unit_connected;
+        QCOMPARE(notice->text().contains(QStringLiteral("не записанные в подключенное устройство")),
+                 beside_unit);
+        QCOMPARE(notice->text().contains(QStringLiteral("ни к какому устройству")) ||
+                     notice->text().contains(QStringLiteral("they belong to no unit")),
+                 !beside_unit);
+    }
+    QTRY_VERIFY2(window->windowTitle().endsWith(title), qPrintable(window->windowTitle()));
+
+    // The pages were built anew: the search list is closed, and lists each match once again.
+    QVERIFY(search->field()->text().isEmpty());
+    QVERIFY(!search->matches()->isVisible());
+    type(search->field(), New_change(change) == New_change::language ? QStringLiteral("odometer")
+                                                                     : QStringLiteral("одометр"));
+    QStringList rows = list_texts(search->matches());
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.removeDuplicates(), 0);
 }
 
 QTEST_MAIN(tst_window_follows_changes)

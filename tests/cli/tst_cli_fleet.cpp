@@ -474,9 +474,13 @@ void tst_cli_fleet::mistakes_data()
     QTest::newRow("poll too short")
         << QStringList{"--relay", "127.0.0.1:1", "fleet", "work", "--poll", "0"} << 2
         << "configurator-cli fleet work: --poll takes seconds from 0.1 to 86400, not \"0\"";
-    QTest::newRow("a refused campaign") << QStringList{"fleet", "add", "BAD"} << 1
-                                        << "BAD:2: [unit] type: unknown unit type \"44\" (known: "
-                                           "36, 37, 38, 39, 40, 41, 42, 45)";
+    QTest::newRow("a refused campaign")
+        << QStringList{"--lang", "en", "fleet", "add", "BAD"} << 1
+        << "BAD:2: [unit] type: unknown unit type \"44\" (known: 36, 37, 38, 39, 40, 41, 42, 45)";
+    QTest::newRow("a refused campaign, in Russian")
+        << QStringList{"fleet", "add", "BAD"} << 1
+        << "BAD:2: [unit] type: неизвестный тип устройства «44» (известны: 36, 37, 38, 39, 40, "
+           "41, 42, 45)";
     QTest::newRow("status of a store that is not there")
         << QStringList{"fleet", "status", "--store", "STORE"} << 1
         << "configurator-cli fleet status: no store at STORE (fleet add makes one)";

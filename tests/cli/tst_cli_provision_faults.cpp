@@ -126,10 +126,12 @@ void tst_cli_provision_faults::refused_or_failed_data()
     const QString no_store =
         QStringLiteral("configurator-cli provision: the record store cannot be opened: ");
     const QStringList none;
+    // The recipe's mistakes come in the language of --lang (Russian without it); the tool's
+    // own last line is English in both.
     auto refusal = [&](const char *name, const QString &recipe, const QStringList &env,
-                       const QString &line) {
-        QTest::newRow(name) << "%D/" + recipe + units << env << QString() << refused << line
-                            << false;
+                       const QString &line, const QString &lang = QStringLiteral(" --lang en")) {
+        QTest::newRow(name) << "%D/" + recipe + units + lang << env << QString() << refused
+                            << line << false;
     };
     refusal("a CAN update for a unit type without a CAN processor", "can40.ini", none,
             "%D/can40.ini:4: [can] update: unit type 40 has no CAN processor: there is nothing "
@@ -144,6 +146,10 @@ void tst_cli_provision_faults::refused_or_failed_data()
     refusal("a recipe byte that is not UTF-8", "latin1.ini", none,
             "%D/latin1.ini:3: not UTF-8 text");
     refusal("a zero byte in the recipe", "zero.ini", none, "%D/zero.ini:3: a zero byte: not text");
+    refusal("a check with a decimal comma, in Russian", "comma.ini", none,
+            "%D/comma.ini:4: [checks] 1252: параметр состояния 1252 — число: принимает MIN..MAX "
+            "или число с десятичной точкой, а не «11,5..14,5»",
+            QString());
     refusal("a template text with a Windows-1251 byte", "text1251.ini", none,
             "%D/text1251.ini:4: [settings] template: %D/t1251.txt: line 2 of the settings text: "
             "not UTF-8 text");
@@ -153,7 +159,8 @@ void tst_cli_provision_faults::refused_or_failed_data()
                       "(quick_check: *"
         << QString() << false;
     QTest::newRow("an sslmode that is none")
-        << "%D/p41.ini" + units + " --store postgresql://u@127.0.0.1:1/db?sslmode=bogus" << none
+        << "%D/p41.ini" + units + " --store postgresql://u@127.0.0.1:1/db?sslmode=bogus --lang en"
+        << none
         << QString()
         << no_store + "sslmode takes disable, allow, prefer, require, verify-ca or verify-full, "
                       "not \"bogus\""

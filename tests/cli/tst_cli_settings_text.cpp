@@ -2,6 +2,7 @@
 // as text, edited, back into a settings file, and compared with the unit.
 #include "cli_runner.h"
 #include "simulator_process.h"
+#include "test_file.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -19,12 +20,6 @@ Cli_result run_cli(const QStringList &args)
     return Cli_runner(cli_timeout_ms).run_text(args, Cli_runner::Err_encoding::utf8);
 }
 
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -73,7 +68,7 @@ void tst_cli_settings_text::text_edit_image_and_diff()
     QVERIFY2(was.hasMatch(), qPrintable(text.out.left(2000)));
 
     // Unchanged, the text gives back the very file.
-    QVERIFY(write_file(path("same.txt"), text.out.toUtf8()));
+    QVERIFY(test_file::write(path("same.txt"), text.out.toUtf8()));
     QCOMPARE(
         run_cli({QStringLiteral("settings-image"), path("same.txt"), path("same.zsf")}).exit_code,
         0);
@@ -87,7 +82,7 @@ void tst_cli_settings_text::text_edit_image_and_diff()
     // One edited line is one difference.
     QString edited = text.out;
     edited.replace(period, QStringLiteral("3101/0 = 321  # edited"));
-    QVERIFY(write_file(path("edited.txt"), edited.toUtf8()));
+    QVERIFY(test_file::write(path("edited.txt"), edited.toUtf8()));
     QCOMPARE(run_cli({QStringLiteral("settings-image"), path("edited.txt"), path("edited.zsf")})
                  .exit_code,
              0);
@@ -149,7 +144,7 @@ void tst_cli_settings_text::refusals()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, error);
-    QVERIFY(write_file(path("bad.txt"), text));
+    QVERIFY(test_file::write(path("bad.txt"), text));
     const Cli_result r =
         run_cli({QStringLiteral("settings-image"), path("bad.txt"), path("bad.zsf")});
     QCOMPARE(r.exit_code, 1);
@@ -158,14 +153,14 @@ void tst_cli_settings_text::refusals()
     QVERIFY(!QFile::exists(path("bad.zsf")));
 
     // A folder is never replaced, and nothing is written for a good text either.
-    QVERIFY(write_file(path("good.txt"), "unit-type 40\n3102/0 = on\n"));
+    QVERIFY(test_file::write(path("good.txt"), "unit-type 40\n3102/0 = on\n"));
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.zsf")));
     QCOMPARE(
         run_cli({QStringLiteral("settings-image"), path("good.txt"), path("folder.zsf")}).exit_code,
         1);
     QVERIFY(QFileInfo(path("folder.zsf")).isDir());
 
-    QVERIFY(write_file(path("damaged.zsf"), QByteArray(30, 'x')));
+    QVERIFY(test_file::write(path("damaged.zsf"), QByteArray(30, 'x')));
     QCOMPARE(run_cli({QStringLiteral("settings-text"), path("damaged.zsf")}).exit_code, 1);
 }
 
@@ -196,7 +191,7 @@ void tst_cli_settings_text::options_are_never_paths()
     QFETCH(QString, out_starts);
     QTemporaryDir cwd;
     const QByteArray text("unit-type 41\n3102/0 = on\n");
-    QVERIFY(write_file(QDir(cwd.path()).filePath(QStringLiteral("t41.txt")), text));
+    QVERIFY(test_file::write(QDir(cwd.path()).filePath(QStringLiteral("t41.txt")), text));
     Cli_runner cli(cli_timeout_ms);
     cli.set_working_directory(cwd.path());
     const Cli_result r = cli.run_text(args, Cli_runner::Err_encoding::utf8);
@@ -212,7 +207,7 @@ void tst_cli_settings_text::options_are_never_paths()
 // the settings fit, and --unit-type reads it as the type it was.
 void tst_cli_settings_text::partial_text_comes_back_as_its_type()
 {
-    QVERIFY(write_file(path("part.txt"), "unit-type 41\n3102/0 = on\n3251/0 = \"4321\"\n"));
+    QVERIFY(test_file::write(path("part.txt"), "unit-type 41\n3102/0 = on\n3251/0 = \"4321\"\n"));
     QCOMPARE(run_cli({"settings-image", path("part.txt"), path("part.zsf")}).exit_code, 0);
     const Cli_result inferred = run_cli({"settings-text", path("part.zsf")});
     QCOMPARE(inferred.exit_code, 0);

@@ -4,6 +4,7 @@
 #include "cli_runner.h"
 #include "program_settings.h"
 #include "simulator_process.h"
+#include "test_file.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,18 +14,7 @@ namespace
 
 constexpr int cli_timeout_ms = 60000;
 
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -62,7 +52,7 @@ void tst_cli_support_bundle::initTestCase()
 {
     QVERIFY(dir.isValid());
     ini_path = dir.filePath(QStringLiteral("configurator.ini"));
-    QVERIFY(write_file(ini_path, bundle_secrets::program_settings(dir.filePath("data"))));
+    QVERIFY(test_file::write(ini_path, bundle_secrets::program_settings(dir.filePath("data"))));
     const std::optional<Signing_key> key = Program_settings::load(ini_path).signing_key;
     QVERIFY(key);
 
@@ -99,7 +89,7 @@ void tst_cli_support_bundle::bundle_masks_every_secret()
     const Cli_runner::Text_result result = run(args);
     QVERIFY2(result.exit_code == 0, qPrintable(result.err_lines.join('\n')));
 
-    const QMap<QString, QByteArray> files = bundle_secrets::unpack(read_file(out));
+    const QMap<QString, QByteArray> files = bundle_secrets::unpack(test_file::read(out));
     QVERIFY2(bundle_secrets::leaks(files).isEmpty(),
              qPrintable(bundle_secrets::leaks(files).join('\n')));
 
@@ -150,7 +140,7 @@ void tst_cli_support_bundle::unit_not_reached_leaves_the_program_side()
                                           QStringLiteral(" written without what could not be read: "
                                                          "the unit was not reached")),
              qPrintable(result.last_err()));
-    const QMap<QString, QByteArray> files = bundle_secrets::unpack(read_file(out));
+    const QMap<QString, QByteArray> files = bundle_secrets::unpack(test_file::read(out));
     QCOMPARE(files.keys(), QStringList({"configurator.ini", "manifest.txt", "status-history.txt",
                                         "summary.txt"}));
     QVERIFY(files.value("summary.txt").contains("\nUnit: none connected\n"));
@@ -166,7 +156,7 @@ void tst_cli_support_bundle::unit_texts_are_escaped()
     const QString out = dir.filePath(QStringLiteral("escaped.zip"));
     const Cli_runner::Text_result result = run(relay_unit() << QStringLiteral("support-bundle") << out);
     QCOMPARE(result.exit_code, 0);
-    const QByteArray summary = bundle_secrets::unpack(read_file(out)).value("summary.txt");
+    const QByteArray summary = bundle_secrets::unpack(test_file::read(out)).value("summary.txt");
     QVERIFY2(summary.contains("\nFirmware: v4.17\\x1b[31m\\x0aUnit type: 99\n"), summary.constData());
     QVERIFY(!summary.contains('\x1b'));
 }

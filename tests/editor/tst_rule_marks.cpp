@@ -121,6 +121,8 @@ void tst_rule_marks::typed_values_data()
     row("PIN", Page::security, pin, "0000", "");
     row("PIN of three digits", Page::security, pin, "123", "Пин-код доступа к устройству");
     row("PIN of one digit", Page::security, pin, "7", "Пин-код доступа к устройству");
+    // Settings that were read (or made for a unit type) are not empty ones: the PIN is named.
+    row("PIN emptied", Page::security, pin, "", "Пин-код доступа к устройству");
 }
 
 void tst_rule_marks::typed_values()

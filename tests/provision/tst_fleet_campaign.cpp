@@ -1,6 +1,8 @@
 // The fleet campaign file as an operator writes it: the recipe's steps read by the recipe's own
 // rules, the campaign's sections with every mistake on its line, and the waves' shares turned
-// into numbers of units.
+// into numbers of units. The mistakes are checked in English (the translation installed) and in
+// Russian.
+#include "file_mistake_lines.h"
 #include "fleet_campaign.h"
 #include "program_settings.h"
 
@@ -28,6 +30,7 @@ private:
     std::optional<Fleet_campaign> load(const QByteArray &text, QStringList *errors) const;
 
     QTemporaryDir dir;
+    file_mistake_lines::English english;
 };
 
 bool tst_fleet_campaign::write(const QString &name, const QByteArray &bytes) const
@@ -53,6 +56,7 @@ std::optional<Fleet_campaign> tst_fleet_campaign::load(const QByteArray &text,
 void tst_fleet_campaign::initTestCase()
 {
     QVERIFY(dir.isValid());
+    QVERIFY(english.load());
     Program_settings settings;
     settings.signing_key = Signing_key{1, 2, 3, 4};
     Program_settings::set_instance(settings);
@@ -180,6 +184,12 @@ void tst_fleet_campaign::mistakes()
     QStringList got;
     QVERIFY(!load(text, &got));
     QCOMPARE(got, errors);
+    english.off();
+    QStringList russian;
+    load(text, &russian);
+    english.on();
+    const QString problem = file_mistake_lines::russian_problem(got, russian);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void tst_fleet_campaign::full_campaign()

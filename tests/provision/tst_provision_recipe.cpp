@@ -1,7 +1,9 @@
 // The provisioning recipe as a line or fleet engineer writes it: every mistake is reported with
 // its line before any unit is reached, the files it names are read and judged by the same
-// guards as everywhere else, and a good recipe gives every field.
+// guards as everywhere else, and a good recipe gives every field. The lines are checked in
+// English (the translation installed) and, for the tables, in Russian as well.
 #include "device_config.h"
+#include "file_mistake_lines.h"
 #include "program_settings.h"
 #include "provision_recipe.h"
 #include "settings_image.h"
@@ -48,8 +50,11 @@ private:
     bool write(const QString &name, const QByteArray &bytes) const;
     // Loads `text` as recipe.ini; the error lines with the recipe's path and folder as R and D.
     std::optional<Provision_recipe> load(const QByteArray &text, QStringList *errors) const;
+    // The same mistakes said without the translation, as the Russian window says them.
+    QString russian_problem(const QByteArray &text, const QStringList &english);
 
     QTemporaryDir dir;
+    file_mistake_lines::English english;
 };
 
 bool tst_provision_recipe::write(const QString &name, const QByteArray &bytes) const
@@ -73,9 +78,19 @@ std::optional<Provision_recipe> tst_provision_recipe::load(const QByteArray &tex
     return recipe;
 }
 
+QString tst_provision_recipe::russian_problem(const QByteArray &text, const QStringList &english_lines)
+{
+    english.off();
+    QStringList russian;
+    load(text, &russian);
+    english.on();
+    return file_mistake_lines::russian_problem(english_lines, russian);
+}
+
 void tst_provision_recipe::initTestCase()
 {
     QVERIFY(dir.isValid());
+    QVERIFY(english.load());
     Program_settings settings;
     settings.signing_key = demo_key;
     settings.canlog_address = QStringLiteral("canlog.example");
@@ -256,6 +271,8 @@ void tst_provision_recipe::mistakes()
     QStringList got;
     QVERIFY(!load(recipe, &got));
     QCOMPARE(got, errors);
+    const QString russian = russian_problem(recipe, got);
+    QVERIFY2(russian.isEmpty(), qPrintable(russian));
 }
 
 void tst_provision_recipe::full_recipe()
@@ -445,8 +462,9 @@ void tst_provision_recipe::template_forms()
     QFETCH(QString, file);
     QFETCH(QString, error);
     QStringList errors;
-    const std::optional<Provision_recipe> r = load(
-        "[unit]\ntype = 41\n[settings]\n" + key.toUtf8() + " = " + file.toUtf8() + "\n", &errors);
+    const QByteArray recipe =
+        "[unit]\ntype = 41\n[settings]\n" + key.toUtf8() + " = " + file.toUtf8() + "\n";
+    const std::optional<Provision_recipe> r = load(recipe, &errors);
     if (error.isEmpty()) {
         QVERIFY2(r, qPrintable(errors.join('\n')));
         QVERIFY(r->has_settings_step());
@@ -457,6 +475,8 @@ void tst_provision_recipe::template_forms()
     QVERIFY(!r);
     QCOMPARE(errors,
              QStringList{QStringLiteral("R:4: [settings] %1: D/%2: %3").arg(key, file, error)});
+    const QString russian = russian_problem(recipe, errors);
+    QVERIFY2(russian.isEmpty(), qPrintable(russian));
 }
 
 // A template that cannot be read at all is named once, by the file's own problem.

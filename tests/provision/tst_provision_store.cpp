@@ -600,12 +600,13 @@ void tst_provision_store::other_addresses_are_refused()
 {
     QString error;
     QVERIFY(!Provision_store::open(QStringLiteral("mysql://u:secret@host/db"), &error));
-    QCOMPARE(error, QStringLiteral("a store is a SQLite file path or a postgresql:// address; "
-                                   "other addresses are not supported"));
+    // In the program's own words (Russian; English with the translation installed).
+    QCOMPARE(error, QStringLiteral("хранилище — это путь к файлу SQLite или адрес postgresql://; "
+                                   "другие адреса не поддерживаются"));
     QVERIFY(!Provision_store::open(QStringLiteral("postgresql://u:secret@host/db?sslmod=require"),
                                    &error));
-    QCOMPARE(error, QStringLiteral("the PostgreSQL address takes only sslmode=MODE and "
-                                   "connect_timeout=SECONDS after '?', not \"sslmod\""));
+    QCOMPARE(error, QStringLiteral("адрес PostgreSQL принимает после «?» только sslmode=РЕЖИМ и "
+                                   "connect_timeout=СЕКУНДЫ, а не «sslmod»"));
 }
 
 QTEST_GUILESS_MAIN(tst_provision_store)
