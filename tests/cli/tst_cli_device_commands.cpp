@@ -203,7 +203,7 @@ void tst_cli_device_commands::commands_reach_the_unit()
     const int before = relay.query(count).toInt();
     const Cli_result r =
         run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("command") << name);
-    QCOMPARE(r.exit_code, 0);
+    QVERIFY2(r.exit_code == 0, qPrintable(r.err_lines.join('\n')));
     QVERIFY(r.err_lines.contains(status));
     QCOMPARE(relay.query(count).toInt(), before + 1);
 }
