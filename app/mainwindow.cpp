@@ -7,6 +7,7 @@
 #include "device_config.h"
 #include "firmware_update_controller.h"
 #include "fleet_controller.h"
+#include "flow_layout.h"
 #include "label_controller.h"
 #include "language_controller.h"
 #include "link_meta_types.h"
@@ -162,6 +163,7 @@ void MainWindow::set_up_frame()
     ui->ZorvLogo->setPixmap(QPixmap(QStringLiteral(":/icons/Zorv_logo.png")));
     ui->DorventLogol->hide();
     ui->NirakLogo->hide();
+    wrap_settings_file_row();
 
     progress_bar = new QProgressBar(this);
     progress_bar->setProperty("alignment", int(Qt::AlignRight));
@@ -170,6 +172,25 @@ void MainWindow::set_up_frame()
     progress_bar->setFixedHeight(10);
     progress_bar->setFixedWidth(200);
     ui->statusBar->addPermanentWidget(progress_bar, 0);
+}
+
+// The row of settings file buttons wraps rather than widening the window beyond a small screen;
+// the controllers add their buttons to it by its name.
+void MainWindow::wrap_settings_file_row()
+{
+    QHBoxLayout *row = ui->settingsFileLayout;
+    auto *flow = new Flow_layout;
+    flow->setObjectName(row->objectName());
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            flow->addWidget(widget);
+        delete item;
+    }
+    const int place = ui->settingsPageLayout->indexOf(row);
+    ui->settingsPageLayout->removeItem(row);
+    delete row;
+    ui->settingsFileLayout = nullptr;
+    ui->settingsPageLayout->insertLayout(place, flow);
 }
 
 // The status bar keeps outcomes readable; the diagnostics page lists the last ones again,

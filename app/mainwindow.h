@@ -88,6 +88,7 @@ protected:
 
 private:
     void set_up_frame();
+    void wrap_settings_file_row();
     void set_up_status_line();
     void set_up_page_set();
     void set_up_settings_files();

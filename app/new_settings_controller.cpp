@@ -3,6 +3,7 @@
 #include "changed_settings_controller.h"
 #include "connection_controller.h"
 #include "device_config.h"
+#include "flow_layout.h"
 #include "outcome.h"
 #include "program_settings.h"
 #include "settings_catalogue.h"
@@ -17,7 +18,6 @@
 
 #include <QDateTime>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPushButton>
@@ -39,12 +39,12 @@ New_settings_controller::New_settings_controller(QMainWindow *main_window, Devic
 
 void New_settings_controller::add_button()
 {
-    auto *layout = window->findChild<QHBoxLayout *>(QStringLiteral("settingsFileLayout"));
+    auto *layout = window->findChild<Flow_layout *>(QStringLiteral("settingsFileLayout"));
     new_button = new QPushButton(layout ? layout->parentWidget() : window);
     new_button->setObjectName(QStringLiteral("NewSettings"));
     new_button->setShortcut(QKeySequence::New);
     if (layout) // first in the row: what the pages start from
-        layout->insertWidget(0, new_button);
+        layout->insert_widget(0, new_button);
     name_button();
     new_button->installEventFilter(this);
     connect(new_button, &QPushButton::clicked, this, &New_settings_controller::choose_and_make);

@@ -2,6 +2,7 @@
 
 #include "connection_controller.h"
 #include "device_config.h"
+#include "flow_layout.h"
 #include "settings_catalogue.h"
 #include "settings_diff.h"
 #include "settings_history_dialog.h"
@@ -14,7 +15,6 @@
 #include "user_dialogs.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -68,13 +68,13 @@ Settings_history_controller::Settings_history_controller(
 
 void Settings_history_controller::add_button()
 {
-    auto *layout = window->findChild<QHBoxLayout *>(QStringLiteral("settingsFileLayout"));
+    auto *layout = window->findChild<Flow_layout *>(QStringLiteral("settingsFileLayout"));
     button = new QPushButton(tr("История"), layout ? layout->parentWidget() : window);
     button->setObjectName(QStringLiteral("SettingsHistoryButton"));
     button->setAccessibleName(button->text());
     button->installEventFilter(this);
-    if (layout) // after the comparison's buttons, before the spacer that closes the row
-        layout->insertWidget(std::max(0, layout->count() - 1), button);
+    if (layout) // after the comparison's buttons
+        layout->insert_widget(layout->count(), button);
     connect(button, &QPushButton::clicked, this, &Settings_history_controller::open_view);
 }
 

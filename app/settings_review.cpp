@@ -1,6 +1,7 @@
 #include "settings_review.h"
 
 #include "device_config.h"
+#include "flow_layout.h"
 #include "settings_catalogue.h"
 #include "settings_image.h"
 #include "settings_text.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
@@ -52,15 +52,15 @@ void Settings_review::follow_session(Unit_session *session)
 
 void Settings_review::add_buttons()
 {
-    auto *layout = window->findChild<QHBoxLayout *>(QStringLiteral("settingsFileLayout"));
+    auto *layout = window->findChild<Flow_layout *>(QStringLiteral("settingsFileLayout"));
     QWidget *owner = layout ? layout->parentWidget() : window;
     compare = new QPushButton(owner);
     compare->setObjectName(QStringLiteral("CompareWithUnit"));
     export_as_text = new QPushButton(owner);
     export_as_text->setObjectName(QStringLiteral("ExportAsText"));
-    if (layout) { // before the spacer that closes the row
-        layout->insertWidget(2, compare);
-        layout->insertWidget(3, export_as_text);
+    if (layout) { // after the file buttons
+        layout->insert_widget(2, compare);
+        layout->insert_widget(3, export_as_text);
     }
     name_buttons();
     for (QPushButton *button : {compare, export_as_text})

@@ -24,6 +24,7 @@
 #include "write_settings_command.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -273,5 +274,9 @@ int main(int argc, char *argv[])
 
     // The program's own texts (statuses, a recipe's mistakes, a store's) in the language asked.
     const Cli_language language(options);
-    return command->run(options, command_args);
+    const int status = command->run(options, command_args);
+    // What a command's event loop left to be deleted (a provisioning run's last unit, with its
+    // session) goes while the application still exists: no session's thread may outlive it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

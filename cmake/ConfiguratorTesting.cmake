@@ -15,8 +15,12 @@ function(add_qt_test name)
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()
+    # ctest starts the costliest tests first. Until a build folder has timed its tests
+    # (Testing/Temporary/CTestCostData.txt), a test's time bound stands for its cost, so
+    # that the long ones do not start last.
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
+        COST ${T_TIMEOUT}
         LABELS "${T_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CONFIGURATOR_SETTINGS=${PROJECT_SOURCE_DIR}/configurator.example.ini;XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data/${name}")
 endfunction()

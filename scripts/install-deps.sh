@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
+    ninja-build lld # the test command's builds: quicker to schedule and to link
     qtbase5-dev libqt5serialport5-dev qttools5-dev qttools5-dev-tools
     qttranslations5-l10n # Qt's own dialogs and buttons in Russian
     libkf5archive-dev # zip archives: the support bundle

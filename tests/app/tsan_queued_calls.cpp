@@ -28,28 +28,44 @@ extern "C" void __tsan_release(void *addr);
 namespace
 {
 
-// One per thread that emits signals. The counters are relaxed on purpose: they must not add
-// any ordering of their own; the sanitizer learns the ordering only from acquire/release.
+// One per thread that emits signals while it runs. The counters are relaxed on purpose: they
+// must not add any ordering of their own; the sanitizer learns the ordering only from
+// acquire/release.
 struct Emitting_thread {
     std::atomic<QThread *> thread{nullptr};
     std::atomic<int> depth{0};         // emissions in progress (they nest)
     std::atomic<unsigned> finished{0}; // emissions finished so far
 };
-std::array<Emitting_thread, 16> emitters;
+// Threads at once, not in all: every session's worker thread gives its entry back as it ends.
+std::array<Emitting_thread, 64> emitters;
+
+// A thread's hold on its entry, given back when the thread ends. What the thread published
+// stays with the entry, so a later thread on it hands over a little more than its own: that
+// can hide a race, never invent one.
+struct Entry_hold {
+    Emitting_thread *entry = nullptr;
+    ~Entry_hold()
+    {
+        if (!entry)
+            return;
+        entry->depth.store(0, std::memory_order_relaxed);
+        entry->thread.store(nullptr, std::memory_order_relaxed);
+        entry = nullptr;
+    }
+};
 
 Emitting_thread *own_entry()
 {
-    thread_local Emitting_thread *own = nullptr;
-    if (own)
-        return own;
+    thread_local Entry_hold own;
+    if (own.entry)
+        return own.entry;
     QThread *current = QThread::currentThread();
     for (Emitting_thread &entry : emitters) {
         QThread *seen = nullptr;
-        if (entry.thread.compare_exchange_strong(seen, current, std::memory_order_relaxed) ||
-            seen == current)
-            return own = &entry;
+        if (entry.thread.compare_exchange_strong(seen, current, std::memory_order_relaxed))
+            return own.entry = &entry;
     }
-    qFatal("too many threads emit signals");
+    qFatal("too many threads emit signals at once");
 }
 
 void before_signal(QObject *, int, void **)

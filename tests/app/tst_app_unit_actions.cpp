@@ -11,6 +11,7 @@
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
 #include "usb_handler.h"
+#include "window_outcomes.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -156,17 +157,19 @@ bool tst_app_unit_actions::connect_window(MainWindow &window, Simulator_process 
     over_pty.serial_port = unit.pty_path();
     Program_settings::set_instance(over_pty);
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+    Window_outcomes outcomes(window.connection());
     window.findChild<QCommandLinkButton *>(QStringLiteral("ConnectToDevice"))->click();
     window.findChild<QCommandLinkButton *>(QStringLiteral("commandLinkButton_connect"))->click();
-    // The title can name the type (read into the record) before the pages are rebuilt for
-    // it: wait for both.
+    // The title and the record name the type as soon as it is read; the pages are rebuilt
+    // for it when the connection's outcome arrives, which may be later: wait for all three.
     const QString title = QStringLiteral("тип %1,").arg(unit_type);
-    return QTest::qWaitFor(
-        [&] {
-            return window.windowTitle().contains(title) &&
-                   window.page_set()->current_unit_type() == unit_type;
-        },
-        link_wait_ms);
+    return outcomes.wait_for(Request_kind::connect, link_wait_ms) &&
+           QTest::qWaitFor(
+               [&] {
+                   return window.windowTitle().contains(title) &&
+                          window.page_set()->current_unit_type() == unit_type;
+               },
+               link_wait_ms);
 }
 
 void tst_app_unit_actions::commands_reach_only_hardware_the_unit_has_data()

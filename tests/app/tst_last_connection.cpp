@@ -12,6 +12,7 @@
 #include "server_address_file.h"
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
+#include "window_outcomes.h"
 
 #include <QCommandLinkButton>
 #include <QDir>
@@ -32,23 +33,28 @@ constexpr int link_wait_ms = 20000;
 struct Window {
     scripted_dialogs::Shared script;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<Window_outcomes> outcomes;
 
     Window()
     {
         window = std::make_unique<MainWindow>();
         window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
+        outcomes = std::make_unique<Window_outcomes>(window->connection());
         window->show();
     }
     ~Window() { window->stop_worker(5000); }
     connection_window *dialog() { return Relay_window_connection(*window).open_dialog(); }
+    // The link is up and the unit type read before the connection's outcome, which is what
+    // the window remembers the connection by: wait for all of them.
     bool connected()
     {
-        return QTest::qWaitFor(
-            [&] {
-                return Relay_window_connection(*window).link_up() &&
-                       Relay_window_connection::unit_type() != 0;
-            },
-            link_wait_ms);
+        return outcomes->wait_for(Request_kind::connect, link_wait_ms) &&
+               QTest::qWaitFor(
+                   [&] {
+                       return Relay_window_connection(*window).link_up() &&
+                              Relay_window_connection::unit_type() != 0;
+                   },
+                   link_wait_ms);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "scripted_dialogs.h"
 #include "simulator_process.h"
 #include "station_slot.h"
+#include "tsan_queued_calls.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,7 @@ class Tst_production_view : public QObject
 private slots:
     void initTestCase()
     {
+        model_queued_calls_for_tsan();
         qRegisterMetaType<Provision_record>();
         init_configurator_resources(); // the English translation
     }

@@ -18,6 +18,7 @@
 #include "tsan_queued_calls.h"
 #include "unit_file_name.h"
 #include "usb_handler.h"
+#include "window_outcomes.h"
 
 #include <QCheckBox>
 #include <QCommandLinkButton>
@@ -113,6 +114,7 @@ struct Session {
     std::unique_ptr<MainWindow> window;
     QStringList statuses;
     std::unique_ptr<QObject> collector; // texts posted after the test die with it
+    std::unique_ptr<Window_outcomes> outcomes;
 
     bool start(bool verify)
     {
@@ -125,6 +127,7 @@ struct Session {
         window = std::make_unique<MainWindow>();
         Program_settings::set_instance(saved);
         window->set_user_dialogs(std::make_unique<reviewing_dialogs>(script, review));
+        outcomes = std::make_unique<Window_outcomes>(window->connection());
         script.device_answer = QStringLiteral("3010: Unit");
         collector = std::make_unique<QObject>();
         QObject::connect(
@@ -139,20 +142,27 @@ struct Session {
             link_wait_ms);
     }
 
+    // Clicks "Загрузить" and waits until the window has taken the read's outcome.
     bool read_settings()
     {
         statuses.clear();
+        outcomes->clear();
         child<QCommandLinkButton>(window.get(), "DownloadSettings")->click();
-        return QTest::qWaitFor(
-            [&] { return statuses.contains(QStringLiteral("Настройки загружены")); }, link_wait_ms);
+        return outcomes->wait_for(Request_kind::read_settings, link_wait_ms) &&
+               QTest::qWaitFor(
+                   [&] { return statuses.contains(QStringLiteral("Настройки загружены")); },
+                   link_wait_ms);
     }
 
-    // Clicks "Сохранить" and waits for the write's outcome.
-    bool write(const QString &outcome)
+    // Clicks "Сохранить" and waits until the window has taken the write's outcome and the status
+    // line named it as `text` (the two travel apart).
+    bool write(Outcome_result result, const QString &text)
     {
         statuses.clear();
+        outcomes->clear();
         child<QCommandLinkButton>(window.get(), "UploadSettings")->click();
-        return QTest::qWaitFor([&] { return statuses.contains(outcome); }, link_wait_ms);
+        return outcomes->wait_for(Request_kind::write_settings, link_wait_ms, result) &&
+               QTest::qWaitFor([&] { return statuses.contains(text); }, link_wait_ms);
     }
 
     ~Session()
@@ -262,10 +272,11 @@ void tst_settings_compare::write_selected_starts_from_what_the_unit_holds()
         QVERIFY(session.simulator.send(QStringLiteral("ignore-setting %1 0").arg(edited_id)));
     if (before != Before::read_only) {
         edit_page_setting();
-        QVERIFY(session.write(
-            before == Before::write_unit_drops
-                ? QStringLiteral("Устройство приняло не все настройки (не принято: 1)")
-                : write_outcome));
+        QVERIFY(before == Before::write_unit_drops
+                    ? session.write(Outcome_result::not_taken,
+                                    QStringLiteral(
+                                        "Устройство приняло не все настройки (не принято: 1)"))
+                    : session.write(Outcome_result::done, write_outcome));
         QVERIFY(session.simulator.send(QStringLiteral("ignore-setting clear")));
         session.script.messages.clear(); // the report of what the unit did not take
     }
@@ -282,7 +293,11 @@ void tst_settings_compare::write_selected_starts_from_what_the_unit_holds()
 
     // Without a read-back the unit was read again before the comparison.
     const bool unit_unknown = before == Before::write && !verify;
-    QCOMPARE(session.statuses.contains(QStringLiteral("Настройки загружены")), unit_unknown);
+    if (unit_unknown) // its text may reach the status line after its outcome
+        QTRY_VERIFY_WITH_TIMEOUT(session.statuses.contains(QStringLiteral("Настройки загружены")),
+                                 link_wait_ms);
+    else
+        QVERIFY(!session.statuses.contains(QStringLiteral("Настройки загружены")));
     // The edit the unit did not take is still only on the pages: the user is asked first.
     if (before == Before::write_unit_drops) {
         QCOMPARE(session.script.messages.size(), 1);

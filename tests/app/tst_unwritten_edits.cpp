@@ -17,6 +17,7 @@
 #include "simulator_process.h"
 #include "tsan_queued_calls.h"
 #include "usb_handler.h"
+#include "window_outcomes.h"
 
 #include <QCheckBox>
 #include <QCommandLinkButton>
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<MainWindow> window;
     QStringList statuses;
     std::unique_ptr<QObject> collector;
+    std::unique_ptr<Window_outcomes> outcomes;
 };
 
 void tst_unwritten_edits::initTestCase()
@@ -131,12 +133,14 @@ void tst_unwritten_edits::init()
     connect(
         window->connection()->session(), &Unit_session::status, collector.get(),
         [this](const QString &text) { statuses << text; }, Qt::QueuedConnection);
+    outcomes = std::make_unique<Window_outcomes>(window->connection());
 }
 
 void tst_unwritten_edits::cleanup()
 {
     QVERIFY(simulator.send(QStringLiteral("ignore-setting clear")));
     collector.reset();
+    outcomes.reset();
     window.reset();
 }
 
@@ -155,10 +159,12 @@ void tst_unwritten_edits::connect_and_read()
 void tst_unwritten_edits::read_settings()
 {
     statuses.clear();
+    outcomes->clear();
     child<QCommandLinkButton>(window.get(), "DownloadSettings")->click();
+    QVERIFY(outcomes->wait_for(Request_kind::read_settings, link_wait_ms));
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("Настройки загружены")),
                              link_wait_ms);
-    QTRY_COMPARE_WITH_TIMEOUT(window->changed_settings()->count(), 0, link_wait_ms);
+    QCOMPARE(window->changed_settings()->count(), 0);
 }
 
 void tst_unwritten_edits::disconnect_unasked()
@@ -216,16 +222,19 @@ void tst_unwritten_edits::markers_follow_the_unit()
             QStringLiteral("ignore-setting %1 %2").arg(setting.first).arg(setting.second)));
     }
     if (write_end != int(Write_end::none)) {
+        const bool whole = write_end == int(Write_end::taken_whole);
         statuses.clear();
+        outcomes->clear();
         child<QCommandLinkButton>(window.get(), "UploadSettings")->click();
+        QVERIFY(outcomes->wait_for(Request_kind::write_settings, link_wait_ms,
+                                   whole ? Outcome_result::done : Outcome_result::not_taken));
         QTRY_VERIFY_WITH_TIMEOUT(
             statuses.contains(
-                write_end == int(Write_end::taken_whole)
-                    ? QStringLiteral("Настройки переданы и проверены")
-                    : QStringLiteral("Устройство приняло не все настройки (не принято: 1)")),
+                whole ? QStringLiteral("Настройки переданы и проверены")
+                      : QStringLiteral("Устройство приняло не все настройки (не принято: 1)")),
             link_wait_ms);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(changes->count(), marked_after, link_wait_ms);
+    QCOMPARE(changes->count(), marked_after);
     QCOMPARE(changes->is_changed(first), marked_after > 0);
     QCOMPARE(changes->is_changed(switches[1]), marked_after > 1);
     QCOMPARE(total->isVisibleTo(window.get()), marked_after > 0);

@@ -128,7 +128,8 @@ void tst_cli_device_commands::settings_file_round_trip()
     QCOMPARE(relay.query(QStringLiteral("@7 get 3201 0")), original);
 }
 
-// A unit whose settings carry no access PIN gives no file: it would later upload blanks.
+// A unit whose settings carry no access PIN gives no file: it would later upload blanks. The
+// settings were read, so the refusal names the PIN rather than calling them empty.
 void tst_cli_device_commands::blank_settings_are_not_saved()
 {
     const QString file = dir.filePath(QStringLiteral("blank8.zsf"));
@@ -138,8 +139,11 @@ void tst_cli_device_commands::blank_settings_are_not_saved()
         run_cli(relay_unit(QStringLiteral("8")) << QStringLiteral("read-settings") << file);
     QVERIFY(relay.send(QStringLiteral("@8 set 3251 0 %1").arg(pin)));
     QCOMPARE(r.exit_code, 1);
-    QCOMPARE(r.last_err(),
-             QStringLiteral("configurator-cli read-settings: Попытка сохранения пустых настроек"));
+    QVERIFY2(r.last_err().startsWith(QStringLiteral(
+                 "configurator-cli read-settings: Настройки не сохранены: неверные значения: ")),
+             qPrintable(r.last_err()));
+    QVERIFY2(r.last_err().contains(QStringLiteral("Пин-код доступа к устройству")),
+             qPrintable(r.last_err()));
     QVERIFY(!QFile::exists(file));
 }
 
@@ -199,7 +203,7 @@ void tst_cli_device_commands::commands_reach_the_unit()
     const int before = relay.query(count).toInt();
     const Cli_result r =
         run_cli(relay_unit(QStringLiteral("7")) << QStringLiteral("command") << name);
-    QCOMPARE(r.exit_code, 0);
+    QVERIFY2(r.exit_code == 0, qPrintable(r.err_lines.join('\n')));
     QVERIFY(r.err_lines.contains(status));
     QCOMPARE(relay.query(count).toInt(), before + 1);
 }

@@ -314,6 +314,9 @@ void tst_worker_transfers::upload_is_read_back()
                               Worker_harness::scaled(3000));
     QCOMPARE(fixture.harness.statuses().last(), outcome);
     QCOMPARE(download_requests(fixture.relay.unit).isEmpty(), !verify);
+    // The read-back's report follows the outcome's text.
+    if (mismatches >= 0)
+        QVERIFY(fixture.harness.wait_for(QStringLiteral("settings_verified")));
     QCOMPARE(fixture.harness.count(QStringLiteral("settings_verified")), mismatches < 0 ? 0 : 1);
     if (mismatches > 0) {
         const Settings_verification result = *fixture.harness.verification();
@@ -395,6 +398,8 @@ void tst_worker_transfers::can_firmware_upload()
     worker.upload_can_fw_to_device(firmware);
     QVERIFY(fixture.harness.wait_for(QStringLiteral("status:") + final_status));
     const bool sent = accepted && information_read;
+    if (!sent) // the failure's report follows its text
+        QVERIFY(fixture.harness.wait_for("can_upd_fail"));
     QCOMPARE(fixture.harness.count("can_upd_fail"), sent ? 0 : 1);
     if (sent) {
         const QByteArray file = fixture.relay.unit.uploads.value("CANPRO");

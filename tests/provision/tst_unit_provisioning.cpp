@@ -7,6 +7,7 @@
 #include "provision_run.h"
 #include "settings_stream_map.h"
 #include "simulator_process.h"
+#include "tsan_queued_calls.h"
 #include "unit_provisioning.h"
 #include "worker_harness.h"
 
@@ -152,7 +153,11 @@ class tst_unit_provisioning : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qRegisterMetaType<Provision_record>(); }
+    void initTestCase()
+    {
+        model_queued_calls_for_tsan();
+        qRegisterMetaType<Provision_record>();
+    }
     void full_run_data();
     void full_run();
     void unit_of_another_type_gets_nothing_written();
