@@ -22,7 +22,7 @@ public:
     explicit CConfiguratorHandlerPort(QObject *parent = nullptr);
     ~CConfiguratorHandlerPort() override;
 
-    void set_timing(const Link_timing &timing) override { timing_ = timing; }
+    void set_timing(const Link_timing &timing) override { link_timing = timing; }
     void set_chosen_serial_port(const QString &name) override { chosen_serial_port = name; }
     bool port_from_setting() const override;
     uint8_t connectResult() const { return connect_result; }
@@ -101,5 +101,5 @@ private:
     Serial_problem serial_problem = Serial_problem::none;
     QString serial_name;
     QString chosen_serial_port;
-    Link_timing timing_;
+    Link_timing link_timing;
 };

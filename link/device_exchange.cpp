@@ -10,10 +10,10 @@
 
 Device_exchange::Reply Device_exchange::transact(const QByteArray &request, int timeout_ms)
 {
-    if (port_.isOpen()) {
-        port_.discardInput();
+    if (port.isOpen()) {
+        port.discardInput();
         // The port's write does not change the bytes it is given.
-        port_.write(reinterpret_cast<uint8_t *>(const_cast<char *>(request.constData())),
+        port.write(reinterpret_cast<uint8_t *>(const_cast<char *>(request.constData())),
                     uint64_t(request.size()));
     }
     Reply reply;
@@ -43,9 +43,9 @@ QByteArray Device_exchange::collect_frame(int timeout_ms)
     const QDeadlineTimer deadline(timeout_ms);
     while (!assembler.complete()) {
         const int remaining = int(deadline.remainingTime());
-        if (remaining <= 0 || !port_.waitForReadyRead(remaining))
+        if (remaining <= 0 || !port.waitForReadyRead(remaining))
             break;
-        assembler.append(port_.readAll());
+        assembler.append(port.readAll());
     }
     return assembler.frame();
 }

@@ -22,7 +22,7 @@ public:
         QByteArray frame;
     };
 
-    explicit Device_exchange(Device_port &port) : port_(port) {}
+    explicit Device_exchange(Device_port &unit_port) : port(unit_port) {}
 
     // Writes `request` (only while the port is open) and waits up to `timeout_ms` for the reply.
     Reply transact(const QByteArray &request, int timeout_ms);
@@ -30,5 +30,5 @@ public:
 private:
     QByteArray collect_frame(int timeout_ms);
 
-    Device_port &port_;
+    Device_port &port;
 };

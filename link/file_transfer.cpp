@@ -37,11 +37,11 @@ QByteArray in_file_order(const QVector<QByteArray> &blocks_from_end)
 
 } // namespace
 
-File_transfer::File_transfer(Device_exchange &exchange, const Link_timing &timing,
-                             const std::atomic<bool> &disconnect_requested,
-                             std::atomic<bool> &irq_flag, QObject *parent)
-    : QObject(parent), exchange_(exchange), timing_(timing),
-      disconnect_requested_(disconnect_requested), irq_flag_(irq_flag)
+File_transfer::File_transfer(Device_exchange &unit_exchange, const Link_timing &link_timing,
+                             const std::atomic<bool> &stop_flag, std::atomic<bool> &interrupt_flag,
+                             QObject *parent)
+    : QObject(parent), exchange(unit_exchange), timing(link_timing),
+      disconnect_requested(stop_flag), irq_flag(interrupt_flag)
 {
 }
 
@@ -66,7 +66,7 @@ Transfer_result File_transfer::upload_file(const QByteArray &name, const QByteAr
     const QString text_after =
         usb_handler_tr(QT_TRANSLATE_NOOP("usb_handler", " из ")) + QString::number(count);
     for (int i = 1; i <= count; ++i) {
-        if (disconnect_requested_.load(std::memory_order_acquire)) {
+        if (disconnect_requested.load(std::memory_order_acquire)) {
             qCDebug(link_log) << "Uploading cancelled by disconnection command";
             return end(Transfer_result::cancelled);
         }
@@ -89,8 +89,8 @@ Transfer_result File_transfer::upload_chunk(const QByteArray &name, uint16_t num
 {
     qCDebug(link_log) << "Send chunk" << number;
     emit status_message(status_text);
-    const Device_exchange::Reply reply = exchange_.transact(
-        device_message::upload_chunk(name, number, count, data), timing_.reply_ms);
+    const Device_exchange::Reply reply = exchange.transact(
+        device_message::upload_chunk(name, number, count, data), timing.reply_ms);
     if (reply.status != Device_exchange::Status::ok || !reply_checks::upload_accepted(reply.frame))
         return Transfer_result::failed;
     qCDebug(link_log) << "Chunk successfully sent" << number;
@@ -99,11 +99,11 @@ Transfer_result File_transfer::upload_chunk(const QByteArray &name, uint16_t num
 
 bool File_transfer::cancelled_download(bool is_log)
 {
-    if (is_log && irq_flag_.exchange(false, std::memory_order_acq_rel)) {
+    if (is_log && irq_flag.exchange(false, std::memory_order_acq_rel)) {
         qCDebug(link_log) << "Cancelled";
         return true;
     }
-    if (disconnect_requested_.load(std::memory_order_acquire)) {
+    if (disconnect_requested.load(std::memory_order_acquire)) {
         qCDebug(link_log) << "Downloading cancelled by disconnection command";
         return true;
     }
@@ -125,8 +125,8 @@ Transfer_result File_transfer::download_file(const QByteArray &name, QByteArray 
             return end(Transfer_result::cancelled);
         const bool probe = received == 0;
         const uint32_t offset = probe ? 0 : uint32_t(total - received);
-        const Device_exchange::Reply reply = exchange_.transact(
-            device_message::download_request(name, offset, size), timing_.download_reply_ms);
+        const Device_exchange::Reply reply = exchange.transact(
+            device_message::download_request(name, offset, size), timing.download_reply_ms);
         if (reply.status != Device_exchange::Status::ok)
             return end(Transfer_result::failed);
         const reply_checks::Download_chunk chunk =

@@ -20,8 +20,8 @@ class File_transfer : public QObject
 {
     Q_OBJECT
 public:
-    File_transfer(Device_exchange &exchange, const Link_timing &timing,
-                  const std::atomic<bool> &disconnect_requested, std::atomic<bool> &irq_flag,
+    File_transfer(Device_exchange &unit_exchange, const Link_timing &link_timing,
+                  const std::atomic<bool> &stop_flag, std::atomic<bool> &interrupt_flag,
                   QObject *parent = nullptr);
 
     Transfer_result upload_file(const QByteArray &name, const QByteArray &data);
@@ -39,8 +39,8 @@ private:
     bool cancelled_download(bool is_log);
     Transfer_result end(Transfer_result result);
 
-    Device_exchange &exchange_;
-    const Link_timing &timing_;
-    const std::atomic<bool> &disconnect_requested_;
-    std::atomic<bool> &irq_flag_;
+    Device_exchange &exchange;
+    const Link_timing &timing;
+    const std::atomic<bool> &disconnect_requested;
+    std::atomic<bool> &irq_flag;
 };

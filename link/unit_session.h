@@ -90,7 +90,7 @@ public:
     // Any thread.
     bool is_open() const;
     // The record the session reads into and writes from.
-    Device_config &record() const { return record_; }
+    Device_config &record() const { return unit_record; }
     // The parameters whose replies failed their check in the group read whose outcome came
     // last (a state poll or the IMEI read): how many, the first one's id, and the value size
     // its reply named (0: unknown).
@@ -99,7 +99,7 @@ public:
         uint16_t first_id = 0;
         uint8_t first_size = 0;
     };
-    Failed_reads failed_reads() const { return failed_reads_; }
+    Failed_reads failed_reads() const { return failed_reads_of_last_group; }
 
     // Requests. Each ends in exactly one finished() of its kind.
     void open(const Target &target); // Request_kind::connect
@@ -205,20 +205,20 @@ private:
     Outcome owed_after_link_end(Request_kind kind, const QDeadlineTimer &deadline);
     void raise(void (usb_handler::*request)());
 
-    Device_config &record_;
-    std::unique_ptr<QThread> thread_;
-    usb_handler *worker_ = nullptr;
-    Pin_asker pin_asker_;
+    Device_config &unit_record;
+    std::unique_ptr<QThread> worker_thread;
+    usb_handler *worker = nullptr;
+    Pin_asker pin_asker;
 
     // The open() under way: its target, and the relay connection once resolved.
-    std::optional<Target> opening_;
-    std::optional<TDeviceToConnect> resolved_;
-    QList<TDeviceToConfigInfo> last_list_;
-    std::deque<Outcome> untaken_;
-    Failed_reads failed_reads_; // outcomes no wait_for has taken yet (the last few)
+    std::optional<Target> opening;
+    std::optional<TDeviceToConnect> resolved;
+    QList<TDeviceToConfigInfo> last_list;
+    std::deque<Outcome> untaken; // outcomes no wait_for has taken yet (the last few)
+    Failed_reads failed_reads_of_last_group;
 
     // Work handed to the worker thread, run between two of its passes.
-    Work_queue *to_worker_ = nullptr;
+    Work_queue *to_worker = nullptr;
     // What the worker's signals hand to this object's thread, in their order.
-    Work_queue *from_worker_ = nullptr;
+    Work_queue *from_worker = nullptr;
 };

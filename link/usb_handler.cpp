@@ -178,7 +178,7 @@ void usb_handler::main_loop()
     pass_again = false;
     // From here on a raised request posts a new wake-up, so none is lost during the pass.
     wake_posted.store(false, std::memory_order_release);
-    passes_.fetch_add(1, std::memory_order_acq_rel);
+    passes.fetch_add(1, std::memory_order_acq_rel);
     const bool was_connected = is_connected();
     if (take(disconnect_requested))
         serve_disconnect();
@@ -1093,9 +1093,9 @@ QString usb_handler::parameter_name(int index) const
 
 void usb_handler::note_failed_read(uint16_t id, uint8_t named_size)
 {
-    if (failed_reads_.fetch_add(1, std::memory_order_acq_rel) == 0) {
-        first_failed_id_.store(id, std::memory_order_release);
-        first_failed_size_.store(named_size, std::memory_order_release);
+    if (failed_read_count.fetch_add(1, std::memory_order_acq_rel) == 0) {
+        first_failed_read_id.store(id, std::memory_order_release);
+        first_failed_read_size.store(named_size, std::memory_order_release);
     }
 }
 
@@ -1110,7 +1110,7 @@ void usb_handler::read_parameter_group(int g)
 
 void usb_handler::read_parameters(const std::vector<int> &indices)
 {
-    failed_reads_.store(0, std::memory_order_release);
+    failed_read_count.store(0, std::memory_order_release);
     group_complete = false;
     int attempted = 0;
     int refused = 0;

@@ -105,12 +105,12 @@ public:
     bool can_info_pending() const { return is_pending(Pending_request::can_info); }
     bool disconnect_pending() const { return disconnect_requested.load(std::memory_order_acquire); }
     // Parameters of the last group read whose reply failed a check, and the first one's id.
-    int failed_reads() const { return failed_reads_.load(std::memory_order_acquire); }
-    uint16_t first_failed_id() const { return first_failed_id_.load(std::memory_order_acquire); }
+    int failed_reads() const { return failed_read_count.load(std::memory_order_acquire); }
+    uint16_t first_failed_id() const { return first_failed_read_id.load(std::memory_order_acquire); }
     // The value size the unit's reply named for it (0: unknown, the reply was not read so far).
-    uint8_t first_failed_size() const { return first_failed_size_.load(std::memory_order_acquire); }
+    uint8_t first_failed_size() const { return first_failed_read_size.load(std::memory_order_acquire); }
     // Passes of main_loop() run so far (a test's measure of idle wake-ups).
-    int pass_count() const { return passes_.load(std::memory_order_acquire); }
+    int pass_count() const { return passes.load(std::memory_order_acquire); }
 
 public slots:
     void main_loop();
@@ -298,9 +298,9 @@ private:
     Flag verify_after_write{true};
     std::atomic<uint8_t> language{0};
     std::atomic<int32_t> state_group{0};
-    std::atomic<int> failed_reads_{0};
-    std::atomic<uint16_t> first_failed_id_{0};
-    std::atomic<uint8_t> first_failed_size_{0};
+    std::atomic<int> failed_read_count{0};
+    std::atomic<uint16_t> first_failed_read_id{0};
+    std::atomic<uint8_t> first_failed_read_size{0};
 
     // Data handed over with a flag; guarded by handoff_mutex.
     mutable std::mutex handoff_mutex;
@@ -325,5 +325,5 @@ private:
 
     // Set while a wake-up is posted to the worker thread and its pass has not begun.
     std::atomic<bool> wake_posted{false};
-    std::atomic<int> passes_{0};
+    std::atomic<int> passes{0};
 };

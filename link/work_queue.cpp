@@ -5,8 +5,8 @@
 void Work_queue::post(std::function<void()> work)
 {
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        posted_.push_back(std::move(work));
+        std::lock_guard<std::mutex> guard(posted_lock);
+        posted.push_back(std::move(work));
     }
     QMetaObject::invokeMethod(this, "run", Qt::QueuedConnection);
 }
@@ -17,11 +17,11 @@ void Work_queue::run()
     while (alive) {
         std::function<void()> piece;
         {
-            std::lock_guard<std::mutex> guard(mutex_);
-            if (posted_.empty())
+            std::lock_guard<std::mutex> guard(posted_lock);
+            if (posted.empty())
                 return;
-            piece = std::move(posted_.front());
-            posted_.pop_front();
+            piece = std::move(posted.front());
+            posted.pop_front();
         }
         piece();
     }

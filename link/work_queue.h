@@ -24,6 +24,6 @@ public slots:
     void run();
 
 private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> posted_;
+    std::mutex posted_lock;
+    std::deque<std::function<void()>> posted;
 };
