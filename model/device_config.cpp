@@ -62,7 +62,7 @@ bool is_resettable_counter(uint16_t id)
 Device_config::Device_config()
 {
     const int proto_ver = catalogue_index_of(proto_ver_param_id);
-    live_[live_offset(proto_ver)] = 1;
+    live_store[live_offset(proto_ver)] = 1;
 }
 
 Device_config &Device_config::shared()
@@ -80,7 +80,7 @@ void Device_config::set_unit_capabilities(uint8_t unit_type)
 
 uint8_t *Device_config::param_storage(int index)
 {
-    return live_ + live_offset(index);
+    return live_store + live_offset(index);
 }
 
 uint8_t *Device_config::live_storage(uint16_t param_id)
@@ -90,7 +90,7 @@ uint8_t *Device_config::live_storage(uint16_t param_id)
         return param_storage(index);
     if (param_id >= digital_output_base + first_unlisted_output &&
         param_id <= digital_output_base + last_output)
-        return live_ + live_area_size + (param_id - digital_output_base - first_unlisted_output);
+        return live_store + live_area_size + (param_id - digital_output_base - first_unlisted_output);
     return nullptr;
 }
 
@@ -141,7 +141,7 @@ Setting_ref Device_config::find_array_element(uint16_t id, uint16_t subid)
         } else if (subid >= capabilities.*array.count) {
             return {};
         }
-        return {settings_ + layout.array_offset[i] + element * array.element_size,
+        return {setting_store + layout.array_offset[i] + element * array.element_size,
                 array.element_size};
     }
     return {};
@@ -162,7 +162,7 @@ Setting_ref Device_config::find_fixed_row(uint16_t id, uint16_t subid)
 {
     for (uint16_t row = 0; row < fixed_row_count; ++row)
         if (fixed_rows[row].id == id && fixed_rows[row].subid == subid)
-            return {settings_ + layout.row_offset[row], fixed_rows[row].size};
+            return {setting_store + layout.row_offset[row], fixed_rows[row].size};
     return {};
 }
 
@@ -179,7 +179,7 @@ Indexed_setting Device_config::fixed_row_by_index(uint16_t row)
     const Fixed_row &fixed = fixed_rows[row];
     const bool used = fixed.condition.holds(capabilities);
     return {int16_t(used ? fixed.size : -1), fixed.id, fixed.subid,
-            settings_ + layout.row_offset[row]};
+            setting_store + layout.row_offset[row]};
 }
 
 Indexed_setting Device_config::array_element_by_position(uint16_t position)
@@ -191,7 +191,7 @@ Indexed_setting Device_config::array_element_by_position(uint16_t position)
             position = uint16_t(position - count);
             continue;
         }
-        uint8_t *storage = settings_ + layout.array_offset[i] + position * array.element_size;
+        uint8_t *storage = setting_store + layout.array_offset[i] + position * array.element_size;
         if (array.id != own_setting::transmission)
             return {int16_t(array.element_size), array.id, position, storage};
         const uint16_t param_id = catalogue_entry(position).id;
@@ -253,28 +253,28 @@ void Device_config::store_read_value(uint8_t *storage, const void *in, size_t si
 {
     std::lock_guard<std::recursive_mutex> guard(record_lock);
     std::memcpy(storage, in, size);
-    if (storage >= live_ && storage < live_ + live_bytes)
-        read_[storage - live_] = 1;
+    if (storage >= live_store && storage < live_store + live_bytes)
+        read_marks[storage - live_store] = 1;
 }
 
 void Device_config::forget_read_values()
 {
     std::lock_guard<std::recursive_mutex> guard(record_lock);
-    std::memset(read_, 0, sizeof read_);
+    std::memset(read_marks, 0, sizeof read_marks);
 }
 
 const uint8_t *Device_config::read_mark(const uint8_t *storage) const
 {
-    if (storage < live_ || storage >= live_ + live_bytes)
+    if (storage < live_store || storage >= live_store + live_bytes)
         return nullptr;
-    return read_ + (storage - live_);
+    return read_marks + (storage - live_store);
 }
 
 uint8_t *Device_config::filled_mark(const uint8_t *storage)
 {
-    if (storage < settings_ || storage >= settings_ + settings_bytes)
+    if (storage < setting_store || storage >= setting_store + settings_bytes)
         return nullptr; // live values are not settings
-    return filled_ + (storage - settings_);
+    return filled_marks + (storage - setting_store);
 }
 
 int Device_config::unfilled_settings()
@@ -303,14 +303,14 @@ bool Device_config::is_filled(uint16_t id, uint16_t subid)
 void Device_config::forget_filled_settings()
 {
     std::lock_guard<std::recursive_mutex> guard(record_lock);
-    std::memset(filled_, 0, sizeof filled_);
+    std::memset(filled_marks, 0, sizeof filled_marks);
 }
 
 void Device_config::forget_settings()
 {
     std::lock_guard<std::recursive_mutex> guard(record_lock);
-    std::memset(settings_, 0, sizeof settings_);
-    std::memset(filled_, 0, sizeof filled_);
+    std::memset(setting_store, 0, sizeof setting_store);
+    std::memset(filled_marks, 0, sizeof filled_marks);
 }
 
 void Device_config::copy_out(const uint8_t *storage, void *out, size_t size) const
@@ -328,18 +328,18 @@ void Device_config::copy_in(uint8_t *storage, const void *in, size_t size)
 QByteArray Device_config::settings_image() const
 {
     std::lock_guard<std::recursive_mutex> guard(record_lock);
-    return QByteArray(reinterpret_cast<const char *>(settings_), int(settings_bytes));
+    return QByteArray(reinterpret_cast<const char *>(setting_store), int(settings_bytes));
 }
 
 void Device_config::restore_settings_image(const QByteArray &image)
 {
     std::lock_guard<std::recursive_mutex> guard(record_lock);
-    std::memcpy(settings_, image.constData(), std::min(size_t(image.size()), settings_bytes));
+    std::memcpy(setting_store, image.constData(), std::min(size_t(image.size()), settings_bytes));
 }
 
 int Device_config::settings_offset(const uint8_t *storage, size_t size) const
 {
-    const auto begin = reinterpret_cast<uintptr_t>(settings_);
+    const auto begin = reinterpret_cast<uintptr_t>(setting_store);
     const auto at = reinterpret_cast<uintptr_t>(storage);
     if (at < begin || at - begin + size > settings_bytes)
         return -1;

@@ -137,11 +137,11 @@ private:
     uint8_t capabilities_type = 0;
     uint8_t always_valid_mark = 1;
     // Settings: the 74 fixed rows, then every counted array at its largest capacity.
-    uint8_t settings_[settings_bytes] = {};
+    uint8_t setting_store[settings_bytes] = {};
     // 1 at the first byte of every setting last applied from a settings stream.
-    uint8_t filled_[settings_bytes] = {};
+    uint8_t filled_marks[settings_bytes] = {};
     // Live-state area, then the built-in outputs 3..19 that the catalogue does not list.
-    uint8_t live_[live_bytes] = {};
+    uint8_t live_store[live_bytes] = {};
     // 1 at the first byte of every live value read from the connected unit.
-    uint8_t read_[live_bytes] = {};
+    uint8_t read_marks[live_bytes] = {};
 };
