@@ -15,19 +15,19 @@ Scripted_relay::Scripted_relay(QObject *parent) : QObject(parent)
     std::memcpy(info.name_text, "scripted unit", 13);
     info.tail_byte = 0x42;
     units.append(info);
-    connect(&server_, &QTcpServer::newConnection, this, &Scripted_relay::accept_connection);
-    server_.listen(QHostAddress::LocalHost, 0);
+    connect(&server, &QTcpServer::newConnection, this, &Scripted_relay::accept_connection);
+    server.listen(QHostAddress::LocalHost, 0);
 }
 
 void Scripted_relay::accept_connection()
 {
-    while (QTcpSocket *client = server_.nextPendingConnection()) {
+    while (QTcpSocket *client = server.nextPendingConnection()) {
         client->setParent(this);
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        latest_client_ = client;
+        latest_client = client;
         connect(client, &QTcpSocket::readyRead, this, [this, client] { read_client(client); });
         connect(client, &QTcpSocket::disconnected, this, [this, client] {
-            buffers_.remove(client);
+            buffers.remove(client);
             client->deleteLater();
         });
     }
@@ -35,7 +35,7 @@ void Scripted_relay::accept_connection()
 
 void Scripted_relay::read_client(QTcpSocket *client)
 {
-    QByteArray &buffer = buffers_[client];
+    QByteArray &buffer = buffers[client];
     buffer.append(client->readAll());
     for (;;) {
         const int length = dm::announced_length(buffer);
@@ -89,6 +89,6 @@ void Scripted_relay::handle_packet(QTcpSocket &client, const QByteArray &packet)
 
 void Scripted_relay::send_to_client(const QByteArray &bytes)
 {
-    if (latest_client_)
-        latest_client_->write(bytes);
+    if (latest_client)
+        latest_client->write(bytes);
 }

@@ -37,14 +37,14 @@ private slots:
     void busy_port_is_named();
 
 private:
-    std::unique_ptr<Scripted_pty> pty_;
+    std::unique_ptr<Scripted_pty> pty;
 };
 
 void tst_worker_serial::init()
 {
-    pty_ = std::make_unique<Scripted_pty>();
-    QVERIFY(pty_->ready());
-    use_serial_port(pty_->slave_path());
+    pty = std::make_unique<Scripted_pty>();
+    QVERIFY(pty->ready());
+    use_serial_port(pty->slave_path());
 }
 
 void tst_worker_serial::connects_through_the_configured_port()
@@ -56,7 +56,7 @@ void tst_worker_serial::connects_through_the_configured_port()
                                               usb_handler::tr("Чтение параметра ") +
                                                   QString::fromUtf8("Тип устройства"),
                                               usb_handler::tr("Устройство подключено")}));
-    QCOMPARE(pty_->unit.requests.first(), dm::pin(QStringLiteral("1234")));
+    QCOMPARE(pty->unit.requests.first(), dm::pin(QStringLiteral("1234")));
     QCOMPARE(harness.record().param_storage(0)[0], uint8_t(41)); // the unit type, as answered
     QCOMPARE(harness.percentages(), QList<int>({0, 0}));
 }
@@ -101,12 +101,12 @@ void tst_worker_serial::port_not_opened()
 // A port held by another program is told apart from a missing permission.
 void tst_worker_serial::busy_port_is_named()
 {
-    QSerialPort holder(pty_->slave_path());
+    QSerialPort holder(pty->slave_path());
     QVERIFY(holder.open(QIODevice::ReadWrite)); // takes the port's lock
     Worker_harness harness;
     QVERIFY(!harness.connect_usb());
     QCOMPARE(harness.statuses().last(),
-             usb_handler::tr("Порт %1 занят другой программой").arg(pty_->slave_path()) +
+             usb_handler::tr("Порт %1 занят другой программой").arg(pty->slave_path()) +
                  usb_handler::tr(" (порт задан настройкой link/serial_port)"));
 }
 
