@@ -284,7 +284,10 @@ void tst_new_settings::each_choice_writes_what_was_chosen()
     // The pages: the unit's settings as it holds them, or the new settings as they were.
     Changed_settings_controller *changes = window->changed_settings();
     if (pages == QLatin1String("new")) {
-        QCOMPARE(record.caps_type(), uint8_t(41));
+        // A unit let go is gone from the link before the pages turn back to the new settings'
+        // type: wait for the pages.
+        QTRY_COMPARE_WITH_TIMEOUT(record.caps_type(), uint8_t(41), link_wait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(notice()->isVisible(), link_wait_ms);
         QCOMPARE(record.build_settings_stream(), new_settings);
         QCOMPARE(changes->count(), 1); // against their defaults
         QVERIFY(notice()->isVisible());
