@@ -144,8 +144,9 @@ void tst_unit_session_faults::faults()
     start(session, request);
     const Outcome ended = session.wait_for(kind_of(request), bound);
     QCOMPARE(int(ended.result), result);
-    QCOMPARE(session.is_open(), link_kept);
+    // The link's end is the worker's next step after the outcome: waited for, not assumed.
     QTRY_COMPARE_WITH_TIMEOUT(ends, link_kept ? QList<bool>() : QList<bool>{true}, bound);
+    QCOMPARE(session.is_open(), link_kept);
 
     const bool ok = ended.result == Outcome_result::done;
     switch (request) {
@@ -164,6 +165,9 @@ void tst_unit_session_faults::faults()
     case Request::photo:
         break;
     }
+    // The far end answers on this thread: the link is ended within the test's own bound before
+    // the session goes, rather than within the session's, which a loaded machine can outlast.
+    session.close_and_wait(bound);
 }
 
 // No unit at the far end: the open fails, and the owner hears it from the outcome alone.
