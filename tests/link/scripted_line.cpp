@@ -1,6 +1,7 @@
 #include "scripted_line.h"
 
 #include "device_message.h"
+#include "whole_frame.h"
 #include "memory_port.h"
 #include "memory_wire.h"
 
@@ -52,14 +53,8 @@ void Scripted_line::set_reachable(bool reachable)
 void Scripted_line::take_bytes()
 {
     buffer.append(wire->take_for_far_end());
-    for (;;) {
-        const int length = device_message::announced_length(buffer);
-        if (length < 0 || buffer.size() < length)
-            return;
-        const QByteArray frame = buffer.left(length);
-        buffer.remove(0, length);
-        answer(frame);
-    }
+    while (const std::optional<QByteArray> frame = take_whole_frame(buffer))
+        answer(*frame);
 }
 
 void Scripted_line::answer(const QByteArray &frame)

@@ -1,6 +1,7 @@
 #include "scripted_pty.h"
 
 #include "device_message.h"
+#include "whole_frame.h"
 
 #include <QSocketNotifier>
 
@@ -54,13 +55,8 @@ void Scripted_pty::read_master()
             break;
         buffer.append(chunk, int(n));
     }
-    for (;;) {
-        const int length = device_message::announced_length(buffer);
-        if (length < 0 || buffer.size() < length)
-            return;
-        const QByteArray frame = buffer.left(length);
-        buffer.remove(0, length);
-        const QByteArray reply = unit.answer(frame);
+    while (const std::optional<QByteArray> frame = take_whole_frame(buffer)) {
+        const QByteArray reply = unit.answer(*frame);
         if (reply.isEmpty())
             continue;
         if (write_reply)

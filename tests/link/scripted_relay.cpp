@@ -1,6 +1,7 @@
 #include "scripted_relay.h"
 
 #include "device_message.h"
+#include "whole_frame.h"
 
 #include <QTcpSocket>
 
@@ -37,14 +38,8 @@ void Scripted_relay::read_client(QTcpSocket *client)
 {
     QByteArray &buffer = buffers[client];
     buffer.append(client->readAll());
-    for (;;) {
-        const int length = dm::announced_length(buffer);
-        if (length < 0 || buffer.size() < length)
-            return;
-        const QByteArray packet = buffer.left(length);
-        buffer.remove(0, length);
-        handle_packet(*client, packet);
-    }
+    while (const std::optional<QByteArray> packet = take_whole_frame(buffer))
+        handle_packet(*client, *packet);
 }
 
 void Scripted_relay::handle_packet(QTcpSocket &client, const QByteArray &packet)
