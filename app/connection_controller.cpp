@@ -8,7 +8,7 @@
 #include "status_line.h"
 #include "ui_mainwindow.h"
 #include "unit_session.h"
-#include "usb_handler.h"
+#include "usb_handler.h" // the worker's texts the window repeats
 #include "user_dialogs.h"
 
 #include <QMainWindow>
@@ -63,18 +63,12 @@ void Connection_controller::create_session()
     state_timer->start(state_tick_ms);
 }
 
-usb_handler *Connection_controller::worker() const
-{
-    return unit_session ? &unit_session->worker() : nullptr;
-}
-
 void Connection_controller::connect_requests()
 {
     // Requests only raise flags, so a transfer under way still sees them: the session
     // forwards them at once.
     Unit_session *s = unit_session.get();
-    connect(this, &Connection_controller::Stop_device_connection, &s->worker(),
-            &usb_handler::stop_connection, Qt::DirectConnection);
+    connect(this, &Connection_controller::Stop_device_connection, s, &Unit_session::stop);
     connect(this, &Connection_controller::device_pin, s, &Unit_session::set_pin);
     connect(this, &Connection_controller::download_settings, s, &Unit_session::read_settings);
     connect(this, &Connection_controller::upload_settings, s, &Unit_session::write_settings);
@@ -89,10 +83,10 @@ void Connection_controller::connect_requests()
 
 void Connection_controller::connect_reports()
 {
-    connect(&unit_session->worker(), &usb_handler::device_connected, this,
-            &Connection_controller::unit_connected_report, Qt::QueuedConnection);
-    connect(&unit_session->worker(), &usb_handler::device_disconnected, this,
-            &Connection_controller::unit_disconnected_report, Qt::QueuedConnection);
+    connect(unit_session.get(), &Unit_session::connected, this,
+            &Connection_controller::unit_connected_report);
+    connect(unit_session.get(), &Unit_session::disconnected, this,
+            &Connection_controller::unit_disconnected_report);
     connect(unit_session.get(), &Unit_session::unit_list, this,
             &Connection_controller::take_unit_list);
     connect(unit_session.get(), &Unit_session::finished, this,
@@ -255,7 +249,7 @@ void Connection_controller::connect_or_disconnect()
         return;
     }
     emit Stop_device_connection();
-    worker()->on_irq();
+    unit_session->interrupt();
 }
 
 void Connection_controller::read_settings()
@@ -270,7 +264,7 @@ void Connection_controller::read_settings_unasked()
     if (!unit_connected)
         return;
     emit download_settings();
-    worker()->on_irq();
+    unit_session->interrupt();
 }
 
 void Connection_controller::write_settings()
@@ -278,7 +272,7 @@ void Connection_controller::write_settings()
     if (!unit_connected)
         return;
     emit upload_settings();
-    worker()->on_irq();
+    unit_session->interrupt();
 }
 
 void Connection_controller::update_firmware(const QString &file_name)

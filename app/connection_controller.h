@@ -24,11 +24,10 @@ class Device_config;
 class QMainWindow;
 class QTimer;
 class Status_line;
-class usb_handler;
 class user_dialogs;
 
 // The link to one unit as the window sees it: owns the unit session (everything else of the
-// window reaches the session and its worker through here), the connect and disconnect button
+// window reaches the unit through it), the connect and disconnect button
 // with its dialog, the relay server's unit list, the PIN dialog, the window title naming the
 // unit, and the requests the window raises.
 class Connection_controller : public QObject
@@ -43,9 +42,8 @@ public:
                           Status_line *status_line, Dialogs dialogs);
     ~Connection_controller() override;
 
-    // Null once stop_worker() has ended the session.
+    // Null once the session has ended (stop_worker).
     Unit_session *session() const { return unit_session.get(); }
-    usb_handler *worker() const;
     // Ends the session: its link closes (a transfer stops at its next chunk) and its worker
     // thread stops, each within the session's own bounds.
     bool stop_worker(int wait_ms);

@@ -10,7 +10,6 @@
 #include "settings_review.h"
 #include "state_catalogue.h"
 #include "status_line.h"
-#include "usb_handler.h"
 #include "user_dialogs.h"
 
 #include <QDir>

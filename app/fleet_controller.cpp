@@ -106,16 +106,16 @@ QString local_time(const QDateTime &time)
 
 } // namespace
 
-Fleet_controller::Fleet_controller(QWidget *page_parent, Dialogs dialogs, const Options &options,
-                                   QObject *parent)
-    : QObject(parent), dialogs_(std::move(dialogs)), options_(options)
+Fleet_controller::Fleet_controller(QWidget *page_parent, Dialogs dialogs_of,
+                                   const Options &fleet_options, QObject *parent)
+    : QObject(parent), dialogs(std::move(dialogs_of)), options(fleet_options)
 {
-    page_ = new QWidget(page_parent);
-    page_->setObjectName(QStringLiteral("FleetPage"));
-    page_->installEventFilter(this);
+    view_page = new QWidget(page_parent);
+    view_page->setObjectName(QStringLiteral("FleetPage"));
+    view_page->installEventFilter(this);
     build_page();
-    timer_.setInterval(options_.refresh_ms);
-    connect(&timer_, &QTimer::timeout, this, &Fleet_controller::refresh);
+    timer.setInterval(options.refresh_ms);
+    connect(&timer, &QTimer::timeout, this, &Fleet_controller::refresh);
     retranslate();
 }
 
@@ -123,98 +123,98 @@ Fleet_controller::~Fleet_controller() = default;
 
 void Fleet_controller::build_page()
 {
-    auto *column = new QVBoxLayout(page_);
+    auto *column = new QVBoxLayout(view_page);
     auto *store_row = new QHBoxLayout;
-    store_label_ = new QLabel(page_);
-    store_label_->setObjectName(QStringLiteral("FleetStore"));
-    store_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    refresh_label_ = new QLabel(page_);
-    refresh_label_->setObjectName(QStringLiteral("FleetReadAt"));
-    store_button_ = new QPushButton(page_);
-    store_button_->setObjectName(QStringLiteral("FleetChooseStore"));
-    store_row->addWidget(store_label_, 1);
-    store_row->addWidget(refresh_label_);
-    store_row->addWidget(store_button_);
+    store_name_label = new QLabel(view_page);
+    store_name_label->setObjectName(QStringLiteral("FleetStore"));
+    store_name_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    refresh_label = new QLabel(view_page);
+    refresh_label->setObjectName(QStringLiteral("FleetReadAt"));
+    store_button = new QPushButton(view_page);
+    store_button->setObjectName(QStringLiteral("FleetChooseStore"));
+    store_row->addWidget(store_name_label, 1);
+    store_row->addWidget(refresh_label);
+    store_row->addWidget(store_button);
     column->addLayout(store_row);
 
-    campaign_model_ = new QStandardItemModel(0, campaign_columns, this);
-    campaigns_ = table(page_, QStringLiteral("FleetCampaigns"), campaign_model_);
-    campaigns_->setMaximumHeight(140);
-    column->addWidget(campaigns_);
+    campaign_model = new QStandardItemModel(0, campaign_columns, this);
+    campaigns = table(view_page, QStringLiteral("FleetCampaigns"), campaign_model);
+    campaigns->setMaximumHeight(140);
+    column->addWidget(campaigns);
 
     auto *control_row = new QHBoxLayout;
-    details_ = new QLabel(page_);
-    details_->setObjectName(QStringLiteral("FleetCampaignDetails"));
-    details_->setWordWrap(true);
-    details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    pause_button_ = new QPushButton(page_);
-    pause_button_->setObjectName(QStringLiteral("FleetPause"));
-    resume_button_ = new QPushButton(page_);
-    resume_button_->setObjectName(QStringLiteral("FleetResume"));
-    cancel_button_ = new QPushButton(page_);
-    cancel_button_->setObjectName(QStringLiteral("FleetCancel"));
-    control_row->addWidget(details_, 1);
-    control_row->addWidget(pause_button_);
-    control_row->addWidget(resume_button_);
-    control_row->addWidget(cancel_button_);
+    details = new QLabel(view_page);
+    details->setObjectName(QStringLiteral("FleetCampaignDetails"));
+    details->setWordWrap(true);
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pause_button = new QPushButton(view_page);
+    pause_button->setObjectName(QStringLiteral("FleetPause"));
+    resume_button = new QPushButton(view_page);
+    resume_button->setObjectName(QStringLiteral("FleetResume"));
+    cancel_button = new QPushButton(view_page);
+    cancel_button->setObjectName(QStringLiteral("FleetCancel"));
+    control_row->addWidget(details, 1);
+    control_row->addWidget(pause_button);
+    control_row->addWidget(resume_button);
+    control_row->addWidget(cancel_button);
     column->addLayout(control_row);
 
     auto *lower = new QHBoxLayout;
     auto *failures_column = new QVBoxLayout;
-    failures_title_ = new QLabel(page_);
-    failures_ = new QListWidget(page_);
-    failures_->setObjectName(QStringLiteral("FleetFailures"));
-    failures_->setMaximumWidth(300);
-    failures_title_->setBuddy(failures_);
-    failures_column->addWidget(failures_title_);
-    failures_column->addWidget(failures_, 1);
+    failures_title = new QLabel(view_page);
+    failures = new QListWidget(view_page);
+    failures->setObjectName(QStringLiteral("FleetFailures"));
+    failures->setMaximumWidth(300);
+    failures_title->setBuddy(failures);
+    failures_column->addWidget(failures_title);
+    failures_column->addWidget(failures, 1);
     auto *jobs_column = new QVBoxLayout;
-    jobs_title_ = new QLabel(page_);
-    job_model_ = new QStandardItemModel(0, job_columns, this);
-    jobs_ = table(page_, QStringLiteral("FleetJobs"), job_model_);
-    jobs_title_->setBuddy(jobs_);
+    jobs_title = new QLabel(view_page);
+    job_model = new QStandardItemModel(0, job_columns, this);
+    job_view = table(view_page, QStringLiteral("FleetJobs"), job_model);
+    jobs_title->setBuddy(job_view);
 
-    jobs_column->addWidget(jobs_title_);
-    jobs_column->addWidget(jobs_, 1);
+    jobs_column->addWidget(jobs_title);
+    jobs_column->addWidget(job_view, 1);
     lower->addLayout(failures_column, 1);
     lower->addLayout(jobs_column, 3);
     column->addLayout(lower, 1);
 
     // Reading order: the store, the campaigns, what to do with one, its failures, its units.
-    QWidget::setTabOrder(store_button_, campaigns_);
-    QWidget::setTabOrder(campaigns_, pause_button_);
-    QWidget::setTabOrder(pause_button_, resume_button_);
-    QWidget::setTabOrder(resume_button_, cancel_button_);
-    QWidget::setTabOrder(cancel_button_, failures_);
-    QWidget::setTabOrder(failures_, jobs_);
+    QWidget::setTabOrder(store_button, campaigns);
+    QWidget::setTabOrder(campaigns, pause_button);
+    QWidget::setTabOrder(pause_button, resume_button);
+    QWidget::setTabOrder(resume_button, cancel_button);
+    QWidget::setTabOrder(cancel_button, failures);
+    QWidget::setTabOrder(failures, job_view);
 
-    connect(store_button_, &QPushButton::clicked, this, &Fleet_controller::choose_store);
-    connect(pause_button_, &QPushButton::clicked, this, &Fleet_controller::pause_selected);
-    connect(resume_button_, &QPushButton::clicked, this, &Fleet_controller::resume_selected);
-    connect(cancel_button_, &QPushButton::clicked, this, &Fleet_controller::cancel_selected);
-    connect(campaigns_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    connect(store_button, &QPushButton::clicked, this, &Fleet_controller::choose_store);
+    connect(pause_button, &QPushButton::clicked, this, &Fleet_controller::pause_selected);
+    connect(resume_button, &QPushButton::clicked, this, &Fleet_controller::resume_selected);
+    connect(cancel_button, &QPushButton::clicked, this, &Fleet_controller::cancel_selected);
+    connect(campaigns->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         show_campaign_details();
         show_jobs();
     });
-    connect(jobs_, &QTableView::clicked, this,
+    connect(job_view, &QTableView::clicked, this,
             [this](const QModelIndex &index) { show_history(index.row()); });
-    connect(jobs_, &QTableView::activated, this,
+    connect(job_view, &QTableView::activated, this,
             [this](const QModelIndex &index) { show_history(index.row()); });
 }
 
 bool Fleet_controller::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == page_ && event->type() == QEvent::LanguageChange)
+    if (watched == view_page && event->type() == QEvent::LanguageChange)
         retranslate();
     return QObject::eventFilter(watched, event);
 }
 
 void Fleet_controller::add_menu(QMenuBar *bar)
 {
-    menu_ = bar->addMenu(QString());
-    menu_->setObjectName(QStringLiteral("FleetMenu"));
-    show_action_ = menu_->addAction(QString(), this, &Fleet_controller::show_view);
-    store_action_ = menu_->addAction(QString(), this, [this] {
+    menu = bar->addMenu(QString());
+    menu->setObjectName(QStringLiteral("FleetMenu"));
+    show_action = menu->addAction(QString(), this, &Fleet_controller::show_view);
+    store_action = menu->addAction(QString(), this, [this] {
         show_view();
         choose_store();
     });
@@ -223,35 +223,35 @@ void Fleet_controller::add_menu(QMenuBar *bar)
 
 void Fleet_controller::show_view()
 {
-    if (auto *stack = qobject_cast<QStackedWidget *>(page_->parentWidget()))
-        stack->setCurrentWidget(page_);
-    if (!store_ && QFileInfo::exists(Provision_store::default_location()))
+    if (auto *stack = qobject_cast<QStackedWidget *>(view_page->parentWidget()))
+        stack->setCurrentWidget(view_page);
+    if (!fleet_store && QFileInfo::exists(Provision_store::default_location()))
         open_store(Provision_store::default_location());
 }
 
 void Fleet_controller::retranslate()
 {
-    if (menu_) {
-        menu_->setTitle(tr("Парк"));
-        show_action_->setText(tr("Показать парк"));
-        store_action_->setText(tr("Открыть хранилище…"));
+    if (menu) {
+        menu->setTitle(tr("Парк"));
+        show_action->setText(tr("Показать парк"));
+        store_action->setText(tr("Открыть хранилище…"));
     }
-    store_button_->setText(tr("Открыть хранилище…"));
-    pause_button_->setText(tr("Пауза"));
-    resume_button_->setText(tr("Продолжить"));
-    cancel_button_->setText(tr("Отменить кампанию"));
-    for (QPushButton *button : {store_button_, pause_button_, resume_button_, cancel_button_})
+    store_button->setText(tr("Открыть хранилище…"));
+    pause_button->setText(tr("Пауза"));
+    resume_button->setText(tr("Продолжить"));
+    cancel_button->setText(tr("Отменить кампанию"));
+    for (QPushButton *button : {store_button, pause_button, resume_button, cancel_button})
         button->setAccessibleName(button->text());
-    failures_title_->setText(tr("Ошибки по причинам"));
-    jobs_title_->setText(tr("Устройства кампании (история — по щелчку)"));
-    campaigns_->setAccessibleName(tr("Кампании"));
-    failures_->setAccessibleName(failures_title_->text());
-    jobs_->setAccessibleName(tr("Устройства кампании"));
-    campaign_model_->setHorizontalHeaderLabels(
+    failures_title->setText(tr("Ошибки по причинам"));
+    jobs_title->setText(tr("Устройства кампании (история — по щелчку)"));
+    campaigns->setAccessibleName(tr("Кампании"));
+    failures->setAccessibleName(failures_title->text());
+    job_view->setAccessibleName(tr("Устройства кампании"));
+    campaign_model->setHorizontalHeaderLabels(
         {tr("Кампания"), tr("Состояние"), tr("Волна"), tr("Готово"), tr("Пропущено"),
          tr("Ожидают"), tr("Идут"), tr("Ошибка"), tr("Истекло"), tr("Отменено"),
          tr("Истекает")});
-    job_model_->setHorizontalHeaderLabels({tr("Устройство"), tr("IMEI"), tr("Волна"),
+    job_model->setHorizontalHeaderLabels({tr("Устройство"), tr("IMEI"), tr("Волна"),
                                            tr("Состояние"), tr("Попытки"), tr("Работник"),
                                            tr("Шаг"), tr("Причина")});
     size_job_columns();
@@ -264,8 +264,8 @@ void Fleet_controller::retranslate()
 // reason takes the rest.
 void Fleet_controller::size_job_columns()
 {
-    const QFontMetrics cells = jobs_->fontMetrics();
-    const QFontMetrics titles = jobs_->horizontalHeader()->fontMetrics();
+    const QFontMetrics cells = job_view->fontMetrics();
+    const QFontMetrics titles = job_view->horizontalHeader()->fontMetrics();
     const QList<QPair<int, QString>> widest = {
         {job_unit, QStringLiteral("000000000")},       {job_imei, QStringLiteral("860000000000000")},
         {job_wave, QStringLiteral("00")},
@@ -273,9 +273,9 @@ void Fleet_controller::size_job_columns()
         {job_attempts, QStringLiteral("00")},          {job_worker, QStringLiteral("depot-pc-00")},
         {job_step, Production_tile::step_words(Provision_step::connect)}};
     for (const auto &[index, text] : widest)
-        jobs_->setColumnWidth(
+        job_view->setColumnWidth(
             index, std::max(cells.horizontalAdvance(text),
-                            titles.horizontalAdvance(job_model_->headerData(index, Qt::Horizontal)
+                            titles.horizontalAdvance(job_model->headerData(index, Qt::Horizontal)
                                                          .toString())) +
                        20);
 }
@@ -286,7 +286,7 @@ bool Fleet_controller::open_store(const QString &location)
 {
     const QString title = tr("Парк");
     if (!Store_location::is_address(location) && !QFileInfo::exists(location)) {
-        dialogs_().warning(page_, title, tr("Хранилища %1 нет: кампании добавляет команда "
+        dialogs().warning(view_page, title, tr("Хранилища %1 нет: кампании добавляет команда "
                                             "configurator-cli fleet add.")
                                              .arg(location));
         return false;
@@ -294,24 +294,24 @@ bool Fleet_controller::open_store(const QString &location)
     QString error;
     std::unique_ptr<Fleet_store> opened = Fleet_store::open(location, &error);
     if (!opened) {
-        dialogs_().critical(page_, title, tr("Хранилище недоступно: %1").arg(error));
+        dialogs().critical(view_page, title, tr("Хранилище недоступно: %1").arg(error));
         return false;
     }
-    store_ = std::move(opened);
-    summaries_.clear();
-    job_list_.clear();
-    shown_campaign_ = 0;
-    campaign_model_->setRowCount(0);
-    job_model_->setRowCount(0);
+    fleet_store = std::move(opened);
+    summary_list.clear();
+    job_list.clear();
+    shown_campaign = 0;
+    campaign_model->setRowCount(0);
+    job_model->setRowCount(0);
     refresh();
-    timer_.start();
+    timer.start();
     return true;
 }
 
 void Fleet_controller::choose_store()
 {
-    const std::optional<QString> location = dialogs_().ask_text(
-        page_, tr("Парк"),
+    const std::optional<QString> location = dialogs().ask_text(
+        view_page, tr("Парк"),
         tr("Файл SQLite или адрес postgresql://пользователь@сервер:порт/база (пароль лучше "
            "держать в ~/.pgpass):"),
         Provision_store::default_location());
@@ -321,17 +321,17 @@ void Fleet_controller::choose_store()
 
 void Fleet_controller::refresh()
 {
-    if (!store_)
+    if (!fleet_store)
         return;
     QString error;
     std::optional<QList<Fleet_summary>> read =
-        store_->sweep(&error) ? store_->summaries(QString(), &error) : std::nullopt;
-    if (!read && store_->reconnect(nullptr))
-        read = store_->summaries(QString(), &error);
-    store_error_ = read ? QString() : error;
+        fleet_store->sweep(&error) ? fleet_store->summaries(QString(), &error) : std::nullopt;
+    if (!read && fleet_store->reconnect(nullptr))
+        read = fleet_store->summaries(QString(), &error);
+    store_error = read ? QString() : error;
     if (read) {
-        summaries_ = *read;
-        read_at_ = QDateTime::currentDateTime();
+        summary_list = *read;
+        read_at = QDateTime::currentDateTime();
     }
     show_campaigns();
     show_campaign_details();
@@ -343,20 +343,20 @@ void Fleet_controller::refresh()
 
 void Fleet_controller::show_campaigns()
 {
-    store_label_->setText(store_ ? tr("Хранилище: %1").arg(store_->description())
+    store_name_label->setText(fleet_store ? tr("Хранилище: %1").arg(fleet_store->description())
                                  : tr("Хранилище не открыто"));
-    refresh_label_->setText(!store_error_.isEmpty()
+    refresh_label->setText(!store_error.isEmpty()
                                 ? tr("Хранилище недоступно (показано прочитанное в %1): %2")
-                                      .arg(read_at_.toString(QStringLiteral("HH:mm:ss")),
-                                           store_error_)
-                            : read_at_.isValid()
-                                ? tr("Прочитано в %1").arg(read_at_.toString(QStringLiteral("HH:mm:ss")))
+                                      .arg(read_at.toString(QStringLiteral("HH:mm:ss")),
+                                           store_error)
+                            : read_at.isValid()
+                                ? tr("Прочитано в %1").arg(read_at.toString(QStringLiteral("HH:mm:ss")))
                                 : QString());
     const QString state_names[] = {tr("идёт"), tr("приостановлена"), tr("отменена"),
                                    tr("истекла"), tr("завершена")};
-    for (int row = 0; row < summaries_.size(); ++row) {
-        const Fleet_summary &s = summaries_[row];
-        set_row(*campaign_model_, row,
+    for (int row = 0; row < summary_list.size(); ++row) {
+        const Fleet_summary &s = summary_list[row];
+        set_row(*campaign_model, row,
                 {s.name, state_names[int(s.state)],
                  tr("%1 из %2").arg(s.open_wave + 1).arg(s.waves.size()),
                  QString::number(s.count(Fleet_job_state::done)),
@@ -368,28 +368,28 @@ void Fleet_controller::show_campaigns()
                  QString::number(s.count(Fleet_job_state::cancelled)),
                  s.expires.isValid() ? local_time(s.expires) : tr("нет")});
     }
-    campaign_model_->setRowCount(int(summaries_.size()));
-    if (!summaries_.isEmpty() && !campaigns_->currentIndex().isValid())
-        campaigns_->selectRow(0);
-    campaigns_->resizeColumnsToContents();
+    campaign_model->setRowCount(int(summary_list.size()));
+    if (!summary_list.isEmpty() && !campaigns->currentIndex().isValid())
+        campaigns->selectRow(0);
+    campaigns->resizeColumnsToContents();
     update_buttons();
 }
 
 int Fleet_controller::selected_campaign() const
 {
-    const int row = campaigns_->currentIndex().row();
-    return row >= 0 && row < summaries_.size() ? row : -1;
+    const int row = campaigns->currentIndex().row();
+    return row >= 0 && row < summary_list.size() ? row : -1;
 }
 
 void Fleet_controller::show_campaign_details()
 {
-    failures_->clear();
+    failures->clear();
     const int index = selected_campaign();
     if (index < 0) {
-        details_->setText(store_ ? tr("В хранилище нет кампаний.") : QString());
+        details->setText(fleet_store ? tr("В хранилище нет кампаний.") : QString());
         return;
     }
-    const Fleet_summary &s = summaries_[index];
+    const Fleet_summary &s = summary_list[index];
     QStringList waves;
     for (int i = 0; i < s.waves.size(); ++i) {
         const Fleet_summary::Wave &w = s.waves[i];
@@ -411,11 +411,11 @@ void Fleet_controller::show_campaign_details()
         text += QLatin1Char(' ') + tr("Правило остановки: %1.").arg(s.stop.text());
     if (const QString why = state_reason_words(s.state_reason); !why.isEmpty())
         text += QLatin1Char(' ') + tr("Состояние: %1.").arg(why);
-    details_->setText(text);
+    details->setText(text);
     for (const auto &[reason, count] : s.failures)
-        failures_->addItem(tr("%1 — %2").arg(count).arg(peer_text::escaped(reason)));
+        failures->addItem(tr("%1 — %2").arg(count).arg(peer_text::escaped(reason)));
     if (s.failures.isEmpty())
-        failures_->addItem(tr("Ошибок нет"));
+        failures->addItem(tr("Ошибок нет"));
 }
 
 // Why a campaign is in its state, as the store words it for every front end, in the window's
@@ -464,44 +464,44 @@ QString Fleet_controller::steps_text(const Fleet_summary &s)
 void Fleet_controller::show_jobs()
 {
     const int index = selected_campaign();
-    if (index < 0 || !store_) {
-        job_list_.clear();
-        job_model_->setRowCount(0);
+    if (index < 0 || !fleet_store) {
+        job_list.clear();
+        job_model->setRowCount(0);
         return;
     }
-    const qint64 id = summaries_[index].id;
+    const qint64 id = summary_list[index].id;
     QString error;
-    if (std::optional<QList<Fleet_job>> read = store_->jobs(id, &error)) {
-        job_list_ = *read;
+    if (std::optional<QList<Fleet_job>> read = fleet_store->jobs(id, &error)) {
+        job_list = *read;
     } else {
-        store_error_ = error;
-        if (id != shown_campaign_)
-            job_list_.clear();
+        store_error = error;
+        if (id != shown_campaign)
+            job_list.clear();
     }
-    shown_campaign_ = id;
-    for (int row = 0; row < job_list_.size(); ++row) {
-        const Fleet_job &job = job_list_[row];
+    shown_campaign = id;
+    for (int row = 0; row < job_list.size(); ++row) {
+        const Fleet_job &job = job_list[row];
         // The step says where a job is, or where it stopped; a done one has none to show.
         const bool step_matters = job.state != Fleet_job_state::done &&
                                   job.state != Fleet_job_state::skipped && job.attempts > 0;
-        set_row(*job_model_, row,
+        set_row(*job_model, row,
                 {peer_text::escaped(job.unit_id.isEmpty() ? job.target : job.unit_id),
                  peer_text::escaped(job.imei), QString::number(job.wave + 1),
                  Fleet_history_dialog::state_words(job.state), QString::number(job.attempts),
                  peer_text::escaped(job.worker), step_matters ? step_words(job.step) : QString(),
                  peer_text::escaped(job.reason)});
     }
-    job_model_->setRowCount(int(job_list_.size()));
+    job_model->setRowCount(int(job_list.size()));
 }
 
 void Fleet_controller::update_buttons()
 {
     const int index = selected_campaign();
     const Fleet_campaign_state state =
-        index < 0 ? Fleet_campaign_state::finished : summaries_[index].state;
-    pause_button_->setEnabled(state == Fleet_campaign_state::active);
-    resume_button_->setEnabled(state == Fleet_campaign_state::paused);
-    cancel_button_->setEnabled(state == Fleet_campaign_state::active ||
+        index < 0 ? Fleet_campaign_state::finished : summary_list[index].state;
+    pause_button->setEnabled(state == Fleet_campaign_state::active);
+    resume_button->setEnabled(state == Fleet_campaign_state::paused);
+    cancel_button->setEnabled(state == Fleet_campaign_state::active ||
                                state == Fleet_campaign_state::paused);
 }
 
@@ -521,11 +521,11 @@ void Fleet_controller::cancel_selected()
 {
     const int index = selected_campaign();
     if (index < 0 ||
-        !dialogs_().question(page_, tr("Парк"),
+        !dialogs().question(view_page, tr("Парк"),
                              tr("Отменить кампанию «%1»? Задания, которые ещё не начаты, будут "
                                 "отменены; идущие остановятся на следующем шаге. Отмену нельзя "
                                 "вернуть.")
-                                 .arg(summaries_[index].name)))
+                                 .arg(summary_list[index].name)))
         return;
     control(int(Fleet_store::Control::cancel));
 }
@@ -533,31 +533,31 @@ void Fleet_controller::cancel_selected()
 void Fleet_controller::control(int what)
 {
     const int index = selected_campaign();
-    if (index < 0 || !store_)
+    if (index < 0 || !fleet_store)
         return;
     QString why;
     const Fleet_store::Control_result result =
-        store_->control(summaries_[index].name, Fleet_store::Control(what), &why);
+        fleet_store->control(summary_list[index].name, Fleet_store::Control(what), &why);
     if (result == Fleet_store::Control_result::failed ||
         result == Fleet_store::Control_result::no_such_campaign ||
         result == Fleet_store::Control_result::not_now)
-        dialogs_().warning(page_, tr("Парк"), tr("Не выполнено: %1").arg(why));
+        dialogs().warning(view_page, tr("Парк"), tr("Не выполнено: %1").arg(why));
     refresh();
 }
 
 void Fleet_controller::show_history(int job_row)
 {
-    if (job_row < 0 || job_row >= job_list_.size() || !store_)
+    if (job_row < 0 || job_row >= job_list.size() || !fleet_store)
         return;
-    const Fleet_job &job = job_list_[job_row];
+    const Fleet_job &job = job_list[job_row];
     QString error;
-    const std::optional<QList<Fleet_attempt>> attempts = store_->attempts(job.id, &error);
+    const std::optional<QList<Fleet_attempt>> attempts = fleet_store->attempts(job.id, &error);
     if (!attempts) {
-        dialogs_().warning(page_, tr("Парк"), tr("История не прочитана: %1").arg(error));
+        dialogs().warning(view_page, tr("Парк"), tr("История не прочитана: %1").arg(error));
         return;
     }
-    auto *dialog = new Fleet_history_dialog(job, *attempts, page_);
+    auto *dialog = new Fleet_history_dialog(job, *attempts, view_page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    history_ = dialog;
+    history_dialog = dialog;
     dialog->open();
 }

@@ -41,7 +41,7 @@ public:
                      QObject *parent = nullptr);
     ~Fleet_controller() override;
 
-    QWidget *page() const { return page_; }
+    QWidget *page() const { return view_page; }
     void add_menu(QMenuBar *bar);
     // Brings the view forward, opening the default store when none is open and it exists.
     void show_view();
@@ -56,15 +56,15 @@ public:
     void cancel_selected();
     void show_history(int job_row);
 
-    Fleet_store *store() const { return store_.get(); }
-    QTableView *campaigns_view() const { return campaigns_; }
-    QTableView *jobs_view() const { return jobs_; }
-    QListWidget *failures_view() const { return failures_; }
-    QLabel *store_label() const { return store_label_; }
-    const QList<Fleet_summary> &summaries() const { return summaries_; }
-    const QList<Fleet_job> &jobs() const { return job_list_; }
+    Fleet_store *store() const { return fleet_store.get(); }
+    QTableView *campaigns_view() const { return campaigns; }
+    QTableView *jobs_view() const { return job_view; }
+    QListWidget *failures_view() const { return failures; }
+    QLabel *store_label() const { return store_name_label; }
+    const QList<Fleet_summary> &summaries() const { return summary_list; }
+    const QList<Fleet_job> &jobs() const { return job_list; }
     // The history opened last, while it is open.
-    Fleet_history_dialog *history() const { return history_; }
+    Fleet_history_dialog *history() const { return history_dialog; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,38 +80,38 @@ private:
     void show_campaign_details();
     void show_jobs();
     void update_buttons();
-    int selected_campaign() const; // index into summaries_, or -1
+    int selected_campaign() const; // index into summary_list, or -1
     static QString steps_text(const Fleet_summary &summary);
     static QString state_reason_words(const QString &reason);
     void control(int what);
 
-    Dialogs dialogs_;
-    Options options_;
-    QWidget *page_ = nullptr;
-    QLabel *store_label_ = nullptr;
-    QLabel *refresh_label_ = nullptr;
-    QPushButton *store_button_ = nullptr;
-    QTableView *campaigns_ = nullptr;
-    QStandardItemModel *campaign_model_ = nullptr;
-    QPushButton *pause_button_ = nullptr;
-    QPushButton *resume_button_ = nullptr;
-    QPushButton *cancel_button_ = nullptr;
-    QLabel *details_ = nullptr;
-    QLabel *failures_title_ = nullptr;
-    QListWidget *failures_ = nullptr;
-    QLabel *jobs_title_ = nullptr;
-    QTableView *jobs_ = nullptr;
-    QStandardItemModel *job_model_ = nullptr;
-    QMenu *menu_ = nullptr;
-    QAction *show_action_ = nullptr;
-    QAction *store_action_ = nullptr;
+    Dialogs dialogs;
+    Options options;
+    QWidget *view_page = nullptr;
+    QLabel *store_name_label = nullptr;
+    QLabel *refresh_label = nullptr;
+    QPushButton *store_button = nullptr;
+    QTableView *campaigns = nullptr;
+    QStandardItemModel *campaign_model = nullptr;
+    QPushButton *pause_button = nullptr;
+    QPushButton *resume_button = nullptr;
+    QPushButton *cancel_button = nullptr;
+    QLabel *details = nullptr;
+    QLabel *failures_title = nullptr;
+    QListWidget *failures = nullptr;
+    QLabel *jobs_title = nullptr;
+    QTableView *job_view = nullptr;
+    QStandardItemModel *job_model = nullptr;
+    QMenu *menu = nullptr;
+    QAction *show_action = nullptr;
+    QAction *store_action = nullptr;
 
-    std::unique_ptr<Fleet_store> store_;
-    QString store_error_; // the last read's failure; the view keeps what it read before
-    QDateTime read_at_;
-    QList<Fleet_summary> summaries_;
-    qint64 shown_campaign_ = 0;
-    QList<Fleet_job> job_list_;
-    QTimer timer_;
-    QPointer<Fleet_history_dialog> history_;
+    std::unique_ptr<Fleet_store> fleet_store;
+    QString store_error; // the last read's failure; the view keeps what it read before
+    QDateTime read_at;
+    QList<Fleet_summary> summary_list;
+    qint64 shown_campaign = 0;
+    QList<Fleet_job> job_list;
+    QTimer timer;
+    QPointer<Fleet_history_dialog> history_dialog;
 };

@@ -27,7 +27,6 @@
 #include "unit_actions_controller.h"
 #include "unit_session.h"
 #include "unwritten_edits_guard.h"
-#include "usb_handler.h"
 #include "user_dialogs.h"
 #include "wheel_guard.h"
 
@@ -110,7 +109,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     set_up_tab_order();
     emit pages->start_update_state();
-    device_worker()->on_current_state_tab_changed(0);
+    link->session()->choose_state_group(0);
 }
 
 // Tab follows the reading order: the left-hand column top to bottom, then on the settings page
@@ -151,11 +150,6 @@ void MainWindow::prepare_platform()
 bool MainWindow::stop_worker(int wait_ms)
 {
     return link->stop_worker(wait_ms);
-}
-
-usb_handler *MainWindow::device_worker() const
-{
-    return link->worker();
 }
 
 void MainWindow::set_user_dialogs(std::unique_ptr<user_dialogs> replacement)
@@ -221,7 +215,7 @@ void MainWindow::set_up_status_line()
 // The state and settings pages, and the page buttons that choose among them.
 void MainWindow::set_up_page_set()
 {
-    usb_handler *worker = link->worker();
+    Unit_session *session = link->session();
     pages = new Page_set_controller(
         this, *ui, record, link->session(), link->connected_flag(), settings_views,
         [this] { return language->language(); },
@@ -231,17 +225,15 @@ void MainWindow::set_up_page_set()
             &Page_set_controller::show_settings);
     connect(ui->SystemDiag, &QAbstractButton::clicked, pages,
             &Page_set_controller::show_diagnostics);
-    connect(pages, &Page_set_controller::start_update_state, worker,
-            &usb_handler::on_start_update_state, Qt::DirectConnection);
-    connect(pages, &Page_set_controller::stop_update_state, worker,
-            &usb_handler::on_stop_update_state, Qt::DirectConnection);
+    connect(pages, &Page_set_controller::start_update_state, session, &Unit_session::start_polling);
+    connect(pages, &Page_set_controller::stop_update_state, session, &Unit_session::stop_polling);
 }
 
 void MainWindow::set_up_settings_files()
 {
-    usb_handler *worker = link->worker();
+    Unit_session *session = link->session();
     files = new Settings_files_controller(
-        this, ui->settingsPageLayout, 1, record, worker,
+        this, ui->settingsPageLayout, 1, record, session,
         [this]() -> user_dialogs & { return current_dialogs(); },
         [this] { return link->connected(); });
     connect(ui->SettingsToFile, &QPushButton::clicked, files,
@@ -259,10 +251,10 @@ void MainWindow::set_up_settings_files()
     connect(pages, &Page_set_controller::rebuilt, files, &Settings_files_controller::follow_record);
     connect(link, &Connection_controller::request_finished, files,
             &Settings_files_controller::follow_outcome);
-    connect(worker, &usb_handler::settings_updated, files,
-            &Settings_files_controller::refresh_pages, Qt::QueuedConnection);
-    connect(worker, &usb_handler::settings_verified, files,
-            &Settings_files_controller::show_verification, Qt::QueuedConnection);
+    connect(session, &Unit_session::settings_updated, files,
+            &Settings_files_controller::refresh_pages);
+    connect(session, &Unit_session::settings_verified, files,
+            &Settings_files_controller::show_verification);
 }
 
 void MainWindow::set_up_can_update()
@@ -280,14 +272,13 @@ void MainWindow::set_up_can_update()
 
 void MainWindow::set_up_log()
 {
-    usb_handler *worker = link->worker();
     log = new Log_controller(
         this, ui->LOGOutput, record, [this]() -> user_dialogs & { return current_dialogs(); },
         [this] { return link->connected(); });
     connect(ui->GetLOG, &QPushButton::clicked, log, &Log_controller::start_download);
     connect(ui->SaveLOG, &QPushButton::clicked, log, &Log_controller::save_to_file);
     connect(log, &Log_controller::download_log, link->session(), &Unit_session::download_log);
-    connect(worker, &usb_handler::log_data, log, &Log_controller::take_piece, Qt::QueuedConnection);
+    connect(link->session(), &Unit_session::log_data, log, &Log_controller::take_piece);
 }
 
 void MainWindow::set_up_unit_actions()
@@ -401,11 +392,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::connect_reports()
 {
-    usb_handler *worker = link->worker();
-    const auto queued = Qt::QueuedConnection;
-    connect(worker, &usb_handler::status_message, this, &MainWindow::if_status_bar_message, queued);
-    connect(worker, &usb_handler::state_updated, this, &MainWindow::if_State_updated, queued);
-    connect(worker, &usb_handler::bar_percentage, this, &MainWindow::if_bar_percentage, queued);
+    Unit_session *session = link->session();
+    connect(session, &Unit_session::status, this, &MainWindow::if_status_bar_message);
+    connect(session, &Unit_session::state_updated, this, &MainWindow::if_State_updated);
+    connect(session, &Unit_session::progress, this, &MainWindow::if_bar_percentage);
     // The pages follow the unit once the session has applied its capabilities.
     connect(link, &Connection_controller::request_finished, this, [this](const Outcome &outcome) {
         if (outcome.kind == Request_kind::connect && outcome.ok())

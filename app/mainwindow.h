@@ -35,7 +35,6 @@ class Theme_controller;
 class Support_bundle_controller;
 class Unit_actions_controller;
 class Unwritten_edits_guard;
-class usb_handler;
 class user_dialogs;
 
 // The program's one window: the left-hand column of page and unit buttons, the state,
@@ -55,7 +54,6 @@ public:
 
     // Ends the worker (see Connection_controller::stop_worker).
     bool stop_worker(int wait_ms);
-    usb_handler *device_worker() const;
     // Replaces the modal dialogs (tests answer them); the window owns `dialogs`.
     void set_user_dialogs(std::unique_ptr<user_dialogs> dialogs);
 

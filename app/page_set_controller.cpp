@@ -18,7 +18,6 @@
 #include "track_page.h"
 #include "ui_mainwindow.h"
 #include "unit_session.h"
-#include "usb_handler.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -54,8 +53,8 @@ Page_set_controller::Page_set_controller(QMainWindow *main_window, Ui::MainWindo
                                          const bool *connected_flag, Settings_views *views,
                                          Language language_of, Confirm confirm_action)
     : QObject(main_window), window(main_window), ui(form), record(unit_record),
-      session(unit_session), worker(&unit_session->worker()), connected(connected_flag),
-      settings_views(views), language(std::move(language_of)), confirm(std::move(confirm_action))
+      session(unit_session), connected(connected_flag), settings_views(views),
+      language(std::move(language_of)), confirm(std::move(confirm_action))
 {
     view_style = QStyleFactory::create(QStringLiteral("fusion"));
     view_style->setParent(this);
@@ -64,10 +63,8 @@ Page_set_controller::Page_set_controller(QMainWindow *main_window, Ui::MainWindo
     set_up_live_state();
     connect(ui.sysStateTabs, &QTabWidget::currentChanged, this,
             &Page_set_controller::state_tab_changed);
-    connect(ui.sysStateTabs, &QTabWidget::currentChanged, worker, &usb_handler::on_irq,
-            Qt::DirectConnection);
-    connect(ui.sysSettingsTabs, &QTabWidget::currentChanged, worker, &usb_handler::on_irq,
-            Qt::DirectConnection);
+    connect(ui.sysStateTabs, &QTabWidget::currentChanged, session, &Unit_session::interrupt);
+    connect(ui.sysSettingsTabs, &QTabWidget::currentChanged, session, &Unit_session::interrupt);
 }
 
 // The form's tabs, in the form's order.
@@ -132,14 +129,14 @@ std::optional<int> Page_set_controller::state_group(Page_tag page_tag, bool has_
 void Page_set_controller::set_up_live_state()
 {
     page_refresher = new State_page_refresher(record, this);
-    connect(worker, &usb_handler::parameter_received, page_refresher,
-            &State_page_refresher::value_received, Qt::QueuedConnection);
+    connect(session, &Unit_session::parameter_received, page_refresher,
+            &State_page_refresher::value_received);
     // Below the tabs, so that showing it never takes width from the tab bar.
     freshness = new State_freshness_label(ui.sysStatePage);
     freshness->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.statePageLayout->addWidget(freshness);
-    connect(worker, &usb_handler::state_group_refreshed, this,
-            &Page_set_controller::note_state_group_refreshed, Qt::QueuedConnection);
+    connect(session, &Unit_session::state_group_refreshed, this,
+            &Page_set_controller::note_state_group_refreshed);
 }
 
 // Only the group of the shown tab counts: the read cut short by a tab change is another page's.
@@ -163,7 +160,7 @@ void Page_set_controller::state_tab_changed()
     const Page_tag shown = current_state_tag();
     const bool has_radio_tags = record.caps().has_radio_tags != 0;
     if (const std::optional<int> group = state_group(shown, has_radio_tags))
-        worker->on_current_state_tab_changed(*group);
+        session->choose_state_group(*group);
     if (has_radio_tags && radio_tag_state_widget)
         radio_tag_state_widget->SetCanBeUpdated(shown == Page_tag::state_radio_tags);
     page_refresher->refresh_all();
@@ -199,14 +196,14 @@ void Page_set_controller::show_state()
     mark_page_button(ui.SystemState);
     ui.stackedWidget->setCurrentIndex(0);
     emit start_update_state();
-    worker->reset_irq();
+    session->clear_interrupt();
 }
 
 void Page_set_controller::show_settings()
 {
     mark_page_button(ui.SystemSettings);
     ui.stackedWidget->setCurrentIndex(1);
-    worker->on_irq();
+    session->interrupt();
     emit stop_update_state();
 }
 
@@ -215,14 +212,14 @@ void Page_set_controller::show_diagnostics()
     mark_page_button(ui.SystemDiag);
     ui.stackedWidget->setCurrentIndex(2);
     emit stop_update_state();
-    worker->on_irq();
+    session->interrupt();
 }
 
 void Page_set_controller::show_other_view()
 {
     mark_page_button(nullptr);
     emit stop_update_state();
-    worker->on_irq();
+    session->interrupt();
 }
 
 // Every page button is a Tab stop. In a button group Qt keeps only the focused (or checked)
@@ -355,8 +352,7 @@ void Page_set_controller::build_state_side()
         tag(can_tabs, Page_tag::state_can);
         connect(can_tabs, &QTabWidget::currentChanged, this,
                 &Page_set_controller::state_tab_changed);
-        connect(can_tabs, &QTabWidget::currentChanged, worker, &usb_handler::on_irq,
-                Qt::DirectConnection);
+        connect(can_tabs, &QTabWidget::currentChanged, session, &Unit_session::interrupt);
     }
 
     QTreeView *extension_view = nullptr;

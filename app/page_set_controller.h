@@ -28,7 +28,6 @@ class Settings_views;
 class State_freshness_label;
 class State_page_refresher;
 class Unit_session;
-class usb_handler;
 
 // What a state or settings tab shows, whatever language its title is in.
 enum class Page_tag {
@@ -132,8 +131,9 @@ private:
     QMainWindow *window;
     Ui::MainWindow &ui;
     Device_config &record;
-    Unit_session *session; // its requests: the command buttons of the state pages
-    usb_handler *worker;   // its state reads: polling, groups and the values as they come
+    // Its requests (the command buttons of the state pages) and its state reads: polling,
+    // groups and the values as they come.
+    Unit_session *session;
     const bool *connected;
     Settings_views *settings_views; // outlives every page set
     Language language;

@@ -63,15 +63,15 @@ QLabel *counter_label(QWidget *parent, const QString &object_name)
 
 } // namespace
 
-Production_controller::Production_controller(QWidget *page_parent, Dialogs dialogs,
-                                             const Options &options, QObject *parent)
-    : QObject(parent), dialogs_(std::move(dialogs)), options_(options)
+Production_controller::Production_controller(QWidget *page_parent, Dialogs dialogs_of,
+                                             const Options &station_options, QObject *parent)
+    : QObject(parent), dialogs(std::move(dialogs_of)), options(station_options)
 {
-    if (this->options_.unit.station.isEmpty())
-        this->options_.unit.station = QSysInfo::machineHostName();
-    page_ = new QWidget(page_parent);
-    page_->setObjectName(QStringLiteral("ProductionPage"));
-    page_->installEventFilter(this);
+    if (this->options.unit.station.isEmpty())
+        this->options.unit.station = QSysInfo::machineHostName();
+    view_page = new QWidget(page_parent);
+    view_page->setObjectName(QStringLiteral("ProductionPage"));
+    view_page->installEventFilter(this);
     build_page();
     clock.setInterval(1000);
     connect(&clock, &QTimer::timeout, this, &Production_controller::tick);
@@ -79,8 +79,8 @@ Production_controller::Production_controller(QWidget *page_parent, Dialogs dialo
     // closed, the program killed) runs out and another station may take the unit over.
     connect(&leases, &QTimer::timeout, this, [this] {
         QString error;
-        if (store_ && recipe)
-            store_->renew(options_.unit.station, QDateTime::currentDateTimeUtc(), recipe->lease_s,
+        if (record_store && recipe)
+            record_store->renew(options.unit.station, QDateTime::currentDateTimeUtc(), recipe->lease_s,
                           &error);
     });
     retranslate();
@@ -88,7 +88,7 @@ Production_controller::Production_controller(QWidget *page_parent, Dialogs dialo
 
 Production_controller::~Production_controller()
 {
-    for (Slot &slot : slots_) {
+    for (Slot &slot : station_slots) {
         if (slot.run)
             slot.run->disconnect(this); // a record arriving now has nowhere to go
     }
@@ -96,26 +96,26 @@ Production_controller::~Production_controller()
 
 void Production_controller::build_page()
 {
-    auto *column = new QVBoxLayout(page_);
+    auto *column = new QVBoxLayout(view_page);
     auto *recipe_row = new QHBoxLayout;
-    recipe_name = new QLabel(page_);
+    recipe_name = new QLabel(view_page);
     recipe_name->setObjectName(QStringLiteral("RecipeName"));
-    choose_button = new QPushButton(page_);
+    choose_button = new QPushButton(view_page);
     choose_button->setObjectName(QStringLiteral("ChooseRecipe"));
-    start_button = new QPushButton(page_);
+    start_button = new QPushButton(view_page);
     start_button->setObjectName(QStringLiteral("StartReady"));
     recipe_row->addWidget(recipe_name, 1);
     recipe_row->addWidget(choose_button);
     recipe_row->addWidget(start_button);
     column->addLayout(recipe_row);
 
-    summary = new QLabel(page_);
+    summary = new QLabel(view_page);
     summary->setObjectName(QStringLiteral("RecipeSummary"));
     summary->setWordWrap(true);
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(summary);
 
-    auto *scroll = new QScrollArea(page_);
+    auto *scroll = new QScrollArea(view_page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *tile_area = new QWidget(scroll);
@@ -126,13 +126,13 @@ void Production_controller::build_page()
     column->addWidget(scroll, 1);
 
     auto *counter_row = new QHBoxLayout;
-    done_label = counter_label(page_, QStringLiteral("DoneToday"));
-    failed_label = counter_label(page_, QStringLiteral("FailedToday"));
-    average_label = counter_label(page_, QStringLiteral("AverageTime"));
-    pace_label = counter_label(page_, QStringLiteral("UnitsPerHour"));
-    store_label = counter_label(page_, QStringLiteral("RecordStore"));
+    done_label = counter_label(view_page, QStringLiteral("DoneToday"));
+    failed_label = counter_label(view_page, QStringLiteral("FailedToday"));
+    average_label = counter_label(view_page, QStringLiteral("AverageTime"));
+    pace_label = counter_label(view_page, QStringLiteral("UnitsPerHour"));
+    store_label = counter_label(view_page, QStringLiteral("RecordStore"));
     store_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    export_button = new QPushButton(page_);
+    export_button = new QPushButton(view_page);
     export_button->setObjectName(QStringLiteral("ExportCsv"));
     for (QLabel *label : {done_label, failed_label, average_label, pace_label})
         counter_row->addWidget(label);
@@ -148,7 +148,7 @@ void Production_controller::build_page()
 
 bool Production_controller::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == page_ && event->type() == QEvent::LanguageChange)
+    if (watched == view_page && event->type() == QEvent::LanguageChange)
         retranslate();
     return QObject::eventFilter(watched, event);
 }
@@ -167,8 +167,8 @@ void Production_controller::add_menu(QMenuBar *bar)
 
 void Production_controller::show_view()
 {
-    if (auto *stack = qobject_cast<QStackedWidget *>(page_->parentWidget()))
-        stack->setCurrentWidget(page_);
+    if (auto *stack = qobject_cast<QStackedWidget *>(view_page->parentWidget()))
+        stack->setCurrentWidget(view_page);
 }
 
 void Production_controller::retranslate()
@@ -195,34 +195,34 @@ bool Production_controller::open_recipe(const QString &path)
 {
     const QString title = tr("Производство");
     if (running()) {
-        dialogs_().warning(page_, title,
+        dialogs().warning(view_page, title,
                            tr("Рецепт нельзя сменить, пока идёт работа с устройствами."));
         return false;
     }
     QString error;
     std::optional<Provision_recipe> loaded = Provision_recipe::load(path, &error);
     if (!loaded) {
-        dialogs_().report(page_, title, tr("Рецепт не принят."), error);
+        dialogs().report(view_page, title, tr("Рецепт не принят."), error);
         return false;
     }
     std::unique_ptr<Provision_store> opened = Provision_store::open(loaded->store, &error);
     if (!opened) {
-        dialogs_().critical(
-            page_, title,
+        dialogs().critical(
+            view_page, title,
             tr("Хранилище записей %1 недоступно: %2").arg(loaded->store_shown(), error));
         return false;
     }
     close_station();
     recipe = std::move(loaded);
-    store_ = std::move(opened);
+    record_store = std::move(opened);
     leases.start(Lease::renew_interval_ms(recipe->lease_s));
 
-    counters_.start_day(QDate::currentDate());
+    station_counters.start_day(QDate::currentDate());
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
-    for (const Provision_record &record : store_->latest_records(today.toUTC(), &error))
-        counters_.add(record);
+    for (const Provision_record &record : record_store->latest_records(today.toUTC(), &error))
+        station_counters.add(record);
 
-    watcher = new Station_watcher(options_.poll_ms, this);
+    watcher = new Station_watcher(options.poll_ms, this);
     connect(watcher, &Station_watcher::presence, this, &Production_controller::take_presence);
     if (!recipe->station_relay.isEmpty()) {
         const TServerAddress server = server_address(recipe->station_relay);
@@ -244,7 +244,7 @@ bool Production_controller::open_recipe(const QString &path)
 void Production_controller::choose_recipe()
 {
     const QString path =
-        dialogs_().open_file_name(page_, tr("Рецепт"), tr("Рецепты (*.ini);;Все файлы (*)"));
+        dialogs().open_file_name(view_page, tr("Рецепт"), tr("Рецепты (*.ini);;Все файлы (*)"));
     if (!path.isEmpty())
         open_recipe(path);
 }
@@ -253,31 +253,31 @@ void Production_controller::close_station()
 {
     delete watcher;
     watcher = nullptr;
-    for (Slot &slot : slots_) {
+    for (Slot &slot : station_slots) {
         delete slot.tile;
         delete slot.slot;
     }
-    slots_.clear();
+    station_slots.clear();
     leases.stop();
-    store_.reset();
+    record_store.reset();
     recipe.reset();
 }
 
 void Production_controller::add_slot(const QString &name, const Unit_session::Target &target)
 {
-    const size_t index = slots_.size();
+    const size_t index = station_slots.size();
     Slot slot;
     slot.target = target;
     slot.slot = new Station_slot(name, recipe->station_autostart, this);
     slot.tile = new Production_tile(int(index) + 1, name, tiles->parentWidget());
     tiles->addWidget(slot.tile, int(index) / tile_columns, int(index) % tile_columns);
-    slots_.push_back(slot);
+    station_slots.push_back(slot);
 
     connect(slot.slot, &Station_slot::start_wanted, this, [this, index] { start_slot(index); });
     connect(slot.slot, &Station_slot::changed, this, [this, index] {
-        const Slot &changed = slots_[index];
+        const Slot &changed = station_slots[index];
         if (changed.slot->state() == Station_slot::State::ready)
-            slots_[index].attempts = 0; // a new unit
+            station_slots[index].attempts = 0; // a new unit
         changed.tile->show_slot(changed.slot->state(), changed.slot->removed_since_finish());
         follow_ready_slots();
     });
@@ -288,7 +288,7 @@ void Production_controller::add_slot(const QString &name, const Unit_session::Ta
 
 void Production_controller::take_presence(const QString &name, const QString &identity)
 {
-    for (Slot &slot : slots_) {
+    for (Slot &slot : station_slots) {
         if (slot.slot->name() == name)
             slot.slot->observe(identity);
     }
@@ -296,7 +296,7 @@ void Production_controller::take_presence(const QString &name, const QString &id
 
 void Production_controller::start_ready()
 {
-    for (Slot &slot : slots_) {
+    for (Slot &slot : station_slots) {
         if (slot.slot->state() == Station_slot::State::ready)
             slot.slot->start();
     }
@@ -305,7 +305,7 @@ void Production_controller::start_ready()
 // "Старт" is offered only with a recipe and a unit waiting for it.
 void Production_controller::follow_ready_slots()
 {
-    const bool ready = recipe && std::any_of(slots_.cbegin(), slots_.cend(), [](const Slot &slot) {
+    const bool ready = recipe && std::any_of(station_slots.cbegin(), station_slots.cend(), [](const Slot &slot) {
                            return slot.slot->state() == Station_slot::State::ready;
                        });
     start_button->setEnabled(ready);
@@ -313,7 +313,7 @@ void Production_controller::follow_ready_slots()
 
 bool Production_controller::running() const
 {
-    for (const Slot &slot : slots_) {
+    for (const Slot &slot : station_slots) {
         if (slot.run)
             return true;
     }
@@ -322,15 +322,15 @@ bool Production_controller::running() const
 
 void Production_controller::start_slot(size_t index)
 {
-    Slot &slot = slots_[index];
+    Slot &slot = station_slots[index];
     if (slot.run || !recipe)
         return;
     ++slot.attempts;
-    slot.run = new Unit_provisioning(*recipe, slot.target, options_.unit, this);
+    slot.run = new Unit_provisioning(*recipe, slot.target, options.unit, this);
     // Nothing is written to a unit another station sharing the store has claimed.
     slot.run->set_identity_gate([this](const QString &imei) {
         QString error;
-        if (store_->claim(imei, options_.unit.station, &error))
+        if (record_store->claim(imei, options.unit.station, &error))
             return QString();
         return error.isEmpty() ? tr("%1 занято другой станцией").arg(imei)
                                : tr("хранилище записей: %1").arg(error);
@@ -351,7 +351,7 @@ void Production_controller::start_slot(size_t index)
 
 void Production_controller::finish_slot(size_t index, const Provision_record &record)
 {
-    Slot &slot = slots_[index];
+    Slot &slot = station_slots[index];
     slot.run->deleteLater();
     slot.run = nullptr;
     slot.last = record;
@@ -369,25 +369,25 @@ void Production_controller::store_record(Slot &slot, const Provision_record &rec
 {
     QString error;
     const QString key = Station_counters::unit_key(record); // its claim goes by it too
-    if (!store_->claim(key, options_.unit.station, &error)) {
+    if (!record_store->claim(key, options.unit.station, &error)) {
         // Another station's unit: its record is that station's to keep.
         slot.tile->show_store_error(error.isEmpty() ? tr("%1 занято другой станцией").arg(key)
                                                     : error);
         return;
     }
-    if (!store_->save(key, record, &error)) {
+    if (!record_store->save(key, record, &error)) {
         slot.tile->show_store_error(error);
         return;
     }
-    store_->release(key, options_.unit.station); // its record says it is done
-    counters_.add(record);
+    record_store->release(key, options.unit.station); // its record says it is done
+    station_counters.add(record);
     show_counters();
     emit record_stored(slot.slot->name(), record);
 }
 
 void Production_controller::show_record(size_t index)
 {
-    auto *dialog = new Provision_record_dialog(slots_[index].last, page_);
+    auto *dialog = new Provision_record_dialog(station_slots[index].last, view_page);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -436,57 +436,57 @@ void Production_controller::show_summary()
 
 void Production_controller::show_counters()
 {
-    done_label->setText(tr("Сделано сегодня: %n", nullptr, counters_.done()));
-    failed_label->setText(tr("Брак: %n", nullptr, counters_.failed()));
+    done_label->setText(tr("Сделано сегодня: %n", nullptr, station_counters.done()));
+    failed_label->setText(tr("Брак: %n", nullptr, station_counters.failed()));
     average_label->setText(
         tr("Среднее время: %1")
-            .arg(counters_.done() ? minutes_seconds(counters_.average_ms()) : QStringLiteral("—")));
+            .arg(station_counters.done() ? minutes_seconds(station_counters.average_ms()) : QStringLiteral("—")));
     pace_label->setText(tr("В час: %1")
-                            .arg(counters_.units_per_hour() > 0
-                                     ? QString::number(counters_.units_per_hour(), 'f', 1)
+                            .arg(station_counters.units_per_hour() > 0
+                                     ? QString::number(station_counters.units_per_hour(), 'f', 1)
                                      : QStringLiteral("—")));
-    const QString where = store_ ? store_->description() : QString();
+    const QString where = record_store ? record_store->description() : QString();
     store_label->setText(where.isEmpty() ? QString() : tr("Записи: %1").arg(where));
     store_label->setToolTip(store_label->text());
-    export_button->setEnabled(store_ != nullptr);
+    export_button->setEnabled(record_store != nullptr);
     for (QLabel *label : {done_label, failed_label, average_label, pace_label, store_label})
         label->setAccessibleName(label->text());
 }
 
 void Production_controller::export_csv()
 {
-    if (!store_)
+    if (!record_store)
         return;
     const QString title = tr("Экспорт CSV");
     const QString path = Typed_file_name::complete(
-        dialogs_().save_file_name(
-            page_, title, tr("Файлы CSV (*.csv)"),
+        dialogs().save_file_name(
+            view_page, title, tr("Файлы CSV (*.csv)"),
             QStringLiteral("provision-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate))),
         QStringLiteral("csv"), [this, &title](const QString &name) {
-            return dialogs_().question(
-                page_, title,
+            return dialogs().question(
+                view_page, title,
                 tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(name)));
         });
     if (path.isEmpty())
         return;
     QString error;
-    const QList<Provision_record> records = store_->latest_records(QDateTime(), &error);
+    const QList<Provision_record> records = record_store->latest_records(QDateTime(), &error);
     if (!error.isEmpty()) {
-        dialogs_().critical(page_, title, error);
+        dialogs().critical(view_page, title, error);
         return;
     }
     const User_file::Problem problem = User_file::write(path, Provision_csv::text(records));
     if (problem != User_file::Problem::none) {
-        dialogs_().critical(page_, title, Transfer_guard::file_text(problem, path));
+        dialogs().critical(view_page, title, Transfer_guard::file_text(problem, path));
         return;
     }
-    dialogs_().information(page_, title,
+    dialogs().information(view_page, title,
                            tr("Записей в файле: %n (%1)", nullptr, records.size()).arg(path));
 }
 
 void Production_controller::tick()
 {
-    for (Slot &slot : slots_) {
+    for (Slot &slot : station_slots) {
         if (slot.run)
             slot.tile->tick();
     }

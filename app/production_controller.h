@@ -45,7 +45,7 @@ public:
                           QObject *parent = nullptr);
     ~Production_controller() override;
 
-    QWidget *page() const { return page_; }
+    QWidget *page() const { return view_page; }
     // The menu that reaches the view; its texts follow the language.
     void add_menu(QMenuBar *bar);
     // Brings the view forward in the window's page stack.
@@ -60,11 +60,11 @@ public:
     void export_csv();
 
     bool running() const;
-    int slot_count() const { return int(slots_.size()); }
-    Production_tile *tile(int index) const { return slots_.at(size_t(index)).tile; }
-    Station_slot *slot(int index) const { return slots_.at(size_t(index)).slot; }
-    const Station_counters &counters() const { return counters_; }
-    Provision_store *store() const { return store_.get(); }
+    int slot_count() const { return int(station_slots.size()); }
+    Production_tile *tile(int index) const { return station_slots.at(size_t(index)).tile; }
+    Station_slot *slot(int index) const { return station_slots.at(size_t(index)).slot; }
+    const Station_counters &counters() const { return station_counters; }
+    Provision_store *store() const { return record_store.get(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -96,9 +96,9 @@ private:
     void take_presence(const QString &name, const QString &identity);
     void retranslate();
 
-    Dialogs dialogs_;
-    Options options_;
-    QWidget *page_ = nullptr;
+    Dialogs dialogs;
+    Options options;
+    QWidget *view_page = nullptr;
     QLabel *recipe_name = nullptr;
     QPushButton *choose_button = nullptr;
     QPushButton *start_button = nullptr;
@@ -115,10 +115,10 @@ private:
     QAction *choose_action = nullptr;
 
     std::optional<Provision_recipe> recipe;
-    std::unique_ptr<Provision_store> store_;
-    std::vector<Slot> slots_;
+    std::unique_ptr<Provision_store> record_store;
+    std::vector<Slot> station_slots;
     Station_watcher *watcher = nullptr;
-    Station_counters counters_;
+    Station_counters station_counters;
     QTimer clock;  // the running tiles' elapsed time
     QTimer leases; // renews this station's claims in the store while the recipe is open
 };

@@ -42,8 +42,8 @@ std::optional<Provision_step> step_named(const QString &name)
 
 } // namespace
 
-Production_tile::Production_tile(int number, const QString &name, QWidget *parent)
-    : QFrame(parent), number_(number)
+Production_tile::Production_tile(int slot_number, const QString &name, QWidget *parent)
+    : QFrame(parent), number(slot_number)
 {
     setObjectName(QStringLiteral("ProductionTile%1").arg(number));
     setFrameShape(QFrame::StyledPanel);
@@ -109,45 +109,45 @@ QLabel *Production_tile::add_line(const QString &object_name)
     return line;
 }
 
-void Production_tile::show_slot(Station_slot::State state, bool removed_since_finish)
+void Production_tile::show_slot(Station_slot::State slot_state, bool removed_since_finish)
 {
-    if (state == Station_slot::State::empty || state == Station_slot::State::ready) {
-        step_.reset();
-        imei_.clear();
-        record_.reset();
-        store_error_.clear();
+    if (slot_state == Station_slot::State::empty || slot_state == Station_slot::State::ready) {
+        current_step.reset();
+        unit_imei.clear();
+        last_record.reset();
+        store_error.clear();
         clock.invalidate();
         progress->setValue(0);
         elapsed->clear();
     }
-    state_ = state;
-    removed_ = removed_since_finish;
+    state = slot_state;
+    removed = removed_since_finish;
     render();
 }
 
 void Production_tile::run_started()
 {
-    record_.reset();
-    step_.reset();
-    imei_.clear();
-    store_error_.clear();
+    last_record.reset();
+    current_step.reset();
+    unit_imei.clear();
+    store_error.clear();
     progress->setValue(0);
     clock.start();
     tick();
-    state_ = Station_slot::State::running;
+    state = Station_slot::State::running;
     render();
 }
 
 void Production_tile::show_step(Provision_step current)
 {
-    step_ = current;
+    current_step = current;
     progress->setValue(0);
     render();
 }
 
 void Production_tile::show_imei(const QString &value)
 {
-    imei_ = value;
+    unit_imei = value;
     render();
 }
 
@@ -159,9 +159,9 @@ void Production_tile::show_progress(int percent)
 
 void Production_tile::show_record(const Provision_record &finished)
 {
-    record_ = finished;
+    last_record = finished;
     if (!finished.imei.isEmpty())
-        imei_ = finished.imei;
+        unit_imei = finished.imei;
     clock.invalidate();
     if (finished.started.isValid() && finished.finished.isValid())
         elapsed->setText(minutes_seconds(finished.started.msecsTo(finished.finished)));
@@ -172,7 +172,7 @@ void Production_tile::show_record(const Provision_record &finished)
 
 void Production_tile::show_store_error(const QString &reason)
 {
-    store_error_ = reason;
+    store_error = reason;
     render();
 }
 
@@ -185,41 +185,41 @@ void Production_tile::tick()
 void Production_tile::render()
 {
     const bool finished =
-        state_ == Station_slot::State::passed || state_ == Station_slot::State::failed;
-    setAccessibleName(tr("Слот %1").arg(number_));
-    action->setText(state_ == Station_slot::State::failed ? tr("Повторить") : tr("Старт"));
+        state == Station_slot::State::passed || state == Station_slot::State::failed;
+    setAccessibleName(tr("Слот %1").arg(number));
+    action->setText(state == Station_slot::State::failed ? tr("Повторить") : tr("Старт"));
     action->setAccessibleName(QStringLiteral("%1, %2").arg(action->text(), accessibleName()));
-    action->setEnabled(state_ == Station_slot::State::ready ||
-                       (state_ == Station_slot::State::failed && !removed_));
+    action->setEnabled(state == Station_slot::State::ready ||
+                       (state == Station_slot::State::failed && !removed));
     record->setText(tr("Запись…"));
-    record->setAccessibleName(tr("Запись, слот %1").arg(number_));
-    record->setEnabled(record_.has_value());
-    progress->setAccessibleName(tr("Передача, слот %1").arg(number_));
-    elapsed->setAccessibleName(tr("Время, слот %1").arg(number_));
+    record->setAccessibleName(tr("Запись, слот %1").arg(number));
+    record->setEnabled(last_record.has_value());
+    progress->setAccessibleName(tr("Передача, слот %1").arg(number));
+    elapsed->setAccessibleName(tr("Время, слот %1").arg(number));
 
-    imei->setText(imei_.isEmpty() ? tr("IMEI: —") : tr("IMEI: %1").arg(peer_text::escaped(imei_)));
+    imei->setText(unit_imei.isEmpty() ? tr("IMEI: —") : tr("IMEI: %1").arg(peer_text::escaped(unit_imei)));
     if (finished) // the outcome stays until the next unit; the operator is told what to do
-        step->setText(removed_ ? tr("Извлечено, ждёт следующего устройства")
+        step->setText(removed ? tr("Извлечено, ждёт следующего устройства")
                                : tr("Извлеките устройство"));
     else
-        step->setText(step_ ? tr("Шаг: %1").arg(step_words(*step_)) : QString());
+        step->setText(current_step ? tr("Шаг: %1").arg(step_words(*current_step)) : QString());
     render_outcome();
 
     QString label_line;
-    if (!store_error_.isEmpty())
-        label_line = tr("Запись не сохранена: %1").arg(peer_text::escaped(store_error_));
-    else if (record_ && record_->ok && !record_->label.isEmpty())
+    if (!store_error.isEmpty())
+        label_line = tr("Запись не сохранена: %1").arg(peer_text::escaped(store_error));
+    else if (last_record && last_record->ok && !last_record->label.isEmpty())
         // The label's IMEI beside the unit's, so that two labels are never swapped.
-        label_line = tr("Этикетка: IMEI %1").arg(peer_text::escaped(record_->imei));
+        label_line = tr("Этикетка: IMEI %1").arg(peer_text::escaped(last_record->imei));
     label->setText(label_line);
-    label->setToolTip(record_ && store_error_.isEmpty() ? record_->label : label_line);
+    label->setToolTip(last_record && store_error.isEmpty() ? last_record->label : label_line);
     for (QLabel *line : {imei, step, label})
         line->setAccessibleName(line->text());
 }
 
 void Production_tile::render_outcome()
 {
-    switch (state_) {
+    switch (state) {
     case Station_slot::State::empty:
         return set_outcome(QStringLiteral("○"), tr("Ожидание устройства"), colour_idle);
     case Station_slot::State::ready:
@@ -231,12 +231,12 @@ void Production_tile::render_outcome()
     case Station_slot::State::failed:
         break;
     }
-    if (!record_ || record_->ok)
+    if (!last_record || last_record->ok)
         return set_outcome(QStringLiteral("✔"), tr("Годен"), colour_passed);
     set_outcome(QStringLiteral("✖"),
                 tr("Брак: %1 — %2")
-                    .arg(step_words(record_->failed_step),
-                         peer_text::escaped(reason_words(*record_))),
+                    .arg(step_words(last_record->failed_step),
+                         peer_text::escaped(reason_words(*last_record))),
                 colour_failed);
 }
 
@@ -304,7 +304,7 @@ QString Production_tile::step_words(Provision_step step)
 
 void Production_tile::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && record_)
+    if (event->button() == Qt::LeftButton && last_record)
         emit record_wanted();
     QFrame::mouseReleaseEvent(event);
 }

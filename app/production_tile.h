@@ -65,7 +65,7 @@ private:
     void set_outcome(const QString &sign, const QString &words, const QString &colour);
     QLabel *add_line(const QString &object_name);
 
-    int number_;
+    int number;
     QLabel *title = nullptr;
     QLabel *imei = nullptr;
     QLabel *step = nullptr;
@@ -77,10 +77,10 @@ private:
     QPushButton *record = nullptr;
     QElapsedTimer clock;
 
-    Station_slot::State state_ = Station_slot::State::empty;
-    bool removed_ = false;
-    std::optional<Provision_step> step_;
-    QString imei_;
-    std::optional<Provision_record> record_;
-    QString store_error_;
+    Station_slot::State state = Station_slot::State::empty;
+    bool removed = false;
+    std::optional<Provision_step> current_step;
+    QString unit_imei;
+    std::optional<Provision_record> last_record;
+    QString store_error;
 };

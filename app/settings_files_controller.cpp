@@ -22,11 +22,11 @@
 
 Settings_files_controller::Settings_files_controller(
     QMainWindow *main_window, QVBoxLayout *settings_page_layout, int notice_position,
-    Device_config &unit_record, usb_handler *worker, Dialogs dialogs_of, Connected is_connected)
+    Device_config &unit_record, Unit_session *session, Dialogs dialogs_of, Connected is_connected)
     : QObject(main_window), window(main_window), record(unit_record),
       dialogs(std::move(dialogs_of)), connected(std::move(is_connected))
 {
-    reviewer = new Settings_review(window, record, worker, dialogs);
+    reviewer = new Settings_review(window, record, session, dialogs);
     set_up_review(settings_page_layout, notice_position);
 }
 

@@ -14,7 +14,7 @@ class Settings_review;
 class Settings_verification;
 class Unread_settings_notice;
 struct Outcome;
-class usb_handler;
+class Unit_session;
 class user_dialogs;
 
 // The settings as the user keeps and moves them: the signed settings file (save, load and,
@@ -30,7 +30,7 @@ public:
 
     // The notice goes above the pages, at `notice_position` of `settings_page_layout`.
     Settings_files_controller(QMainWindow *window, QVBoxLayout *settings_page_layout,
-                              int notice_position, Device_config &record, usb_handler *worker,
+                              int notice_position, Device_config &record, Unit_session *session,
                               Dialogs dialogs, Connected connected);
 
     // Asked before a file replaces what the pages hold (without a unit: with one, the file goes

@@ -12,7 +12,6 @@
 #include "status_line.h"
 #include "transfer_guard.h"
 #include "unit_session.h"
-#include "usb_handler.h"
 #include "user_dialogs.h"
 
 #include <QEvent>

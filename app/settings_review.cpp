@@ -9,7 +9,7 @@
 #include "state_catalogue.h"
 #include "transfer_guard.h"
 #include "unit_file_name.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 #include "user_dialogs.h"
 #include "user_file.h"
 
@@ -24,33 +24,29 @@
 #include <utility>
 
 Settings_review::Settings_review(QMainWindow *main_window, Device_config &bound_record,
-                                 usb_handler *worker, Dialogs user_dialogs_of)
+                                 Unit_session *session, Dialogs user_dialogs_of)
     : QObject(main_window), window(main_window), record(bound_record),
       dialogs(std::move(user_dialogs_of))
 {
     add_buttons();
-    connect_worker(worker);
+    follow_session(session);
 }
 
-void Settings_review::connect_worker(usb_handler *worker)
+void Settings_review::follow_session(Unit_session *session)
 {
-    // Taken on the worker thread as the link reports, before the pages show the settings
-    // (showing them can replace values the widgets cannot show).
-    const auto direct = Qt::DirectConnection;
-    connect(worker, &usb_handler::device_type_received, this, &Settings_review::unit_connected,
-            direct);
-    connect(worker, &usb_handler::device_disconnected, this, &Settings_review::forget_unit, direct);
-    connect(worker, &usb_handler::unit_settings_read, this, &Settings_review::keep_read_settings,
-            direct);
-    connect(worker, &usb_handler::unit_settings_changing, this,
-            &Settings_review::unit_settings_changing, direct);
-    connect(worker, &usb_handler::settings_written, this, &Settings_review::keep_written, direct);
-    connect(worker, &usb_handler::settings_verified, this, &Settings_review::keep_read_back,
-            direct);
+    // The unit's settings as the session took them when the link reported them, before the
+    // pages showed them (showing them can replace values the widgets cannot show).
+    connect(session, &Unit_session::unit_type_received, this, &Settings_review::unit_connected);
+    connect(session, &Unit_session::disconnected, this, &Settings_review::forget_unit);
+    connect(session, &Unit_session::unit_settings_read, this, &Settings_review::keep_read_settings);
+    connect(session, &Unit_session::unit_settings_changing, this,
+            &Settings_review::unit_settings_changing);
+    connect(session, &Unit_session::settings_written, this, &Settings_review::keep_written);
+    connect(session, &Unit_session::settings_verified, this, &Settings_review::keep_read_back);
     // After the window's own handlers: the pages have shown what was read.
-    connect(worker, &usb_handler::settings_updated, this, &Settings_review::pages_show_unit,
+    connect(session, &Unit_session::settings_updated, this, &Settings_review::pages_show_unit,
             Qt::QueuedConnection);
-    connect(worker, &usb_handler::device_disconnected, this, &Settings_review::drop_pending_review,
+    connect(session, &Unit_session::disconnected, this, &Settings_review::drop_pending_review,
             Qt::QueuedConnection);
 }
 
@@ -90,13 +86,11 @@ bool Settings_review::eventFilter(QObject *watched, QEvent *event)
 
 bool Settings_review::unit_settings_known() const
 {
-    std::lock_guard<std::mutex> hold(state_mutex);
     return unit_known;
 }
 
 QDateTime Settings_review::unit_settings_read_at() const
 {
-    std::lock_guard<std::mutex> hold(state_mutex);
     return unit_known ? unit_read_at : QDateTime();
 }
 
@@ -104,7 +98,6 @@ int Settings_review::unwritten_edits()
 {
     const QByteArray pages = record.build_settings_stream();
     const bool full_set = Transfer_guard::upload_refusal(record).isEmpty();
-    std::lock_guard<std::mutex> hold(state_mutex);
     if (baseline_known)
         return Settings_verification::compare(pages, baseline).size();
     // Nothing of this unit on the pages yet: a full set there came from a file.
@@ -113,7 +106,6 @@ int Settings_review::unwritten_edits()
 
 void Settings_review::unit_connected()
 {
-    std::lock_guard<std::mutex> hold(state_mutex);
     unit_present = true;
     unit_known = false;
     baseline_known = false;
@@ -122,7 +114,6 @@ void Settings_review::unit_connected()
 
 void Settings_review::forget_unit()
 {
-    std::lock_guard<std::mutex> hold(state_mutex);
     unit_present = false;
     unit_known = false;
     unit_copy.clear();
@@ -130,11 +121,9 @@ void Settings_review::forget_unit()
     baseline_due = false;
 }
 
-void Settings_review::keep_read_settings()
+void Settings_review::keep_read_settings(const QByteArray &stream)
 {
-    QByteArray stream = record.build_settings_stream();
-    std::lock_guard<std::mutex> hold(state_mutex);
-    unit_copy = std::move(stream);
+    unit_copy = stream;
     unit_read_at = QDateTime::currentDateTime();
     unit_known = true;
     baseline_due = true;
@@ -144,7 +133,6 @@ void Settings_review::keep_read_settings()
 // still an edit on the pages that the unit lacks.
 void Settings_review::keep_read_back(const Settings_verification &result)
 {
-    std::lock_guard<std::mutex> hold(state_mutex);
     unit_copy = result.unit_stream;
     unit_read_at = QDateTime::currentDateTime();
     unit_known = true;
@@ -154,31 +142,22 @@ void Settings_review::keep_read_back(const Settings_verification &result)
 
 void Settings_review::unit_settings_changing()
 {
-    std::lock_guard<std::mutex> hold(state_mutex);
     unit_known = false;
 }
 
 void Settings_review::keep_written(const QByteArray &stream)
 {
-    std::lock_guard<std::mutex> hold(state_mutex);
     baseline = stream;
     baseline_known = true;
 }
 
 void Settings_review::pages_show_unit()
 {
-    {
-        std::lock_guard<std::mutex> hold(state_mutex);
-        if (!baseline_due)
-            return; // keys or sensors read into the record, not the unit's whole settings
-        baseline_due = false;
-    }
-    QByteArray pages = record.build_settings_stream();
-    {
-        std::lock_guard<std::mutex> hold(state_mutex);
-        baseline = std::move(pages);
-        baseline_known = true;
-    }
+    if (!baseline_due)
+        return; // keys or sensors read into the record, not the unit's whole settings
+    baseline_due = false;
+    baseline = record.build_settings_stream();
+    baseline_known = true;
     if (!awaiting_read)
         return;
     awaiting_read = false;
@@ -207,12 +186,7 @@ int Settings_review::language() const
 
 void Settings_review::compare_clicked()
 {
-    bool present = false;
-    {
-        std::lock_guard<std::mutex> hold(state_mutex);
-        present = unit_present;
-    }
-    if (!present) {
+    if (!unit_present) {
         dialogs().critical(window, tr("Ошибка"),
                            tr("Подключите устройство: сравнивать файл не с чем"));
         return;
@@ -253,15 +227,10 @@ bool Settings_review::edits_may_go()
 
 void Settings_review::show_review(const QByteArray &image, const Origin &origin)
 {
-    QByteArray unit;
-    QDateTime read_at;
-    {
-        std::lock_guard<std::mutex> hold(state_mutex);
-        if (!unit_known)
-            return; // written again meanwhile; the next comparison reads it anew
-        unit = unit_copy;
-        read_at = unit_read_at;
-    }
+    if (!unit_known)
+        return; // written again meanwhile; the next comparison reads it anew
+    const QByteArray unit = unit_copy;
+    const QDateTime read_at = unit_read_at;
     const QVector<Settings_difference> rows =
         settings_diff::compare(unit, image.mid(settings_image::stream_offset), unit_type(),
                                language(), Settings_catalogue::embedded());

@@ -7,13 +7,12 @@
 #include <QObject>
 
 #include <functional>
-#include <mutex>
 
 class Device_config;
 class QMainWindow;
 class QPushButton;
 class Settings_verification;
-class usb_handler;
+class Unit_session;
 class user_dialogs;
 
 // Review before you write: keeps the settings the connected unit holds as last read from it,
@@ -28,7 +27,7 @@ public:
     using Dialogs = std::function<user_dialogs &()>;
 
     // The buttons go beside the window's settings file buttons ("settingsFileLayout").
-    Settings_review(QMainWindow *window, Device_config &record, usb_handler *worker,
+    Settings_review(QMainWindow *window, Device_config &record, Unit_session *session,
                     Dialogs dialogs);
 
     // Whether what the unit holds now is known: read since it was connected and last written.
@@ -78,18 +77,18 @@ protected:
 private:
     void add_buttons();
     void name_buttons();
-    void connect_worker(usb_handler *worker);
+    void follow_session(Unit_session *session);
     void compare_clicked();
     bool edits_may_go();
     void show_review(const QByteArray &image, const Origin &origin);
-    // Worker thread, as the link reports.
+    // As the session reports the link.
     void unit_connected();
-    void keep_read_settings();
+    void keep_read_settings(const QByteArray &stream);
     void keep_read_back(const Settings_verification &result);
     void unit_settings_changing();
     void keep_written(const QByteArray &stream);
     void forget_unit();
-    // GUI thread, once the pages show what was read.
+    // Once the pages show what was read.
     void pages_show_unit();
     void drop_pending_review();
     uint8_t unit_type() const;
@@ -101,8 +100,7 @@ private:
     QPushButton *compare = nullptr;
     QPushButton *export_as_text = nullptr;
 
-    // Written on the worker thread as the link reports, read on the GUI thread.
-    mutable std::mutex state_mutex;
+    // What the unit holds, as the session reported it.
     bool unit_present = false;
     QByteArray unit_copy; // what the unit holds, as last read from it
     QDateTime unit_read_at;
@@ -111,7 +109,7 @@ private:
     bool baseline_known = false;
     bool baseline_due = false; // taken once the pages have shown the settings just read
 
-    // GUI thread only: a file waiting for the unit's settings to be read.
+    // A file waiting for the unit's settings to be read.
     QByteArray pending_image;
     Origin pending_origin;
     bool awaiting_read = false;

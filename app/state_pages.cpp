@@ -8,7 +8,6 @@
 #include "state_display.h"
 #include "state_item.h"
 #include "unit_session.h"
-#include "usb_handler.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -186,7 +185,7 @@ NRFBeaconsStateWidget *state_pages::build_radio_tag_state_page()
     scroll->setBackgroundRole(QPalette::Light);
     scroll->setWidgetResizable(true);
     scroll->setWidget(widget);
-    QObject::connect(&session->worker(), &usb_handler::state_updated, widget,
+    QObject::connect(session, &Unit_session::state_updated, widget,
                      &NRFBeaconsStateWidget::dataChanged);
     views.tabs->addTab(scroll, tr("Радиометки"));
     return widget;
@@ -365,7 +364,7 @@ QAbstractButton *state_pages::command_button(const QString &text, const Request 
     Unit_session *target = session;
     const auto send = [target, request] {
         request(*target);
-        target->worker().on_irq();
+        target->interrupt();
     };
     if (!irreversible.isEmpty() && confirm) {
         // Nothing reaches the unit unless the user says yes.

@@ -6,26 +6,26 @@
 #include <QVBoxLayout>
 
 Status_history_view::Status_history_view(QWidget *parent)
-    : QWidget(parent), heading_(new QLabel(this)), list_(new QListWidget(this))
+    : QWidget(parent), heading(new QLabel(this)), list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("StatusHistory"));
-    list_->setObjectName(QStringLiteral("StatusHistoryList"));
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
-    heading_->setBuddy(list_);
+    list->setObjectName(QStringLiteral("StatusHistoryList"));
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    heading->setBuddy(list);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(heading_);
-    layout->addWidget(list_);
+    layout->addWidget(heading);
+    layout->addWidget(list);
     retranslate();
 }
 
 void Status_history_view::show_history(const QList<Status_line::Entry> &history)
 {
-    list_->clear();
+    list->clear();
     for (const Status_line::Entry &entry : history)
-        list_->addItem(Status_line::history_line(entry));
-    list_->scrollToBottom();
+        list->addItem(Status_line::history_line(entry));
+    list->scrollToBottom();
 }
 
 void Status_history_view::changeEvent(QEvent *event)
@@ -37,7 +37,7 @@ void Status_history_view::changeEvent(QEvent *event)
 
 void Status_history_view::retranslate()
 {
-    heading_->setText(tr("Последние сообщения"));
-    setAccessibleName(heading_->text());
-    list_->setAccessibleName(heading_->text());
+    heading->setText(tr("Последние сообщения"));
+    setAccessibleName(heading->text());
+    list->setAccessibleName(heading->text());
 }

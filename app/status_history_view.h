@@ -23,6 +23,6 @@ protected:
 private:
     void retranslate();
 
-    QLabel *heading_;
-    QListWidget *list_;
+    QLabel *heading;
+    QListWidget *list;
 };

@@ -33,19 +33,19 @@ QString duration_text(qint64 seconds)
 
 } // namespace
 
-Status_line::Status_line(QStatusBar *bar, QProgressBar *progress_bar, QLabel *progress_label,
+Status_line::Status_line(QStatusBar *status_bar, QProgressBar *transfer_bar, QLabel *transfer_label,
                          QObject *parent)
-    : QObject(parent), bar_(bar), progress_bar_(progress_bar), progress_label_(progress_label),
-      clock_(monotonic_ms), hold_timer_(new QTimer(this)), exchange_timer_(new QTimer(this))
+    : QObject(parent), bar(status_bar), progress_bar(transfer_bar), progress_label(transfer_label),
+      clock(monotonic_ms), hold_timer(new QTimer(this)), exchange_timer(new QTimer(this))
 {
-    hold_timer_->setSingleShot(true);
-    exchange_timer_->setSingleShot(true);
-    connect(hold_timer_, &QTimer::timeout, this, &Status_line::hold_ended);
-    connect(exchange_timer_, &QTimer::timeout, this, &Status_line::exchange_is_slow);
-    connect(bar_, &QStatusBar::messageChanged, this, &Status_line::adopt);
-    bar_->installEventFilter(this); // its texts follow the language
-    progress_bar_->hide();
-    progress_label_->hide();
+    hold_timer->setSingleShot(true);
+    exchange_timer->setSingleShot(true);
+    connect(hold_timer, &QTimer::timeout, this, &Status_line::hold_ended);
+    connect(exchange_timer, &QTimer::timeout, this, &Status_line::exchange_is_slow);
+    connect(bar, &QStatusBar::messageChanged, this, &Status_line::adopt);
+    bar->installEventFilter(this); // its texts follow the language
+    progress_bar->hide();
+    progress_label->hide();
     retranslate();
 }
 
@@ -69,8 +69,8 @@ void Status_line::show(const QString &text, Status_kind kind)
 
 void Status_line::outcome(const QString &text)
 {
-    exchange_timer_->stop();
-    pending_routine_.clear();
+    exchange_timer->stop();
+    pending_routine.clear();
     display(text);
     note_outcome(text);
 }
@@ -78,17 +78,17 @@ void Status_line::outcome(const QString &text)
 // The user asked for something new: what they see now is about that.
 void Status_line::started(const QString &text)
 {
-    exchange_timer_->stop();
-    hold_timer_->stop();
-    pending_routine_.clear();
+    exchange_timer->stop();
+    hold_timer->stop();
+    pending_routine.clear();
     display(text);
 }
 
 void Status_line::routine(const QString &text)
 {
-    exchange_timer_->stop(); // the exchange it named is over
-    if (hold_timer_->isActive()) {
-        pending_routine_ = text;
+    exchange_timer->stop(); // the exchange it named is over
+    if (hold_timer->isActive()) {
+        pending_routine = text;
         return;
     }
     display(text);
@@ -97,37 +97,37 @@ void Status_line::routine(const QString &text)
 // Each exchange starts when the one before it ended: a new text restarts the wait.
 void Status_line::exchange(const QString &text)
 {
-    pending_exchange_ = text;
-    exchange_timer_->start(timing_.slow_exchange_ms);
+    pending_exchange = text;
+    exchange_timer->start(timing.slow_exchange_ms);
 }
 
 void Status_line::exchange_is_slow()
 {
-    const QString text = pending_exchange_;
+    const QString text = pending_exchange;
     routine(text);
 }
 
 void Status_line::display(const QString &text)
 {
-    displaying_ = true;
-    bar_->showMessage(text);
-    displaying_ = false;
+    displaying = true;
+    bar->showMessage(text);
+    displaying = false;
 }
 
 void Status_line::retranslate_text(const QString &old_text, const QString &new_text)
 {
-    if (pending_routine_ == old_text)
-        pending_routine_ = new_text;
-    if (bar_->currentMessage() == old_text)
+    if (pending_routine == old_text)
+        pending_routine = new_text;
+    if (bar->currentMessage() == old_text)
         display(new_text);
 }
 
 void Status_line::note_outcome(const QString &text)
 {
-    hold_timer_->start(timing_.hold_ms);
-    history_.append({QDateTime::currentDateTime(), text, unit_});
-    while (history_.size() > history_size)
-        history_.removeFirst();
+    hold_timer->start(timing.hold_ms);
+    entries.append({QDateTime::currentDateTime(), text, unit});
+    while (entries.size() > history_size)
+        entries.removeFirst();
     update_tooltip();
     emit history_changed();
 }
@@ -135,19 +135,19 @@ void Status_line::note_outcome(const QString &text)
 // A text someone put on the bar directly: the result of something the user did.
 void Status_line::adopt(const QString &message)
 {
-    if (displaying_ || message.isEmpty())
+    if (displaying || message.isEmpty())
         return;
-    exchange_timer_->stop();
-    pending_routine_.clear();
+    exchange_timer->stop();
+    pending_routine.clear();
     note_outcome(message);
 }
 
 void Status_line::hold_ended()
 {
-    if (pending_routine_.isEmpty())
+    if (pending_routine.isEmpty())
         return; // the outcome stays until something else happens
-    display(pending_routine_);
-    pending_routine_.clear();
+    display(pending_routine);
+    pending_routine.clear();
 }
 
 QString Status_line::history_line(const Entry &entry)
@@ -160,26 +160,26 @@ QString Status_line::history_line(const Entry &entry)
 
 void Status_line::update_tooltip()
 {
-    if (history_.isEmpty()) {
-        bar_->setToolTip(QString());
+    if (entries.isEmpty()) {
+        bar->setToolTip(QString());
         return;
     }
     QStringList lines{tr("Последние сообщения:")};
-    for (const Entry &entry : history_)
+    for (const Entry &entry : entries)
         lines << history_line(entry);
-    bar_->setToolTip(lines.join(QLatin1Char('\n')));
+    bar->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 void Status_line::retranslate()
 {
-    progress_bar_->setAccessibleName(tr("Ход передачи"));
-    progress_label_->setAccessibleName(progress_bar_->accessibleName());
+    progress_bar->setAccessibleName(tr("Ход передачи"));
+    progress_label->setAccessibleName(progress_bar->accessibleName());
     update_tooltip();
 }
 
 bool Status_line::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == bar_ && event->type() == QEvent::LanguageChange)
+    if (watched == bar && event->type() == QEvent::LanguageChange)
         retranslate();
     return QObject::eventFilter(watched, event);
 }
@@ -187,31 +187,31 @@ bool Status_line::eventFilter(QObject *watched, QEvent *event)
 void Status_line::progress(int percent)
 {
     if (percent <= 0) {
-        transfer_start_ms_ = -1;
-        progress_bar_->setValue(0);
-        progress_bar_->hide();
-        progress_label_->hide();
+        transfer_start_ms = -1;
+        progress_bar->setValue(0);
+        progress_bar->hide();
+        progress_label->hide();
         return;
     }
-    if (transfer_start_ms_ < 0) {
-        transfer_start_ms_ = clock_();
-        transfer_start_percent_ = percent;
+    if (transfer_start_ms < 0) {
+        transfer_start_ms = clock();
+        transfer_start_percent = percent;
     }
-    progress_bar_->setValue(percent);
+    progress_bar->setValue(percent);
     update_progress_label(percent);
-    progress_bar_->show();
-    progress_label_->show();
+    progress_bar->show();
+    progress_label->show();
 }
 
 // The time left assumes the rest goes as fast as what was moved so far.
 void Status_line::update_progress_label(int percent)
 {
-    const qint64 elapsed = clock_() - transfer_start_ms_;
-    const int done = percent - transfer_start_percent_;
-    if (elapsed < timing_.estimate_after_ms || done <= 0 || percent >= 100) {
-        progress_label_->setText(tr("%1 %").arg(percent));
+    const qint64 elapsed = clock() - transfer_start_ms;
+    const int done = percent - transfer_start_percent;
+    if (elapsed < timing.estimate_after_ms || done <= 0 || percent >= 100) {
+        progress_label->setText(tr("%1 %").arg(percent));
         return;
     }
     const qint64 left_seconds = (elapsed * (100 - percent) / done + 999) / 1000;
-    progress_label_->setText(tr("%1 %, осталось %2").arg(percent).arg(duration_text(left_seconds)));
+    progress_label->setText(tr("%1 %, осталось %2").arg(percent).arg(duration_text(left_seconds)));
 }

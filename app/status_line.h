@@ -43,9 +43,9 @@ public:
     Status_line(QStatusBar *bar, QProgressBar *progress_bar, QLabel *progress_label,
                 QObject *parent = nullptr);
 
-    void set_timing(const Timing &timing) { timing_ = timing; }
+    void set_timing(const Timing &bounds) { timing = bounds; }
     // Milliseconds of a monotonic clock; tests replace it to make transfers look long.
-    void set_clock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+    void set_clock(std::function<qint64()> now_ms) { clock = std::move(now_ms); }
 
     void show(const QString &text, Status_kind kind);
     void outcome(const QString &text);
@@ -55,13 +55,13 @@ public:
     // Percentage of the transfer under way; 0 ends it.
     void progress(int percent);
     // The unit the next outcomes concern, so that a session with several units reads apart.
-    void set_unit(const QString &unit) { unit_ = unit; }
+    void set_unit(const QString &name) { unit = name; }
     // The language changed: `old_text`, shown or waiting to be, reads `new_text` from now on.
     // Its place (held outcome, waiting routine text) stays as it was.
     void retranslate_text(const QString &old_text, const QString &new_text);
 
     // The last outcomes, oldest first.
-    QList<Entry> history() const { return history_; }
+    QList<Entry> history() const { return entries; }
     // One line per outcome, oldest first, each with its time of day and unit.
     static QString history_line(const Entry &entry);
 
@@ -81,18 +81,18 @@ private:
     void retranslate();
     void update_progress_label(int percent);
 
-    QStatusBar *bar_;
-    QProgressBar *progress_bar_;
-    QLabel *progress_label_;
-    Timing timing_;
-    std::function<qint64()> clock_;
-    QTimer *hold_timer_;
-    QTimer *exchange_timer_;
-    QString pending_routine_;  // arrived while an outcome was held
-    QString pending_exchange_; // named once exchange_timer_ fires
-    QList<Entry> history_;
-    QString unit_;
-    bool displaying_ = false;       // our own text is being put on the bar
-    qint64 transfer_start_ms_ = -1; // clock at the transfer's first percentage; -1: none
-    int transfer_start_percent_ = 0;
+    QStatusBar *bar;
+    QProgressBar *progress_bar;
+    QLabel *progress_label;
+    Timing timing;
+    std::function<qint64()> clock;
+    QTimer *hold_timer;
+    QTimer *exchange_timer;
+    QString pending_routine;  // arrived while an outcome was held
+    QString pending_exchange; // named once exchange_timer fires
+    QList<Entry> entries;
+    QString unit;
+    bool displaying = false;       // our own text is being put on the bar
+    qint64 transfer_start_ms = -1; // clock at the transfer's first percentage; -1: none
+    int transfer_start_percent = 0;
 };

@@ -4,6 +4,7 @@
 // and how long one navigation refresh takes.
 //
 // bench_app_live_state [SECONDS]   (or BENCH_LIVE_SECONDS; default 20 s per measurement)
+#include "connection_controller.h"
 #include "device_config.h"
 #include "mainwindow.h"
 #include "scripted_dialogs.h"
@@ -11,7 +12,7 @@
 #include "state_row_values.h"
 #include "tdevicetoconnect.h"
 #include "tserveraddress.h"
-#include "usb_handler.h"
+#include "unit_session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #ifndef CONFIGURATOR_EXAMPLE_SETTINGS
@@ -98,19 +98,23 @@ public:
     Live_bench(MainWindow &window_, Simulator_process &simulator_, int seconds_)
         : window(window_), simulator(simulator_), seconds(seconds_)
     {
-        worker = window.device_worker();
+        session = window.connection()->session();
         tabs = window.findChild<QTabWidget *>(QStringLiteral("sysStateTabs"));
     }
 
+    // The session names its worker's thread: found among the process's threads by that name.
     bool find_worker_thread()
     {
-        std::atomic<long> tid{0};
-        QMetaObject::invokeMethod(
-            worker, [&tid] { tid.store(long(syscall(SYS_gettid))); }, Qt::QueuedConnection);
-        if (!run_until([&] { return tid.load() != 0; }, link_wait_ms))
-            return false;
-        worker_tid = tid.load();
-        return true;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(tasks.filePath(tid + QStringLiteral("/comm")));
+            if (name.open(QIODevice::ReadOnly) &&
+                name.readAll().trimmed() == Unit_session::worker_thread_name) {
+                worker_tid = tid.toLong();
+                return true;
+            }
+        }
+        return false;
     }
 
     void idle_share()
@@ -128,32 +132,30 @@ public:
         TServerAddress address;
         address.address = QStringLiteral("127.0.0.1");
         address.port = simulator.relay_port();
-        usb_handler *const unit_link = worker;
         connect_clock.start();
-        QMetaObject::invokeMethod(
-            worker, [unit_link, address] { unit_link->update_server_param(address); },
-            Qt::QueuedConnection);
+        window.connection()->fetch_relay_units(address);
         return run_until([&] { return pin_accepted_ms >= 0; }, link_wait_ms);
     }
 
     void watch_connection()
     {
         if (qEnvironmentVariableIsSet("BENCH_LIVE_VERBOSE"))
-            QObject::connect(worker, &usb_handler::status_message, &window, [](QString text) {
+            QObject::connect(session, &Unit_session::status, &window, [](QString text) {
                 std::fprintf(stderr, "status: %s\n", qPrintable(text));
             });
-        QObject::connect(worker, &usb_handler::device_connected, &window,
+        QObject::connect(session, &Unit_session::connected, &window,
                          [this] { pin_accepted_ms = connect_clock.nsecsElapsed() / 1e6; });
-        // The unit type read (worker thread), and the pages rebuilt for it (after the window's
-        // own slot, which was connected first).
-        QObject::connect(
-            worker, &usb_handler::device_type_received, worker,
-            [this] { type_read_ms.store(connect_clock.nsecsElapsed() / 1e6); },
-            Qt::DirectConnection);
-        QObject::connect(worker, &usb_handler::device_type_received, &window,
-                         [this] { pages_rebuilt_ms = connect_clock.nsecsElapsed() / 1e6; });
+        // The unit type read, and the pages rebuilt for it (after the window's own slot, which
+        // was connected first).
+        QObject::connect(session, &Unit_session::unit_type_received, &window,
+                         [this] { type_read_ms.store(connect_clock.nsecsElapsed() / 1e6); });
+        QObject::connect(window.connection(), &Connection_controller::request_finished, &window,
+                         [this](const Outcome &outcome) {
+                             if (outcome.kind == Request_kind::connect && outcome.ok())
+                                 pages_rebuilt_ms = connect_clock.nsecsElapsed() / 1e6;
+                         });
         // Sent once at the end of each group read.
-        QObject::connect(worker, &usb_handler::state_updated, &window,
+        QObject::connect(session, &Unit_session::state_updated, &window,
                          [this] { refresh_ends.append(connect_clock.nsecsElapsed() / 1e6); });
     }
 
@@ -174,8 +176,8 @@ public:
 
     bool disconnect_unit()
     {
-        worker->stop_connection();
-        return run_until([&] { return !worker->is_connected(); }, link_wait_ms);
+        session->close();
+        return run_until([&] { return !session->is_open(); }, link_wait_ms);
     }
 
     // With every answer late: the first real value shown on the system page, then the time
@@ -255,7 +257,7 @@ private:
     MainWindow &window;
     Simulator_process &simulator;
     int seconds;
-    usb_handler *worker = nullptr;
+    Unit_session *session = nullptr;
     QTabWidget *tabs = nullptr;
     long worker_tid = 0;
     QElapsedTimer connect_clock;

@@ -8,6 +8,6 @@ Cli_language::Cli_language(const cli_global_options &options)
 {
     init_configurator_resources();
     if (options.language == QLatin1String("en") &&
-        english_.load(QStringLiteral(":/QtLanguage_en.qm")))
-        QCoreApplication::installTranslator(&english_);
+        english.load(QStringLiteral(":/QtLanguage_en.qm")))
+        QCoreApplication::installTranslator(&english);
 }

@@ -12,5 +12,5 @@ public:
     explicit Cli_language(const cli_global_options &options);
 
 private:
-    QTranslator english_; // takes itself off the application when destroyed
+    QTranslator english; // takes itself off the application when destroyed
 };

@@ -46,13 +46,13 @@ Link_timing Cli_session::link_timing()
     return timing;
 }
 
-Cli_session::Cli_session(const cli_global_options &options)
-    : options_(options),
-      session_(std::make_unique<Unit_session>(Device_config::shared(), link_timing()))
+Cli_session::Cli_session(const cli_global_options &global_options)
+    : options(global_options),
+      session(std::make_unique<Unit_session>(Device_config::shared(), link_timing()))
 {
     wire_signals();
     if (!options.pin.isEmpty())
-        session_->set_pin(options.pin);
+        session->set_pin(options.pin);
     if (options.language == QLatin1String("en"))
         use_english();
 }
@@ -66,84 +66,84 @@ Cli_session::~Cli_session()
 void Cli_session::use_english()
 {
     init_configurator_resources();
-    translator_ = std::make_unique<QTranslator>();
-    if (translator_->load(QStringLiteral(":/QtLanguage_en.qm")))
-        QCoreApplication::installTranslator(translator_.get());
-    session_->set_language(1);
+    translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral(":/QtLanguage_en.qm")))
+        QCoreApplication::installTranslator(translator.get());
+    session->set_language(1);
 }
 
-// Statuses and progress are taken on the worker's thread, so that they reach standard error
-// as the worker says them; the rest comes on this thread before its request's outcome.
+// Statuses and progress reach standard error in the order the worker said them; the rest comes
+// before its request's outcome. All of it comes on this thread.
 void Cli_session::wire_signals()
 {
-    Unit_session *session = session_.get();
+    Unit_session *unit = session.get();
     QObject::connect(
-        session, &Unit_session::status, session,
+        unit, &Unit_session::status, unit,
         [this](const QString &text, Status_kind kind) {
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<std::mutex> guard(print_lock);
             if (kind == Status_kind::outcome || kind == Status_kind::started) // as the window keeps
-                status_texts_ << QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + text;
-            if (!quiet_)
+                statuses << QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + text;
+            if (!quiet)
                 print_line(text);
         },
         Qt::DirectConnection);
     QObject::connect(
-        session, &Unit_session::progress, session,
+        unit, &Unit_session::progress, unit,
         [this](int percent, Progress_kind kind) {
             if (kind != Progress_kind::transfer)
                 return; // a parameter read after a transfer (the CAN information) is no progress
-            std::lock_guard<std::mutex> guard(mutex_);
-            if (show_progress_ && !quiet_ && percent > last_percent_)
+            std::lock_guard<std::mutex> guard(print_lock);
+            if (progress_shown && !quiet && percent > last_percent)
                 print_line(QStringLiteral("%1%").arg(percent));
-            last_percent_ = percent;
+            last_percent = percent;
         },
         Qt::DirectConnection);
-    QObject::connect(session, &Unit_session::unit_list, session,
-                     [this](const QList<TDeviceToConfigInfo> &units) { units_ = units; });
-    QObject::connect(session, &Unit_session::log_data, session,
-                     [this](const QByteArray &piece) { log_.prepend(piece); });
-    QObject::connect(session, &Unit_session::can_info, session,
-                     [this](const TCan_boot_inf &info) { can_info_ = info; });
+    QObject::connect(unit, &Unit_session::unit_list, unit,
+                     [this](const QList<TDeviceToConfigInfo> &list) { units = list; });
+    QObject::connect(unit, &Unit_session::log_data, unit,
+                     [this](const QByteArray &piece) { log.prepend(piece); });
+    QObject::connect(unit, &Unit_session::can_info, unit,
+                     [this](const TCan_boot_inf &info) { last_can_info = info; });
 }
 
-Outcome Cli_session::fetch_unit_list(QList<TDeviceToConfigInfo> &units)
+Outcome Cli_session::fetch_unit_list(QList<TDeviceToConfigInfo> &listed)
 {
     TServerAddress server;
-    server.address = options_.relay_host;
-    server.port = options_.relay_port;
-    units_.clear();
+    server.address = options.relay_host;
+    server.port = options.relay_port;
+    listed.clear();
     const Outcome outcome =
         run(Request_kind::unit_list, [&server](Unit_session &s) { s.fetch_unit_list(server); });
-    units = units_;
+    listed = units;
     return outcome;
 }
 
 Outcome Cli_session::open()
 {
-    if (const QString problem = pin_problem(options_); !problem.isEmpty()) {
+    if (const QString problem = pin_problem(options); !problem.isEmpty()) {
         Outcome refused;
         refused.result = Outcome_result::pin_missing;
         refused.reason = QStringLiteral("configurator-cli: ") + problem;
         return refused;
     }
-    const Unit_session::Target target = target_of(options_);
+    const Unit_session::Target target = target_of(options);
     return run(Request_kind::connect, [&target](Unit_session &s) { s.open(target); });
 }
 
 Outcome Cli_session::run(Request_kind kind, const std::function<void(Unit_session &)> &start)
 {
-    start(*session_);
-    return session_->wait_for(kind, Unit_session::default_bound_ms(kind));
+    start(*session);
+    return session->wait_for(kind, Unit_session::default_bound_ms(kind));
 }
 
 void Cli_session::close()
 {
-    session_->close_and_wait();
+    session->close_and_wait();
 }
 
 bool Cli_session::connected() const
 {
-    return session_->is_open();
+    return session->is_open();
 }
 
 QString Cli_session::target_problem(const cli_global_options &options)
@@ -165,21 +165,21 @@ QString Cli_session::pin_problem(const cli_global_options &options)
 
 QStringList Cli_session::status_texts() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return status_texts_;
+    std::lock_guard<std::mutex> guard(print_lock);
+    return statuses;
 }
 
 void Cli_session::show_progress(bool show)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    show_progress_ = show;
-    last_percent_ = 0;
+    std::lock_guard<std::mutex> guard(print_lock);
+    progress_shown = show;
+    last_percent = 0;
 }
 
 void Cli_session::print_line(const QString &line)
 {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    last_printed_ = line;
+    last_printed = line;
 }
 
 // The outcome's words, unless the worker has just said them: its last status text is the
@@ -189,14 +189,14 @@ QString Cli_session::verdict(const cli_command &command, const Outcome &outcome)
     const QString said = describe(outcome);
     if (asks_the_unit(outcome.kind) &&
         (outcome.result == Outcome_result::not_connected ||
-         (outcome.result == Outcome_result::link_lost && said != last_printed_)))
+         (outcome.result == Outcome_result::link_lost && said != last_printed)))
         return QStringLiteral("configurator-cli %1: the link to the unit was lost")
             .arg(QLatin1String(command.name));
     if (outcome.kind == Request_kind::connect && outcome.result == Outcome_result::unit_not_found &&
-        !options_.relay_host.isEmpty() && !outcome.reason.isEmpty())
+        !options.relay_host.isEmpty() && !outcome.reason.isEmpty())
         return QStringLiteral("configurator-cli: unit %1 is not on the relay server")
-            .arg(options_.unit_id);
-    if (said == last_printed_ || (!outcome.reason.isEmpty() && outcome.reason == last_printed_))
+            .arg(options.unit_id);
+    if (said == last_printed || (!outcome.reason.isEmpty() && outcome.reason == last_printed))
         return QString();
     if (!outcome.reason.isEmpty())
         return outcome.reason;
@@ -207,12 +207,12 @@ int Cli_session::fail(const cli_command &command, const Outcome &outcome)
 {
     QString line;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<std::mutex> guard(print_lock);
         line = verdict(command, outcome);
-        quiet_ = true; // the verdict stays the last line
+        quiet = true; // the verdict stays the last line
     }
     close();
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<std::mutex> guard(print_lock);
     if (!line.isEmpty())
         print_line(line);
     return 1;
@@ -221,8 +221,8 @@ int Cli_session::fail(const cli_command &command, const Outcome &outcome)
 int Cli_session::fail(const cli_command &command, const QString &message)
 {
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        quiet_ = true;
+        std::lock_guard<std::mutex> guard(print_lock);
+        quiet = true;
     }
     close();
     return command_failure(command, message);

@@ -28,7 +28,7 @@ public:
     explicit Cli_session(const cli_global_options &options);
     ~Cli_session(); // closes the link and stops the worker
 
-    Unit_session &unit() { return *session_; }
+    Unit_session &unit() { return *session; }
 
     // The relay server's unit list (--relay).
     Outcome fetch_unit_list(QList<TDeviceToConfigInfo> &units);
@@ -40,11 +40,11 @@ public:
     void close();
     bool connected() const;
 
-    QByteArray log_text() const { return log_; }                        // LOG pieces, in file order
+    QByteArray log_text() const { return log; }                        // LOG pieces, in file order
     // The outcomes the worker has said so far (what the window's status history keeps), oldest
     // first, each after its time of day.
     QStringList status_texts() const;
-    std::optional<TCan_boot_inf> can_info() const { return can_info_; } // the last one read
+    std::optional<TCan_boot_inf> can_info() const { return last_can_info; } // the last one read
 
     // The command needs a unit: USB search, --serial, or --relay with --unit.
     static QString target_problem(const cli_global_options &options);
@@ -64,24 +64,24 @@ public:
 private:
     void wire_signals();
     void use_english();
-    void print_line(const QString &line); // caller holds mutex_
+    void print_line(const QString &line); // caller holds print_lock
     QString verdict(const cli_command &command, const Outcome &outcome) const;
 
-    cli_global_options options_;
-    std::unique_ptr<QTranslator> translator_;
+    cli_global_options options;
+    std::unique_ptr<QTranslator> translator;
 
-    mutable std::mutex mutex_; // guards what the worker's thread prints
-    bool quiet_ = false;       // the verdict is out: nothing more goes to standard error
-    bool show_progress_ = false;
-    int last_percent_ = 0;
-    QString last_printed_;
-    QStringList status_texts_;
+    mutable std::mutex print_lock; // guards what is printed and kept of the statuses
+    bool quiet = false; // the verdict is out: nothing more goes to standard error
+    bool progress_shown = false;
+    int last_percent = 0;
+    QString last_printed;
+    QStringList statuses;
 
     // Taken on this thread, before the outcome they belong to.
-    QList<TDeviceToConfigInfo> units_;
-    QByteArray log_;
-    std::optional<TCan_boot_inf> can_info_;
+    QList<TDeviceToConfigInfo> units;
+    QByteArray log;
+    std::optional<TCan_boot_inf> last_can_info;
 
     // Last: it stops the worker, whose statuses still reach the members above meanwhile.
-    std::unique_ptr<Unit_session> session_;
+    std::unique_ptr<Unit_session> session;
 };

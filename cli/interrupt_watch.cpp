@@ -19,16 +19,16 @@ extern "C" void take_interrupt(int)
 
 } // namespace
 
-Interrupt_watch::Interrupt_watch(std::function<void()> stop) : stop_(std::move(stop))
+Interrupt_watch::Interrupt_watch(std::function<void()> on_interrupt) : stop(std::move(on_interrupt))
 {
     interrupts = 0;
     std::signal(SIGINT, take_interrupt);
     std::signal(SIGTERM, take_interrupt);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
         if (interrupted())
-            stop_();
+            stop();
     });
-    timer_.start(look_ms);
+    timer.start(look_ms);
 }
 
 Interrupt_watch::~Interrupt_watch()

@@ -19,6 +19,6 @@ public:
     bool interrupted() const;
 
 private:
-    std::function<void()> stop_;
-    QTimer timer_;
+    std::function<void()> stop;
+    QTimer timer;
 };

@@ -27,9 +27,9 @@ QString seconds(qint64 ms)
 
 } // namespace
 
-Provision_progress::Provision_progress(Provision_run &run, bool terminal, FILE *out,
+Provision_progress::Provision_progress(Provision_run &run, bool on_terminal, FILE *stream,
                                        QObject *parent)
-    : QObject(parent), terminal_(terminal), out_(out)
+    : QObject(parent), terminal(on_terminal), out(stream)
 {
     connect(&run, &Provision_run::unit_step, this, &Provision_progress::take_step);
     connect(&run, &Provision_run::unit_identified, this,
@@ -53,22 +53,22 @@ Provision_progress::Provision_progress(Provision_run &run, bool terminal, FILE *
                 unit(slot);
                 plain(QStringLiteral("%1: %2").arg(slot, text));
             });
-    if (terminal_) {
-        connect(&tick_, &QTimer::timeout, this, &Provision_progress::redraw);
-        tick_.start(redraw_ms);
+    if (terminal) {
+        connect(&tick, &QTimer::timeout, this, &Provision_progress::redraw);
+        tick.start(redraw_ms);
     }
 }
 
 Provision_progress::Unit &Provision_progress::unit(const QString &slot)
 {
-    for (Unit &u : units_)
+    for (Unit &u : units)
         if (u.slot == slot)
             return u;
     Unit fresh;
     fresh.slot = slot;
     fresh.clock.start();
-    units_.append(fresh);
-    return units_.last();
+    units.append(fresh);
+    return units.last();
 }
 
 void Provision_progress::take_step(const QString &slot, Provision_step step)
@@ -123,10 +123,10 @@ void Provision_progress::take_end(const QString &slot, End end, const QString &n
 // characters are shown escaped, never sent to the terminal.
 void Provision_progress::plain(const QString &line)
 {
-    if (terminal_)
+    if (terminal)
         return redraw();
-    std::fprintf(out_, "%s\n", peer_text::escaped(line).toLocal8Bit().constData());
-    std::fflush(out_);
+    std::fprintf(out, "%s\n", peer_text::escaped(line).toLocal8Bit().constData());
+    std::fflush(out);
 }
 
 QString Provision_progress::live_line(const Unit &u) const
@@ -159,25 +159,25 @@ QString Provision_progress::live_line(const Unit &u) const
 // Back up over the lines drawn before and draw every unit's line again.
 void Provision_progress::redraw()
 {
-    if (!terminal_)
+    if (!terminal)
         return;
     QByteArray screen;
-    if (drawn_ > 0)
-        screen += QByteArray("\033[") + QByteArray::number(drawn_) + 'A';
-    for (const Unit &u : qAsConst(units_))
+    if (drawn > 0)
+        screen += QByteArray("\033[") + QByteArray::number(drawn) + 'A';
+    for (const Unit &u : qAsConst(units))
         screen += "\r\033[2K" +
-                  peer_text::escaped(live_line(u)).left(terminal_width(out_)).toLocal8Bit() + '\n';
-    drawn_ = units_.size();
-    std::fputs(screen.constData(), out_);
-    std::fflush(out_);
+                  peer_text::escaped(live_line(u)).left(terminal_width(out)).toLocal8Bit() + '\n';
+    drawn = units.size();
+    std::fputs(screen.constData(), out);
+    std::fflush(out);
 }
 
 void Provision_progress::print_summary(const Summary &summary)
 {
-    tick_.stop();
+    tick.stop();
     redraw();
     int ok = 0, failed = 0, skipped = 0, not_started = 0;
-    for (const Unit &u : qAsConst(units_)) {
+    for (const Unit &u : qAsConst(units)) {
         ok += u.end == End::ok || u.end == End::done_before;
         failed += u.end == End::failed || u.end == End::running;
         skipped += u.end == End::skipped;
@@ -196,12 +196,12 @@ void Provision_progress::print_summary(const Summary &summary)
         QStringLiteral("provision: %1 of %2 units provisioned, %3 failed, %4, %5 "
                        "not started; %6; records: %7")
             .arg(ok)
-            .arg(units_.size())
+            .arg(units.size())
             .arg(failed)
             .arg(left)
             .arg(not_started)
             .arg(summary.all_ok ? QStringLiteral("all done") : QStringLiteral("NOT all done"),
                  records);
-    std::fprintf(out_, "%s\n", peer_text::escaped(line).toLocal8Bit().constData());
-    std::fflush(out_);
+    std::fprintf(out, "%s\n", peer_text::escaped(line).toLocal8Bit().constData());
+    std::fflush(out);
 }

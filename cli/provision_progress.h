@@ -56,9 +56,9 @@ private:
     void redraw();
     QString live_line(const Unit &u) const;
 
-    bool terminal_;
-    FILE *out_;
-    QList<Unit> units_;
-    int drawn_ = 0;
-    QTimer tick_;
+    bool terminal;
+    FILE *out;
+    QList<Unit> units;
+    int drawn = 0;
+    QTimer tick;
 };

@@ -41,17 +41,17 @@ bool column_shown(const QAbstractItemView *view, int column)
 class Row_accessible : public QAccessibleInterface
 {
 public:
-    Row_accessible(QAbstractItemView *view, const QModelIndex &index) : view_(view), index_(index)
+    Row_accessible(QAbstractItemView *view, const QModelIndex &index) : item_view(view), row_index(index)
     {
     }
 
-    bool isValid() const override { return view_ && index_.isValid(); }
+    bool isValid() const override { return item_view && row_index.isValid(); }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QWindow *window() const override { return item_view ? item_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override
     {
-        return view_ ? QAccessible::queryAccessibleInterface(view_->viewport()) : nullptr;
+        return item_view ? QAccessible::queryAccessibleInterface(item_view->viewport()) : nullptr;
     }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -63,11 +63,11 @@ public:
         if (t != QAccessible::Name || !isValid())
             return {};
         QStringList texts;
-        const QAbstractItemModel *model = index_.model();
-        for (int column = 0; column < model->columnCount(index_.parent()); ++column) {
-            const QModelIndex cell = index_.sibling(index_.row(), column);
+        const QAbstractItemModel *model = row_index.model();
+        for (int column = 0; column < model->columnCount(row_index.parent()); ++column) {
+            const QModelIndex cell = row_index.sibling(row_index.row(), column);
             const QString text = cell.data(Qt::DisplayRole).toString().trimmed();
-            if (!text.isEmpty() && column_shown(view_, column) && !view_->indexWidget(cell))
+            if (!text.isEmpty() && column_shown(item_view, column) && !item_view->indexWidget(cell))
                 texts << text;
         }
         return texts.join(QLatin1Char(' '));
@@ -75,7 +75,7 @@ public:
 
     QAccessible::Role role() const override
     {
-        return isValid() && index_.model()->hasChildren(index_) ? QAccessible::TreeItem
+        return isValid() && row_index.model()->hasChildren(row_index) ? QAccessible::TreeItem
                                                                 : QAccessible::StaticText;
     }
 
@@ -86,16 +86,16 @@ public:
             s.invalid = true;
             return s;
         }
-        const auto *tree = qobject_cast<const QTreeView *>(view_.data());
-        if (tree && index_.model()->hasChildren(index_)) {
+        const auto *tree = qobject_cast<const QTreeView *>(item_view.data());
+        if (tree && row_index.model()->hasChildren(row_index)) {
             s.expandable = true;
-            s.expanded = tree->isExpanded(index_);
+            s.expanded = tree->isExpanded(row_index);
             s.collapsed = !s.expanded;
         }
-        for (QModelIndex up = index_.parent(); tree && up.isValid(); up = up.parent())
+        for (QModelIndex up = row_index.parent(); tree && up.isValid(); up = up.parent())
             if (!tree->isExpanded(up))
                 s.invisible = true;
-        s.offscreen = s.invisible || !view_->viewport()->rect().intersects(view_->visualRect(index_));
+        s.offscreen = s.invisible || !item_view->viewport()->rect().intersects(item_view->visualRect(row_index));
         return s;
     }
 
@@ -103,13 +103,13 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect r = view_->visualRect(index_);
-        return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = item_view->visualRect(row_index);
+        return QRect(item_view->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
 private:
-    QPointer<QAbstractItemView> view_;
-    QPersistentModelIndex index_;
+    QPointer<QAbstractItemView> item_view;
+    QPersistentModelIndex row_index;
 };
 
 // The view's viewport, whose children are its rows: each row's widgets, or the row itself.
@@ -117,7 +117,7 @@ class Viewport_accessible : public QAccessibleWidget
 {
 public:
     Viewport_accessible(QWidget *viewport, QAbstractItemView *view)
-        : QAccessibleWidget(viewport, QAccessible::Pane), view_(view)
+        : QAccessibleWidget(viewport, QAccessible::Pane), item_view(view)
     {
     }
     ~Viewport_accessible() override
@@ -148,14 +148,14 @@ private:
     void collect() const
     {
         children.clear();
-        if (!view_ || !view_->model())
+        if (!item_view || !item_view->model())
             return;
         QVector<QModelIndex> rows;
-        visual_rows(view_, QModelIndex(), rows);
+        visual_rows(item_view, QModelIndex(), rows);
         for (const QModelIndex &row : qAsConst(rows)) {
             bool has_widget = false;
-            for (int column = 0; column < view_->model()->columnCount(row.parent()); ++column)
-                if (QWidget *w = view_->indexWidget(row.sibling(row.row(), column))) {
+            for (int column = 0; column < item_view->model()->columnCount(row.parent()); ++column)
+                if (QWidget *w = item_view->indexWidget(row.sibling(row.row(), column))) {
                     if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w))
                         children << iface;
                     has_widget = true;
@@ -170,7 +170,7 @@ private:
         const QPersistentModelIndex key(row);
         QAccessible::Id id = row_ids.value(key);
         if (!id) {
-            id = QAccessible::registerAccessibleInterface(new Row_accessible(view_, row));
+            id = QAccessible::registerAccessibleInterface(new Row_accessible(item_view, row));
             row_ids.insert(key, id);
         }
         QAccessibleInterface *iface = QAccessible::accessibleInterface(id);
@@ -178,7 +178,7 @@ private:
             children << iface;
     }
 
-    QPointer<QAbstractItemView> view_;
+    QPointer<QAbstractItemView> item_view;
     mutable QVector<QAccessibleInterface *> children;
     mutable QHash<QPersistentModelIndex, QAccessible::Id> row_ids;
 };

@@ -785,11 +785,11 @@ void QrSymbolEncoder::finish_codewords()
         data_codewords[i] = (k % 2 == 0) ? 0xEC : 0x11;
 
     // Blocks: the first `short_blocks` hold `short_len` data codewords, the rest one more.
-    total_codewords_ = total_codewords_of[version];
+    total_codewords = total_codewords_of[version];
     const int blocks = ecc_blocks[level][version];
     const int ecc_len = ecc_per_block[level][version];
-    const int short_blocks = blocks - total_codewords_ % blocks;
-    const int short_len = total_codewords_ / blocks - ecc_len;
+    const int short_blocks = blocks - total_codewords % blocks;
+    const int short_len = total_codewords / blocks - ecc_len;
 
     uint8_t ecc[max_ecc_per_block];
     const uint8_t *block = data_codewords;
@@ -880,7 +880,7 @@ void QrSymbolEncoder::place_function_patterns()
 void QrSymbolEncoder::place_codewords()
 {
     const int n = symbol_size;
-    const int total_bits = total_codewords_ * 8;
+    const int total_bits = total_codewords * 8;
     int bit = 0;
     // Two-module columns from the right edge, alternately upward and downward, skipping the
     // vertical timing column; remainder modules stay light.
@@ -908,8 +908,8 @@ void QrSymbolEncoder::build_unmasked_lines()
 {
     const int n = symbol_size;
     const size_t used = sizeof(uint64_t) * line_words * size_t(n);
-    std::memset(unmasked_rows_, 0, used);
-    std::memset(data_rows_, 0, used);
+    std::memset(unmasked_rows, 0, used);
+    std::memset(data_rows, 0, used);
     // Without branches, as the data bits are as good as random; a column's words are kept in
     // registers while it is read.
     for (int x = 0; x < n; ++x) {
@@ -923,35 +923,35 @@ void QrSymbolEncoder::build_unmasked_lines()
             const int y_bit = y + line_pad;
             dark_words[y_bit / 64] |= dark << (y_bit % 64);
             data_words[y_bit / 64] |= data << (y_bit % 64);
-            unmasked_rows_[y][x_bit / 64] |= dark << (x_bit % 64);
-            data_rows_[y][x_bit / 64] |= data << (x_bit % 64);
+            unmasked_rows[y][x_bit / 64] |= dark << (x_bit % 64);
+            data_rows[y][x_bit / 64] |= data << (x_bit % 64);
         }
-        std::memcpy(unmasked_columns_[x], dark_words, sizeof dark_words);
-        std::memcpy(data_columns_[x], data_words, sizeof data_words);
+        std::memcpy(unmasked_columns[x], dark_words, sizeof dark_words);
+        std::memcpy(data_columns[x], data_words, sizeof data_words);
     }
 }
 
-// The symbol under mask `pattern`, with its format information, into masked_rows_ and
-// masked_columns_.
+// The symbol under mask `pattern`, with its format information, into masked_rows and
+// masked_columns.
 void QrSymbolEncoder::mask_symbol(int pattern)
 {
     const int n = symbol_size;
     for (int y = 0; y < n; ++y) {
         const uint64_t *inverts = mask_bits.rows[pattern][y % 12];
         for (int w = 0; w < line_words; ++w)
-            masked_rows_[y][w] = unmasked_rows_[y][w] ^ (inverts[w] & data_rows_[y][w]);
+            masked_rows[y][w] = unmasked_rows[y][w] ^ (inverts[w] & data_rows[y][w]);
     }
     for (int x = 0; x < n; ++x) {
         const uint64_t *inverts = mask_bits.columns[pattern][x % 6];
         for (int w = 0; w < line_words; ++w)
-            masked_columns_[x][w] = unmasked_columns_[x][w] ^ (inverts[w] & data_columns_[x][w]);
+            masked_columns[x][w] = unmasked_columns[x][w] ^ (inverts[w] & data_columns[x][w]);
     }
 
     const int bits = format_bits(level, pattern);
     auto put = [this, bits](int x, int y, int bit) {
         if ((bits >> bit) & 1) {
-            set_bit(masked_rows_[y], x);
-            set_bit(masked_columns_[x], y);
+            set_bit(masked_rows[y], x);
+            set_bit(masked_columns[x], y);
         }
     };
     // Bit 0 is the least significant. Copy beside the top-left finder...
@@ -983,7 +983,7 @@ int QrSymbolEncoder::least_penalty_mask()
     int best_penalty = 0;
     for (int pattern = 0; pattern < 8; ++pattern) {
         mask_symbol(pattern);
-        const int p = penalty(masked_rows_, masked_columns_, n);
+        const int p = penalty(masked_rows, masked_columns, n);
         if (pattern == 0 || p < best_penalty) {
             best = pattern;
             best_penalty = p;
@@ -997,7 +997,7 @@ void QrSymbolEncoder::write_modules()
 {
     const int n = symbol_size;
     for (int x = 0; x < n; ++x) {
-        const uint64_t *column = masked_columns_[x];
+        const uint64_t *column = masked_columns[x];
         for (int y = 0; y < n; ++y) {
             const int bit = y + line_pad;
             modules[x][y] = uint8_t((column[bit / 64] >> (bit % 64)) & 1);

@@ -89,12 +89,12 @@ private:
     void mask_symbol(int pattern);
     int least_penalty_mask();
     void write_modules();
-    int total_codewords_ = 0;
+    int total_codewords = 0;
     // The symbol before masking, which modules a mask may invert, and the symbol under one mask.
-    uint64_t unmasked_rows_[max_symbol_size][line_words] = {};
-    uint64_t unmasked_columns_[max_symbol_size][line_words] = {};
-    uint64_t data_rows_[max_symbol_size][line_words] = {};
-    uint64_t data_columns_[max_symbol_size][line_words] = {};
-    uint64_t masked_rows_[max_symbol_size][line_words] = {};
-    uint64_t masked_columns_[max_symbol_size][line_words] = {};
+    uint64_t unmasked_rows[max_symbol_size][line_words] = {};
+    uint64_t unmasked_columns[max_symbol_size][line_words] = {};
+    uint64_t data_rows[max_symbol_size][line_words] = {};
+    uint64_t data_columns[max_symbol_size][line_words] = {};
+    uint64_t masked_rows[max_symbol_size][line_words] = {};
+    uint64_t masked_columns[max_symbol_size][line_words] = {};
 };

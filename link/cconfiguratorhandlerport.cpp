@@ -33,7 +33,7 @@ bool isRelayType(uint8_t type)
 } // namespace
 
 CConfiguratorHandlerPort::CConfiguratorHandlerPort(QObject *parent)
-    : QObject(parent), tcp_socket(new QTcpSocket(this)),
+    : Device_port(parent), tcp_socket(new QTcpSocket(this)),
       server_address(Program_settings::instance().relay_default_address)
 {
     connect(tcp_socket, &QTcpSocket::disconnected, this,
@@ -205,7 +205,7 @@ bool CConfiguratorHandlerPort::updateServerParameters(TServerAddress addr)
     if (tcp_socket->isOpen())
         close(true);
     startConnecting();
-    if (tcp_socket->waitForConnected(timing_.relay_connect_ms)) {
+    if (tcp_socket->waitForConnected(link_timing.relay_connect_ms)) {
         qCDebug(link_log).noquote() << tr("Сокет для сервера IP [%1] порт [%2] успешно открыт!")
                                            .arg(server_address)
                                            .arg(server_port);
@@ -284,7 +284,7 @@ uint64_t CConfiguratorHandlerPort::write(uint8_t *data, uint64_t size)
         if (written > 0)
             serial_port->flush();
         if (written > 0 && serial_port->bytesToWrite() > 0)
-            serial_port->waitForBytesWritten(timing_.relay_write_ms);
+            serial_port->waitForBytesWritten(link_timing.relay_write_ms);
         return written > 0 ? uint64_t(written) : 0;
     }
     case MODE_RELAY:
@@ -371,7 +371,7 @@ void CConfiguratorHandlerPort::close(bool validate)
             bool sent = false;
             if (tcp_socket->state() == QAbstractSocket::ConnectedState) {
                 tcp_socket->write(device_message::link_closed());
-                sent = tcp_socket->waitForBytesWritten(timing_.close_notice_ms);
+                sent = tcp_socket->waitForBytesWritten(link_timing.close_notice_ms);
             }
             qCDebug(link_log) << (sent ? "[CConfiguratorHandlerPort::close] Уведомление о закрытии "
                                          "сокета отправлено"
@@ -414,7 +414,7 @@ uint64_t CConfiguratorHandlerPort::writeTcpData(const char *data, uint16_t size)
         return 0;
     }
     if (tcp_socket->state() != QAbstractSocket::ConnectedState &&
-        !tcp_socket->waitForConnected(timing_.relay_write_ms)) {
+        !tcp_socket->waitForConnected(link_timing.relay_write_ms)) {
         last_error = QStringLiteral(
             "[CConfiguratorHandlerPort::writeTcpData] Не удалось подключиться к TCP сокету");
         return 0;
@@ -424,7 +424,7 @@ uint64_t CConfiguratorHandlerPort::writeTcpData(const char *data, uint16_t size)
     if (written > 0)
         tcp_socket->flush();
     if (written <= 0 || (tcp_socket->bytesToWrite() > 0 &&
-                         !tcp_socket->waitForBytesWritten(timing_.relay_write_ms))) {
+                         !tcp_socket->waitForBytesWritten(link_timing.relay_write_ms))) {
         last_error = QStringLiteral(
             "[CConfiguratorHandlerPort::writeTcpData] Не удалось отправить данные по TCP");
         return 0;
@@ -600,12 +600,12 @@ bool CConfiguratorHandlerPort::waitForRelayData(int msec)
 // the wait goes on; the whole answer is bounded, however slowly its bytes drip in.
 CConfiguratorHandlerPort::Relay_wait CConfiguratorHandlerPort::awaitRelayPacket(uint8_t wanted_type)
 {
-    const QDeadlineTimer deadline(timing_.relay_answer_ms);
-    for (int wait = 0; wait < timing_.relay_max_waits; ++wait) {
+    const QDeadlineTimer deadline(link_timing.relay_answer_ms);
+    for (int wait = 0; wait < link_timing.relay_max_waits; ++wait) {
         if (relay_packets[wanted_type] > 0)
             return Relay_wait::packet;
         const int remaining = int(deadline.remainingTime());
-        if (remaining <= 0 || !waitForRelayData(std::min(remaining, timing_.relay_data_ms)))
+        if (remaining <= 0 || !waitForRelayData(std::min(remaining, link_timing.relay_data_ms)))
             return Relay_wait::timed_out;
         readTcpData();
         if (relay_packets[wanted_type] > 0)

@@ -1,14 +1,6 @@
 #pragma once
 
-#include "link_timing.h"
-#include "tdevicetoconfiginfo.h"
-#include "tdevicetoconnect.h"
-#include "tserveraddress.h"
-
-#include <QByteArray>
-#include <QList>
-#include <QObject>
-#include <QString>
+#include "device_port.h"
 
 #include <array>
 #include <cstdint>
@@ -16,21 +8,12 @@
 class QSerialPort;
 class QTcpSocket;
 
-// Outcome of opening the link to a unit.
-enum EZorv_connect_to_dev_res : uint8_t {
-    CONNECT_OK = 0,
-    CONNECT_ERROR = 1,       // no USB unit, port or socket not opened, no or negative answer
-    CONNECT_NOT_FOUND = 2,   // the relay server does not know the unit
-    CONNECT_BUSY = 3,        // the unit is held by another configurator
-    CONNECT_NO_ANSWER = 255, // a packet arrived after the connect request, but no result
-};
-
 // The one byte stream to a unit: a USB virtual serial port, or a relay server over TCP that
 // lists its units, connects to one and then relays device messages unchanged.
 //
 // Threads: lives on the worker thread; every call and every notification runs there. All
 // waits are bounded by Link_timing.
-class CConfiguratorHandlerPort : public QObject
+class CConfiguratorHandlerPort : public Device_port
 {
     Q_OBJECT
 public:
@@ -39,52 +22,41 @@ public:
     explicit CConfiguratorHandlerPort(QObject *parent = nullptr);
     ~CConfiguratorHandlerPort() override;
 
-    void set_timing(const Link_timing &timing) { timing_ = timing; }
-    // The port a USB connection opens before the program setting and the USB id search
-    // (a port the user named for this connection); empty: none.
-    void set_chosen_serial_port(const QString &name) { chosen_serial_port = name; }
-    // Whether the port opened last came from the program setting link/serial_port.
-    bool port_from_setting() const;
+    void set_timing(const Link_timing &timing) override { link_timing = timing; }
+    void set_chosen_serial_port(const QString &name) override { chosen_serial_port = name; }
+    bool port_from_setting() const override;
     uint8_t connectResult() const { return connect_result; }
     QList<TDeviceToConfigInfo> deviceList() const { return device_list; }
     // The device message waiting for readAll() in relay mode.
     QByteArray receivedPacket() const { return rx_packet; }
-    // Whether the last getServerDeviceList() got a list from the server (an empty one counts).
-    bool deviceListReceived() const { return device_list_received; }
+    bool deviceListReceived() const override { return device_list_received; }
 
-    // Why the last serial open failed, for a status text that names it.
-    enum class Serial_problem { none, no_usb_unit, not_found, busy, no_permission, not_serial };
-    Serial_problem serialProblem() const { return serial_problem; }
-    QString serialPortName() const { return serial_name; }
-    // The group that owns the device node (Linux: who may open it); empty when unknown.
-    QString serialPortGroup() const;
+    Serial_problem serialProblem() const override { return serial_problem; }
+    QString serialPortName() const override { return serial_name; }
+    QString serialPortGroup() const override;
 
     // The relay receive path after the socket: appends `bytes` and dispatches at most one
     // complete packet. Returns whether a packet passed its check.
     bool processTcpBytes(const QByteArray &bytes);
-    // Drops whatever arrived unasked before a new request (a late reply of a request that
-    // timed out); relay packets among it are still handled.
-    void discardInput();
+    // Relay packets among what is dropped are still handled.
+    void discardInput() override;
 
 public slots:
-    EZorv_connect_to_dev_res findDevice(TDeviceToConnect _dev = TDeviceToConnect());
-    bool isOpen() const;
-    uint64_t write(uint8_t *data, uint64_t size);
+    EZorv_connect_to_dev_res findDevice(TDeviceToConnect _dev = TDeviceToConnect()) override;
+    bool isOpen() const override;
+    uint64_t write(uint8_t *data, uint64_t size) override;
     uint64_t write(QByteArray &data, uint64_t size);
-    bool waitForReadyRead(int msec = 30000);
-    QByteArray readAll();
-    void close(bool validate = true);
-    bool updateServerParameters(TServerAddress addr);
-    QList<TDeviceToConfigInfo> getServerDeviceList();
+    bool waitForReadyRead(int msec = 30000) override;
+    QByteArray readAll() override;
+    void close(bool validate = true) override;
+    bool updateServerParameters(TServerAddress addr) override;
+    QList<TDeviceToConfigInfo> getServerDeviceList() override;
     bool connectToDevice(TDeviceToConfigInfo _dev);
     bool readTcpData();
     bool parseHeader(QByteArray _array);
     uint32_t parseData(QByteArray _array);
     void tcpSocketDisconnect();
     QString errorString() const;
-
-signals:
-    void device_lost();
 
 private slots:
     void tcpSocketConnected();
@@ -129,5 +101,5 @@ private:
     Serial_problem serial_problem = Serial_problem::none;
     QString serial_name;
     QString chosen_serial_port;
-    Link_timing timing_;
+    Link_timing link_timing;
 };

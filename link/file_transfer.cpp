@@ -37,26 +37,26 @@ QByteArray in_file_order(const QVector<QByteArray> &blocks_from_end)
 
 } // namespace
 
-File_transfer::File_transfer(Device_exchange &exchange, const Link_timing &timing,
-                             const std::atomic<bool> &disconnect_requested,
-                             std::atomic<bool> &irq_flag, QObject *parent)
-    : QObject(parent), exchange_(exchange), timing_(timing),
-      disconnect_requested_(disconnect_requested), irq_flag_(irq_flag)
+File_transfer::File_transfer(Device_exchange &unit_exchange, const Link_timing &link_timing,
+                             const std::atomic<bool> &stop_flag, std::atomic<bool> &interrupt_flag,
+                             QObject *parent)
+    : QObject(parent), exchange(unit_exchange), timing(link_timing),
+      disconnect_requested(stop_flag), irq_flag(interrupt_flag)
 {
 }
 
-int File_transfer::end(int result)
+Transfer_result File_transfer::end(Transfer_result result)
 {
     emit bar_percentage(0);
     return result;
 }
 
-int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
+Transfer_result File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
 {
     const int count = data.size() / chunk_size + 1;
     if (count > max_chunk_count) {
         qCDebug(link_log) << "File too large to upload" << data.size();
-        return end(TRANSFER_ERROR);
+        return end(Transfer_result::failed);
     }
     const int last = data.size() % chunk_size;
     int offset = 0;
@@ -66,51 +66,51 @@ int File_transfer::upload_file(const QByteArray &name, const QByteArray &data)
     const QString text_after =
         usb_handler_tr(QT_TRANSLATE_NOOP("usb_handler", " из ")) + QString::number(count);
     for (int i = 1; i <= count; ++i) {
-        if (disconnect_requested_.load(std::memory_order_acquire)) {
+        if (disconnect_requested.load(std::memory_order_acquire)) {
             qCDebug(link_log) << "Uploading cancelled by disconnection command";
-            return end(TRANSFER_CANCELLED);
+            return end(Transfer_result::cancelled);
         }
         const int n = i == count ? last : chunk_size;
         if (n == 0)
-            return end(TRANSFER_OK); // a size of a multiple of 485 is complete
-        const int result = upload_chunk(name, uint16_t(i), uint16_t(count), data.mid(offset, n),
+            return end(Transfer_result::done); // a size of a multiple of 485 is complete
+        const Transfer_result result = upload_chunk(name, uint16_t(i), uint16_t(count), data.mid(offset, n),
                                         text_before + QString::number(i) + text_after);
-        if (result != TRANSFER_OK)
+        if (result != Transfer_result::done)
             return end(result);
         offset += n;
         // Counted once the unit has taken the chunk, so that 100 means the whole file is there.
         emit bar_percentage(percent(uint64_t(offset), uint64_t(data.size())));
     }
-    return end(TRANSFER_OK);
+    return end(Transfer_result::done);
 }
 
-int File_transfer::upload_chunk(const QByteArray &name, uint16_t number, uint16_t count,
+Transfer_result File_transfer::upload_chunk(const QByteArray &name, uint16_t number, uint16_t count,
                                 const QByteArray &data, const QString &status_text)
 {
     qCDebug(link_log) << "Send chunk" << number;
     emit status_message(status_text);
-    const Device_exchange::Reply reply = exchange_.transact(
-        device_message::upload_chunk(name, number, count, data), timing_.reply_ms);
-    if (reply.status != Device_exchange::REPLY_OK || !reply_checks::upload_accepted(reply.frame))
-        return TRANSFER_ERROR;
+    const Device_exchange::Reply reply = exchange.transact(
+        device_message::upload_chunk(name, number, count, data), timing.reply_ms);
+    if (reply.status != Device_exchange::Status::ok || !reply_checks::upload_accepted(reply.frame))
+        return Transfer_result::failed;
     qCDebug(link_log) << "Chunk successfully sent" << number;
-    return TRANSFER_OK;
+    return Transfer_result::done;
 }
 
 bool File_transfer::cancelled_download(bool is_log)
 {
-    if (is_log && irq_flag_.exchange(false, std::memory_order_acq_rel)) {
+    if (is_log && irq_flag.exchange(false, std::memory_order_acq_rel)) {
         qCDebug(link_log) << "Cancelled";
         return true;
     }
-    if (disconnect_requested_.load(std::memory_order_acquire)) {
+    if (disconnect_requested.load(std::memory_order_acquire)) {
         qCDebug(link_log) << "Downloading cancelled by disconnection command";
         return true;
     }
     return false;
 }
 
-int File_transfer::download_file(const QByteArray &name, QByteArray &out)
+Transfer_result File_transfer::download_file(const QByteArray &name, QByteArray &out)
 {
     out.clear();
     const bool is_log = name.contains("LOG");
@@ -122,17 +122,17 @@ int File_transfer::download_file(const QByteArray &name, QByteArray &out)
     do {
         qCDebug(link_log) << "Send request" << qint64(total - received);
         if (cancelled_download(is_log))
-            return end(TRANSFER_CANCELLED);
+            return end(Transfer_result::cancelled);
         const bool probe = received == 0;
         const uint32_t offset = probe ? 0 : uint32_t(total - received);
-        const Device_exchange::Reply reply = exchange_.transact(
-            device_message::download_request(name, offset, size), timing_.download_reply_ms);
-        if (reply.status != Device_exchange::REPLY_OK)
-            return end(TRANSFER_ERROR);
+        const Device_exchange::Reply reply = exchange.transact(
+            device_message::download_request(name, offset, size), timing.download_reply_ms);
+        if (reply.status != Device_exchange::Status::ok)
+            return end(Transfer_result::failed);
         const reply_checks::Download_chunk chunk =
             reply_checks::download_chunk(reply.frame, size, probe);
         if (!chunk.ok)
-            return end(TRANSFER_ERROR);
+            return end(Transfer_result::failed);
         if (probe) {
             total = chunk.total;
             if (total < request_size) { // the probe already carried the whole file
@@ -140,7 +140,7 @@ int File_transfer::download_file(const QByteArray &name, QByteArray &out)
                 if (is_log && !out.isEmpty())
                     emit log_data(out);
                 emit bar_percentage(100);
-                return end(TRANSFER_OK);
+                return end(Transfer_result::done);
             }
         } else {
             blocks_from_end.append(chunk.data);
@@ -158,5 +158,5 @@ int File_transfer::download_file(const QByteArray &name, QByteArray &out)
         qCDebug(link_log) << "Chunk successfully received" << qint64(total - received);
     } while (received <= total);
     out = in_file_order(blocks_from_end);
-    return end(TRANSFER_OK);
+    return end(Transfer_result::done);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link_timing.h"
+#include "transfer_result.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -19,14 +20,12 @@ class File_transfer : public QObject
 {
     Q_OBJECT
 public:
-    enum Result { TRANSFER_ERROR = 0, TRANSFER_OK = 1, TRANSFER_CANCELLED = 2 };
-
-    File_transfer(Device_exchange &exchange, const Link_timing &timing,
-                  const std::atomic<bool> &disconnect_requested, std::atomic<bool> &irq_flag,
+    File_transfer(Device_exchange &unit_exchange, const Link_timing &link_timing,
+                  const std::atomic<bool> &stop_flag, std::atomic<bool> &interrupt_flag,
                   QObject *parent = nullptr);
 
-    int upload_file(const QByteArray &name, const QByteArray &data);
-    int download_file(const QByteArray &name, QByteArray &out);
+    Transfer_result upload_file(const QByteArray &name, const QByteArray &data);
+    Transfer_result download_file(const QByteArray &name, QByteArray &out);
 
 signals:
     void bar_percentage(int percent);
@@ -35,13 +34,13 @@ signals:
     void log_data(QByteArray data);
 
 private:
-    int upload_chunk(const QByteArray &name, uint16_t number, uint16_t count,
+    Transfer_result upload_chunk(const QByteArray &name, uint16_t number, uint16_t count,
                      const QByteArray &data, const QString &status_text);
     bool cancelled_download(bool is_log);
-    int end(int result);
+    Transfer_result end(Transfer_result result);
 
-    Device_exchange &exchange_;
-    const Link_timing &timing_;
-    const std::atomic<bool> &disconnect_requested_;
-    std::atomic<bool> &irq_flag_;
+    Device_exchange &exchange;
+    const Link_timing &timing;
+    const std::atomic<bool> &disconnect_requested;
+    std::atomic<bool> &irq_flag;
 };

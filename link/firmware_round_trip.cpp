@@ -23,18 +23,19 @@ QString id_of(const TDeviceToConfigInfo &unit)
 
 } // namespace
 
-Firmware_round_trip::Firmware_round_trip(Unit_session &session, const Unit_session::Target &target,
+Firmware_round_trip::Firmware_round_trip(Unit_session &unit_session,
+                                         const Unit_session::Target &unit_target,
                                          const Bounds &bounds, QObject *parent)
-    : QObject(parent), session_(session), target_(target), bounds_(bounds)
+    : QObject(parent), session(unit_session), target(unit_target), time_bounds(bounds)
 {
     // A relay target is looked for on a list fetched now, never on one given earlier.
-    target_.listed_unit.reset();
-    poll_.setSingleShot(true);
-    connect(&poll_, &QTimer::timeout, this, &Firmware_round_trip::look_for_unit);
-    connect(&session_, &Unit_session::finished, this, &Firmware_round_trip::take_outcome);
-    connect(&session_, &Unit_session::unit_list, this, &Firmware_round_trip::take_list);
-    connect(&session_, &Unit_session::progress, this, [this](int percent, Progress_kind) {
-        if (running_ && stage_ == Stage::uploading && !reading_before_)
+    target.listed_unit.reset();
+    poll.setSingleShot(true);
+    connect(&poll, &QTimer::timeout, this, &Firmware_round_trip::look_for_unit);
+    connect(&session, &Unit_session::finished, this, &Firmware_round_trip::take_outcome);
+    connect(&session, &Unit_session::unit_list, this, &Firmware_round_trip::take_list);
+    connect(&session, &Unit_session::progress, this, [this](int percent, Progress_kind) {
+        if (running && stage == Stage::uploading && !reading_before)
             emit progress(percent);
     });
 }
@@ -44,56 +45,56 @@ QString Firmware_round_trip::version_in(Device_config &record)
     return record.live_text(live_param::firmware_version).trimmed();
 }
 
-void Firmware_round_trip::start(const QString &firmware_path)
+void Firmware_round_trip::start(const QString &path)
 {
-    firmware_path_ = firmware_path;
-    result_ = Result();
-    running_ = true;
-    seen_away_ = false;
+    firmware_path = path;
+    result = Result();
+    running = true;
+    seen_away = false;
     enter(Stage::uploading);
     // The version before comes from the unit now, not from whatever the record held.
-    reading_before_ = true;
-    session_.read_identity();
+    reading_before = true;
+    session.read_identity();
 }
 
 void Firmware_round_trip::cancel()
 {
-    if (!running_)
+    if (!running)
         return;
     Outcome cancelled;
     cancelled.kind = Request_kind::firmware;
     cancelled.result = Outcome_result::cancelled;
-    end(stage_ == Stage::uploading ? Ending::not_uploaded : Ending::cancelled, cancelled);
+    end(stage == Stage::uploading ? Ending::not_uploaded : Ending::cancelled, cancelled);
 }
 
 qint64 Firmware_round_trip::waited_ms() const
 {
-    return since_upload_.isValid() ? since_upload_.elapsed() : 0;
+    return since_upload.isValid() ? since_upload.elapsed() : 0;
 }
 
 void Firmware_round_trip::take_outcome(const Outcome &outcome)
 {
-    if (!running_)
+    if (!running)
         return;
     switch (outcome.kind) {
     case Request_kind::identity:
-        if (stage_ == Stage::uploading && reading_before_)
+        if (stage == Stage::uploading && reading_before)
             take_version_before(outcome);
-        else if (stage_ == Stage::reading_version)
+        else if (stage == Stage::reading_version)
             take_version_after(outcome);
         break;
     case Request_kind::firmware:
-        if (stage_ == Stage::uploading && !reading_before_)
+        if (stage == Stage::uploading && !reading_before)
             take_upload(outcome);
         break;
     case Request_kind::unit_list:
-        if (stage_ == Stage::waiting_for_return && looking_ && !outcome.ok()) {
-            looking_ = false; // the server did not answer: look again later
+        if (stage == Stage::waiting_for_return && looking && !outcome.ok()) {
+            looking = false; // the server did not answer: look again later
             judge_presence(false);
         }
         break;
     case Request_kind::connect:
-        if (stage_ == Stage::reconnecting)
+        if (stage == Stage::reconnecting)
             take_reconnection(outcome);
         break;
     default:
@@ -105,25 +106,25 @@ void Firmware_round_trip::take_version_before(const Outcome &outcome)
 {
     if (read_again_after(outcome))
         return;
-    reading_before_ = false;
+    reading_before = false;
     if (!outcome.ok()) {
         end(Ending::not_uploaded, outcome);
         return;
     }
-    result_.version_before = version_in(session_.record());
-    session_.upload_firmware(firmware_path_);
+    result.version_before = version_in(session.record());
+    session.upload_firmware(firmware_path);
 }
 
 void Firmware_round_trip::take_upload(const Outcome &outcome)
 {
-    result_.outcome = outcome;
+    result.outcome = outcome;
     if (!outcome.ok()) {
         end(Ending::not_uploaded, outcome);
         return;
     }
-    since_upload_.start();
-    if (target_.via == Unit_session::Target::Via::serial_port)
-        port_identity_ = serial_port_identity();
+    since_upload.start();
+    if (target.via == Unit_session::Target::Via::serial_port)
+        port_identity = serial_port_identity();
     enter(Stage::waiting_for_return);
     look_for_unit();
 }
@@ -133,58 +134,58 @@ void Firmware_round_trip::take_upload(const Outcome &outcome)
 // is never seen gone is taken as restarted once `leave_ms` have passed.
 void Firmware_round_trip::look_for_unit()
 {
-    if (!running_ || stage_ != Stage::waiting_for_return)
+    if (!running || stage != Stage::waiting_for_return)
         return;
-    if (since_upload_.elapsed() > bounds_.return_ms) {
-        Outcome not_back = result_.outcome;
+    if (since_upload.elapsed() > time_bounds.return_ms) {
+        Outcome not_back = result.outcome;
         not_back.result = Outcome_result::unit_not_back;
         end(Ending::not_back, not_back);
         return;
     }
-    switch (target_.via) {
+    switch (target.via) {
     case Unit_session::Target::Via::relay:
-        looking_ = true;
-        session_.fetch_unit_list(target_.relay);
+        looking = true;
+        session.fetch_unit_list(target.relay);
         return;
     case Unit_session::Target::Via::serial_port: {
         // A unit back before a look at its path shows up as another node behind it.
         const QString identity = serial_port_identity();
-        if (!identity.isEmpty() && identity != port_identity_)
-            seen_away_ = true;
+        if (!identity.isEmpty() && identity != port_identity)
+            seen_away = true;
         judge_presence(!identity.isEmpty());
         return;
     }
     case Unit_session::Target::Via::usb_search:
-        judge_presence(since_upload_.elapsed() > bounds_.leave_ms);
+        judge_presence(since_upload.elapsed() > time_bounds.leave_ms);
         return;
     }
 }
 
 void Firmware_round_trip::take_list(const QList<TDeviceToConfigInfo> &units)
 {
-    if (!running_ || stage_ != Stage::waiting_for_return || !looking_)
+    if (!running || stage != Stage::waiting_for_return || !looking)
         return;
-    looking_ = false;
+    looking = false;
     judge_presence(std::any_of(units.cbegin(), units.cend(), [this](const auto &unit) {
-        return id_of(unit) == target_.unit_id;
+        return id_of(unit) == target.unit_id;
     }));
 }
 
 void Firmware_round_trip::judge_presence(bool present)
 {
-    if (!present || since_upload_.elapsed() > bounds_.leave_ms)
-        seen_away_ = true;
-    if (present && seen_away_) {
+    if (!present || since_upload.elapsed() > time_bounds.leave_ms)
+        seen_away = true;
+    if (present && seen_away) {
         enter(Stage::reconnecting);
-        session_.open(target_);
+        session.open(target);
         return;
     }
-    poll_.start(bounds_.poll_ms);
+    poll.start(time_bounds.poll_ms);
 }
 
 QString Firmware_round_trip::serial_port_path() const
 {
-    const QString &port = target_.serial_port;
+    const QString &port = target.serial_port;
     return port.startsWith(QLatin1Char('/')) ? port : QStringLiteral("/dev/") + port;
 }
 
@@ -215,12 +216,12 @@ void Firmware_round_trip::take_reconnection(const Outcome &outcome)
             return;
         }
         enter(Stage::waiting_for_return);
-        poll_.start(bounds_.poll_ms);
+        poll.start(time_bounds.poll_ms);
         return;
     }
-    result_.came_back = true;
+    result.came_back = true;
     enter(Stage::reading_version);
-    session_.read_identity();
+    session.read_identity();
 }
 
 void Firmware_round_trip::take_version_after(const Outcome &outcome)
@@ -233,10 +234,10 @@ void Firmware_round_trip::take_version_after(const Outcome &outcome)
         end(Ending::version_unread, ended);
         return;
     }
-    result_.version_after = version_in(session_.record());
-    if (result_.version_after.isEmpty()) // nothing reported is no version to judge by
+    result.version_after = version_in(session.record());
+    if (result.version_after.isEmpty()) // nothing reported is no version to judge by
         end(Ending::version_unread, ended);
-    else if (result_.version_after == result_.version_before)
+    else if (result.version_after == result.version_before)
         end(Ending::same_version, ended);
     else
         end(Ending::updated, ended);
@@ -246,26 +247,26 @@ void Firmware_round_trip::take_version_after(const Outcome &outcome)
 // tab): that interruption was not meant for this read, so it is read once more.
 bool Firmware_round_trip::read_again_after(const Outcome &outcome)
 {
-    if (outcome.result != Outcome_result::cancelled || read_again_)
+    if (outcome.result != Outcome_result::cancelled || read_again)
         return false;
-    read_again_ = true;
-    session_.read_identity();
+    read_again = true;
+    session.read_identity();
     return true;
 }
 
-void Firmware_round_trip::enter(Stage stage)
+void Firmware_round_trip::enter(Stage next)
 {
-    read_again_ = false;
-    stage_ = stage;
-    emit stage_changed(stage);
+    read_again = false;
+    stage = next;
+    emit stage_changed(next);
 }
 
 void Firmware_round_trip::end(Ending ending, Outcome outcome)
 {
-    running_ = false;
-    looking_ = false;
-    poll_.stop();
-    result_.ending = ending;
-    result_.outcome = outcome;
-    emit finished(result_);
+    running = false;
+    looking = false;
+    poll.stop();
+    result.ending = ending;
+    result.outcome = outcome;
+    emit finished(result);
 }

@@ -44,15 +44,15 @@ public:
         int leave_ms = 10000;   // how long a unit that does not leave by itself is waited for
     };
 
-    // `target` is where the unit is reached again; `session` must be open to it.
-    Firmware_round_trip(Unit_session &session, const Unit_session::Target &target,
+    // `unit_target` is where the unit is reached again; `unit_session` must be open to it.
+    Firmware_round_trip(Unit_session &unit_session, const Unit_session::Target &unit_target,
                         const Bounds &bounds, QObject *parent = nullptr);
 
-    void start(const QString &firmware_path);
+    void start(const QString &path);
     void cancel(); // stops waiting; the upload itself runs to its own end
     // Since the upload ended (the return bound counts from there); 0 before.
     qint64 waited_ms() const;
-    const Bounds &bounds() const { return bounds_; }
+    const Bounds &bounds() const { return time_bounds; }
 
     // The firmware version text in the session's record (live parameter 2).
     static QString version_in(Device_config &record);
@@ -76,23 +76,23 @@ private:
     // What tells the port's device apart from the one before it: the node (or link) and where
     // it leads. Empty while the path is not there.
     QString serial_port_identity() const;
-    void enter(Stage stage);
+    void enter(Stage next);
     void end(Ending ending, Outcome outcome);
 
-    Unit_session &session_;
-    Unit_session::Target target_;
-    Bounds bounds_;
-    QString firmware_path_;
-    bool running_ = false;
-    Stage stage_ = Stage::uploading;
-    bool reading_before_ = false;
-    bool read_again_ = false; // a cancelled version read was asked again in this stage
-    bool looking_ = false;    // a list of the relay is being fetched
-    bool seen_away_ = false;  // the unit was seen gone since the upload
-    QElapsedTimer since_upload_;
-    QString port_identity_; // of the serial port the firmware went through
-    QTimer poll_;
-    Result result_;
+    Unit_session &session;
+    Unit_session::Target target;
+    Bounds time_bounds;
+    QString firmware_path;
+    bool running = false;
+    Stage stage = Stage::uploading;
+    bool reading_before = false;
+    bool read_again = false; // a cancelled version read was asked again in this stage
+    bool looking = false;    // a list of the relay is being fetched
+    bool seen_away = false;  // the unit was seen gone since the upload
+    QElapsedTimer since_upload;
+    QString port_identity; // of the serial port the firmware went through
+    QTimer poll;
+    Result result;
 };
 
 Q_DECLARE_METATYPE(Firmware_round_trip::Result)

@@ -5,16 +5,16 @@
 void Frame_assembler::append(const QByteArray &bytes)
 {
     if (!complete())
-        bytes_.append(bytes);
+        received.append(bytes);
 }
 
 bool Frame_assembler::complete() const
 {
-    const int length = device_message::announced_length(bytes_);
-    return length >= 0 && bytes_.size() >= length;
+    const int length = device_message::announced_length(received);
+    return length >= 0 && received.size() >= length;
 }
 
 QByteArray Frame_assembler::frame() const
 {
-    return complete() ? bytes_.left(device_message::announced_length(bytes_)) : bytes_;
+    return complete() ? received.left(device_message::announced_length(received)) : received;
 }

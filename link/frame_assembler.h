@@ -9,13 +9,13 @@ class Frame_assembler
 {
 public:
     void append(const QByteArray &bytes);
-    void clear() { bytes_.clear(); }
+    void clear() { received.clear(); }
 
-    bool empty() const { return bytes_.isEmpty(); }
+    bool empty() const { return received.isEmpty(); }
     bool complete() const;
     // The complete frame, or the bytes received so far.
     QByteArray frame() const;
 
 private:
-    QByteArray bytes_;
+    QByteArray received;
 };

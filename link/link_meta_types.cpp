@@ -20,7 +20,6 @@ void register_link_meta_types()
     qRegisterMetaType<Progress_kind>("Progress_kind");
     qRegisterMetaType<Settings_verification>("Settings_verification");
     qRegisterMetaType<Unit_command_kind>("Unit_command_kind");
-    qRegisterMetaType<Unit_command_outcome>("Unit_command_outcome");
     qRegisterMetaType<Outcome>("Outcome");
     qRegisterMetaType<Firmware_round_trip::Result>("Firmware_round_trip::Result");
 }

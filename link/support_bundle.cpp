@@ -283,7 +283,7 @@ QString part_in_manifest(Support_bundle::Part part)
 Support_bundle Support_bundle::compose(Device_config &record, const Input &input)
 {
     Support_bundle bundle;
-    bundle.at_ = input.at;
+    bundle.made_at = input.at;
     const Settings_catalogue &catalogue = Settings_catalogue::embedded();
     Secret_scrubber scrubber;
     for (const QString &value : input.more_secrets)
@@ -319,12 +319,12 @@ Support_bundle Support_bundle::compose(Device_config &record, const Input &input
 
 void Support_bundle::add(const QString &name, Part part, const QByteArray &bytes)
 {
-    files_.append({name, part, bytes});
+    collected.append({name, part, bytes});
 }
 
 void Support_bundle::leave_out(Part part, const QString &why)
 {
-    left_out_.append({part, why});
+    files_left_out.append({part, why});
 }
 
 void Support_bundle::add_settings(Device_config &record, const Input &input,
@@ -345,7 +345,7 @@ void Support_bundle::add_settings(Device_config &record, const Input &input,
     for (const Secret_value &value : values) {
         const QString label = field_label(value, unit_type, input.language, catalogue);
         const bool last_two = value.field->mask == secret_settings::Mask::last_two_kept;
-        masked_fields_.append({label, last_two ? How::last_two_kept : How::whole,
+        fields_masked.append({label, last_two ? How::last_two_kept : How::whole,
                                holds_nothing(value.bytes)});
         add_record_secrets(scrubber, value, label);
     }
@@ -429,52 +429,52 @@ void Support_bundle::add_program_settings(const Input &input, Secret_scrubber &s
     const masked_ini::Result masked = masked_ini::mask(ini);
     for (const auto &[key, value] : masked.secrets)
         scrubber.add(key, value);
-    masked_keys_ = masked.masked_keys;
+    keys_masked = masked.masked_keys;
     add(program_settings_name, Part::program_settings, masked.text);
 }
 
 void Support_bundle::scrub(const Secret_scrubber &scrubber)
 {
-    for (File &file : files_) {
+    for (File &file : collected) {
         Secret_scrubber::Result result = scrubber.scrub(file.bytes);
         file.bytes = result.bytes;
         for (auto it = result.replaced.cbegin(); it != result.replaced.cend(); ++it)
-            replacements_ << QStringLiteral("%1\t%2\t%3").arg(file.name).arg(it.value()).arg(it.key());
+            replacements_made << QStringLiteral("%1\t%2\t%3").arg(file.name).arg(it.value()).arg(it.key());
     }
 }
 
 QByteArray Support_bundle::manifest(const Secret_scrubber &scrubber) const
 {
-    QStringList lines{QStringLiteral("Support bundle, made %1").arg(at_.toString(Qt::ISODate)),
+    QStringList lines{QStringLiteral("Support bundle, made %1").arg(made_at.toString(Qt::ISODate)),
                       QString(), QStringLiteral("Files:")};
-    for (const File &file : files_)
+    for (const File &file : collected)
         lines << QStringLiteral("%1\t%2 bytes\t%3")
                      .arg(file.name)
                      .arg(file.bytes.size())
                      .arg(part_in_manifest(file.part));
     lines << QStringLiteral("%1\t\t%2").arg(manifest_name, part_in_manifest(Part::manifest));
-    if (!left_out_.isEmpty()) {
+    if (!files_left_out.isEmpty()) {
         lines << QString() << QStringLiteral("Left out:");
-        for (const Left_out &part : left_out_)
+        for (const Left_out &part : files_left_out)
             lines << QStringLiteral("%1: %2").arg(part_in_manifest(part.part), part.why);
     }
     lines << QString() << QStringLiteral("Settings fields masked:");
-    if (masked_fields_.isEmpty())
+    if (fields_masked.isEmpty())
         lines << QStringLiteral("(none: no settings in the bundle)");
-    for (const Masked &field : masked_fields_)
+    for (const Masked &field : fields_masked)
         lines << QStringLiteral("%1\t%2").arg(field.what, field.empty ? QStringLiteral("empty")
                                                                        : how_in_manifest(field.how));
     lines << QString() << QStringLiteral("Program settings masked:");
-    if (masked_keys_.isEmpty())
+    if (keys_masked.isEmpty())
         lines << QStringLiteral("(none)");
-    for (const QString &key : masked_keys_)
+    for (const QString &key : keys_masked)
         lines << QStringLiteral("%1\t%2").arg(key, how_in_manifest(How::whole));
     lines << QString()
           << QStringLiteral("Secrets found and replaced with *** elsewhere in the files (file, "
                             "occurrences, what):");
-    if (replacements_.isEmpty())
+    if (replacements_made.isEmpty())
         lines << QStringLiteral("(none)");
-    lines << replacements_;
+    lines << replacements_made;
     if (!scrubber.too_short().isEmpty())
         lines << QString()
               << QStringLiteral("Too short to be searched for elsewhere (fewer than %1 characters):")
@@ -490,8 +490,8 @@ QByteArray Support_bundle::zip() const
     if (!archive.open(QIODevice::WriteOnly))
         return {};
     archive.setCompression(KZip::DeflateCompression);
-    for (const File &file : files_)
-        if (!archive.writeFile(file.name, file.bytes, 0100644, QString(), QString(), at_, at_, at_))
+    for (const File &file : collected)
+        if (!archive.writeFile(file.name, file.bytes, 0100644, QString(), QString(), made_at, made_at, made_at))
             return {};
     if (!archive.close())
         return {};

@@ -76,12 +76,12 @@ public:
 
     static Support_bundle compose(Device_config &record, const Input &input);
 
-    const QVector<File> &files() const { return files_; }
-    const QVector<Masked> &masked_fields() const { return masked_fields_; }
-    const QStringList &masked_keys() const { return masked_keys_; }
-    const QVector<Left_out> &left_out() const { return left_out_; }
+    const QVector<File> &files() const { return collected; }
+    const QVector<Masked> &masked_fields() const { return fields_masked; }
+    const QStringList &masked_keys() const { return keys_masked; }
+    const QVector<Left_out> &left_out() const { return files_left_out; }
     // "file: label" -> occurrences replaced in the text of the files.
-    const QStringList &replacements() const { return replacements_; }
+    const QStringList &replacements() const { return replacements_made; }
 
     // The archive: every file, the manifest last.
     QByteArray zip() const;
@@ -103,10 +103,10 @@ private:
     void scrub(const Secret_scrubber &scrubber);
     QByteArray manifest(const Secret_scrubber &scrubber) const;
 
-    QVector<File> files_;
-    QVector<Masked> masked_fields_;
-    QStringList masked_keys_;
-    QVector<Left_out> left_out_;
-    QStringList replacements_;
-    QDateTime at_;
+    QVector<File> collected;
+    QVector<Masked> fields_masked;
+    QStringList keys_masked;
+    QVector<Left_out> files_left_out;
+    QStringList replacements_made;
+    QDateTime made_at;
 };

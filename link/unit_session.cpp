@@ -86,98 +86,167 @@ Unit_session::Target Unit_session::Target::listed_relay_unit(const TServerAddres
     return target;
 }
 
-Unit_session::Unit_session(Device_config &record, const Link_timing &timing, QObject *parent)
-    : QObject(parent), record_(record)
+Unit_session::Unit_session(Device_config &record, const Link_timing &timing,
+                           const Device_port::Maker &make_port, QObject *parent)
+    : QObject(parent), unit_record(record)
 {
     register_link_meta_types();
     qRegisterMetaType<Outcome>();
-    thread_ = std::make_unique<QThread>();
-    worker_ = new usb_handler(record, timing);
-    worker_->moveToThread(thread_.get());
-    to_worker_ = new Work_queue;
-    to_worker_->moveToThread(thread_.get());
-    from_worker_ = new Work_queue;
-    from_worker_->setParent(this);
+    worker_thread = std::make_unique<QThread>();
+    worker_thread->setObjectName(QLatin1String(worker_thread_name));
+    worker = new usb_handler(record, timing, make_port);
+    worker->moveToThread(worker_thread.get());
+    to_worker = new Work_queue;
+    to_worker->moveToThread(worker_thread.get());
+    from_worker = new Work_queue;
+    from_worker->setParent(this);
     wire_worker();
-    connect(thread_.get(), &QThread::started, worker_, &usb_handler::main_loop);
-    thread_->start();
+    connect(worker_thread.get(), &QThread::started, worker, &usb_handler::main_loop);
+    worker_thread->start();
 }
 
 Unit_session::~Unit_session()
 {
     if (is_open())
-        worker_->stop_connection();
+        worker->stop_connection();
     // The worker and its timers die on their own thread, after the pass that closes the link.
-    if (run_on_worker([this] { delete worker_; }, thread_stop_ms))
-        worker_ = nullptr;
-    thread_->quit();
-    if (thread_->wait(thread_stop_ms)) {
-        delete to_worker_; // its thread has ended
+    if (run_on_worker([this] { delete worker; }, thread_stop_ms))
+        worker = nullptr;
+    worker_thread->quit();
+    if (worker_thread->wait(thread_stop_ms)) {
+        delete to_worker; // its thread has ended
         return;
     }
     // Still inside a bounded wait on the link: destroying a running thread would abort the
     // program, so the thread (and the worker on it) is left to end with the process.
     qWarning("Unit_session: the link did not stop in time");
-    (void)thread_.release();
+    (void)worker_thread.release();
 }
 
-// Statuses and progress pass straight through (the owner chooses how to receive them); what
-// ends or feeds a request comes to this thread, in the order the worker emitted it.
+// Everything the worker reports comes to this object's thread, in the order the worker said it:
+// the copies are made on the worker's thread as it speaks.
 void Unit_session::wire_worker()
 {
-    connect(worker_, &usb_handler::status_message, this, &Unit_session::status,
-            Qt::DirectConnection);
-    connect(worker_, &usb_handler::bar_percentage, this, &Unit_session::progress,
-            Qt::DirectConnection);
     // A group read's failed replies are counted as its outcome leaves: the next read restarts
     // the count.
     connect(
-        worker_, &usb_handler::request_finished, this,
+        worker, &usb_handler::request_finished, this,
         [this](const Outcome &outcome) {
-            const Failed_reads failed{worker_->failed_reads(), worker_->first_failed_id(),
-                                      worker_->first_failed_size()};
+            const Failed_reads failed{worker->failed_reads(), worker->first_failed_id(),
+                                      worker->first_failed_size()};
             deliver_later([this, outcome, failed] {
                 if (outcome.kind == Request_kind::state_group ||
                     outcome.kind == Request_kind::imei || outcome.kind == Request_kind::identity)
-                    failed_reads_ = failed;
+                    failed_reads_of_last_group = failed;
                 take_outcome(outcome);
             });
         },
         Qt::DirectConnection);
     connect(
-        worker_, &usb_handler::device_list, this,
+        worker, &usb_handler::device_list, this,
         [this](const QList<TDeviceToConfigInfo> &units) {
             deliver_later([this, units] {
-                last_list_ = units;
+                last_list = units;
                 emit unit_list(units);
             });
         },
         Qt::DirectConnection);
+    wire_reports();
+    wire_settings_reports();
+}
+
+// Reports that carry at most a value: passed on as they are.
+void Unit_session::wire_reports()
+{
+    const auto direct = Qt::DirectConnection;
     connect(
-        worker_, &usb_handler::log_data, this,
+        worker, &usb_handler::status_message, this,
+        [this](const QString &text, Status_kind kind) {
+            deliver_later([this, text, kind] { emit status(text, kind); });
+        },
+        direct);
+    connect(
+        worker, &usb_handler::bar_percentage, this,
+        [this](int percent, Progress_kind kind) {
+            deliver_later([this, percent, kind] { emit progress(percent, kind); });
+        },
+        direct);
+    connect(
+        worker, &usb_handler::log_data, this,
         [this](const QByteArray &piece) { deliver_later([this, piece] { emit log_data(piece); }); },
-        Qt::DirectConnection);
+        direct);
     connect(
-        worker_, &usb_handler::can_info, this,
+        worker, &usb_handler::can_info, this,
         [this](const TCan_boot_inf &info) { deliver_later([this, info] { emit can_info(info); }); },
-        Qt::DirectConnection);
+        direct);
     connect(
-        worker_, &usb_handler::device_disconnected, this,
-        [this](bool lost) { deliver_later([this, lost] { emit disconnected(lost); }); },
-        Qt::DirectConnection);
+        worker, &usb_handler::device_connected, this,
+        [this] { deliver_later([this] { emit connected(); }); }, direct);
+    connect(
+        worker, &usb_handler::device_disconnected, this,
+        [this](bool lost) { deliver_later([this, lost] { emit disconnected(lost); }); }, direct);
+    connect(
+        worker, &usb_handler::device_type_received, this,
+        [this] { deliver_later([this] { emit unit_type_received(); }); }, direct);
+    connect(
+        worker, &usb_handler::state_updated, this,
+        [this] { deliver_later([this] { emit state_updated(); }); }, direct);
+    connect(
+        worker, &usb_handler::parameter_received, this,
+        [this](int index) { deliver_later([this, index] { emit parameter_received(index); }); },
+        direct);
+    connect(
+        worker, &usb_handler::state_group_refreshed, this,
+        [this](int group) { deliver_later([this, group] { emit state_group_refreshed(group); }); },
+        direct);
+    connect(
+        worker, &usb_handler::can_upd_fail, this,
+        [this] { deliver_later([this] { emit can_upload_failed(); }); }, direct);
+}
+
+// What the unit holds of its settings: taken as the worker says it, before any page has shown
+// (and possibly changed) what was read.
+void Unit_session::wire_settings_reports()
+{
+    const auto direct = Qt::DirectConnection;
+    connect(
+        worker, &usb_handler::settings_updated, this,
+        [this] { deliver_later([this] { emit settings_updated(); }); }, direct);
+    connect(
+        worker, &usb_handler::unit_settings_read, this,
+        [this] {
+            const QByteArray stream = unit_record.build_settings_stream();
+            deliver_later([this, stream] { emit unit_settings_read(stream); });
+        },
+        direct);
+    connect(
+        worker, &usb_handler::unit_settings_changing, this,
+        [this] { deliver_later([this] { emit unit_settings_changing(); }); }, direct);
+    connect(
+        worker, &usb_handler::settings_written, this,
+        [this](const QByteArray &stream) {
+            deliver_later([this, stream] { emit settings_written(stream); });
+        },
+        direct);
+    connect(
+        worker, &usb_handler::settings_verified, this,
+        [this](const Settings_verification &result) {
+            deliver_later([this, result] { emit settings_verified(result); });
+        },
+        direct);
 }
 
 // Worker thread: the copies are made here; the owner's thread runs them in the order they came.
 void Unit_session::deliver_later(std::function<void()> work)
 {
-    from_worker_->post(std::move(work));
+    from_worker->post(std::move(work));
 }
 
 // ---- handing work to the worker thread
 
 void Unit_session::post(std::function<void()> work)
 {
-    to_worker_->post(std::move(work));
+    to_worker->post(std::move(work));
 }
 
 // Runs `work` on the worker thread between two passes; false when it had not run in time.
@@ -204,35 +273,35 @@ bool Unit_session::run_on_worker(const std::function<void()> &work, int timeout_
 
 void Unit_session::set_pin(const QString &pin)
 {
-    worker_->on_device_pin(pin);
+    worker->on_device_pin(pin);
 }
 
 void Unit_session::set_pin_asker(Pin_asker asker)
 {
-    pin_asker_ = std::move(asker);
+    pin_asker = std::move(asker);
 }
 
 void Unit_session::set_language(uint8_t language)
 {
-    worker_->set_current_language(language);
+    worker->set_current_language(language);
 }
 
 void Unit_session::set_verify_after_write(bool on)
 {
-    worker_->set_verify_after_write(on);
+    worker->set_verify_after_write(on);
 }
 
 bool Unit_session::is_open() const
 {
-    return worker_ && worker_->is_connected();
+    return worker && worker->is_connected();
 }
 
 // ---- the connection sequence
 
 void Unit_session::open(const Target &target)
 {
-    opening_ = target;
-    resolved_.reset();
+    opening = target;
+    resolved.reset();
     if (target.via == Target::Via::relay) {
         if (target.listed_unit)
             start_connection(relay_connection(*target.listed_unit));
@@ -242,40 +311,40 @@ void Unit_session::open(const Target &target)
     }
     // The port is set before the connect request is raised, so no pass opens another one.
     const QString port = target.via == Target::Via::serial_port ? target.serial_port : QString();
-    resolved_ = TDeviceToConnect();
-    emit connecting(*resolved_);
+    resolved = TDeviceToConnect();
+    emit connecting(*resolved);
     post([this, port] {
-        worker_->set_serial_port(port);
-        worker_->start_connection(TDeviceToConnect());
+        worker->set_serial_port(port);
+        worker->start_connection(TDeviceToConnect());
     });
 }
 
 void Unit_session::start_connection(const TDeviceToConnect &target)
 {
-    resolved_ = target;
+    resolved = target;
     emit connecting(target);
-    worker_->start_connection(target);
+    worker->start_connection(target);
 }
 
 void Unit_session::fetch_unit_list(const TServerAddress &server)
 {
-    post([this, server] { worker_->update_server_param(server); });
+    post([this, server] { worker->update_server_param(server); });
 }
 
 void Unit_session::take_outcome(const Outcome &outcome)
 {
-    if (opening_ && outcome.kind == Request_kind::unit_list &&
-        opening_->via == Target::Via::relay && !resolved_) {
+    if (opening && outcome.kind == Request_kind::unit_list &&
+        opening->via == Target::Via::relay && !resolved) {
         take_list_while_opening(outcome);
         return;
     }
-    if (opening_ && outcome.kind == Request_kind::connect) {
+    if (opening && outcome.kind == Request_kind::connect) {
         take_connect_outcome(outcome);
         return;
     }
-    untaken_.push_back(outcome);
-    if (untaken_.size() > kept_outcomes)
-        untaken_.pop_front();
+    untaken.push_back(outcome);
+    if (untaken.size() > kept_outcomes)
+        untaken.pop_front();
     emit finished(outcome);
 }
 
@@ -290,11 +359,11 @@ void Unit_session::take_list_while_opening(const Outcome &outcome)
         end_opening(failed);
         return;
     }
-    const QString wanted = opening_->unit_id;
-    const auto chosen = std::find_if(last_list_.cbegin(), last_list_.cend(), [&](const auto &unit) {
+    const QString wanted = opening->unit_id;
+    const auto chosen = std::find_if(last_list.cbegin(), last_list.cend(), [&](const auto &unit) {
         return text_of(unit.id_text, sizeof unit.id_text) == wanted;
     });
-    if (chosen == last_list_.cend()) {
+    if (chosen == last_list.cend()) {
         Outcome missing;
         missing.kind = Request_kind::connect;
         missing.result = Outcome_result::unit_not_found;
@@ -307,11 +376,11 @@ void Unit_session::take_list_while_opening(const Outcome &outcome)
 
 void Unit_session::take_connect_outcome(Outcome outcome)
 {
-    if (asks_for_pin(outcome) && pin_asker_ && resolved_) {
-        const QString pin = pin_asker_(outcome.result);
+    if (asks_for_pin(outcome) && pin_asker && resolved) {
+        const QString pin = pin_asker(outcome.result);
         if (!pin.isEmpty()) {
             set_pin(pin);
-            start_connection(*resolved_);
+            start_connection(*resolved);
             return;
         }
     }
@@ -322,8 +391,8 @@ void Unit_session::take_connect_outcome(Outcome outcome)
 
 void Unit_session::end_opening(const Outcome &outcome)
 {
-    opening_.reset();
-    resolved_.reset();
+    opening.reset();
+    resolved.reset();
     take_outcome(outcome);
 }
 
@@ -332,30 +401,52 @@ void Unit_session::end_opening(const Outcome &outcome)
 void Unit_session::apply_unit_capabilities()
 {
     uint8_t unit_type = 0;
-    record_.copy_out(record_.live_storage(live_param::unit_type), &unit_type, 1);
-    record_.set_unit_capabilities(unit_type);
+    unit_record.copy_out(unit_record.live_storage(live_param::unit_type), &unit_type, 1);
+    unit_record.set_unit_capabilities(unit_type);
 }
 
 void Unit_session::close()
 {
     if (is_open())
-        worker_->stop_connection();
+        worker->stop_connection();
+}
+
+void Unit_session::stop()
+{
+    worker->stop_connection();
 }
 
 void Unit_session::close_and_wait(int timeout_ms)
 {
     if (!is_open())
         return;
-    worker_->stop_connection();
-    // Work posted now runs after the pass the stop request woke, so after the link closed.
+    worker->stop_connection();
+    // Work posted now runs after the pass the stop request woke, so after the link closed;
+    // what the worker said meanwhile is passed on before this returns.
     run_on_worker([] {}, timeout_ms);
+    from_worker->run();
+}
+
+void Unit_session::interrupt()
+{
+    worker->on_irq();
+}
+
+void Unit_session::clear_interrupt()
+{
+    worker->reset_irq();
+}
+
+bool Unit_session::interrupt_pending() const
+{
+    return worker && worker->irq_pending();
 }
 
 // ---- requests
 
 void Unit_session::raise(void (usb_handler::*request)())
 {
-    (worker_->*request)();
+    (worker->*request)();
 }
 
 void Unit_session::read_settings()
@@ -370,7 +461,7 @@ void Unit_session::write_settings()
 
 void Unit_session::upload_firmware(const QString &path)
 {
-    worker_->update_firmware(path);
+    worker->update_firmware(path);
 }
 
 void Unit_session::download_log()
@@ -465,21 +556,31 @@ void Unit_session::learn_sensors(bool start)
 
 void Unit_session::poll_state(int group)
 {
-    worker_->on_current_state_tab_changed(group);
+    worker->on_current_state_tab_changed(group);
     // Exactly one read now: a tick before polling starts is one missed, which the start reads
     // at once; a tick while polling already reads, and leaves nothing missed for the start.
-    worker_->on_regular_timer();
-    worker_->on_start_update_state();
+    worker->on_regular_timer();
+    worker->on_start_update_state();
 }
 
 void Unit_session::state_tick()
 {
-    worker_->on_regular_timer();
+    worker->on_regular_timer();
 }
 
 void Unit_session::stop_polling()
 {
-    worker_->on_stop_update_state();
+    worker->on_stop_update_state();
+}
+
+void Unit_session::start_polling()
+{
+    worker->on_start_update_state();
+}
+
+void Unit_session::choose_state_group(int group)
+{
+    worker->on_current_state_tab_changed(group);
 }
 
 void Unit_session::read_can_info()
@@ -489,7 +590,7 @@ void Unit_session::read_can_info()
 
 void Unit_session::upload_can_firmware(const QByteArray &firmware)
 {
-    worker_->upload_can_fw_to_device(firmware);
+    worker->upload_can_fw_to_device(firmware);
 }
 
 void Unit_session::read_imei()
@@ -534,7 +635,7 @@ Outcome Unit_session::owed_after_link_end(Request_kind kind, const QDeadlineTime
 {
     // Once the worker has run this, all it emitted before is in the queue to this thread.
     run_on_worker([] {}, int(std::max<qint64>(deadline.remainingTime(), 0)));
-    from_worker_->run();
+    from_worker->run();
     if (std::optional<Outcome> outcome = take_untaken(kind))
         return *outcome;
     return outcome_of(kind, Outcome_result::not_connected);
@@ -542,12 +643,12 @@ Outcome Unit_session::owed_after_link_end(Request_kind kind, const QDeadlineTime
 
 std::optional<Outcome> Unit_session::take_untaken(Request_kind kind)
 {
-    const auto found = std::find_if(untaken_.begin(), untaken_.end(),
+    const auto found = std::find_if(untaken.begin(), untaken.end(),
                                     [kind](const Outcome &o) { return o.kind == kind; });
-    if (found == untaken_.end())
+    if (found == untaken.end())
         return std::nullopt;
     const Outcome outcome = *found;
-    untaken_.erase(found);
+    untaken.erase(found);
     return outcome;
 }
 

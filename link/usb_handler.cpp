@@ -130,19 +130,23 @@ Outcome outcome(Request_kind kind, Outcome_result result = Outcome_result::done)
 } // namespace
 
 usb_handler::usb_handler(QObject *parent)
-    : usb_handler(Device_config::shared(), Link_timing(), parent)
+    : usb_handler(Device_config::shared(), Link_timing(), {}, parent)
 {
 }
 
-usb_handler::usb_handler(Device_config &config, const Link_timing &link_timing, QObject *parent)
+usb_handler::usb_handler(Device_config &config, const Link_timing &link_timing,
+                         const Device_port::Maker &make_port, QObject *parent)
     : QObject(parent), pin(Program_settings::instance().default_pin), record(config),
       timing(link_timing)
 {
     verify_after_write.store(Program_settings::instance().verify_after_write);
     register_link_meta_types();
-    port = new CConfiguratorHandlerPort(this);
+    std::unique_ptr<Device_port> made =
+        make_port ? make_port() : std::make_unique<CConfiguratorHandlerPort>();
+    port = made.release();
+    port->setParent(this);
     port->set_timing(timing);
-    connect(port, &CConfiguratorHandlerPort::device_lost, this, &usb_handler::on_device_lost);
+    connect(port, &Device_port::device_lost, this, &usb_handler::on_device_lost);
     exchange = std::make_unique<Device_exchange>(*port);
     transfer = new File_transfer(*exchange, timing, disconnect_requested, irq_flag, this);
     connect(transfer, &File_transfer::bar_percentage, this,
@@ -174,7 +178,7 @@ void usb_handler::main_loop()
     pass_again = false;
     // From here on a raised request posts a new wake-up, so none is lost during the pass.
     wake_posted.store(false, std::memory_order_release);
-    passes_.fetch_add(1, std::memory_order_acq_rel);
+    passes.fetch_add(1, std::memory_order_acq_rel);
     const bool was_connected = is_connected();
     if (take(disconnect_requested))
         serve_disconnect();
@@ -477,7 +481,7 @@ bool usb_handler::report_find_result(uint8_t result)
 
 QString usb_handler::serial_problem_text() const
 {
-    using P = CConfiguratorHandlerPort::Serial_problem;
+    using P = Device_port::Serial_problem;
     const QString name = port->serialPortName();
     // A port named in the program settings is said to come from there; one named for this
     // connection (the command line's --serial) is not.
@@ -530,7 +534,7 @@ Outcome_result usb_handler::authorise()
     const Device_exchange::Reply reply =
         exchange->transact(device_message::pin(pin_text), timing.reply_ms);
     std::optional<bool> accepted;
-    if (reply.status == Device_exchange::REPLY_OK)
+    if (reply.status == Device_exchange::Status::ok)
         accepted = reply_checks::pin_accepted(reply.frame);
     if (!accepted) { // nothing, or nothing readable, came back
         lose_link();
@@ -693,7 +697,7 @@ void usb_handler::serve_settings_download()
     status(tr("Загрузка настроек"), Status_kind::started);
     QByteArray data;
     switch (download_file("BASE", data)) {
-    case File_transfer::TRANSFER_OK: {
+    case Transfer_result::done: {
         report_rejected_records(data);
         emit bar_percentage(0, Progress_kind::transfer);
         emit unit_settings_read(); // before the outcome: its receivers expect the copy kept
@@ -703,10 +707,10 @@ void usb_handler::serve_settings_download()
         emit settings_updated();
         break;
     }
-    case File_transfer::TRANSFER_CANCELLED:
+    case Transfer_result::cancelled:
         finish(outcome(Request_kind::read_settings, Outcome_result::cancelled));
         break;
-    default:
+    case Transfer_result::failed:
         qCDebug(link_log) << "Error downloading settings";
         finish(outcome(Request_kind::read_settings, Outcome_result::transfer_failed));
         lose_link();
@@ -760,7 +764,7 @@ Outcome usb_handler::upload_settings()
     clock.start();
     emit unit_settings_changing();
     switch (upload_file("SETTINGS", image)) {
-    case File_transfer::TRANSFER_OK: {
+    case Transfer_result::done: {
         const QByteArray sent = image.mid(settings_image::stream_offset);
         emit settings_written(sent);
         written.result = Outcome_result::done;
@@ -778,13 +782,14 @@ Outcome usb_handler::upload_settings()
         verified.settings_stream = sent;
         return verified;
     }
-    case File_transfer::TRANSFER_CANCELLED:
+    case Transfer_result::cancelled:
         written.result = Outcome_result::cancelled;
         return written;
-    default:
-        written.result = Outcome_result::transfer_failed;
-        return written;
+    case Transfer_result::failed:
+        break;
     }
+    written.result = Outcome_result::transfer_failed;
+    return written;
 }
 
 // Verification was asked for, but the link ended (or a disconnect was asked) after the last
@@ -812,7 +817,7 @@ Outcome usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_u
     QByteArray unit_stream;
     Outcome verified = outcome(Request_kind::write_settings);
     switch (download_file("BASE", unit_stream)) {
-    case File_transfer::TRANSFER_OK: {
+    case Transfer_result::done: {
         Settings_verification result;
         result.mismatches = Settings_verification::compare(sent_stream, unit_stream);
         result.unit_stream = unit_stream;
@@ -823,10 +828,10 @@ Outcome usb_handler::verify_upload(const QByteArray &sent_stream, qint64 write_u
         verified.verification = result;
         break;
     }
-    case File_transfer::TRANSFER_CANCELLED:
+    case Transfer_result::cancelled:
         verified.result = Outcome_result::verify_cancelled;
         break;
-    default:
+    case Transfer_result::failed:
         qCDebug(link_log) << "Error downloading settings";
         verified.result = Outcome_result::not_verified;
         break;
@@ -865,16 +870,17 @@ void usb_handler::read_acquired_list(uint16_t list_setting, uint8_t count)
     emit settings_updated();
 }
 
-Outcome_result usb_handler::write_result(int transaction) const
+Outcome_result usb_handler::write_result(Transaction_result transaction) const
 {
     switch (transaction) {
-    case SUCCESS:
+    case Transaction_result::success:
         return Outcome_result::done;
-    case NO_REPLY:
+    case Transaction_result::no_reply:
         return Outcome_result::no_reply;
-    default:
-        return Outcome_result::refused_by_unit;
+    case Transaction_result::check_failed:
+        break;
     }
+    return Outcome_result::refused_by_unit;
 }
 
 void usb_handler::serve_firmware()
@@ -886,15 +892,15 @@ void usb_handler::serve_firmware()
         return;
     }
     switch (upload_file("FIRMWARE", bytes)) {
-    case File_transfer::TRANSFER_OK:
+    case Transfer_result::done:
         finish(uploaded);
         disconnect_tail(false);
         break;
-    case File_transfer::TRANSFER_CANCELLED:
+    case Transfer_result::cancelled:
         uploaded.result = Outcome_result::cancelled;
         finish(uploaded);
         break;
-    default:
+    case Transfer_result::failed:
         uploaded.result = Outcome_result::transfer_failed;
         finish(uploaded);
         break;
@@ -933,13 +939,13 @@ void usb_handler::serve_log()
     status(tr("Загрузка LOG-файла"), Status_kind::started);
     QByteArray buffer; // the GUI gets the text through log_data
     switch (download_file("LOG", buffer)) {
-    case File_transfer::TRANSFER_OK:
+    case Transfer_result::done:
         finish(outcome(Request_kind::log));
         break;
-    case File_transfer::TRANSFER_CANCELLED:
+    case Transfer_result::cancelled:
         finish(outcome(Request_kind::log, Outcome_result::cancelled));
         break;
-    default:
+    case Transfer_result::failed:
         finish(outcome(Request_kind::log, Outcome_result::transfer_failed));
         disconnect_tail(true);
         break;
@@ -956,9 +962,9 @@ void usb_handler::serve_counter_reset(int counter)
     } else { // what was sent and what was received
         const auto received = uint16_t(traffic_received_base + (id - traffic_sent_base));
         record.write_setting_value(received, 0, QByteArray(4, '\0'));
-        const int sent_result = write_setting(id, 0, 0);
-        const int received_result = write_setting(received, 0, 0);
-        reset.result = write_result(sent_result == SUCCESS ? received_result : sent_result);
+        const Transaction_result sent_result = write_setting(id, 0, 0);
+        const Transaction_result received_result = write_setting(received, 0, 0);
+        reset.result = write_result(sent_result == Transaction_result::success ? received_result : sent_result);
     }
     finish(reset, false);
 }
@@ -980,14 +986,10 @@ void usb_handler::serve_link_keeping_command(int index)
 {
     const Unit_command &command = link_keeping_commands[index];
     Outcome sent = outcome_of(Pending_request::link_keeping_command, index);
-    Unit_command_outcome result = Unit_command_outcome::no_hardware;
     sent.result = Outcome_result::no_hardware;
-    if (unit_has_hardware_for(command.kind)) {
+    if (unit_has_hardware_for(command.kind))
         sent.result = write_result(send_command(command.code));
-        result = sent.ok() ? Unit_command_outcome::sent : Unit_command_outcome::failed;
-    }
     finish(sent);
-    emit unit_command_finished(command.kind, result);
 }
 
 // Judged by the type this link read from the unit, not by the pages a front end built: a
@@ -1020,18 +1022,19 @@ bool usb_handler::serve_can_firmware()
     }
     switch (upload_file("CANPRO",
                         settings_image::sign(settings_image::header("CANPRO") + firmware, *key))) {
-    case File_transfer::TRANSFER_OK:
+    case Transfer_result::done:
         uploaded.result = Outcome_result::done;
         finish(uploaded);
         return true;
-    case File_transfer::TRANSFER_CANCELLED:
+    case Transfer_result::cancelled:
         uploaded.result = Outcome_result::cancelled;
         finish(uploaded);
         return true;
-    default:
-        uploaded.result = Outcome_result::transfer_failed;
-        return can_firmware_failed(uploaded);
+    case Transfer_result::failed:
+        break;
     }
+    uploaded.result = Outcome_result::transfer_failed;
+    return can_firmware_failed(uploaded);
 }
 
 bool usb_handler::can_firmware_failed(Outcome outcome)
@@ -1090,9 +1093,9 @@ QString usb_handler::parameter_name(int index) const
 
 void usb_handler::note_failed_read(uint16_t id, uint8_t named_size)
 {
-    if (failed_reads_.fetch_add(1, std::memory_order_acq_rel) == 0) {
-        first_failed_id_.store(id, std::memory_order_release);
-        first_failed_size_.store(named_size, std::memory_order_release);
+    if (failed_read_count.fetch_add(1, std::memory_order_acq_rel) == 0) {
+        first_failed_read_id.store(id, std::memory_order_release);
+        first_failed_read_size.store(named_size, std::memory_order_release);
     }
 }
 
@@ -1107,7 +1110,7 @@ void usb_handler::read_parameter_group(int g)
 
 void usb_handler::read_parameters(const std::vector<int> &indices)
 {
-    failed_reads_.store(0, std::memory_order_release);
+    failed_read_count.store(0, std::memory_order_release);
     group_complete = false;
     int attempted = 0;
     int refused = 0;
@@ -1132,24 +1135,24 @@ void usb_handler::read_parameters(const std::vector<int> &indices)
                             Progress_kind::polling);
         const Device_exchange::Reply reply = exchange->transact(
             device_message::read_request(uint32_t(i), entry.id, 0), timing.reply_ms);
-        if (reply.status == Device_exchange::NO_REPLY) {
+        if (reply.status == Device_exchange::Status::no_reply) {
             lose_link();
             break;
         }
         ++attempted;
         const std::optional<QByteArray> value =
-            reply.status == Device_exchange::REPLY_OK &&
+            reply.status == Device_exchange::Status::ok &&
                     reply_checks::common(reply.frame, uint32_t(i))
                 ? reply_checks::read_value(reply.frame, entry.id, entry.size,
                                            reply_checks::Value_kind::parameter)
                 : std::nullopt;
         if (!value) {
             note_failed_read(entry.id,
-                             reply.status == Device_exchange::REPLY_OK
+                             reply.status == Device_exchange::Status::ok
                                  ? reply_checks::named_size(reply.frame, entry.id).value_or(0)
                                  : 0);
             if (const std::optional<uint8_t> code =
-                    reply.status == Device_exchange::REPLY_OK
+                    reply.status == Device_exchange::Status::ok
                         ? reply_checks::refusal_code(reply.frame, uint32_t(i))
                         : std::nullopt) {
                 refusal = *code;
@@ -1193,68 +1196,68 @@ void usb_handler::report_refused_group(int first, int last, uint8_t code)
     status(tr("Устройство отклонило чтение параметров %1 (код ответа %2)").arg(ids).arg(code));
 }
 
-int usb_handler::read_setting(uint16_t id, uint16_t subid, uint16_t uuid)
+Transaction_result usb_handler::read_setting(uint16_t id, uint16_t subid, uint16_t uuid)
 {
     const uint16_t size = record.find_setting(id, subid).size;
     qCDebug(link_log) << "Read parameter" << id;
     status(tr("Чтение параметра ") + QString::number(id), Status_kind::exchange);
     const Device_exchange::Reply reply =
         exchange->transact(device_message::read_request(uuid, id, subid), timing.reply_ms);
-    if (reply.status == Device_exchange::NO_REPLY)
-        return NO_REPLY;
-    if (reply.status != Device_exchange::REPLY_OK || !reply_checks::common(reply.frame, uuid))
-        return CHECK_FAILED;
+    if (reply.status == Device_exchange::Status::no_reply)
+        return Transaction_result::no_reply;
+    if (reply.status != Device_exchange::Status::ok || !reply_checks::common(reply.frame, uuid))
+        return Transaction_result::check_failed;
     const std::optional<QByteArray> value =
         reply_checks::read_value(reply.frame, id, size, reply_checks::Value_kind::setting);
     // The registry may have changed meanwhile (a new unit type): then nothing is written.
     if (!value || !record.write_setting_value(id, subid, *value))
-        return CHECK_FAILED;
+        return Transaction_result::check_failed;
     qCDebug(link_log) << "Setting successfully received" << id;
-    return SUCCESS;
+    return Transaction_result::success;
 }
 
-int usb_handler::write_setting(uint16_t id, uint16_t subid, uint16_t uuid)
+Transaction_result usb_handler::write_setting(uint16_t id, uint16_t subid, uint16_t uuid)
 {
     const QByteArray value = record.read_setting_value(id, subid);
     if (value.isEmpty()) {
         // Not a setting of this unit: there is nothing to send.
         qCDebug(link_log, "Setting id=%d, subid=%d not found\n", id, subid);
-        return CHECK_FAILED;
+        return Transaction_result::check_failed;
     }
     qCDebug(link_log) << "Send parameter" << id;
     status(tr("Передача параметра ") + QString::number(id), Status_kind::exchange);
     const Device_exchange::Reply reply =
         exchange->transact(device_message::write_request(uuid, id, subid, value), timing.reply_ms);
-    if (reply.status == Device_exchange::NO_REPLY)
-        return NO_REPLY;
-    if (reply.status != Device_exchange::REPLY_OK || !reply_checks::common(reply.frame, uuid))
-        return CHECK_FAILED;
+    if (reply.status == Device_exchange::Status::no_reply)
+        return Transaction_result::no_reply;
+    if (reply.status != Device_exchange::Status::ok || !reply_checks::common(reply.frame, uuid))
+        return Transaction_result::check_failed;
     qCDebug(link_log) << "Setting successfully sent" << id;
-    return SUCCESS;
+    return Transaction_result::success;
 }
 
-int usb_handler::send_command(uint8_t code, const uint8_t *data, uint8_t D)
+Transaction_result usb_handler::send_command(uint8_t code, const uint8_t *data, uint8_t D)
 {
     qCDebug(link_log) << "Send command";
     status(tr("Отправка команды"), Status_kind::exchange);
     const QByteArray command_data(reinterpret_cast<const char *>(data), data ? D : 0);
     const Device_exchange::Reply reply = exchange->transact(
         device_message::request(device_message::command_uuid, code, command_data), timing.reply_ms);
-    if (reply.status == Device_exchange::NO_REPLY)
-        return NO_REPLY;
-    if (reply.status != Device_exchange::REPLY_OK ||
+    if (reply.status == Device_exchange::Status::no_reply)
+        return Transaction_result::no_reply;
+    if (reply.status != Device_exchange::Status::ok ||
         !reply_checks::common(reply.frame, device_message::command_uuid))
-        return CHECK_FAILED;
+        return Transaction_result::check_failed;
     qCDebug(link_log) << "Setting successfully sent";
-    return SUCCESS;
+    return Transaction_result::success;
 }
 
-int usb_handler::upload_file(const QByteArray &name, const QByteArray &data)
+Transfer_result usb_handler::upload_file(const QByteArray &name, const QByteArray &data)
 {
     return transfer->upload_file(name, data);
 }
 
-int usb_handler::download_file(const QByteArray &name, QByteArray &out)
+Transfer_result usb_handler::download_file(const QByteArray &name, QByteArray &out)
 {
     return transfer->download_file(name, out);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_port.h"
 #include "link_timing.h"
 #include "outcome.h"
 #include "settings_verification.h"
@@ -7,6 +8,8 @@
 #include "tcan_boot_inf.h"
 #include "tdevicetoconfiginfo.h"
 #include "tdevicetoconnect.h"
+#include "transaction_result.h"
+#include "transfer_result.h"
 #include "tserveraddress.h"
 #include "unit_command_kind.h"
 
@@ -22,7 +25,6 @@
 #include <mutex>
 #include <vector>
 
-class CConfiguratorHandlerPort;
 class Device_config;
 class Device_exchange;
 class File_transfer;
@@ -48,22 +50,21 @@ class usb_handler : public QObject
 {
     Q_OBJECT
 public:
-    enum Transaction_result { NO_REPLY = -1, CHECK_FAILED = 0, SUCCESS = 1 };
-
     explicit usb_handler(QObject *parent = nullptr);
-    usb_handler(Device_config &record, const Link_timing &timing, QObject *parent = nullptr);
+    // `make_port` makes the port the worker drives; empty: the program's serial/relay port.
+    usb_handler(Device_config &record, const Link_timing &timing,
+                const Device_port::Maker &make_port = {}, QObject *parent = nullptr);
     ~usb_handler() override;
 
-    // Worker thread: transactions (1 success, 0 failed check, -1 no reply) and transfers
-    // (1 success, 0 error, 2 cancelled).
+    // Worker thread: the transactions and transfers every request is made of.
     void read_parameter_group(int g);
     // Reads these catalogue entries, in this order, as a group read does.
     void read_parameters(const std::vector<int> &indices);
-    int read_setting(uint16_t id, uint16_t subid, uint16_t uuid);
-    int write_setting(uint16_t id, uint16_t subid, uint16_t uuid);
-    int send_command(uint8_t code, const uint8_t *data = nullptr, uint8_t D = 0);
-    int upload_file(const QByteArray &name, const QByteArray &data);
-    int download_file(const QByteArray &name, QByteArray &out);
+    Transaction_result read_setting(uint16_t id, uint16_t subid, uint16_t uuid);
+    Transaction_result write_setting(uint16_t id, uint16_t subid, uint16_t uuid);
+    Transaction_result send_command(uint8_t code, const uint8_t *data = nullptr, uint8_t D = 0);
+    Transfer_result upload_file(const QByteArray &name, const QByteArray &data);
+    Transfer_result download_file(const QByteArray &name, QByteArray &out);
     bool authorise_pin();
     // The serial port the next USB connection opens instead of the program setting's or the
     // USB id search's; empty: those.
@@ -104,12 +105,12 @@ public:
     bool can_info_pending() const { return is_pending(Pending_request::can_info); }
     bool disconnect_pending() const { return disconnect_requested.load(std::memory_order_acquire); }
     // Parameters of the last group read whose reply failed a check, and the first one's id.
-    int failed_reads() const { return failed_reads_.load(std::memory_order_acquire); }
-    uint16_t first_failed_id() const { return first_failed_id_.load(std::memory_order_acquire); }
+    int failed_reads() const { return failed_read_count.load(std::memory_order_acquire); }
+    uint16_t first_failed_id() const { return first_failed_read_id.load(std::memory_order_acquire); }
     // The value size the unit's reply named for it (0: unknown, the reply was not read so far).
-    uint8_t first_failed_size() const { return first_failed_size_.load(std::memory_order_acquire); }
+    uint8_t first_failed_size() const { return first_failed_read_size.load(std::memory_order_acquire); }
     // Passes of main_loop() run so far (a test's measure of idle wake-ups).
-    int pass_count() const { return passes_.load(std::memory_order_acquire); }
+    int pass_count() const { return passes.load(std::memory_order_acquire); }
 
 public slots:
     void main_loop();
@@ -218,8 +219,6 @@ signals:
     void device_type_received();
     // A settings upload was read back and compared with what was sent.
     void settings_verified(Settings_verification result);
-    // A command that keeps the link (a photo, the CAN bus commands) ended.
-    void unit_command_finished(Unit_command_kind command, Unit_command_outcome outcome);
     // Every request ends here exactly once: served, refused, raised while no unit was connected
     // (not_connected) or dropped with the link (link_lost). A request raised again while it is
     // still pending is the same request.
@@ -283,7 +282,7 @@ private:
     bool serve_can_info();
     bool record_has_can() const;
     void serve_output(Pending_request kind, int index);
-    Outcome_result write_result(int transaction) const;
+    Outcome_result write_result(Transaction_result transaction) const;
     void report_rejected_records(const QByteArray &stream);
     QString parameter_name(int index) const;
 
@@ -299,9 +298,9 @@ private:
     Flag verify_after_write{true};
     std::atomic<uint8_t> language{0};
     std::atomic<int32_t> state_group{0};
-    std::atomic<int> failed_reads_{0};
-    std::atomic<uint16_t> first_failed_id_{0};
-    std::atomic<uint8_t> first_failed_size_{0};
+    std::atomic<int> failed_read_count{0};
+    std::atomic<uint16_t> first_failed_read_id{0};
+    std::atomic<uint8_t> first_failed_read_size{0};
 
     // Data handed over with a flag; guarded by handoff_mutex.
     mutable std::mutex handoff_mutex;
@@ -313,7 +312,7 @@ private:
     // Worker thread only.
     Device_config &record;
     Link_timing timing;
-    CConfiguratorHandlerPort *port = nullptr;
+    Device_port *port = nullptr; // a child: it lives on the worker thread too
     QTimer *loop_timer = nullptr; // the next pass when no request wakes the worker earlier
     std::unique_ptr<Device_exchange> exchange;
     File_transfer *transfer = nullptr;
@@ -326,5 +325,5 @@ private:
 
     // Set while a wake-up is posted to the worker thread and its pass has not begun.
     std::atomic<bool> wake_posted{false};
-    std::atomic<int> passes_{0};
+    std::atomic<int> passes{0};
 };

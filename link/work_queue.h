@@ -2,9 +2,9 @@
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <mutex>
-#include <vector>
 
 // Work handed from any thread to the thread this object lives on, run there in the order it
 // was posted. The work travels through our own lock and only a queued call by name goes
@@ -18,10 +18,12 @@ public:
     void post(std::function<void()> work);
 
 public slots:
-    // Runs what was posted so far (each post also asks for this).
+    // Runs what was posted, one piece at a time, until nothing is left (each post also asks
+    // for this). A piece that opens a nested event loop (a modal dialog) leaves the pieces
+    // after it to that loop, in their order.
     void run();
 
 private:
-    std::mutex mutex_;
-    std::vector<std::function<void()>> posted_;
+    std::mutex posted_lock;
+    std::deque<std::function<void()>> posted;
 };

@@ -62,7 +62,7 @@ bool is_resettable_counter(uint16_t id)
 Device_config::Device_config()
 {
     const int proto_ver = catalogue_index_of(proto_ver_param_id);
-    live_[live_offset(proto_ver)] = 1;
+    live_store[live_offset(proto_ver)] = 1;
 }
 
 Device_config &Device_config::shared()
@@ -73,14 +73,14 @@ Device_config &Device_config::shared()
 
 void Device_config::set_unit_capabilities(uint8_t unit_type)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    if (Unit_capabilities::for_unit_type(unit_type, caps_))
-        caps_type_ = unit_type;
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
+    if (Unit_capabilities::for_unit_type(unit_type, capabilities))
+        capabilities_type = unit_type;
 }
 
 uint8_t *Device_config::param_storage(int index)
 {
-    return live_ + live_offset(index);
+    return live_store + live_offset(index);
 }
 
 uint8_t *Device_config::live_storage(uint16_t param_id)
@@ -90,7 +90,7 @@ uint8_t *Device_config::live_storage(uint16_t param_id)
         return param_storage(index);
     if (param_id >= digital_output_base + first_unlisted_output &&
         param_id <= digital_output_base + last_output)
-        return live_ + live_area_size + (param_id - digital_output_base - first_unlisted_output);
+        return live_store + live_area_size + (param_id - digital_output_base - first_unlisted_output);
     return nullptr;
 }
 
@@ -114,13 +114,13 @@ QString Device_config::live_text(uint16_t param_id)
 
 Setting_ref Device_config::find_setting(uint16_t id, uint16_t subid)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     if (Setting_ref element = find_array_element(id, subid); element.size)
         return element;
     for (const Counted_array &array : counted_arrays)
         if (array.id == id)
             return {}; // a counted array, but no such element on this unit
-    if (id == 3370 && !caps_.has_can)
+    if (id == 3370 && !capabilities.has_can)
         return {};
     if (Setting_ref live = find_live_setting(id); live.size)
         return live;
@@ -138,10 +138,10 @@ Setting_ref Device_config::find_array_element(uint16_t id, uint16_t subid)
             element = catalogue_index_of(subid); // subid names a parameter
             if (element < 0)
                 return {};
-        } else if (subid >= caps_.*array.count) {
+        } else if (subid >= capabilities.*array.count) {
             return {};
         }
-        return {settings_ + layout.array_offset[i] + element * array.element_size,
+        return {setting_store + layout.array_offset[i] + element * array.element_size,
                 array.element_size};
     }
     return {};
@@ -151,9 +151,9 @@ Setting_ref Device_config::find_live_setting(uint16_t id)
 {
     if (is_resettable_counter(id))
         return {live_storage(id), 4};
-    if (id > digital_output_base && id <= digital_output_base + caps_.digital_output_count)
+    if (id > digital_output_base && id <= digital_output_base + capabilities.digital_output_count)
         return {live_storage(id), 1};
-    if (id > ext_output_base && id <= ext_output_base + caps_.ext_output_count)
+    if (id > ext_output_base && id <= ext_output_base + capabilities.ext_output_count)
         return {live_storage(id), 1};
     return {};
 }
@@ -162,13 +162,13 @@ Setting_ref Device_config::find_fixed_row(uint16_t id, uint16_t subid)
 {
     for (uint16_t row = 0; row < fixed_row_count; ++row)
         if (fixed_rows[row].id == id && fixed_rows[row].subid == subid)
-            return {settings_ + layout.row_offset[row], fixed_rows[row].size};
+            return {setting_store + layout.row_offset[row], fixed_rows[row].size};
     return {};
 }
 
 Indexed_setting Device_config::setting_by_index(uint16_t index)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     if (index < fixed_row_count)
         return fixed_row_by_index(index);
     return array_element_by_position(uint16_t(index - fixed_row_count));
@@ -177,21 +177,21 @@ Indexed_setting Device_config::setting_by_index(uint16_t index)
 Indexed_setting Device_config::fixed_row_by_index(uint16_t row)
 {
     const Fixed_row &fixed = fixed_rows[row];
-    const bool used = fixed.condition.holds(caps_);
+    const bool used = fixed.condition.holds(capabilities);
     return {int16_t(used ? fixed.size : -1), fixed.id, fixed.subid,
-            settings_ + layout.row_offset[row]};
+            setting_store + layout.row_offset[row]};
 }
 
 Indexed_setting Device_config::array_element_by_position(uint16_t position)
 {
     for (size_t i = 0; i < counted_array_count; ++i) {
         const Counted_array &array = counted_arrays[i];
-        const uint16_t count = array.count ? caps_.*array.count : array.capacity;
+        const uint16_t count = array.count ? capabilities.*array.count : array.capacity;
         if (position >= count) {
             position = uint16_t(position - count);
             continue;
         }
-        uint8_t *storage = settings_ + layout.array_offset[i] + position * array.element_size;
+        uint8_t *storage = setting_store + layout.array_offset[i] + position * array.element_size;
         if (array.id != own_setting::transmission)
             return {int16_t(array.element_size), array.id, position, storage};
         const uint16_t param_id = catalogue_entry(position).id;
@@ -203,12 +203,12 @@ Indexed_setting Device_config::array_element_by_position(uint16_t position)
 
 bool Device_config::param_supported(uint16_t id) const
 {
-    return caps_.offers_parameter(id);
+    return capabilities.offers_parameter(id);
 }
 
 QByteArray Device_config::build_settings_stream()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     QByteArray stream;
     stream.reserve(int(settings_bytes) + 6 * 700);
     for (uint16_t index = 0; index < max_setting_index; ++index) {
@@ -228,7 +228,7 @@ QByteArray Device_config::build_settings_stream()
 QVector<Rejected_record> Device_config::apply_settings_stream(const QByteArray &stream)
 {
     constexpr int header_size = 6;
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     QVector<Rejected_record> rejected;
     const auto *bytes = reinterpret_cast<const uint8_t *>(stream.constData());
     const int total = stream.size();
@@ -251,35 +251,35 @@ QVector<Rejected_record> Device_config::apply_settings_stream(const QByteArray &
 
 void Device_config::store_read_value(uint8_t *storage, const void *in, size_t size)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     std::memcpy(storage, in, size);
-    if (storage >= live_ && storage < live_ + live_bytes)
-        read_[storage - live_] = 1;
+    if (storage >= live_store && storage < live_store + live_bytes)
+        read_marks[storage - live_store] = 1;
 }
 
 void Device_config::forget_read_values()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    std::memset(read_, 0, sizeof read_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
+    std::memset(read_marks, 0, sizeof read_marks);
 }
 
 const uint8_t *Device_config::read_mark(const uint8_t *storage) const
 {
-    if (storage < live_ || storage >= live_ + live_bytes)
+    if (storage < live_store || storage >= live_store + live_bytes)
         return nullptr;
-    return read_ + (storage - live_);
+    return read_marks + (storage - live_store);
 }
 
 uint8_t *Device_config::filled_mark(const uint8_t *storage)
 {
-    if (storage < settings_ || storage >= settings_ + settings_bytes)
+    if (storage < setting_store || storage >= setting_store + settings_bytes)
         return nullptr; // live values are not settings
-    return filled_ + (storage - settings_);
+    return filled_marks + (storage - setting_store);
 }
 
 int Device_config::unfilled_settings()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     int unfilled = 0;
     for (uint16_t index = 0; index < max_setting_index; ++index) {
         const Indexed_setting setting = setting_by_index(index);
@@ -294,7 +294,7 @@ int Device_config::unfilled_settings()
 
 bool Device_config::is_filled(uint16_t id, uint16_t subid)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     const Setting_ref setting = find_setting(id, subid);
     const uint8_t *mark = setting.size ? filled_mark(setting.storage) : nullptr;
     return mark && *mark;
@@ -302,44 +302,44 @@ bool Device_config::is_filled(uint16_t id, uint16_t subid)
 
 void Device_config::forget_filled_settings()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    std::memset(filled_, 0, sizeof filled_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
+    std::memset(filled_marks, 0, sizeof filled_marks);
 }
 
 void Device_config::forget_settings()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    std::memset(settings_, 0, sizeof settings_);
-    std::memset(filled_, 0, sizeof filled_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
+    std::memset(setting_store, 0, sizeof setting_store);
+    std::memset(filled_marks, 0, sizeof filled_marks);
 }
 
 void Device_config::copy_out(const uint8_t *storage, void *out, size_t size) const
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     std::memcpy(out, storage, size);
 }
 
 void Device_config::copy_in(uint8_t *storage, const void *in, size_t size)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     std::memcpy(storage, in, size);
 }
 
 QByteArray Device_config::settings_image() const
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    return QByteArray(reinterpret_cast<const char *>(settings_), int(settings_bytes));
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
+    return QByteArray(reinterpret_cast<const char *>(setting_store), int(settings_bytes));
 }
 
 void Device_config::restore_settings_image(const QByteArray &image)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    std::memcpy(settings_, image.constData(), std::min(size_t(image.size()), settings_bytes));
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
+    std::memcpy(setting_store, image.constData(), std::min(size_t(image.size()), settings_bytes));
 }
 
 int Device_config::settings_offset(const uint8_t *storage, size_t size) const
 {
-    const auto begin = reinterpret_cast<uintptr_t>(settings_);
+    const auto begin = reinterpret_cast<uintptr_t>(setting_store);
     const auto at = reinterpret_cast<uintptr_t>(storage);
     if (at < begin || at - begin + size > settings_bytes)
         return -1;
@@ -348,14 +348,14 @@ int Device_config::settings_offset(const uint8_t *storage, size_t size) const
 
 QByteArray Device_config::read_setting_value(uint16_t id, uint16_t subid)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     const Setting_ref setting = find_setting(id, subid);
     return QByteArray(reinterpret_cast<const char *>(setting.storage), setting.size);
 }
 
 bool Device_config::write_setting_value(uint16_t id, uint16_t subid, const QByteArray &value)
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    std::lock_guard<std::recursive_mutex> guard(record_lock);
     const Setting_ref setting = find_setting(id, subid);
     if (setting.size == 0 || value.size() != setting.size)
         return false;

@@ -58,18 +58,18 @@ public:
 
     static Device_config &shared();
 
-    std::recursive_mutex &lock() const { return mutex_; }
+    std::recursive_mutex &lock() const { return record_lock; }
 
     // Capability fields; written by set_unit_capabilities only.
-    const Unit_capabilities &caps() const { return caps_; }
+    const Unit_capabilities &caps() const { return capabilities; }
     // 1 from program start, never changes: the validity reference of always-valid items.
-    const uint8_t &always_valid() const { return always_valid_; }
+    const uint8_t &always_valid() const { return always_valid_mark; }
 
     // Fills the capability fields for a known unit type; any other code changes nothing.
     void set_unit_capabilities(uint8_t unit_type);
     // The unit type the capability fields are of: the settings the record enumerates are that
     // type's. 0 before any known type was set.
-    uint8_t caps_type() const { return caps_type_; }
+    uint8_t caps_type() const { return capabilities_type; }
 
     Setting_ref find_setting(uint16_t id, uint16_t subid);
     Indexed_setting setting_by_index(uint16_t index);
@@ -132,16 +132,16 @@ private:
     Indexed_setting array_element_by_position(uint16_t position);
     uint8_t *filled_mark(const uint8_t *storage);
 
-    mutable std::recursive_mutex mutex_;
-    Unit_capabilities caps_;
-    uint8_t caps_type_ = 0;
-    uint8_t always_valid_ = 1;
+    mutable std::recursive_mutex record_lock;
+    Unit_capabilities capabilities;
+    uint8_t capabilities_type = 0;
+    uint8_t always_valid_mark = 1;
     // Settings: the 74 fixed rows, then every counted array at its largest capacity.
-    uint8_t settings_[settings_bytes] = {};
+    uint8_t setting_store[settings_bytes] = {};
     // 1 at the first byte of every setting last applied from a settings stream.
-    uint8_t filled_[settings_bytes] = {};
+    uint8_t filled_marks[settings_bytes] = {};
     // Live-state area, then the built-in outputs 3..19 that the catalogue does not list.
-    uint8_t live_[live_bytes] = {};
+    uint8_t live_store[live_bytes] = {};
     // 1 at the first byte of every live value read from the connected unit.
-    uint8_t read_[live_bytes] = {};
+    uint8_t read_marks[live_bytes] = {};
 };

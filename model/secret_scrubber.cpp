@@ -79,8 +79,8 @@ void Secret_scrubber::add(const QString &label, const QString &value)
     if (value.isEmpty())
         return;
     if (value.size() < min_length) {
-        if (!too_short_.contains(label))
-            too_short_ << label;
+        if (!short_secrets.contains(label))
+            short_secrets << label;
         return;
     }
     // Digits and hex digits are found inside longer numbers (an IMEI, an ICCID, a hex dump)
@@ -88,8 +88,8 @@ void Secret_scrubber::add(const QString &label, const QString &value)
     static const QRegularExpression hex_digits(QStringLiteral("^[0-9A-Fa-f+]+$"));
     const bool token = value.size() < token_length || hex_digits.match(value).hasMatch();
     for (const QByteArray &bytes : forms(value))
-        secrets_.append({bytes, label, token});
-    std::stable_sort(secrets_.begin(), secrets_.end(), [](const Form &a, const Form &b) {
+        secrets.append({bytes, label, token});
+    std::stable_sort(secrets.begin(), secrets.end(), [](const Form &a, const Form &b) {
         return a.bytes.size() > b.bytes.size();
     });
 }
@@ -97,7 +97,7 @@ void Secret_scrubber::add(const QString &label, const QString &value)
 Secret_scrubber::Result Secret_scrubber::scrub(const QByteArray &text) const
 {
     Result result{text, {}};
-    for (const Form &form : secrets_)
+    for (const Form &form : secrets)
         if (const int count = replace_all(result.bytes, form))
             result.replaced[form.label] += count;
     return result;

@@ -30,11 +30,11 @@ public:
 
     // `label` says what the secret is, never what it holds ("canlog/password").
     void add(const QString &label, const QString &value);
-    bool empty() const { return secrets_.isEmpty(); }
+    bool empty() const { return secrets.isEmpty(); }
 
     Result scrub(const QByteArray &text) const;
     // The labels of the values too short to be searched for.
-    QStringList too_short() const { return too_short_; }
+    QStringList too_short() const { return short_secrets; }
 
     // The byte forms `value` is searched in, each once, longest first.
     static QList<QByteArray> forms(const QString &value);
@@ -48,6 +48,6 @@ private:
 
     static int replace_all(QByteArray &text, const Form &form);
 
-    QList<Form> secrets_; // longest first
-    QStringList too_short_;
+    QList<Form> secrets; // longest first
+    QStringList short_secrets;
 };

@@ -22,23 +22,23 @@ QDateTime unit_clock_time(uint32_t seconds)
 
 } // namespace
 
-State_item::State_item(const QString &label_text) : label_text_(label_text)
+State_item::State_item(const QString &text) : label_text(text)
 {
-    desc_.type = TYPE_U8;
+    desc.type = TYPE_U8;
 }
 
-State_item::State_item(const State_item_desc &desc) : desc_(desc)
+State_item::State_item(const State_item_desc &item) : desc(item)
 {
-    if (!desc_.record)
-        desc_.record = &Device_config::shared();
+    if (!desc.record)
+        desc.record = &Device_config::shared();
 }
 
 QVariant State_item::data(int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    if (!desc_.value)
-        return label_text_;
+    if (!desc.value)
+        return label_text;
     return render_value();
 }
 
@@ -48,17 +48,17 @@ QVariant State_item::render_value() const
     uint8_t bytes[max_value_size] = {};
     uint8_t valid = 1;
     {
-        std::lock_guard<std::recursive_mutex> guard(desc_.record->lock());
-        if (desc_.validity)
-            valid = *desc_.validity;
-        if (desc_.read_mark)
-            valid = valid && *desc_.read_mark;
-        std::memcpy(bytes, desc_.value, bytes_read());
+        std::lock_guard<std::recursive_mutex> guard(desc.record->lock());
+        if (desc.validity)
+            valid = *desc.validity;
+        if (desc.read_mark)
+            valid = valid && *desc.read_mark;
+        std::memcpy(bytes, desc.value, bytes_read());
     }
     if (!valid)
-        return desc_.invalid_text;
+        return desc.invalid_text;
 
-    switch (desc_.display_kind) {
+    switch (desc.display_kind) {
     case DISPLAY_NUMBER: return render_number(bytes);
     case DISPLAY_DATE_TIME: return unit_clock_time(little_endian::read_u32(bytes));
     case DISPLAY_ON_OFF: return render_on_off(bytes);
@@ -79,11 +79,11 @@ QVariant State_item::render_value() const
 // Text and hex items read `size` bytes; the other kinds read the width of their value type.
 size_t State_item::bytes_read() const
 {
-    if (desc_.display_kind == DISPLAY_TEXT || desc_.display_kind == DISPLAY_HEX)
-        return std::min<size_t>(desc_.size, max_value_size);
-    if (desc_.display_kind == DISPLAY_DATE_TIME)
+    if (desc.display_kind == DISPLAY_TEXT || desc.display_kind == DISPLAY_HEX)
+        return std::min<size_t>(desc.size, max_value_size);
+    if (desc.display_kind == DISPLAY_DATE_TIME)
         return 4;
-    switch (desc_.type) {
+    switch (desc.type) {
     case TYPE_U16: return 2;
     case TYPE_U32:
     case TYPE_FLOAT: return 4;
@@ -93,7 +93,7 @@ size_t State_item::bytes_read() const
 
 QVariant State_item::render_number(const uint8_t *bytes) const
 {
-    switch (desc_.type) {
+    switch (desc.type) {
     case TYPE_U8:
     case TYPE_BIT: return int(bytes[0]);
     case TYPE_U16: return int(little_endian::read_u16(bytes));
@@ -111,7 +111,7 @@ QVariant State_item::render_number(const uint8_t *bytes) const
 QVariant State_item::render_on_off(const uint8_t *bytes) const
 {
     bool set;
-    switch (desc_.type) {
+    switch (desc.type) {
     case TYPE_U8:
     case TYPE_BIT: set = bytes[0] != 0; break;
     case TYPE_U16: set = little_endian::read_u16(bytes) != 0; break;
@@ -119,5 +119,5 @@ QVariant State_item::render_on_off(const uint8_t *bytes) const
     case TYPE_FLOAT: set = little_endian::read_float(bytes) > 0.0f; break;
     default: return QStringLiteral("---");
     }
-    return set ? desc_.on_text : desc_.off_text;
+    return set ? desc.on_text : desc.off_text;
 }

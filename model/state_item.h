@@ -9,13 +9,13 @@
 class State_item : public QStandardItem
 {
 public:
-    explicit State_item(const QString &label_text);
-    explicit State_item(const State_item_desc &desc);
+    explicit State_item(const QString &text);
+    explicit State_item(const State_item_desc &item);
 
     QVariant data(int role = Qt::UserRole + 1) const override;
 
     // The live value this item renders; nullptr for a label.
-    const uint8_t *value_storage() const { return desc_.value; }
+    const uint8_t *value_storage() const { return desc.value; }
     // Tells the views that the rendered value changed, so that they redraw this cell.
     void value_changed() { emitDataChanged(); }
 
@@ -25,6 +25,6 @@ private:
     QVariant render_number(const uint8_t *bytes) const;
     QVariant render_on_off(const uint8_t *bytes) const;
 
-    State_item_desc desc_;
-    QString label_text_;
+    State_item_desc desc;
+    QString label_text;
 };

@@ -18,12 +18,4 @@ enum class Unit_command_kind : uint8_t {
     open_driver_door,
 };
 
-// How a command the user asked for ended.
-enum class Unit_command_outcome : uint8_t {
-    sent,        // the unit confirmed it
-    failed,      // the unit refused it or did not answer
-    no_hardware, // the unit lacks what it acts on: nothing was sent
-};
-
 Q_DECLARE_METATYPE(Unit_command_kind)
-Q_DECLARE_METATYPE(Unit_command_outcome)

@@ -92,81 +92,81 @@ class Campaign_reader
     Q_DECLARE_TR_FUNCTIONS(Campaign_reader)
 
 public:
-    Campaign_reader(const QString &path, const Recipe_ini &ini, const QString &text)
-        : ini_(ini), reader_(path, ini_, campaign_form())
+    Campaign_reader(const QString &path, const Recipe_ini &file, const QString &text)
+        : ini(file), reader(path, ini, campaign_form())
     {
-        campaign_.source = text;
+        campaign.source = text;
     }
 
     std::optional<Fleet_campaign> read(QString *error)
     {
-        reader_.read_steps();
+        reader.read_steps();
         read_campaign();
         read_targets();
         read_waves();
         read_stop();
         read_run();
-        if (!reader_.finish(error))
+        if (!reader.finish(error))
             return std::nullopt;
-        campaign_.recipe = reader_.recipe();
-        campaign_.path = campaign_.recipe.path;
-        campaign_.recipe.parallel = campaign_.parallel;
-        campaign_.recipe.retries = campaign_.retries;
-        return campaign_;
+        campaign.recipe = reader.recipe();
+        campaign.path = campaign.recipe.path;
+        campaign.recipe.parallel = campaign.parallel;
+        campaign.recipe.retries = campaign.retries;
+        return campaign;
     }
 
 private:
     void read_campaign()
     {
         const QString section = QStringLiteral("campaign");
-        const Recipe_ini::Entry *name = reader_.find(section, QStringLiteral("name"));
-        if (!name && !reader_.given(section, QStringLiteral("name")))
-            reader_.fail(reader_.section_line(section), section, QStringLiteral("name"),
+        const Recipe_ini::Entry *name = reader.find(section, QStringLiteral("name"));
+        if (!name && !reader.given(section, QStringLiteral("name")))
+            reader.fail(reader.section_line(section), section, QStringLiteral("name"),
                          tr("не задан: у каждой кампании своё имя"));
         else if (name && !is_name(name->value))
-            reader_.fail(*name, tr("принимает до %1 букв, цифр, пробелов и . _ - :, а не «%2»")
+            reader.fail(*name, tr("принимает до %1 букв, цифр, пробелов и . _ - :, а не «%2»")
                                     .arg(max_name_length)
                                     .arg(name->value));
         else if (name)
-            campaign_.name = name->value;
-        if (const Recipe_ini::Entry *expires = reader_.find(section, QStringLiteral("expires")))
+            campaign.name = name->value;
+        if (const Recipe_ini::Entry *expires = reader.find(section, QStringLiteral("expires")))
             read_expires(*expires);
     }
 
     void read_expires(const Recipe_ini::Entry &e)
     {
         if (const std::optional<double> after = duration_s(e.value); after && *after > 0) {
-            campaign_.expires_after_s = *after;
+            campaign.expires_after_s = *after;
             return;
         }
         const QDateTime at = moment(e.value);
         if (!at.isValid()) {
-            reader_.fail(e, tr("принимает дату и время (YYYY-MM-DD[THH:MM[:SS]], местное время, "
+            reader.fail(e, tr("принимает дату и время (YYYY-MM-DD[THH:MM[:SS]], местное время, "
                                "если в конце нет Z или +HH:MM) или длительность (30m, 36h, 14d), "
                                "а не «%1»")
                                 .arg(e.value));
             return;
         }
         if (at <= QDateTime::currentDateTimeUtc()) {
-            reader_.fail(e, tr("%1 уже в прошлом").arg(e.value));
+            reader.fail(e, tr("%1 уже в прошлом").arg(e.value));
             return;
         }
-        campaign_.expires_at = at.toUTC();
+        campaign.expires_at = at.toUTC();
     }
 
     void read_targets()
     {
         const QString section = QStringLiteral("targets");
-        const Recipe_ini::Entry *units = reader_.find(section, QStringLiteral("units"));
+        const Recipe_ini::Entry *units = reader.find(section, QStringLiteral("units"));
         if (!units) {
-            if (!reader_.given(section, QStringLiteral("units")))
-                reader_.fail(reader_.section_line(section), section, QStringLiteral("units"),
+            if (!reader.given(section, QStringLiteral("units")))
+                reader.fail(reader.section_line(section), section, QStringLiteral("units"),
                              tr("не задан: all, номера устройств на сервере или IMEI через "
                                 "запятую или @ФАЙЛ, по одному в строке"));
             return;
         }
         if (units->value == QLatin1String("all")) {
-            campaign_.all_units = true;
+            campaign.all_units = true;
             return;
         }
         if (units->value.startsWith(QLatin1Char('@')))
@@ -180,11 +180,11 @@ private:
     // One id or IMEI a line; blank lines and lines starting with '#' do not count.
     void read_target_file(const Recipe_ini::Entry &e)
     {
-        const QString path = reader_.absolute(e.value.mid(1).trimmed());
+        const QString path = reader.absolute(e.value.mid(1).trimmed());
         QByteArray bytes;
         if (const User_file::Problem problem = User_file::read(path, max_target_file_size, bytes);
             problem != User_file::Problem::none) {
-            reader_.fail(e, Recipe_reader::file_problem(problem, path));
+            reader.fail(e, Recipe_reader::file_problem(problem, path));
             return;
         }
         QHash<QString, int> seen;
@@ -198,8 +198,8 @@ private:
             if (!take_target(e, line, where, seen))
                 return;
         }
-        if (campaign_.targets.isEmpty())
-            reader_.fail(e, tr("%1 не называет ни одного устройства")
+        if (campaign.targets.isEmpty())
+            reader.fail(e, tr("%1 не называет ни одного устройства")
                                 .arg(QDir::toNativeSeparators(path)));
     }
 
@@ -208,21 +208,21 @@ private:
                      QHash<QString, int> &seen)
     {
         if (!Fleet_campaign::is_unit_id(item)) {
-            reader_.fail(e, tr("%1«%2» — не номер устройства на сервере (от 1 до 15 печатных "
+            reader.fail(e, tr("%1«%2» — не номер устройства на сервере (от 1 до 15 печатных "
                                "символов, без пробелов и запятых) и не IMEI")
                                 .arg(where, printable(item)));
             return false;
         }
         if (seen.contains(item)) {
-            reader_.fail(e, tr("%1%2 назван дважды").arg(where, item));
+            reader.fail(e, tr("%1%2 назван дважды").arg(where, item));
             return false;
         }
-        if (campaign_.targets.size() >= max_targets) {
-            reader_.fail(e, tr("больше %1 устройств").arg(max_targets));
+        if (campaign.targets.size() >= max_targets) {
+            reader.fail(e, tr("больше %1 устройств").arg(max_targets));
             return false;
         }
-        seen.insert(item, campaign_.targets.size());
-        campaign_.targets << item;
+        seen.insert(item, campaign.targets.size());
+        campaign.targets << item;
         return true;
     }
 
@@ -237,9 +237,9 @@ private:
 
     void read_waves()
     {
-        const Recipe_ini::Entry *sizes = reader_.find(QStringLiteral("waves"), QStringLiteral("sizes"));
+        const Recipe_ini::Entry *sizes = reader.find(QStringLiteral("waves"), QStringLiteral("sizes"));
         if (!sizes) {
-            campaign_.waves = {Fleet_campaign::Wave{true, 100, QStringLiteral("100%")}};
+            campaign.waves = {Fleet_campaign::Wave{true, 100, QStringLiteral("100%")}};
             return;
         }
         QList<Fleet_campaign::Wave> waves;
@@ -256,7 +256,7 @@ private:
                 wave.percent = true;
                 wave.value = m.captured(1).toDouble();
             } else {
-                reader_.fail(*sizes, tr("принимает доли целей по волнам нарастающим итогом, "
+                reader.fail(*sizes, tr("принимает доли целей по волнам нарастающим итогом, "
                                         "каждую числом устройств или в процентах, через запятую "
                                         "(1, 5%, 25%, 100%), а не «%1»")
                                          .arg(item));
@@ -265,7 +265,7 @@ private:
             waves << wave;
         }
         check_waves(*sizes, waves);
-        campaign_.waves = waves;
+        campaign.waves = waves;
     }
 
     // Each wave takes more than the one before it, and the last takes every target. Counts
@@ -273,20 +273,20 @@ private:
     void check_waves(const Recipe_ini::Entry &e, const QList<Fleet_campaign::Wave> &waves)
     {
         if (!waves.last().percent || waves.last().value != 100) {
-            reader_.fail(e, tr("последняя волна — 100%: у каждой цели есть волна"));
+            reader.fail(e, tr("последняя волна — 100%: у каждой цели есть волна"));
             return;
         }
-        const int total = int(campaign_.targets.size());
+        const int total = int(campaign.targets.size());
         for (int i = 1; i < waves.size(); ++i) {
             const Fleet_campaign::Wave &a = waves[i - 1], &b = waves[i];
             const bool more =
                 a.percent == b.percent ? b.value > a.value
-                : campaign_.all_units
+                : campaign.all_units
                     ? true
                     : Fleet_campaign::wave_end(waves, i, total) >
                           Fleet_campaign::wave_end(waves, i - 1, total);
             if (!more) {
-                reader_.fail(e, tr("волна %1 (%2) берёт не больше устройств, чем волна %3 (%4): "
+                reader.fail(e, tr("волна %1 (%2) берёт не больше устройств, чем волна %3 (%4): "
                                    "доли считаются нарастающим итогом")
                                     .arg(i + 1)
                                     .arg(b.text)
@@ -300,50 +300,50 @@ private:
     // "N" failures, or "P% after M": a share of the jobs ended, once M have ended.
     void read_stop()
     {
-        const Recipe_ini::Entry *e = reader_.find(QStringLiteral("stop"), QStringLiteral("failures"));
+        const Recipe_ini::Entry *e = reader.find(QStringLiteral("stop"), QStringLiteral("failures"));
         if (!e)
             return;
         static const QRegularExpression count(QStringLiteral("^\\d{1,6}$"));
         static const QRegularExpression share(
             QStringLiteral("^(\\d{1,3}(?:\\.\\d{1,2})?)\\s*%\\s+after\\s+(\\d{1,6})$"));
         if (count.match(e->value).hasMatch() && e->value.toInt() > 0) {
-            campaign_.stop.failures = e->value.toInt();
+            campaign.stop.failures = e->value.toInt();
             return;
         }
         const QRegularExpressionMatch m = share.match(e->value);
         const double percent = m.captured(1).toDouble();
         const int after = m.captured(2).toInt();
         if (!m.hasMatch() || percent <= 0 || percent > 100 || after < 1) {
-            reader_.fail(*e, tr("принимает число отказов (3) или долю завершённых заданий, "
+            reader.fail(*e, tr("принимает число отказов (3) или долю завершённых заданий, "
                                 "когда их завершилось не меньше заданного числа (20% after 10), "
                                 "а не «%1»")
                                  .arg(e->value));
             return;
         }
-        campaign_.stop.percent = percent;
-        campaign_.stop.after = after;
+        campaign.stop.percent = percent;
+        campaign.stop.after = after;
     }
 
     void read_run()
     {
         const QString section = QStringLiteral("run");
-        if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("parallel")))
-            if (const std::optional<int> n = reader_.bounded(
+        if (const Recipe_ini::Entry *e = reader.find(section, QStringLiteral("parallel")))
+            if (const std::optional<int> n = reader.bounded(
                     *e, 1, max_parallel,
                     tr("принимает число заданий от 1 до %1").arg(max_parallel)))
-                campaign_.parallel = *n;
-        if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("retries")))
-            if (const std::optional<int> n = reader_.bounded(
+                campaign.parallel = *n;
+        if (const Recipe_ini::Entry *e = reader.find(section, QStringLiteral("retries")))
+            if (const std::optional<int> n = reader.bounded(
                     *e, 0, max_retries,
                     Recipe_reader::tr("принимает число от 0 до %1").arg(max_retries)))
-                campaign_.retries = *n;
-        if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("backoff")))
+                campaign.retries = *n;
+        if (const Recipe_ini::Entry *e = reader.find(section, QStringLiteral("backoff")))
             read_backoff(*e);
-        if (const Recipe_ini::Entry *e = reader_.find(section, QStringLiteral("lease")))
-            if (const std::optional<int> n = reader_.bounded(
+        if (const Recipe_ini::Entry *e = reader.find(section, QStringLiteral("lease")))
+            if (const std::optional<int> n = reader.bounded(
                     *e, 1, max_lease_s,
                     tr("принимает число секунд от 1 до %1").arg(max_lease_s)))
-                campaign_.lease_s = *n;
+                campaign.lease_s = *n;
     }
 
     // FIRST..LONGEST: the wait after a job's first failure, doubling up to the longest.
@@ -355,18 +355,18 @@ private:
         const std::optional<double> longest =
             dots < 0 ? std::nullopt : duration_s(e.value.mid(dots + 2).trimmed());
         if (!first || !longest || *first <= 0 || *longest < *first) {
-            reader_.fail(e, tr("принимает FIRST..LONGEST, две длительности (60..3600, 30s..1h), "
+            reader.fail(e, tr("принимает FIRST..LONGEST, две длительности (60..3600, 30s..1h), "
                                "FIRST больше 0 и не длиннее LONGEST, а не «%1»")
                                 .arg(e.value));
             return;
         }
-        campaign_.backoff_first_s = *first;
-        campaign_.backoff_longest_s = *longest;
+        campaign.backoff_first_s = *first;
+        campaign.backoff_longest_s = *longest;
     }
 
-    const Recipe_ini ini_;
-    Recipe_reader reader_;
-    Fleet_campaign campaign_;
+    const Recipe_ini ini;
+    Recipe_reader reader;
+    Fleet_campaign campaign;
 };
 
 } // namespace

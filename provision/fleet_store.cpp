@@ -240,34 +240,34 @@ std::unique_ptr<Fleet_store> Fleet_store::open(const QString &location, QString 
     return store;
 }
 
-Fleet_store::Fleet_store(const Store_location &location)
-    : location_(location), name_(location.describe()),
-      connection_(QStringLiteral("fleet_store_") + QUuid::createUuid().toString(QUuid::Id128))
+Fleet_store::Fleet_store(const Store_location &store_location)
+    : location(store_location), name(store_location.describe()),
+      connection(QStringLiteral("fleet_store_") + QUuid::createUuid().toString(QUuid::Id128))
 {
 }
 
 Fleet_store::~Fleet_store()
 {
     {
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
         db.close();
     } // the last handle goes before the connection is removed
-    QSqlDatabase::removeDatabase(connection_);
+    QSqlDatabase::removeDatabase(connection);
 }
 
 QString Fleet_store::description() const
 {
-    return name_;
+    return name;
 }
 
 QSqlDatabase Fleet_store::database() const
 {
-    return QSqlDatabase::database(connection_, false);
+    return QSqlDatabase::database(connection, false);
 }
 
 QString Fleet_store::failure(const QString &reason) const
 {
-    return QStringLiteral("the fleet store %1: %2").arg(name_, reason);
+    return QStringLiteral("the fleet store %1: %2").arg(name, reason);
 }
 
 bool Fleet_store::fail(const QSqlQuery &query, QString *error) const
@@ -279,7 +279,7 @@ bool Fleet_store::fail(const QSqlQuery &query, QString *error) const
 
 bool Fleet_store::connect(QString *error)
 {
-    if (const QString problem = Sql_connection::open(location_, connection_); !problem.isEmpty()) {
+    if (const QString problem = Sql_connection::open(location, connection); !problem.isEmpty()) {
         if (error)
             *error = failure(problem);
         return false;
@@ -378,7 +378,7 @@ Fleet_store::Add_result Fleet_store::add(const Fleet_campaign &c, QString *error
     if (query.next()) {
         rollback();
         if (error)
-            *error = QStringLiteral("a campaign named \"%1\" is in %2 already").arg(c.name, name_);
+            *error = QStringLiteral("a campaign named \"%1\" is in %2 already").arg(c.name, name);
         return Add_result::name_taken;
     }
     const QDateTime expiry = c.expiry(QDateTime::fromMSecsSinceEpoch(*now, Qt::UTC));
@@ -476,14 +476,14 @@ std::optional<Fleet_store::Campaign_row> Fleet_store::campaign_row(qint64 id, bo
     return r;
 }
 
-std::optional<QList<Fleet_summary>> Fleet_store::summaries(const QString &name, QString *error)
+std::optional<QList<Fleet_summary>> Fleet_store::summaries(const QString &campaign, QString *error)
 {
     QSqlQuery q(database());
     q.prepare(QStringLiteral("SELECT id, name, state, state_reason, unit_type, created_ms, "
                              "expires_ms, all_units, jobs, waves, open_wave, stop_failures, "
                              "stop_percent, stop_after, parallel, retries, steps "
                              "FROM fleet_campaigns WHERE ? = '' OR name = ? ORDER BY id"));
-    bind(q, {name, name});
+    bind(q, {campaign, campaign});
     if (!q.exec()) {
         fail(q, error);
         return std::nullopt;
@@ -683,14 +683,14 @@ std::optional<Fleet_campaign> Fleet_store::definition(qint64 campaign_id, QStrin
     return c;
 }
 
-Fleet_store::Control_result Fleet_store::control(const QString &name, Control what, QString *why)
+Fleet_store::Control_result Fleet_store::control(const QString &campaign, Control what, QString *why)
 {
     if (!begin(why))
         return Control_result::failed;
     const std::optional<qint64> now = now_ms(why);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("SELECT id, state FROM fleet_campaigns WHERE name = ?") + lock_clause());
-    q.addBindValue(name);
+    q.addBindValue(campaign);
     if (!now || !q.exec()) {
         if (now)
             fail(q, why);
@@ -700,7 +700,7 @@ Fleet_store::Control_result Fleet_store::control(const QString &name, Control wh
     if (!q.next()) {
         rollback();
         if (why)
-            *why = QStringLiteral("no campaign named \"%1\" in %2").arg(name, name_);
+            *why = QStringLiteral("no campaign named \"%1\" in %2").arg(campaign, name);
         return Control_result::no_such_campaign;
     }
     const qint64 id = q.value(0).toLongLong();
@@ -714,7 +714,7 @@ Fleet_store::Control_result Fleet_store::control(const QString &name, Control wh
     if (!live || state == wanted) {
         rollback();
         if (why)
-            *why = QStringLiteral("campaign \"%1\" is %2").arg(name, campaign_state_name(state));
+            *why = QStringLiteral("campaign \"%1\" is %2").arg(campaign, campaign_state_name(state));
         return live ? Control_result::unchanged : Control_result::not_now;
     }
     QSqlQuery u(database());

@@ -126,7 +126,7 @@ private:
     bool begin(QString *error);
     bool commit(QString *error);
     void rollback();
-    bool postgresql() const { return location_.kind == Store_location::Kind::postgresql; }
+    bool postgresql() const { return location.kind == Store_location::Kind::postgresql; }
     QString lock_clause() const; // " FOR UPDATE" on PostgreSQL
 
     std::optional<Campaign_row> campaign_row(qint64 id, bool lock, QString *error);
@@ -136,7 +136,7 @@ private:
     bool expire(qint64 now, QString *error);
     std::optional<Fleet_job> job_by_id(qint64 id, QString *error);
 
-    Store_location location_;
-    QString name_;
-    QString connection_;
+    Store_location location;
+    QString name;
+    QString connection;
 };

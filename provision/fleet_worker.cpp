@@ -21,13 +21,13 @@ constexpr int shortest_renewal_ms = 200;
 
 } // namespace
 
-Fleet_worker::Fleet_worker(Fleet_store &store, const Options &options, QObject *parent)
-    : QObject(parent), store_(store), options_(options)
+Fleet_worker::Fleet_worker(Fleet_store &fleet_store, const Options &worker_options, QObject *parent)
+    : QObject(parent), store(fleet_store), options(worker_options)
 {
-    options_.unit.station = options_.name;
-    pass_timer_.setSingleShot(true);
-    connect(&pass_timer_, &QTimer::timeout, this, &Fleet_worker::pass);
-    connect(&renew_timer_, &QTimer::timeout, this, &Fleet_worker::renew);
+    options.unit.station = options.name;
+    pass_timer.setSingleShot(true);
+    connect(&pass_timer, &QTimer::timeout, this, &Fleet_worker::pass);
+    connect(&renew_timer, &QTimer::timeout, this, &Fleet_worker::renew);
 }
 
 // Units still running end with their sessions, each bounded.
@@ -35,29 +35,29 @@ Fleet_worker::~Fleet_worker() = default;
 
 void Fleet_worker::start()
 {
-    started_ = true;
-    list_record_ = std::make_unique<Device_config>();
-    list_session_ = std::make_unique<Unit_session>(*list_record_, options_.unit.timing);
-    connect(list_session_.get(), &Unit_session::unit_list, this,
-            [this](const QList<TDeviceToConfigInfo> &units) { last_list_ = units; });
-    connect(list_session_.get(), &Unit_session::finished, this, [this](const Outcome &outcome) {
+    started = true;
+    list_record = std::make_unique<Device_config>();
+    list_session = std::make_unique<Unit_session>(*list_record, options.unit.timing);
+    connect(list_session.get(), &Unit_session::unit_list, this,
+            [this](const QList<TDeviceToConfigInfo> &units) { last_list = units; });
+    connect(list_session.get(), &Unit_session::finished, this, [this](const Outcome &outcome) {
         if (outcome.kind == Request_kind::unit_list)
-            take_list(outcome.ok() ? last_list_ : QList<TDeviceToConfigInfo>(), outcome.ok());
+            take_list(outcome.ok() ? last_list : QList<TDeviceToConfigInfo>(), outcome.ok());
     });
     pass();
 }
 
 void Fleet_worker::stop()
 {
-    if (stopping_)
+    if (stopping)
         return;
-    stopping_ = true;
-    pass_timer_.stop();
-    for (auto &[token, run] : jobs_) {
+    stopping = true;
+    pass_timer.stop();
+    for (auto &[token, run] : jobs) {
         run.stopped = true;
         run.unit->stop();
     }
-    for (auto &[id, probe] : probes_)
+    for (auto &[id, probe] : probes)
         probe->stop();
     check_stopped();
 }
@@ -71,46 +71,46 @@ void Fleet_worker::report(const QString &text)
 
 void Fleet_worker::pass()
 {
-    if (stopping_)
+    if (stopping)
         return;
-    if (store_broken_) {
+    if (store_broken) {
         QString error;
-        if (!store_.reconnect(&error)) {
+        if (!store.reconnect(&error)) {
             report(error);
             return schedule_pass();
         }
-        store_broken_ = false;
+        store_broken = false;
     }
     record_pending_ends();
-    last_list_.clear();
-    list_session_->fetch_unit_list(options_.relay);
+    last_list.clear();
+    list_session->fetch_unit_list(options.relay);
 }
 
 void Fleet_worker::schedule_pass()
 {
-    if (!stopping_)
-        pass_timer_.start(options_.poll_ms);
+    if (!stopping)
+        pass_timer.start(options.poll_ms);
 }
 
 void Fleet_worker::take_list(const QList<TDeviceToConfigInfo> &units, bool ok)
 {
-    if (stopping_)
+    if (stopping)
         return;
     if (!ok)
         report(tr("список устройств сервера %1:%2 не получен")
-                   .arg(options_.relay.address)
-                   .arg(options_.relay.port));
+                   .arg(options.relay.address)
+                   .arg(options.relay.port));
     QStringList ids;
     for (const TDeviceToConfigInfo &unit : units)
         ids << id_of(unit);
     QString error;
     // Without a list nothing is known to be there: no job starts on an old one.
-    if (!store_.take_list(ok ? ids : QStringList(), &error) || !store_.sweep(&error)) {
+    if (!store.take_list(ok ? ids : QStringList(), &error) || !store.sweep(&error)) {
         report(error);
-        store_broken_ = true;
+        store_broken = true;
         return schedule_pass();
     }
-    if (const std::optional<QStringList> unknown = store_.units_to_identify(&error))
+    if (const std::optional<QStringList> unknown = store.units_to_identify(&error))
         identify_units(*unknown);
     fill();
     check_idle();
@@ -119,22 +119,22 @@ void Fleet_worker::take_list(const QList<TDeviceToConfigInfo> &units, bool ok)
 
 void Fleet_worker::fill()
 {
-    if (stopping_ || store_broken_)
+    if (stopping || store_broken)
         return;
     for (;;) {
         QHash<qint64, int> running;
-        for (const auto &[token, run] : jobs_)
+        for (const auto &[token, run] : jobs)
             ++running[run.job.campaign_id];
         QSet<qint64> full;
         for (auto it = running.cbegin(); it != running.cend(); ++it)
-            if (it.value() >= parallel_.value(it.key(), 1))
+            if (it.value() >= parallel.value(it.key(), 1))
                 full.insert(it.key());
         QString error;
-        const std::optional<Fleet_job> job = store_.take_job(options_.name, full, &error);
+        const std::optional<Fleet_job> job = store.take_job(options.name, full, &error);
         if (!job) {
             if (!error.isEmpty()) {
                 report(error);
-                store_broken_ = true;
+                store_broken = true;
             }
             return;
         }
@@ -147,10 +147,10 @@ void Fleet_worker::fill()
 // of this worker's own, which the upload reads.
 std::optional<Provision_recipe> Fleet_worker::recipe_of(qint64 campaign_id)
 {
-    if (recipes_.contains(campaign_id))
-        return recipes_.value(campaign_id);
+    if (recipes.contains(campaign_id))
+        return recipes.value(campaign_id);
     QString error;
-    const std::optional<Fleet_campaign> campaign = store_.definition(campaign_id, &error);
+    const std::optional<Fleet_campaign> campaign = store.definition(campaign_id, &error);
     if (!campaign) {
         report(error);
         return std::nullopt;
@@ -158,9 +158,9 @@ std::optional<Provision_recipe> Fleet_worker::recipe_of(qint64 campaign_id)
     Provision_recipe recipe = campaign->recipe;
     if (!recipe.firmware.isEmpty()) {
         const QString path =
-            QDir(firmware_folder_.path()).filePath(QStringLiteral("campaign-%1.zbf").arg(campaign_id));
+            QDir(firmware_folder.path()).filePath(QStringLiteral("campaign-%1.zbf").arg(campaign_id));
         QSaveFile file(path);
-        if (!firmware_folder_.isValid() || !file.open(QIODevice::WriteOnly) ||
+        if (!firmware_folder.isValid() || !file.open(QIODevice::WriteOnly) ||
             file.write(recipe.firmware) != recipe.firmware.size() || !file.commit()) {
             report(tr("прошивка кампании «%1» не записана во временный файл: %2")
                        .arg(campaign->name, file.errorString()));
@@ -168,8 +168,8 @@ std::optional<Provision_recipe> Fleet_worker::recipe_of(qint64 campaign_id)
         }
         recipe.firmware_file = path;
     }
-    recipes_.insert(campaign_id, recipe);
-    parallel_.insert(campaign_id, campaign->parallel);
+    recipes.insert(campaign_id, recipe);
+    parallel.insert(campaign_id, campaign->parallel);
     return recipe;
 }
 
@@ -182,33 +182,33 @@ bool Fleet_worker::start_job(const Fleet_job &job)
         none.reason = tr("кампания не прочитана из хранилища");
         none.unit_lost = true;
         QString error;
-        store_.finish(job.token, none, Fleet_store::Ending::stopped, &error);
+        store.finish(job.token, none, Fleet_store::Ending::stopped, &error);
         return false;
     }
-    Running &run = jobs_[job.token];
+    Running &run = jobs[job.token];
     run.job = job;
     run.unit = std::make_unique<Unit_provisioning>(
-        *recipe, Unit_session::Target::relay_unit(options_.relay, job.unit_id), options_.unit);
+        *recipe, Unit_session::Target::relay_unit(options.relay, job.unit_id), options.unit);
     Unit_provisioning *unit = run.unit.get();
     const QString token = job.token;
     unit->set_identity_gate([this, token](const QString &imei) {
-        auto it = jobs_.find(token);
-        return it == jobs_.end() ? QString() : identity_refusal(it->second, imei);
+        auto it = jobs.find(token);
+        return it == jobs.end() ? QString() : identity_refusal(it->second, imei);
     });
     connect(unit, &Unit_provisioning::identified, this,
             [this, token](const QString &imei, int unit_type) {
-                auto it = jobs_.find(token);
-                if (it == jobs_.end())
+                auto it = jobs.find(token);
+                if (it == jobs.end())
                     return;
                 QString error;
-                if (!store_.learn_unit(it->second.job.unit_id, imei, unit_type, &error))
+                if (!store.learn_unit(it->second.job.unit_id, imei, unit_type, &error))
                     report(error);
                 it->second.job.imei = imei;
                 emit job_identified(it->second.job, imei);
             });
     connect(unit, &Unit_provisioning::step_started, this, [this, token](Provision_step step) {
-        auto it = jobs_.find(token);
-        if (it == jobs_.end())
+        auto it = jobs.find(token);
+        if (it == jobs.end())
             return;
         it->second.step = step;
         emit job_step(it->second.job, step);
@@ -217,8 +217,8 @@ bool Fleet_worker::start_job(const Fleet_job &job)
             [this, token](const Provision_record &record) { end_job(token, record); });
     // A lease is renewed three times within its length (the shortest of those running).
     const int every = std::max(shortest_renewal_ms, job.lease_ms / 3);
-    if (!renew_timer_.isActive() || every < renew_timer_.interval())
-        renew_timer_.start(every);
+    if (!renew_timer.isActive() || every < renew_timer.interval())
+        renew_timer.start(every);
     emit job_started(job);
     unit->start();
     return true;
@@ -238,37 +238,37 @@ QString Fleet_worker::identity_refusal(Running &run, const QString &imei)
 
 void Fleet_worker::end_job(const QString &token, const Provision_record &record)
 {
-    auto it = jobs_.find(token);
-    if (it == jobs_.end())
+    auto it = jobs.find(token);
+    if (it == jobs.end())
         return;
     it->second.unit.release()->deleteLater(); // it is still emitting
     const Fleet_job job = it->second.job;
     const Fleet_store::Ending how = it->second.wrong_unit ? Fleet_store::Ending::wrong_unit
                                     : it->second.stopped  ? Fleet_store::Ending::stopped
                                                           : Fleet_store::Ending::finished;
-    jobs_.erase(it);
+    jobs.erase(it);
     QString error;
     const std::optional<Fleet_store::Finished> finished =
-        store_broken_ ? std::nullopt : store_.finish(token, record, how, &error);
+        store_broken ? std::nullopt : store.finish(token, record, how, &error);
     if (!finished) {
         // Nothing is lost: the end is offered again at every pass until the store takes it.
-        unrecorded_.push_back({token, job, record, how});
+        unrecorded.push_back({token, job, record, how});
         report(error.isEmpty() ? tr("хранилище недоступно: итог задания сохранится позже")
                                : error);
-        store_broken_ = true;
+        store_broken = true;
         emit job_ended(job, record, Fleet_job_state::running, false);
     } else if (!finished->ours) {
         emit job_lost(job);
     } else {
-        Fleet_job ended = job;
-        ended.state = finished->state;
-        ended.reason = finished->reason;
-        ended.next_start = finished->next_start;
-        emit job_ended(ended, record, finished->state, true);
+        Fleet_job ended_job = job;
+        ended_job.state = finished->state;
+        ended_job.reason = finished->reason;
+        ended_job.next_start = finished->next_start;
+        emit job_ended(ended_job, record, finished->state, true);
     }
-    if (jobs_.empty())
-        renew_timer_.stop();
-    if (stopping_)
+    if (jobs.empty())
+        renew_timer.stop();
+    if (stopping)
         return check_stopped();
     fill();
     check_idle();
@@ -277,39 +277,39 @@ void Fleet_worker::end_job(const QString &token, const Provision_record &record)
 void Fleet_worker::record_pending_ends()
 {
     std::vector<Unrecorded> still;
-    for (const Unrecorded &end : unrecorded_) {
+    for (const Unrecorded &end : unrecorded) {
         QString error;
         const std::optional<Fleet_store::Finished> finished =
-            store_.finish(end.token, end.record, end.how, &error);
+            store.finish(end.token, end.record, end.how, &error);
         if (!finished) {
             still.push_back(end);
             continue;
         }
-        Fleet_job ended = end.job;
-        ended.state = finished->state;
-        ended.reason = finished->reason;
-        ended.next_start = finished->next_start;
+        Fleet_job ended_job = end.job;
+        ended_job.state = finished->state;
+        ended_job.reason = finished->reason;
+        ended_job.next_start = finished->next_start;
         if (finished->ours)
-            emit job_ended(ended, end.record, finished->state, true);
+            emit job_ended(ended_job, end.record, finished->state, true);
         else
             emit job_lost(end.job);
     }
-    unrecorded_ = std::move(still);
+    unrecorded = std::move(still);
 }
 
 // Leases are renewed well before they run out; a job whose campaign was cancelled starts no
 // new step, and one whose lease went to another worker is stopped.
 void Fleet_worker::renew()
 {
-    if (store_broken_)
+    if (store_broken)
         return;
-    for (auto &[token, run] : jobs_) {
+    for (auto &[token, run] : jobs) {
         QString error;
         const std::optional<Fleet_store::Renewal> renewal =
-            store_.renew(token, step_name(run.step), &error);
+            store.renew(token, step_name(run.step), &error);
         if (!renewal) {
             report(error);
-            store_broken_ = true;
+            store_broken = true;
             return;
         }
         if ((!renewal->ours || renewal->campaign == Fleet_campaign_state::cancelled) &&
@@ -325,56 +325,56 @@ void Fleet_worker::identify_units(const QStringList &unit_ids)
 {
     Provision_recipe probe; // no steps, and no unit type: identify ends every probe
     for (const QString &id : unit_ids) {
-        if (int(probes_.size()) >= options_.probes || stopping_)
+        if (int(probes.size()) >= options.probes || stopping)
             return;
-        if (probes_.count(id))
+        if (probes.count(id))
             continue;
         auto unit = std::make_unique<Unit_provisioning>(
-            probe, Unit_session::Target::relay_unit(options_.relay, id), options_.unit);
+            probe, Unit_session::Target::relay_unit(options.relay, id), options.unit);
         connect(unit.get(), &Unit_provisioning::finished, this,
                 [this, id](const Provision_record &record) {
-                    auto it = probes_.find(id);
-                    if (it == probes_.end())
+                    auto it = probes.find(id);
+                    if (it == probes.end())
                         return;
                     it->second.release()->deleteLater();
-                    probes_.erase(it);
+                    probes.erase(it);
                     QString error;
                     if (!record.imei.isEmpty() &&
-                        !store_.learn_unit(id, record.imei, record.unit_type, &error))
+                        !store.learn_unit(id, record.imei, record.unit_type, &error))
                         report(error);
-                    if (stopping_)
+                    if (stopping)
                         check_stopped();
                 });
-        Unit_provisioning *started = unit.get();
-        probes_[id] = std::move(unit);
-        started->start();
+        Unit_provisioning *started_unit = unit.get();
+        probes[id] = std::move(unit);
+        started_unit->start();
     }
 }
 
 void Fleet_worker::check_idle()
 {
-    if (!options_.until_idle || stopping_ || !jobs_.empty() || !probes_.empty() ||
-        !unrecorded_.empty())
+    if (!options.until_idle || stopping || !jobs.empty() || !probes.empty() ||
+        !unrecorded.empty())
         return;
     QString error;
-    const std::optional<bool> work = store_.has_work(&error);
+    const std::optional<bool> work = store.has_work(&error);
     if (!work) {
         report(error);
         return;
     }
     if (*work)
         return;
-    stopping_ = true;
-    pass_timer_.stop();
+    stopping = true;
+    pass_timer.stop();
     check_stopped();
 }
 
 void Fleet_worker::check_stopped()
 {
-    if (ended_ || !stopping_ || !jobs_.empty() || !probes_.empty())
+    if (ended || !stopping || !jobs.empty() || !probes.empty())
         return;
     record_pending_ends();
-    ended_ = true;
-    renew_timer_.stop();
-    emit finished(unrecorded_.empty());
+    ended = true;
+    renew_timer.stop();
+    emit finished(unrecorded.empty());
 }

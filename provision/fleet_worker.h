@@ -46,7 +46,7 @@ public:
 
     void start();
     void stop();
-    int running() const { return int(jobs_.size()); }
+    int running() const { return int(jobs.size()); }
 
 signals:
     void job_started(Fleet_job job);
@@ -92,21 +92,21 @@ private:
     void check_stopped();
     void report(const QString &text);
 
-    Fleet_store &store_;
-    Options options_;
-    std::unique_ptr<Device_config> list_record_;
-    std::unique_ptr<Unit_session> list_session_;
-    QList<TDeviceToConfigInfo> last_list_;
-    QTimer pass_timer_;
-    QTimer renew_timer_;
-    std::map<QString, Running> jobs_; // by lease token
-    std::map<QString, std::unique_ptr<Unit_provisioning>> probes_; // by unit id
-    std::vector<Unrecorded> unrecorded_;
-    QHash<qint64, Provision_recipe> recipes_;
-    QHash<qint64, int> parallel_; // of each campaign, as its definition says
-    QTemporaryDir firmware_folder_;
-    bool started_ = false;
-    bool stopping_ = false;
-    bool ended_ = false;
-    bool store_broken_ = false; // reconnect before the next use
+    Fleet_store &store;
+    Options options;
+    std::unique_ptr<Device_config> list_record;
+    std::unique_ptr<Unit_session> list_session;
+    QList<TDeviceToConfigInfo> last_list;
+    QTimer pass_timer;
+    QTimer renew_timer;
+    std::map<QString, Running> jobs; // by lease token
+    std::map<QString, std::unique_ptr<Unit_provisioning>> probes; // by unit id
+    std::vector<Unrecorded> unrecorded;
+    QHash<qint64, Provision_recipe> recipes;
+    QHash<qint64, int> parallel; // of each campaign, as its definition says
+    QTemporaryDir firmware_folder;
+    bool started = false;
+    bool stopping = false;
+    bool ended = false;
+    bool store_broken = false; // reconnect before the next use
 };

@@ -17,7 +17,7 @@ bool named(const QList<Provision_recipe::Setting_key> &keys, uint16_t id, uint16
 
 void Kept_settings::take(Device_config &record, const QList<Provision_recipe::Setting_key> &keys)
 {
-    values_.clear();
+    values.clear();
     if (keys.isEmpty())
         return;
     for (uint16_t index = 0; index < Device_config::max_setting_index; ++index) {
@@ -26,21 +26,21 @@ void Kept_settings::take(Device_config &record, const QList<Provision_recipe::Se
             break;
         if (setting.result < 0 || !named(keys, setting.id, setting.subid))
             continue;
-        values_.append(
+        values.append(
             {setting.id, setting.subid, record.read_setting_value(setting.id, setting.subid)});
     }
 }
 
 void Kept_settings::put_back(Device_config &record) const
 {
-    for (const Value &value : values_)
+    for (const Value &value : values)
         record.write_setting_value(value.id, value.subid, value.bytes);
 }
 
 QStringList Kept_settings::names() const
 {
     QStringList names;
-    for (const Value &value : values_)
+    for (const Value &value : values)
         names << QStringLiteral("%1/%2").arg(value.id).arg(value.subid);
     return names;
 }

@@ -27,5 +27,5 @@ private:
         uint16_t subid = 0;
         QByteArray bytes;
     };
-    QList<Value> values_;
+    QList<Value> values;
 };

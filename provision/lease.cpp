@@ -3,7 +3,7 @@
 #include <algorithm>
 
 Lease::Lease(const QString &holder, const QDateTime &renewed, const QDateTime &expires)
-    : holder_(holder), renewed_(renewed), expires_(expires)
+    : holder_name(holder), last_renewal(renewed), expiry(expires)
 {
 }
 
@@ -14,14 +14,14 @@ Lease Lease::renewed_at(const QString &holder, const QDateTime &now, int term_s)
 
 bool Lease::is_live(const QDateTime &now) const
 {
-    return expires_.isValid() && expires_ >= now;
+    return expiry.isValid() && expiry >= now;
 }
 
 qint64 Lease::seen_ago_s(const QDateTime &now) const
 {
-    if (!renewed_.isValid())
+    if (!last_renewal.isValid())
         return 0;
-    return std::max<qint64>(renewed_.secsTo(now), 0);
+    return std::max<qint64>(last_renewal.secsTo(now), 0);
 }
 
 int Lease::renew_interval_ms(int term_s)

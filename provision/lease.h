@@ -21,9 +21,9 @@ public:
     // A lease that `holder` renews at `now` for `term_s` seconds.
     static Lease renewed_at(const QString &holder, const QDateTime &now, int term_s);
 
-    const QString &holder() const { return holder_; }
-    const QDateTime &renewed() const { return renewed_; }
-    const QDateTime &expires() const { return expires_; }
+    const QString &holder() const { return holder_name; }
+    const QDateTime &renewed() const { return last_renewal; }
+    const QDateTime &expires() const { return expiry; }
 
     // Not yet run out at `now`. A lease without an end (written before leases had one) has run
     // out.
@@ -37,7 +37,7 @@ public:
     static int renew_interval_ms(int term_s);
 
 private:
-    QString holder_;
-    QDateTime renewed_;
-    QDateTime expires_;
+    QString holder_name;
+    QDateTime last_renewal;
+    QDateTime expiry;
 };

@@ -15,22 +15,22 @@ QString id_of(const TDeviceToConfigInfo &unit)
 
 } // namespace
 
-Provision_run::Provision_run(const Provision_recipe &recipe, Provision_store &store,
-                             const Options &options, QObject *parent)
-    : QObject(parent), recipe_(recipe), store_(store), options_(options),
-      journal_(options.journal_path.isEmpty() ? Record_journal::default_path()
-                                              : options.journal_path)
+Provision_run::Provision_run(const Provision_recipe &run_recipe, Provision_store &record_store,
+                             const Options &run_options, QObject *parent)
+    : QObject(parent), recipe(run_recipe), store(record_store), options(run_options),
+      journal(run_options.journal_path.isEmpty() ? Record_journal::default_path()
+                                              : run_options.journal_path)
 {
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, &Provision_run::end_on_deadline);
-    list_timer_.setSingleShot(true);
-    list_timer_.setInterval(options_.list_interval_ms);
-    connect(&list_timer_, &QTimer::timeout, this, &Provision_run::fetch_list);
-    renew_timer_.setInterval(Lease::renew_interval_ms(recipe_.lease_s));
-    connect(&renew_timer_, &QTimer::timeout, this, &Provision_run::renew_leases);
-    store_timer_.setSingleShot(true);
-    store_timer_.setInterval(options_.store_retry_ms);
-    connect(&store_timer_, &QTimer::timeout, this, &Provision_run::try_store_again);
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, &Provision_run::end_on_deadline);
+    list_timer.setSingleShot(true);
+    list_timer.setInterval(options.list_interval_ms);
+    connect(&list_timer, &QTimer::timeout, this, &Provision_run::fetch_list);
+    renew_timer.setInterval(Lease::renew_interval_ms(recipe.lease_s));
+    connect(&renew_timer, &QTimer::timeout, this, &Provision_run::renew_leases);
+    store_timer.setSingleShot(true);
+    store_timer.setInterval(options.store_retry_ms);
+    connect(&store_timer, &QTimer::timeout, this, &Provision_run::try_store_again);
 }
 
 // Units still running end with their sessions, each bounded; the claims of finished units
@@ -42,7 +42,7 @@ Provision_run::~Provision_run()
 
 QDateTime Provision_run::now() const
 {
-    return options_.clock ? options_.clock() : QDateTime::currentDateTimeUtc();
+    return options.clock ? options.clock() : QDateTime::currentDateTimeUtc();
 }
 
 QString Provision_run::identity_of(const Unit_session::Target &target)
@@ -59,45 +59,45 @@ void Provision_run::add_serial_targets(const QStringList &ports)
         target->slot = port;
         target->where = Unit_session::Target::serial(port);
         target->identity = identity_of(target->where);
-        targets_.push_back(std::move(target));
+        targets.push_back(std::move(target));
     }
 }
 
-void Provision_run::set_relay_targets(const TServerAddress &server, const QStringList &units)
+void Provision_run::set_relay_targets(const TServerAddress &relay_server, const QStringList &units)
 {
-    relay_ = true;
-    server_ = server;
-    wanted_units_ = units;
+    relay = true;
+    server = relay_server;
+    wanted_units = units;
 }
 
 void Provision_run::start()
 {
-    deadline_.start(std::max(recipe_.deadline_s, 1) * 1000);
-    renew_timer_.start();
+    deadline.start(std::max(recipe.deadline_s, 1) * 1000);
+    renew_timer.start();
     QString error;
     if (!flush_journal(&error)) // records an earlier run could not store
         store_failed(error);
-    if (!relay_)
+    if (!relay)
         return fill();
-    list_record_ = std::make_unique<Device_config>();
-    list_session_ = std::make_unique<Unit_session>(*list_record_, options_.unit.timing);
-    connect(list_session_.get(), &Unit_session::unit_list, this,
-            [this](const QList<TDeviceToConfigInfo> &units) { last_list_ = units; });
-    connect(list_session_.get(), &Unit_session::finished, this, [this](const Outcome &outcome) {
+    list_record = std::make_unique<Device_config>();
+    list_session = std::make_unique<Unit_session>(*list_record, options.unit.timing);
+    connect(list_session.get(), &Unit_session::unit_list, this,
+            [this](const QList<TDeviceToConfigInfo> &units) { last_list = units; });
+    connect(list_session.get(), &Unit_session::finished, this, [this](const Outcome &outcome) {
         if (outcome.kind == Request_kind::unit_list)
-            take_list(outcome.ok() ? last_list_ : QList<TDeviceToConfigInfo>(), outcome.ok());
+            take_list(outcome.ok() ? last_list : QList<TDeviceToConfigInfo>(), outcome.ok());
     });
     fetch_list();
 }
 
 void Provision_run::stop()
 {
-    if (stopping_)
+    if (stopping)
         return;
-    stopping_ = true;
-    list_timer_.stop();
-    store_timer_.stop();
-    for (const auto &target : targets_)
+    stopping = true;
+    list_timer.stop();
+    store_timer.stop();
+    for (const auto &target : targets)
         if (target->unit)
             target->unit->stop();
     check_end();
@@ -105,7 +105,7 @@ void Provision_run::stop()
 
 void Provision_run::end_on_deadline()
 {
-    emit problem(tr("срок прогона (%1 с) истёк: новые шаги не начинаются").arg(recipe_.deadline_s));
+    emit problem(tr("срок прогона (%1 с) истёк: новые шаги не начинаются").arg(recipe.deadline_s));
     stop();
 }
 
@@ -113,20 +113,20 @@ void Provision_run::end_on_deadline()
 
 void Provision_run::fetch_list()
 {
-    last_list_.clear();
-    list_session_->fetch_unit_list(server_);
+    last_list.clear();
+    list_session->fetch_unit_list(server);
 }
 
 // Every wanted unit on the list becomes a target once.
 void Provision_run::take_list(const QList<TDeviceToConfigInfo> &units, bool ok)
 {
-    list_seen_ = true;
+    list_seen = true;
     if (!ok)
         emit problem(
-            tr("список устройств сервера %1:%2 не получен").arg(server_.address).arg(server_.port));
+            tr("список устройств сервера %1:%2 не получен").arg(server.address).arg(server.port));
     for (const TDeviceToConfigInfo &unit : units) {
         const QString id = id_of(unit);
-        if (!wanted_units_.isEmpty() && !wanted_units_.contains(id))
+        if (!wanted_units.isEmpty() && !wanted_units.contains(id))
             continue;
         if (find(id))
             continue;
@@ -134,12 +134,12 @@ void Provision_run::take_list(const QList<TDeviceToConfigInfo> &units, bool ok)
         // on the session that fetched it.
         auto target = std::make_unique<Target>();
         target->slot = id;
-        target->where = Unit_session::Target::relay_unit(server_, id);
+        target->where = Unit_session::Target::relay_unit(server, id);
         target->identity = identity_of(target->where);
-        targets_.push_back(std::move(target));
+        targets.push_back(std::move(target));
     }
-    if (options_.wait && !stopping_)
-        list_timer_.start();
+    if (options.wait && !stopping)
+        list_timer.start();
     fill();
 }
 
@@ -147,10 +147,10 @@ void Provision_run::take_list(const QList<TDeviceToConfigInfo> &units, bool ok)
 
 void Provision_run::fill()
 {
-    int running = int(std::count_if(targets_.begin(), targets_.end(),
+    int running = int(std::count_if(targets.begin(), targets.end(),
                                     [](const auto &t) { return t->state == State::running; }));
-    for (const auto &target : targets_) {
-        if (stopping_ || store_lost_ || store_gone_ || running >= std::max(recipe_.parallel, 1))
+    for (const auto &target : targets) {
+        if (stopping || store_lost || store_gone || running >= std::max(recipe.parallel, 1))
             break;
         if (target->state == State::waiting && launch(*target))
             ++running;
@@ -161,7 +161,7 @@ void Provision_run::fill()
 Provision_store::Claim Provision_run::claim(Target &target, const QString &key)
 {
     const Provision_store::Claim claimed =
-        store_.take_claim(key, options_.unit.station, now(), recipe_.lease_s);
+        store.take_claim(key, options.unit.station, now(), recipe.lease_s);
     if (claimed.ok() && !target.claims.contains(key))
         target.claims << key;
     if (claimed.ok() && !claimed.taken_from.isEmpty())
@@ -194,7 +194,7 @@ bool Provision_run::launch(Target &target)
             leave_to_holder(target, claimed.lease, held_text(target.identity, claimed.lease));
             return false;
         }
-    } else if (QString error; !store_.reachable(&error)) {
+    } else if (QString error; !store.reachable(&error)) {
         store_failed(error);
         return false;
     }
@@ -202,7 +202,7 @@ bool Provision_run::launch(Target &target)
     if (!target.first_start.isValid())
         target.first_start = now();
     target.gate = Target::Gate::open;
-    target.unit = std::make_unique<Unit_provisioning>(recipe_, target.where, options_.unit);
+    target.unit = std::make_unique<Unit_provisioning>(recipe, target.where, options.unit);
     Unit_provisioning *unit = target.unit.get();
     const QString slot = target.slot;
     unit->set_identity_gate(
@@ -233,7 +233,7 @@ void Provision_run::leave_to_holder(Target &target, const Lease &lease, const QS
 // on, else why not (and target.gate says what to make of it).
 QString Provision_run::pass_identity(Target &target, const QString &imei)
 {
-    for (const auto &other : targets_) {
+    for (const auto &other : targets) {
         if (other.get() != &target && other->imei == imei) {
             target.gate = Target::Gate::duplicate;
             return tr("IMEI %1 уже есть в этом прогоне: %2").arg(imei, other->slot);
@@ -252,14 +252,14 @@ QString Provision_run::pass_identity(Target &target, const QString &imei)
     if (target.imei.isEmpty() && target.attempts > 1) {
         // Earlier attempts that never read the IMEI belong to this unit.
         QString error;
-        store_.rekey(target.identity, imei, options_.unit.station, target.first_start, &error);
-        journal_.rekey(store_.description(), target.identity, imei, &error);
+        store.rekey(target.identity, imei, options.unit.station, target.first_start, &error);
+        journal.rekey(store.description(), target.identity, imei, &error);
     }
     target.imei = imei;
-    if (options_.again)
+    if (options.again)
         return QString();
     QString error;
-    const bool done = store_.is_done(imei, &error);
+    const bool done = store.is_done(imei, &error);
     if (!error.isEmpty()) {
         store_failed(error);
         target.gate = Target::Gate::store_failed;
@@ -306,10 +306,10 @@ void Provision_run::take_record(Target &target, Provision_record record)
     if (!stored)
         emit unit_note(target.slot, tr("запись не сохранена в хранилище и оставлена в журнале %1 "
                                        "до его возвращения")
-                                        .arg(journal_.path()));
-    const bool retry = !record.ok && gate == Target::Gate::open && !stopping_ &&
-                       target.attempts <= recipe_.retries &&
-                       (record.unit_type == 0 || record.unit_type == recipe_.unit_type);
+                                        .arg(journal.path()));
+    const bool retry = !record.ok && gate == Target::Gate::open && !stopping &&
+                       target.attempts <= recipe.retries &&
+                       (record.unit_type == 0 || record.unit_type == recipe.unit_type);
     // (a unit of another type would fail the same way again)
     target.state = record.ok ? State::done : retry ? State::waiting : State::failed;
     retire_unit(target, !retry);
@@ -320,14 +320,14 @@ void Provision_run::take_record(Target &target, Provision_record record)
 bool Provision_run::keep_record(Target &target, const QString &key, const Provision_record &record)
 {
     QString error;
-    if (!store_lost_ && store_.save(key, record, &error))
+    if (!store_lost && store.save(key, record, &error))
         return true;
-    if (!store_lost_)
+    if (!store_lost)
         store_failed(error);
     QString journal_error;
-    if (!journal_.add(store_.description(), key, record, &journal_error))
+    if (!journal.add(store.description(), key, record, &journal_error))
         emit problem(tr("запись устройства %1 потеряна: %2").arg(target.slot, journal_error));
-    ++not_stored_;
+    ++not_stored;
     return false;
 }
 
@@ -336,21 +336,21 @@ bool Provision_run::keep_record(Target &target, const QString &key, const Provis
 // never finds the unit still busy.
 void Provision_run::retire_unit(Target &target, bool final)
 {
-    Retired retired;
-    retired.unit = std::move(target.unit);
+    Retired leaving;
+    leaving.unit = std::move(target.unit);
     if (final) {
-        retired.claims = target.claims;
+        leaving.claims = target.claims;
         target.claims.clear();
     }
-    retired_.push_back(std::move(retired));
+    retired.push_back(std::move(leaving));
     QTimer::singleShot(0, this, &Provision_run::purge_retired); // it is still emitting
 }
 
 void Provision_run::purge_retired()
 {
-    std::vector<Retired> retired;
-    retired.swap(retired_);
-    for (Retired &done : retired) {
+    std::vector<Retired> leaving;
+    leaving.swap(retired);
+    for (Retired &done : leaving) {
         done.unit.reset();
         release(done.claims);
     }
@@ -359,31 +359,31 @@ void Provision_run::purge_retired()
 void Provision_run::release(const QStringList &keys)
 {
     for (const QString &key : keys)
-        store_.release(key, options_.unit.station);
+        store.release(key, options.unit.station);
 }
 
 // ---- leases and the store
 
 void Provision_run::renew_leases()
 {
-    if (store_lost_)
+    if (store_lost)
         return;
     QString error;
-    if (!store_.renew(options_.unit.station, now(), recipe_.lease_s, &error))
+    if (!store.renew(options.unit.station, now(), recipe.lease_s, &error))
         store_failed(error);
 }
 
 void Provision_run::store_failed(const QString &error)
 {
-    if (store_lost_ || store_gone_)
+    if (store_lost || store_gone)
         return;
-    store_lost_ = true;
-    store_tries_ = 0;
+    store_lost = true;
+    store_tries = 0;
     emit problem(tr("хранилище записей не отвечает (%1): новые устройства не начинаются, "
                     "повтор через %2 с")
                      .arg(error)
-                     .arg(options_.store_retry_ms / 1000.0));
-    store_timer_.start();
+                     .arg(options.store_retry_ms / 1000.0));
+    store_timer.start();
 }
 
 // The store is back when it answers a read and takes this station's leases and the records
@@ -391,33 +391,33 @@ void Provision_run::store_failed(const QString &error)
 void Provision_run::try_store_again()
 {
     QString error;
-    if (store_.reachable(&error) &&
-        store_.renew(options_.unit.station, now(), recipe_.lease_s, &error) &&
+    if (store.reachable(&error) &&
+        store.renew(options.unit.station, now(), recipe.lease_s, &error) &&
         flush_journal(&error)) {
-        store_lost_ = false;
+        store_lost = false;
         emit problem(tr("хранилище записей снова отвечает"));
         return fill();
     }
-    if (++store_tries_ < options_.store_retries && !stopping_)
-        return store_timer_.start();
-    store_lost_ = false;
-    store_gone_ = true;
+    if (++store_tries < options.store_retries && !stopping)
+        return store_timer.start();
+    store_lost = false;
+    store_gone = true;
     emit problem(
-        tr("хранилище записей не отвечает после %n попыток: %1", nullptr, store_tries_).arg(error));
+        tr("хранилище записей не отвечает после %n попыток: %1", nullptr, store_tries).arg(error));
     check_end();
 }
 
 // The records kept for this store go to it; false when some stay.
 bool Provision_run::flush_journal(QString *error)
 {
-    const int kept = journal_.count(store_.description());
+    const int kept = journal.count(store.description());
     if (kept == 0)
         return true;
-    const int stored = journal_.flush(store_, error);
-    not_stored_ = std::max(0, std::min(not_stored_, kept - stored));
+    const int stored = journal.flush(store, error);
+    not_stored = std::max(0, std::min(not_stored, kept - stored));
     if (stored > 0)
         emit problem(
-            tr("записей из журнала %1 сохранено в хранилище: %2").arg(journal_.path()).arg(stored));
+            tr("записей из журнала %1 сохранено в хранилище: %2").arg(journal.path()).arg(stored));
     return stored == kept;
 }
 
@@ -425,7 +425,7 @@ bool Provision_run::flush_journal(QString *error)
 
 Provision_run::Target *Provision_run::find(const QString &slot)
 {
-    for (const auto &target : targets_)
+    for (const auto &target : targets)
         if (target->slot == slot)
             return target.get();
     return nullptr;
@@ -435,10 +435,10 @@ Provision_run::Target *Provision_run::find(const QString &slot)
 // meanwhile has let it go, and the unit then shows as provisioned (or is provisioned here).
 bool Provision_run::recheck_held()
 {
-    if (stopping_ || store_lost_ || store_gone_)
+    if (stopping || store_lost || store_gone)
         return false;
     bool again = false;
-    for (const auto &target : targets_) {
+    for (const auto &target : targets) {
         if (target->state != State::held || target->rechecked)
             continue;
         target->rechecked = true;
@@ -451,58 +451,58 @@ bool Provision_run::recheck_held()
 bool Provision_run::ends_now() const
 {
     const auto any = [this](State state) {
-        return std::any_of(targets_.begin(), targets_.end(),
+        return std::any_of(targets.begin(), targets.end(),
                            [state](const auto &t) { return t->state == state; });
     };
     if (any(State::running))
         return false;
-    if (stopping_ || store_gone_)
+    if (stopping || store_gone)
         return true;
-    if (store_lost_ || any(State::waiting))
+    if (store_lost || any(State::waiting))
         return false;
-    if (!relay_)
+    if (!relay)
         return true;
-    if (!list_seen_)
+    if (!list_seen)
         return false;
-    if (!options_.wait)
+    if (!options.wait)
         return true;
-    if (wanted_units_.isEmpty())
+    if (wanted_units.isEmpty())
         return false; // every unit that shows up, until the deadline or stop()
-    return std::all_of(wanted_units_.begin(), wanted_units_.end(), [this](const QString &id) {
-        const auto known = std::find_if(targets_.begin(), targets_.end(),
+    return std::all_of(wanted_units.begin(), wanted_units.end(), [this](const QString &id) {
+        const auto known = std::find_if(targets.begin(), targets.end(),
                                         [&id](const auto &t) { return t->slot == id; });
-        return known != targets_.end() && (*known)->state != State::waiting;
+        return known != targets.end() && (*known)->state != State::waiting;
     });
 }
 
 void Provision_run::check_end()
 {
-    if (ended_ || !ends_now())
+    if (ended || !ends_now())
         return;
     if (recheck_held())
         return fill();
-    ended_ = true;
-    deadline_.stop();
-    list_timer_.stop();
-    renew_timer_.stop();
-    store_timer_.stop();
-    bool all_ok = !targets_.empty() && not_stored_ == 0;
-    for (const auto &target : targets_) {
+    ended = true;
+    deadline.stop();
+    list_timer.stop();
+    renew_timer.stop();
+    store_timer.stop();
+    bool all_ok = !targets.empty() && not_stored == 0;
+    for (const auto &target : targets) {
         if (target->state != State::done && target->state != State::done_before)
             all_ok = false;
         if (target->state != State::waiting)
             continue;
-        emit unit_not_started(target->slot, store_gone_ ? tr("хранилище записей не отвечает")
-                                            : stopping_ ? tr("остановлено до начала")
+        emit unit_not_started(target->slot, store_gone ? tr("хранилище записей не отвечает")
+                                            : stopping ? tr("остановлено до начала")
                                                         : tr("не начато"));
     }
-    for (const QString &id : qAsConst(wanted_units_)) {
+    for (const QString &id : qAsConst(wanted_units)) {
         if (find(id))
             continue;
         all_ok = false;
         emit unit_not_started(id, tr("нет в списке сервера"));
     }
-    if (targets_.empty() && wanted_units_.isEmpty())
+    if (targets.empty() && wanted_units.isEmpty())
         emit problem(tr("нет ни одного устройства для подготовки"));
     emit finished(all_ok);
 }
@@ -510,7 +510,7 @@ void Provision_run::check_end()
 QStringList Provision_run::holders() const
 {
     QStringList holders;
-    for (const auto &target : targets_) {
+    for (const auto &target : targets) {
         if (target->state != State::held)
             continue;
         const QString holder = tr("%1, на связи %2 с назад")

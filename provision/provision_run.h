@@ -66,8 +66,8 @@ public:
     // How the run ended, for its summary: the stations holding units left to them ("line-2,
     // seen 3 s ago"), and the records of this run the store has not taken yet.
     QStringList holders() const;
-    int records_not_stored() const { return not_stored_; }
-    QString journal_path() const { return journal_.path(); }
+    int records_not_stored() const { return not_stored; }
+    QString journal_path() const { return journal.path(); }
 
     // The claim key of a target before its IMEI is known: "relay-unit:ID" (the unit as the
     // server lists it, however the server's address was written) or "serial:PATH".
@@ -142,34 +142,34 @@ private:
     void end_on_deadline();
     Target *find(const QString &slot);
 
-    Provision_recipe recipe_;
-    Provision_store &store_;
-    Options options_;
-    Record_journal journal_;
-    std::vector<std::unique_ptr<Target>> targets_;
+    Provision_recipe recipe;
+    Provision_store &store;
+    Options options;
+    Record_journal journal;
+    std::vector<std::unique_ptr<Target>> targets;
     // Units that have ended, destroyed (and their claims let go) once they have emitted.
     struct Retired {
         std::unique_ptr<Unit_provisioning> unit;
         QStringList claims;
     };
-    std::vector<Retired> retired_;
+    std::vector<Retired> retired;
 
-    bool relay_ = false;
-    TServerAddress server_;
-    QStringList wanted_units_; // empty: all
-    bool list_seen_ = false;
-    std::unique_ptr<Device_config> list_record_;
-    std::unique_ptr<Unit_session> list_session_;
-    QList<TDeviceToConfigInfo> last_list_;
-    QTimer list_timer_;
+    bool relay = false;
+    TServerAddress server;
+    QStringList wanted_units; // empty: all
+    bool list_seen = false;
+    std::unique_ptr<Device_config> list_record;
+    std::unique_ptr<Unit_session> list_session;
+    QList<TDeviceToConfigInfo> last_list;
+    QTimer list_timer;
 
-    QTimer deadline_;
-    QTimer renew_timer_;
-    QTimer store_timer_;
-    bool store_lost_ = false; // no unit starts until it answers again
-    bool store_gone_ = false; // it did not answer within its retries
-    int store_tries_ = 0;
-    int not_stored_ = 0; // records of this run kept in the journal
-    bool stopping_ = false;
-    bool ended_ = false;
+    QTimer deadline;
+    QTimer renew_timer;
+    QTimer store_timer;
+    bool store_lost = false; // no unit starts until it answers again
+    bool store_gone = false; // it did not answer within its retries
+    int store_tries = 0;
+    int not_stored = 0; // records of this run kept in the journal
+    bool stopping = false;
+    bool ended = false;
 };

@@ -391,9 +391,9 @@ std::optional<Recipe_ini> Recipe_reader::parse_bytes(const QByteArray &file_byte
 }
 
 Recipe_reader::Recipe_reader(const QString &path, const Recipe_ini &ini, const Form &form)
-    : path_(path), ini_(ini), form_(form), folder_(QFileInfo(path).absoluteDir())
+    : recipe_path(path), recipe_ini(ini), file_form(form), recipe_folder(QFileInfo(path).absoluteDir())
 {
-    recipe_.path = QFileInfo(path).absoluteFilePath();
+    result.path = QFileInfo(path).absoluteFilePath();
     check_shape();
 }
 
@@ -415,13 +415,13 @@ void Recipe_reader::read_recipe_sections()
 
 bool Recipe_reader::finish(QString *error)
 {
-    if (errors_.isEmpty())
+    if (errors.isEmpty())
         return true;
-    std::stable_sort(errors_.begin(), errors_.end(),
+    std::stable_sort(errors.begin(), errors.end(),
                      [](const Error &a, const Error &b) { return a.line < b.line; });
     if (error) {
         QStringList lines;
-        for (const Error &e : errors_)
+        for (const Error &e : errors)
             lines << e.text;
         *error = lines.join(QLatin1Char('\n'));
     }
@@ -430,7 +430,7 @@ bool Recipe_reader::finish(QString *error)
 
 const QStringList *Recipe_reader::keys_of(const QString &section) const
 {
-    for (const Section_keys &s : form_)
+    for (const Section_keys &s : file_form)
         if (s.section == section)
             return &s.keys;
     return nullptr;
@@ -438,7 +438,7 @@ const QStringList *Recipe_reader::keys_of(const QString &section) const
 
 bool Recipe_reader::has_section(const QString &section) const
 {
-    return std::any_of(ini_.sections.cbegin(), ini_.sections.cend(),
+    return std::any_of(recipe_ini.sections.cbegin(), recipe_ini.sections.cend(),
                        [&](const Recipe_ini::Section &s) { return s.name == section; });
 }
 
@@ -447,8 +447,8 @@ void Recipe_reader::fail(int line, const QString &section, const QString &key, c
     const QString where = section.isEmpty() ? key
                           : key.isEmpty()   ? QStringLiteral("[%1]").arg(section)
                                             : QStringLiteral("[%1] %2").arg(section, key);
-    errors_ << Error{line, QStringLiteral("%1:%2: %3: %4")
-                               .arg(QDir::toNativeSeparators(path_))
+    errors << Error{line, QStringLiteral("%1:%2: %3: %4")
+                               .arg(QDir::toNativeSeparators(recipe_path))
                                .arg(line)
                                .arg(where, what)};
 }
@@ -462,10 +462,10 @@ void Recipe_reader::fail(const Recipe_ini::Entry &entry, const QString &what)
 void Recipe_reader::check_shape()
 {
     QHash<QString, int> first_section_line;
-    for (const Recipe_ini::Section &s : ini_.sections) {
+    for (const Recipe_ini::Section &s : recipe_ini.sections) {
         if (!keys_of(s.name)) {
             QStringList known;
-            for (const Section_keys &k : form_)
+            for (const Section_keys &k : file_form)
                 known << k.section;
             fail(s.line, s.name, QString(),
                  tr("неизвестный раздел (известны: %1)")
@@ -478,11 +478,11 @@ void Recipe_reader::check_shape()
         else
             first_section_line.insert(s.name, s.line);
     }
-    for (const Recipe_ini::Malformed &m : ini_.malformed)
+    for (const Recipe_ini::Malformed &m : recipe_ini.malformed)
         fail(m.line, m.section, QString(),
              tr("строка не вида [раздел] и не вида ключ = значение: %1").arg(m.text));
     QHash<QString, int> first_key_line;
-    for (const Recipe_ini::Entry &e : ini_.entries) {
+    for (const Recipe_ini::Entry &e : recipe_ini.entries) {
         if (e.section.isEmpty()) {
             fail(e.line, QString(), e.key, tr("вне всякого раздела"));
             continue;
@@ -509,7 +509,7 @@ void Recipe_reader::check_shape()
 // The first well-formed entry of a key that has a value.
 const Recipe_ini::Entry *Recipe_reader::find(const QString &section, const QString &key) const
 {
-    for (const Recipe_ini::Entry &e : ini_.entries)
+    for (const Recipe_ini::Entry &e : recipe_ini.entries)
         if (e.section == section && e.key == key)
             return e.value.isEmpty() ? nullptr : &e;
     return nullptr;
@@ -517,12 +517,12 @@ const Recipe_ini::Entry *Recipe_reader::find(const QString &section, const QStri
 bool Recipe_reader::given(const QString &section, const QString &key) const
 {
     return std::any_of(
-        ini_.entries.cbegin(), ini_.entries.cend(),
+        recipe_ini.entries.cbegin(), recipe_ini.entries.cend(),
         [&](const Recipe_ini::Entry &e) { return e.section == section && e.key == key; });
 }
 int Recipe_reader::section_line(const QString &section) const
 {
-    for (const Recipe_ini::Section &s : ini_.sections)
+    for (const Recipe_ini::Section &s : recipe_ini.sections)
         if (s.name == section)
             return s.line;
     return 1;
@@ -530,7 +530,7 @@ int Recipe_reader::section_line(const QString &section) const
 
 QString Recipe_reader::absolute(const QString &value) const
 {
-    return QDir::cleanPath(folder_.absoluteFilePath(value));
+    return QDir::cleanPath(recipe_folder.absoluteFilePath(value));
 }
 
 // A whole number in min..max from `key`, or nothing (the mistake reported).
@@ -562,7 +562,7 @@ void Recipe_reader::read_unit()
                         .arg(type->value, known_unit_types()));
         return;
     }
-    recipe_.unit_type = *code;
+    result.unit_type = *code;
 }
 
 void Recipe_reader::read_firmware_section()
@@ -571,11 +571,11 @@ void Recipe_reader::read_firmware_section()
     const Recipe_ini::Entry *file = find(section, QStringLiteral("file"));
     const Recipe_ini::Entry *version = find(section, QStringLiteral("version"));
     if (file) {
-        recipe_.firmware_file = absolute(file->value);
-        if (const QString problem = read_firmware(recipe_.firmware_file, recipe_.firmware);
+        result.firmware_file = absolute(file->value);
+        if (const QString problem = read_firmware(result.firmware_file, result.firmware);
             !problem.isEmpty()) {
             fail(*file, problem);
-            recipe_.firmware.clear();
+            result.firmware.clear();
         }
         if (!version && !given(section, QStringLiteral("version")))
             fail(file->line, section, QStringLiteral("version"),
@@ -590,7 +590,7 @@ void Recipe_reader::read_firmware_section()
     if (version->value.size() > size)
         fail(*version,
              tr("длиннее %1 символов, которые сообщает устройство").arg(size));
-    recipe_.firmware_version = version->value;
+    result.firmware_version = version->value;
 }
 
 void Recipe_reader::read_settings()
@@ -598,12 +598,12 @@ void Recipe_reader::read_settings()
     const QString section = QStringLiteral("settings");
     const Recipe_ini::Entry *templ = find(section, QStringLiteral("template"));
     if (templ) {
-        recipe_.template_file = absolute(templ->value);
+        result.template_file = absolute(templ->value);
         if (const QString problem = read_template(
-                recipe_.template_file, uint8_t(recipe_.unit_type), recipe_.template_stream);
+                result.template_file, uint8_t(result.unit_type), result.template_stream);
             !problem.isEmpty()) {
             fail(*templ, problem);
-            recipe_.template_stream.clear();
+            result.template_stream.clear();
         }
     }
     if (const Recipe_ini::Entry *patch = find(section, QStringLiteral("patch")))
@@ -622,13 +622,13 @@ void Recipe_reader::read_settings()
 // holds it. A signed settings file holds all of a unit's settings, so it is a template.
 void Recipe_reader::read_patch(const Recipe_ini::Entry &patch)
 {
-    recipe_.patch_file = absolute(patch.value);
-    const QString shown = QDir::toNativeSeparators(recipe_.patch_file);
+    result.patch_file = absolute(patch.value);
+    const QString shown = QDir::toNativeSeparators(result.patch_file);
     QByteArray bytes;
     if (const User_file::Problem problem =
-            User_file::read(recipe_.patch_file, max_template_text_size, bytes);
+            User_file::read(result.patch_file, max_template_text_size, bytes);
         problem != User_file::Problem::none)
-        return fail(patch, file_problem(problem, recipe_.patch_file));
+        return fail(patch, file_problem(problem, result.patch_file));
     int bad_line = 0;
     const std::optional<QString> text = settings_text_of(bytes, bad_line);
     QString problem;
@@ -638,12 +638,12 @@ void Recipe_reader::read_patch(const Recipe_ini::Entry &patch)
         problem = tr("patch — это настройки в виде текста, который начинается с «unit-type N» "
                      "и называет только изменяемые настройки");
     else
-        problem = read_template_text(*text, uint8_t(recipe_.unit_type), recipe_.patch_stream);
-    if (problem.isEmpty() && recipe_.unit_type)
-        problem = foreign_settings(recipe_.patch_stream, uint8_t(recipe_.unit_type));
+        problem = read_template_text(*text, uint8_t(result.unit_type), result.patch_stream);
+    if (problem.isEmpty() && result.unit_type)
+        problem = foreign_settings(result.patch_stream, uint8_t(result.unit_type));
     if (problem.isEmpty())
         return;
-    recipe_.patch_stream.clear();
+    result.patch_stream.clear();
     fail(patch, QStringLiteral("%1: %2").arg(shown, problem));
 }
 
@@ -651,7 +651,7 @@ void Recipe_reader::read_keep(const Recipe_ini::Entry &keep)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d{1,5})(?:/(\\d{1,5}))?$"));
     const QSet<uint32_t> known =
-        recipe_.unit_type ? settings_of(uint8_t(recipe_.unit_type)) : QSet<uint32_t>();
+        result.unit_type ? settings_of(uint8_t(result.unit_type)) : QSet<uint32_t>();
     QSet<uint16_t> known_ids;
     for (uint32_t key : known)
         known_ids.insert(uint16_t(key >> 16));
@@ -670,16 +670,16 @@ void Recipe_reader::read_keep(const Recipe_ini::Entry &keep)
             key.subid = uint16_t(subid);
         const bool exists =
             key.subid ? known.contains(uint32_t(id) << 16 | subid) : known_ids.contains(key.id);
-        if (recipe_.unit_type && !exists)
+        if (result.unit_type && !exists)
             unknown << item;
-        recipe_.keep << key;
+        result.keep << key;
     }
     if (!malformed.isEmpty())
         fail(keep, tr("принимает ID или ID/SUBID через запятую, а не %1")
                        .arg(malformed.join(QStringLiteral(", "))));
     if (!unknown.isEmpty())
         fail(keep, tr("у устройства типа %1 нет таких настроек: %2")
-                       .arg(recipe_.unit_type)
+                       .arg(result.unit_type)
                        .arg(unknown.join(QStringLiteral(", "))));
 }
 
@@ -689,17 +689,17 @@ void Recipe_reader::read_can()
     if (!update)
         return;
     if (update->value == QLatin1String("none"))
-        recipe_.can_update = Provision_recipe::Can_update::none;
+        result.can_update = Provision_recipe::Can_update::none;
     else if (update->value == QLatin1String("latest"))
-        recipe_.can_update = Provision_recipe::Can_update::latest;
+        result.can_update = Provision_recipe::Can_update::latest;
     else if (const std::optional<int> version =
                  bounded(*update, 0, max_can_version,
                          tr("принимает none, latest или номер версии от 0 до %1")
                              .arg(max_can_version))) {
-        recipe_.can_update = Provision_recipe::Can_update::version;
-        recipe_.can_version = *version;
+        result.can_update = Provision_recipe::Can_update::version;
+        result.can_version = *version;
     }
-    if (recipe_.can_update != Provision_recipe::Can_update::none)
+    if (result.can_update != Provision_recipe::Can_update::none)
         check_can_update(*update);
 }
 
@@ -708,11 +708,11 @@ void Recipe_reader::read_can()
 void Recipe_reader::check_can_update(const Recipe_ini::Entry &update)
 {
     Unit_capabilities caps;
-    if (recipe_.unit_type && Unit_capabilities::for_unit_type(uint8_t(recipe_.unit_type), caps) &&
+    if (result.unit_type && Unit_capabilities::for_unit_type(uint8_t(result.unit_type), caps) &&
         !caps.has_can)
         fail(update, tr("у устройства типа %1 нет CAN-процессора: обновлять нечего (none "
                         "пропускает этот шаг)")
-                         .arg(recipe_.unit_type));
+                         .arg(result.unit_type));
     const Program_settings &settings = Program_settings::instance();
     QStringList missing;
     if (settings.canlog_address.isEmpty())
@@ -727,7 +727,7 @@ void Recipe_reader::check_can_update(const Recipe_ini::Entry &update)
 
 void Recipe_reader::read_checks()
 {
-    for (const Recipe_ini::Entry &e : ini_.entries) {
+    for (const Recipe_ini::Entry &e : recipe_ini.entries) {
         if (e.section != QLatin1String("checks") || e.value.isEmpty())
             continue;
         const std::optional<int> id = whole_number(e.key);
@@ -739,7 +739,7 @@ void Recipe_reader::read_checks()
         check.id = uint16_t(*id);
         check.expected = e.value;
         if (read_expected(e, check))
-            recipe_.checks << check;
+            result.checks << check;
     }
 }
 
@@ -797,15 +797,15 @@ void Recipe_reader::read_label()
         return;
     }
     if (printer) {
-        recipe_.label_printer = printer->value;
+        result.label_printer = printer->value;
         return;
     }
-    recipe_.label_folder = absolute(folder->value);
-    const QFileInfo info(recipe_.label_folder);
+    result.label_folder = absolute(folder->value);
+    const QFileInfo info(result.label_folder);
     if (!info.exists())
-        fail(*folder, no_folder(recipe_.label_folder));
+        fail(*folder, no_folder(result.label_folder));
     else if (!info.isDir())
-        fail(*folder, tr("%1 — не папка").arg(QDir::toNativeSeparators(recipe_.label_folder)));
+        fail(*folder, tr("%1 — не папка").arg(QDir::toNativeSeparators(result.label_folder)));
 }
 
 void Recipe_reader::read_label_model()
@@ -828,7 +828,7 @@ void Recipe_reader::read_label_model()
                          .arg(model->value, names.join(QStringLiteral(", "))));
         return;
     }
-    recipe_.label_model = *code;
+    result.label_model = *code;
 }
 
 void Recipe_reader::read_run()
@@ -838,23 +838,23 @@ void Recipe_reader::read_run()
         if (const std::optional<int> n = bounded(
                 *e, 1, max_parallel,
                 tr("принимает число устройств от 1 до %1").arg(max_parallel)))
-            recipe_.parallel = *n;
+            result.parallel = *n;
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("retries")))
         if (const std::optional<int> n =
                 bounded(*e, 0, max_retries,
                         tr("принимает число от 0 до %1").arg(max_retries)))
-            recipe_.retries = *n;
+            result.retries = *n;
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("deadline")))
         if (const std::optional<int> n =
                 bounded(*e, 1, 999999999,
                         tr("принимает целое число секунд больше 0")))
-            recipe_.deadline_s = *n;
+            result.deadline_s = *n;
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("lease")))
         if (const std::optional<int> n =
                 bounded(*e, 1, Lease::max_term_s,
                         tr("принимает целое число секунд от 1 до %1")
                             .arg(Lease::max_term_s)))
-            recipe_.lease_s = *n;
+            result.lease_s = *n;
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("store")))
         read_store(*e);
 }
@@ -869,17 +869,17 @@ void Recipe_reader::read_store(const Recipe_ini::Entry &e)
             fail(e, tr("не адрес вида postgresql://[USER@]HOST[:PORT]/DATABASE"));
         else if (!Store_location::parse(e.value, location, problem))
             fail(e, problem);
-        recipe_.store = e.value;
+        result.store = e.value;
         return;
     }
     if (e.value.contains(QLatin1String("://"))) {
         fail(e, tr("принимает адрес postgresql:// или путь к файлу"));
         return;
     }
-    recipe_.store = absolute(e.value);
-    const QFileInfo info(recipe_.store);
+    result.store = absolute(e.value);
+    const QFileInfo info(result.store);
     if (info.exists() && !info.isFile())
-        fail(e, file_problem(User_file::Problem::not_regular, recipe_.store));
+        fail(e, file_problem(User_file::Problem::not_regular, result.store));
     else if (!info.exists() && !info.absoluteDir().exists())
         fail(e, no_folder(info.absolutePath()));
 }
@@ -902,7 +902,7 @@ void Recipe_reader::read_station()
         read_station_units(*units);
     if (const Recipe_ini::Entry *e = find(section, QStringLiteral("autostart"))) {
         if (e->value == QLatin1String("true") || e->value == QLatin1String("false"))
-            recipe_.station_autostart = e->value == QLatin1String("true");
+            result.station_autostart = e->value == QLatin1String("true");
         else
             fail(*e, tr("принимает true или false, а не «%1»").arg(e->value));
     }
@@ -924,7 +924,7 @@ void Recipe_reader::read_station_serial(const Recipe_ini::Entry &e)
         }
         ports << port;
     }
-    recipe_.station_serial = ports;
+    result.station_serial = ports;
 }
 
 void Recipe_reader::read_station_relay(const Recipe_ini::Entry &e)
@@ -937,7 +937,7 @@ void Recipe_reader::read_station_relay(const Recipe_ini::Entry &e)
         fail(e, tr("принимает HOST:PORT (порт от 1 до 65535), а не «%1»").arg(e.value));
         return;
     }
-    recipe_.station_relay = e.value;
+    result.station_relay = e.value;
 }
 
 void Recipe_reader::read_station_units(const Recipe_ini::Entry &e)
@@ -953,5 +953,5 @@ void Recipe_reader::read_station_units(const Recipe_ini::Entry &e)
         if (!ids.contains(id))
             ids << id;
     }
-    recipe_.station_units = ids;
+    result.station_units = ids;
 }

@@ -53,7 +53,7 @@ public:
     // The recipe's own: [label], [run] (parallel, retries, deadline, store), [station].
     void read_recipe_sections();
 
-    Provision_recipe &recipe() { return recipe_; }
+    Provision_recipe &recipe() { return result; }
     // Whether no mistake was found; else `error` gets one line per mistake, in line order.
     bool finish(QString *error);
 
@@ -69,7 +69,7 @@ public:
     QString absolute(const QString &value) const;
     // A whole number in min..max from `e`, or nothing (the mistake reported with `what`).
     std::optional<int> bounded(const Recipe_ini::Entry &e, int min, int max, const QString &what);
-    const Recipe_ini &ini() const { return ini_; }
+    const Recipe_ini &ini() const { return recipe_ini; }
 
     static std::optional<int> whole_number(const QString &text);
     static std::optional<double> number(const QString &text);
@@ -102,10 +102,10 @@ private:
     void read_station_units(const Recipe_ini::Entry &e);
     const QStringList *keys_of(const QString &section) const;
 
-    const QString path_;
-    const Recipe_ini &ini_;
-    const Form form_;
-    const QDir folder_;
-    Provision_recipe recipe_;
-    QList<Error> errors_;
+    const QString recipe_path;
+    const Recipe_ini &recipe_ini;
+    const Form file_form;
+    const QDir recipe_folder;
+    Provision_recipe result;
+    QList<Error> errors;
 };

@@ -22,7 +22,7 @@ constexpr qint64 max_journal_size = 64 * 1024 * 1024;
 
 } // namespace
 
-Record_journal::Record_journal(const QString &path) : path_(path) {}
+Record_journal::Record_journal(const QString &path) : file_path(path) {}
 
 QString Record_journal::default_path()
 {
@@ -32,14 +32,14 @@ QString Record_journal::default_path()
 QList<Record_journal::Entry> Record_journal::read(QString *error) const
 {
     QList<Entry> entries;
-    const QFileInfo info(path_);
+    const QFileInfo info(file_path);
     if (!info.exists())
         return entries;
-    QFile file(path_);
+    QFile file(file_path);
     if (!info.isFile() || info.size() > max_journal_size || !file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("the journal %1 cannot be read")
-                         .arg(QDir::toNativeSeparators(path_));
+                         .arg(QDir::toNativeSeparators(file_path));
         return entries;
     }
     for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array()) {
@@ -55,7 +55,7 @@ QList<Record_journal::Entry> Record_journal::read(QString *error) const
 bool Record_journal::write(const QList<Entry> &entries, QString *error) const
 {
     if (entries.isEmpty()) {
-        if (!QFile::exists(path_) || QFile::remove(path_))
+        if (!QFile::exists(file_path) || QFile::remove(file_path))
             return true;
     } else {
         QJsonArray array;
@@ -64,26 +64,26 @@ bool Record_journal::write(const QList<Entry> &entries, QString *error) const
                 QJsonObject{{QStringLiteral("store"), entry.store},
                             {QStringLiteral("unit_key"), entry.unit_key},
                             {QStringLiteral("record"), record_json::to_object(entry.record)}});
-        QSaveFile file(path_);
-        if (QDir().mkpath(QFileInfo(path_).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+        QSaveFile file(file_path);
+        if (QDir().mkpath(QFileInfo(file_path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
             file.write(QJsonDocument(array).toJson(QJsonDocument::Indented)) >= 0 && file.commit())
             return true;
     }
     if (error)
         *error =
-            QStringLiteral("the journal %1 cannot be written").arg(QDir::toNativeSeparators(path_));
+            QStringLiteral("the journal %1 cannot be written").arg(QDir::toNativeSeparators(file_path));
     return false;
 }
 
 bool Record_journal::update(const Change &change, QString *error)
 {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QLockFile lock(path_ + QStringLiteral(".lock"));
+    QDir().mkpath(QFileInfo(file_path).absolutePath());
+    QLockFile lock(file_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0); // a lock of a program that is gone is taken over
     if (!lock.tryLock(lock_wait_ms)) {
         if (error)
             *error = QStringLiteral("the journal %1 is locked by another program")
-                         .arg(QDir::toNativeSeparators(path_));
+                         .arg(QDir::toNativeSeparators(file_path));
         return false;
     }
     QString problem;

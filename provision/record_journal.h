@@ -21,7 +21,7 @@ public:
     explicit Record_journal(const QString &path = default_path());
 
     static QString default_path();
-    const QString &path() const { return path_; }
+    const QString &path() const { return file_path; }
 
     // Keeps `record` for `store` (a store's description()).
     bool add(const QString &store, const QString &unit_key, const Provision_record &record,
@@ -47,5 +47,5 @@ private:
     QList<Entry> read(QString *error) const;
     bool write(const QList<Entry> &entries, QString *error) const;
 
-    QString path_;
+    QString file_path;
 };

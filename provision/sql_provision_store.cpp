@@ -159,7 +159,7 @@ std::unique_ptr<Sql_provision_store> Sql_provision_store::open(const Store_locat
 }
 
 Sql_provision_store::Sql_provision_store(const Store_location &location)
-    : location_(location), name(location.describe()),
+    : store_location(location), name(location.describe()),
       connection(QStringLiteral("provision_store_") + QUuid::createUuid().toString(QUuid::Id128))
 {
 }
@@ -191,14 +191,14 @@ QString Sql_provision_store::failure(const QString &reason) const
 // Opens the connection; the driver's or the path's problem when it cannot be opened.
 QString Sql_provision_store::open_connection()
 {
-    return Sql_connection::open(location_, connection);
+    return Sql_connection::open(store_location, connection);
 }
 
 // A damaged SQLite file still opens, and fails only at the first record: it is refused here,
 // before any unit is touched.
 bool Sql_provision_store::check_integrity(QString *error)
 {
-    if (location_.kind != Store_location::Kind::sqlite)
+    if (store_location.kind != Store_location::Kind::sqlite)
         return true;
     QSqlQuery query(database());
     QString reason;
@@ -233,7 +233,7 @@ bool Sql_provision_store::create_tables(QString *error)
     for (const QString &table : {records_table, claims_table}) {
         if (present.contains(table))
             continue;
-        const QString statement = create_statement(table, location_.kind);
+        const QString statement = create_statement(table, store_location.kind);
         // Two stations starting together may both create: the loser finds the table made.
         if (!exec(query, statement, reason) && !exec(query, statement, reason)) {
             if (error)

@@ -56,7 +56,7 @@ private:
     // "the record store SQLite /x: REASON", for every failure this store reports.
     QString failure(const QString &reason) const;
 
-    Store_location location_;
+    Store_location store_location;
     QString name;       // shown to the user
     QString connection; // this object's own Qt connection name
 };

@@ -24,7 +24,7 @@ public:
     // What a record's unit goes by: its IMEI, else where it stood (not identified).
     static QString unit_key(const Provision_record &record);
 
-    QDate day() const { return day_; }
+    QDate day() const { return counted_day; }
     int done() const;
     int failed() const;
     // 0 while nothing passed.
@@ -40,8 +40,8 @@ private:
         QDateTime finished;
     };
 
-    QDate day_;
-    QHash<QString, Unit> units_; // by unit_key(), its latest record
-    QDateTime first_start_;
-    QDateTime last_finish_;
+    QDate counted_day;
+    QHash<QString, Unit> units; // by unit_key(), its latest record
+    QDateTime first_start;
+    QDateTime last_finish;
 };

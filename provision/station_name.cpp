@@ -41,7 +41,7 @@ QString read_suffix(const QString &path)
 } // namespace
 
 Station_name::Station_name(const QString &name, std::unique_ptr<QLockFile> lock)
-    : name_(name), lock_(std::move(lock))
+    : chosen_name(name), lock_file(std::move(lock))
 {
 }
 

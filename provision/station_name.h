@@ -23,13 +23,13 @@ public:
     // Where the suffix and the locks are kept.
     static QString folder();
 
-    const QString &name() const { return name_; }
+    const QString &name() const { return chosen_name; }
 
 private:
     Station_name(const QString &name, std::unique_ptr<QLockFile> lock);
     static QString machine_suffix(QString *error);
     static std::unique_ptr<QLockFile> lock_for(const QString &name);
 
-    QString name_;
-    std::unique_ptr<QLockFile> lock_;
+    QString chosen_name;
+    std::unique_ptr<QLockFile> lock_file;
 };

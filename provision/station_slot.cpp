@@ -1,17 +1,17 @@
 #include "station_slot.h"
 
-Station_slot::Station_slot(const QString &name, bool autostart, QObject *parent)
-    : QObject(parent), name_(name), autostart_(autostart)
+Station_slot::Station_slot(const QString &name, bool auto_start, QObject *parent)
+    : QObject(parent), slot_name(name), autostart(auto_start)
 {
 }
 
 void Station_slot::observe(const QString &identity)
 {
-    if (identity == identity_)
+    if (identity == seen_identity)
         return;
-    const bool swapped = !identity_.isEmpty() && !identity.isEmpty();
-    identity_ = identity;
-    switch (state_) {
+    const bool swapped = !seen_identity.isEmpty() && !identity.isEmpty();
+    seen_identity = identity;
+    switch (slot_state) {
     case State::running:
         return;
     case State::empty:
@@ -27,8 +27,8 @@ void Station_slot::observe(const QString &identity)
     case State::passed:
     case State::failed:
         if (!present() || swapped)
-            removed_ = true;
-        if (removed_ && present())
+            removed = true;
+        if (removed && present())
             take_new_unit();
         else
             emit changed();
@@ -38,7 +38,7 @@ void Station_slot::observe(const QString &identity)
 
 bool Station_slot::start()
 {
-    const bool may = (state_ == State::ready || state_ == State::failed) && present() && !removed_;
+    const bool may = (slot_state == State::ready || slot_state == State::failed) && present() && !removed;
     if (may)
         emit start_wanted();
     return may;
@@ -46,26 +46,26 @@ bool Station_slot::start()
 
 void Station_slot::run_started()
 {
-    removed_ = false;
+    removed = false;
     enter(State::running);
 }
 
 void Station_slot::run_finished(bool ok)
 {
-    removed_ = !present(); // a unit that never came back is gone already
+    removed = !present(); // a unit that never came back is gone already
     enter(ok ? State::passed : State::failed);
 }
 
 void Station_slot::take_new_unit()
 {
-    removed_ = false;
+    removed = false;
     enter(State::ready);
-    if (autostart_)
+    if (autostart)
         emit start_wanted();
 }
 
 void Station_slot::enter(State state)
 {
-    state_ = state;
+    slot_state = state;
     emit changed();
 }

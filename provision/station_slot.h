@@ -28,11 +28,11 @@ public:
 
     Station_slot(const QString &name, bool autostart, QObject *parent = nullptr);
 
-    QString name() const { return name_; }
-    State state() const { return state_; }
-    bool present() const { return !identity_.isEmpty(); }
+    QString name() const { return slot_name; }
+    State state() const { return slot_state; }
+    bool present() const { return !seen_identity.isEmpty(); }
     // Finished and its unit was taken away: the next unit plugged in starts a new run.
-    bool removed_since_finish() const { return removed_; }
+    bool removed_since_finish() const { return removed; }
 
     void observe(const QString &identity);
     // "Старт" on a ready slot, "Повторить" on a failed one whose unit is still there.
@@ -49,9 +49,9 @@ private:
     void take_new_unit();
     void enter(State state);
 
-    QString name_;
-    bool autostart_ = false;
-    State state_ = State::empty;
-    QString identity_;
-    bool removed_ = false;
+    QString slot_name;
+    bool autostart = false;
+    State slot_state = State::empty;
+    QString seen_identity;
+    bool removed = false;
 };

@@ -23,35 +23,35 @@ QString id_of(const TDeviceToConfigInfo &unit)
 
 Station_watcher::Station_watcher(int poll_ms, QObject *parent) : QObject(parent)
 {
-    poll_.setInterval(poll_ms);
-    connect(&poll_, &QTimer::timeout, this, &Station_watcher::look);
+    poll.setInterval(poll_ms);
+    connect(&poll, &QTimer::timeout, this, &Station_watcher::look);
 }
 
 Station_watcher::~Station_watcher() = default;
 
 void Station_watcher::watch_serial(const QStringList &paths)
 {
-    serial_paths_ = paths;
+    serial_paths = paths;
     look();
-    poll_.start();
+    poll.start();
 }
 
 void Station_watcher::watch_relay(const TServerAddress &server, const QStringList &units)
 {
-    server_ = server;
-    relay_units_ = units;
-    all_units_ = units.isEmpty();
-    list_record_ = std::make_unique<Device_config>();
-    list_session_ = std::make_unique<Unit_session>(*list_record_);
-    connect(list_session_.get(), &Unit_session::unit_list, this, &Station_watcher::take_list);
-    connect(list_session_.get(), &Unit_session::finished, this, &Station_watcher::take_outcome);
+    relay_server = server;
+    relay_units = units;
+    all_units = units.isEmpty();
+    list_record = std::make_unique<Device_config>();
+    list_session = std::make_unique<Unit_session>(*list_record);
+    connect(list_session.get(), &Unit_session::unit_list, this, &Station_watcher::take_list);
+    connect(list_session.get(), &Unit_session::finished, this, &Station_watcher::take_outcome);
     look();
-    poll_.start();
+    poll.start();
 }
 
 void Station_watcher::stop()
 {
-    poll_.stop();
+    poll.stop();
 }
 
 QString Station_watcher::serial_identity(const QString &path)
@@ -72,11 +72,11 @@ QString Station_watcher::serial_identity(const QString &path)
 
 void Station_watcher::look()
 {
-    for (const QString &path : qAsConst(serial_paths_))
+    for (const QString &path : qAsConst(serial_paths))
         report(path, serial_identity(path));
-    if (list_session_ && !asking_) {
-        asking_ = true;
-        list_session_->fetch_unit_list(server_);
+    if (list_session && !asking) {
+        asking = true;
+        list_session->fetch_unit_list(relay_server);
     }
 }
 
@@ -85,16 +85,16 @@ void Station_watcher::take_list(const QList<TDeviceToConfigInfo> &units)
     QSet<QString> now;
     for (const TDeviceToConfigInfo &unit : units)
         now.insert(id_of(unit));
-    if (all_units_) {
+    if (all_units) {
         for (const TDeviceToConfigInfo &unit : units) { // in the list's order: the tiles follow it
             const QString id = id_of(unit);
-            if (!listed_.contains(id)) {
-                listed_.insert(id);
+            if (!listed_units.contains(id)) {
+                listed_units.insert(id);
                 emit unit_listed(id);
             }
         }
     }
-    const QStringList watched = all_units_ ? QStringList(listed_.values()) : relay_units_;
+    const QStringList watched = all_units ? QStringList(listed_units.values()) : relay_units;
     for (const QString &id : watched)
         report(id, now.contains(id) ? listed : QString());
 }
@@ -103,20 +103,20 @@ void Station_watcher::take_outcome(const Outcome &outcome)
 {
     if (outcome.kind != Request_kind::unit_list)
         return;
-    asking_ = false;
+    asking = false;
     if (!outcome.ok())
         emit list_failed(describe(outcome));
 }
 
 void Station_watcher::report(const QString &slot, const QString &identity)
 {
-    const auto known = known_.constFind(slot);
-    if (known != known_.constEnd() && *known == identity)
+    const auto known = last_reported.constFind(slot);
+    if (known != last_reported.constEnd() && *known == identity)
         return;
-    if (known == known_.constEnd() && identity.isEmpty()) {
-        known_.insert(slot, identity); // nothing there from the start: nothing changed
+    if (known == last_reported.constEnd() && identity.isEmpty()) {
+        last_reported.insert(slot, identity); // nothing there from the start: nothing changed
         return;
     }
-    known_.insert(slot, identity);
+    last_reported.insert(slot, identity);
     emit presence(slot, identity);
 }

@@ -48,15 +48,15 @@ private:
     void take_outcome(const Outcome &outcome);
     void report(const QString &slot, const QString &identity);
 
-    QTimer poll_;
-    QStringList serial_paths_;
-    QHash<QString, QString> known_; // slot -> identity last reported
+    QTimer poll;
+    QStringList serial_paths;
+    QHash<QString, QString> last_reported; // slot -> identity last reported
     // relay
-    TServerAddress server_;
-    QStringList relay_units_;
-    bool all_units_ = false;
-    QSet<QString> listed_;
-    std::unique_ptr<Device_config> list_record_;
-    std::unique_ptr<Unit_session> list_session_;
-    bool asking_ = false;
+    TServerAddress relay_server;
+    QStringList relay_units;
+    bool all_units = false;
+    QSet<QString> listed_units;
+    std::unique_ptr<Device_config> list_record;
+    std::unique_ptr<Unit_session> list_session;
+    bool asking = false;
 };

@@ -45,30 +45,30 @@ QString reason_of(const Outcome &outcome)
 
 } // namespace
 
-Unit_provisioning::Unit_provisioning(const Provision_recipe &recipe,
-                                     const Unit_session::Target &target, const Options &options,
+Unit_provisioning::Unit_provisioning(const Provision_recipe &unit_recipe,
+                                     const Unit_session::Target &unit_target, const Options &unit_options,
                                      QObject *parent)
-    : QObject(parent), recipe_(recipe), target_(target), options_(options),
-      device_(std::make_unique<Device_config>()),
-      session_(std::make_unique<Unit_session>(*device_, options.timing)),
-      bounds_(Step_bounds::for_recipe(recipe, options.timing, options.return_bound_ms,
-                                      options.leave_bound_ms))
+    : QObject(parent), recipe(unit_recipe), target(unit_target), options(unit_options),
+      device(std::make_unique<Device_config>()),
+      session(std::make_unique<Unit_session>(*device, unit_options.timing)),
+      time_bounds(Step_bounds::for_recipe(unit_recipe, unit_options.timing, unit_options.return_bound_ms,
+                                      unit_options.leave_bound_ms))
 {
-    if (!options_.pin.isEmpty())
-        session_->set_pin(options_.pin);
-    step_bound_.setSingleShot(true);
-    connect(&step_bound_, &QTimer::timeout, this, &Unit_provisioning::step_overran);
-    connect(session_.get(), &Unit_session::finished, this, &Unit_provisioning::take_outcome);
-    connect(session_.get(), &Unit_session::disconnected, this, [this](bool lost) {
-        if (running_ && lost)
-            link_ended_ = true;
+    if (!options.pin.isEmpty())
+        session->set_pin(options.pin);
+    step_bound.setSingleShot(true);
+    connect(&step_bound, &QTimer::timeout, this, &Unit_provisioning::step_overran);
+    connect(session.get(), &Unit_session::finished, this, &Unit_provisioning::take_outcome);
+    connect(session.get(), &Unit_session::disconnected, this, [this](bool lost) {
+        if (running && lost)
+            link_ended = true;
     });
-    connect(session_.get(), &Unit_session::progress, this, [this](int percent, Progress_kind kind) {
-        if (kind == Progress_kind::transfer && running_)
+    connect(session.get(), &Unit_session::progress, this, [this](int percent, Progress_kind kind) {
+        if (kind == Progress_kind::transfer && running)
             emit progress(percent);
     });
-    record_.station = options_.station;
-    record_.target = target_name();
+    record.station = options.station;
+    record.target = target_name();
 }
 
 // The session (a member) ends the link and its worker, bounded.
@@ -76,7 +76,7 @@ Unit_provisioning::~Unit_provisioning() = default;
 
 QString Unit_provisioning::target_name() const
 {
-    return target_name(target_);
+    return target_name(target);
 }
 
 QString Unit_provisioning::target_name(const Unit_session::Target &target)
@@ -93,22 +93,22 @@ QString Unit_provisioning::target_name(const Unit_session::Target &target)
 
 void Unit_provisioning::start()
 {
-    record_.started = QDateTime::currentDateTimeUtc();
-    running_ = true;
+    record.started = QDateTime::currentDateTimeUtc();
+    running = true;
     begin(Provision_step::connect);
 }
 
 void Unit_provisioning::stop()
 {
-    if (stop_asked_ || !running_)
+    if (stop_asked || !running)
         return;
-    stop_asked_ = true;
-    switch (step_) {
+    stop_asked = true;
+    switch (current_step) {
     case Provision_step::firmware:
-        firmware_->cancel(); // the upload runs to its end; the wait for the unit ends now
+        firmware->cancel(); // the upload runs to its end; the wait for the unit ends now
         return;
     case Provision_step::can:
-        can_->stop(); // an upload runs to its end; a fetch or the processor's watch end now
+        can->stop(); // an upload runs to its end; a fetch or the processor's watch end now
         return;
     case Provision_step::settings: // a write with its read-back
     case Provision_step::label:    // written at once
@@ -126,32 +126,32 @@ void Unit_provisioning::stop()
 // The step is still under way past its worst case: it ends here, and the link with it.
 void Unit_provisioning::step_overran()
 {
-    if (firmware_)
-        firmware_->cancel();
+    if (firmware)
+        firmware->cancel();
     fail(tr("шаг не завершился за %1 с")
-             .arg((bounds_.of(step_) + options_.step_margin_ms + 999) / 1000));
+             .arg((time_bounds.of(current_step) + options.step_margin_ms + 999) / 1000));
 }
 
 // ---- the steps in their order
 
 void Unit_provisioning::begin(Provision_step step)
 {
-    step_ = step;
+    current_step = step;
     if (!applies(step))
         return begin(Provision_step(int(step) + 1));
     // Past the last step the unit's work is whole: a stop asked now loses none of it.
-    if (stop_asked_ && step != Provision_step::record)
+    if (stop_asked && step != Provision_step::record)
         return fail([] { return tr("остановлено до начала шага"); });
-    step_started_ = QDateTime::currentDateTimeUtc();
-    step_clock_.start();
-    step_timed_ = true;
-    last_result_ = Outcome_result::done;
-    link_ended_ = false;
-    lost_before_outcome_ = false;
-    if (const int bound = bounds_.of(step); bound > 0)
-        step_bound_.start(bound + options_.step_margin_ms);
+    step_started_at = QDateTime::currentDateTimeUtc();
+    step_clock.start();
+    step_timed = true;
+    last_result = Outcome_result::done;
+    link_ended = false;
+    lost_before_outcome = false;
+    if (const int bound = time_bounds.of(step); bound > 0)
+        step_bound.start(bound + options.step_margin_ms);
     else
-        step_bound_.stop();
+        step_bound.stop();
     emit step_started(step);
     switch (step) {
     case Provision_step::connect:
@@ -180,16 +180,16 @@ bool Unit_provisioning::applies(Provision_step step) const
 {
     switch (step) {
     case Provision_step::firmware:
-        return !recipe_.firmware_file.isEmpty() &&
-               record_.firmware_before != recipe_.firmware_version;
+        return !recipe.firmware_file.isEmpty() &&
+               record.firmware_before != recipe.firmware_version;
     case Provision_step::settings:
-        return recipe_.has_settings_step();
+        return recipe.has_settings_step();
     case Provision_step::can:
-        return recipe_.can_update != Provision_recipe::Can_update::none;
+        return recipe.can_update != Provision_recipe::Can_update::none;
     case Provision_step::checks:
-        return !recipe_.checks.isEmpty();
+        return !recipe.checks.isEmpty();
     case Provision_step::label:
-        return !recipe_.label_folder.isEmpty() || !recipe_.label_printer.isEmpty();
+        return !recipe.label_folder.isEmpty() || !recipe.label_printer.isEmpty();
     default:
         return true;
     }
@@ -198,13 +198,13 @@ bool Unit_provisioning::applies(Provision_step step) const
 void Unit_provisioning::next()
 {
     step_done();
-    begin(Provision_step(int(step_) + 1));
+    begin(Provision_step(int(current_step) + 1));
 }
 
 void Unit_provisioning::step_done()
 {
-    record_.steps.append({step_, step_started_, step_clock_.elapsed(), true});
-    step_timed_ = false;
+    record.steps.append({current_step, step_started_at, step_clock.elapsed(), true});
+    step_timed = false;
 }
 
 void Unit_provisioning::fail(const QString &reason)
@@ -214,16 +214,16 @@ void Unit_provisioning::fail(const QString &reason)
 
 void Unit_provisioning::fail(const std::function<QString()> &reason)
 {
-    if (!running_)
+    if (!running)
         return;
-    if (step_timed_)
-        record_.steps.append({step_, step_started_, step_clock_.elapsed(), false});
-    step_timed_ = false;
-    record_.failed_step = step_name(step_);
-    record_.reason = reason();
-    record_.reason_words = reason;
-    record_.unit_lost = is_loss(last_result_) ||
-                        (last_result_ != Outcome_result::done && lost_before_outcome_);
+    if (step_timed)
+        record.steps.append({current_step, step_started_at, step_clock.elapsed(), false});
+    step_timed = false;
+    record.failed_step = step_name(current_step);
+    record.reason = reason();
+    record.reason_words = reason;
+    record.unit_lost = is_loss(last_result) ||
+                        (last_result != Outcome_result::done && lost_before_outcome);
     finish(false);
 }
 
@@ -234,31 +234,31 @@ void Unit_provisioning::fail_with(const Outcome &outcome)
 
 void Unit_provisioning::finish(bool ok)
 {
-    running_ = false;
-    step_bound_.stop();
-    then_ = nullptr;
-    if (can_)
-        can_->stop();
-    record_.ok = ok;
-    session_->close();
-    record_.finished = QDateTime::currentDateTimeUtc();
-    emit finished(record_);
+    running = false;
+    step_bound.stop();
+    then_do = nullptr;
+    if (can)
+        can->stop();
+    record.ok = ok;
+    session->close();
+    record.finished = QDateTime::currentDateTimeUtc();
+    emit finished(record);
 }
 
 void Unit_provisioning::await(Request_kind kind, std::function<void(const Outcome &)> then)
 {
-    awaited_kind_ = kind;
-    then_ = std::move(then);
+    awaited_kind = kind;
+    then_do = std::move(then);
 }
 
 void Unit_provisioning::take_outcome(const Outcome &outcome)
 {
-    if (!running_ || !then_ || outcome.kind != awaited_kind_)
+    if (!running || !then_do || outcome.kind != awaited_kind)
         return;
-    last_result_ = outcome.result;
-    lost_before_outcome_ = link_ended_;
-    const auto then = std::move(then_);
-    then_ = nullptr;
+    last_result = outcome.result;
+    lost_before_outcome = link_ended;
+    const auto then = std::move(then_do);
+    then_do = nullptr;
     then(outcome);
 }
 
@@ -269,7 +269,7 @@ void Unit_provisioning::run_connect()
             return fail_with(opened);
         next();
     });
-    session_->open(target_);
+    session->open(target);
 }
 
 // The unit type was read while connecting; the IMEI and firmware version come in two reads.
@@ -280,30 +280,30 @@ void Unit_provisioning::run_identify()
             return fail_with(read);
         take_identity();
     });
-    session_->read_identity();
+    session->read_identity();
 }
 
 void Unit_provisioning::take_identity()
 {
-    record_.unit_type = device_->live_unit_type();
-    record_.imei = device_->live_text(live_param::imei).trimmed();
-    record_.firmware_before = Firmware_round_trip::version_in(*device_);
-    record_.firmware_after = record_.firmware_before;
-    emit identified(record_.imei, record_.unit_type, record_.firmware_before);
-    if (record_.unit_type != recipe_.unit_type)
-        return fail([reported = record_.unit_type, wanted = recipe_.unit_type] {
+    record.unit_type = device->live_unit_type();
+    record.imei = device->live_text(live_param::imei).trimmed();
+    record.firmware_before = Firmware_round_trip::version_in(*device);
+    record.firmware_after = record.firmware_before;
+    emit identified(record.imei, record.unit_type, record.firmware_before);
+    if (record.unit_type != recipe.unit_type)
+        return fail([reported = record.unit_type, wanted = recipe.unit_type] {
             return tr("тип устройства %1, а рецепт для типа %2; на устройство ничего не записано")
                 .arg(reported)
                 .arg(wanted);
         });
-    if (record_.imei.isEmpty())
+    if (record.imei.isEmpty())
         return fail(unit_gave_no_imei());
     if (const imei_rule::Problem problem =
-            imei_rule::check(record_.imei, imei_rule::Source::reported);
+            imei_rule::check(record.imei, imei_rule::Source::reported);
         problem != imei_rule::Problem::none)
-        return fail([problem, imei = record_.imei] { return imei_rule::describe(problem, imei); });
-    if (identity_gate_) {
-        if (const QString refusal = identity_gate_(record_.imei); !refusal.isEmpty())
+        return fail([problem, imei = record.imei] { return imei_rule::describe(problem, imei); });
+    if (identity_gate) {
+        if (const QString refusal = identity_gate(record.imei); !refusal.isEmpty())
             return fail(refusal);
     }
     next();
@@ -312,7 +312,7 @@ void Unit_provisioning::take_identity()
 // A unit whose IMEI reply does not fit the field sent one too long to be read.
 QString Unit_provisioning::unit_gave_no_imei() const
 {
-    const Unit_session::Failed_reads failed = session_->failed_reads();
+    const Unit_session::Failed_reads failed = session->failed_reads();
     if (failed.count > 0 && failed.first_id == live_param::imei &&
         failed.first_size > live_param::imei_size)
         return imei_rule::describe_unread(failed.first_size, live_param::imei_size);
@@ -322,24 +322,24 @@ QString Unit_provisioning::unit_gave_no_imei() const
 void Unit_provisioning::run_firmware()
 {
     Firmware_round_trip::Bounds bounds;
-    bounds.return_ms = options_.return_bound_ms;
-    bounds.poll_ms = options_.return_poll_ms;
-    bounds.leave_ms = options_.leave_bound_ms;
-    firmware_ = new Firmware_round_trip(*session_, target_, bounds, this);
-    connect(firmware_, &Firmware_round_trip::progress, this, &Unit_provisioning::progress);
-    connect(firmware_, &Firmware_round_trip::finished, this,
+    bounds.return_ms = options.return_bound_ms;
+    bounds.poll_ms = options.return_poll_ms;
+    bounds.leave_ms = options.leave_bound_ms;
+    firmware = new Firmware_round_trip(*session, target, bounds, this);
+    connect(firmware, &Firmware_round_trip::progress, this, &Unit_provisioning::progress);
+    connect(firmware, &Firmware_round_trip::finished, this,
             [this](const Firmware_round_trip::Result &result) {
-                firmware_->deleteLater();
-                firmware_ = nullptr;
+                firmware->deleteLater();
+                firmware = nullptr;
                 // The link ends by design while the unit restarts: only the outcome says
                 // whether it went away for good.
-                last_result_ = result.outcome.result;
-                lost_before_outcome_ = false;
-                record_.firmware_after = result.version_after; // empty: not read
+                last_result = result.outcome.result;
+                lost_before_outcome = false;
+                record.firmware_after = result.version_after; // empty: not read
                 take_firmware(result);
             });
-    record_.firmware_after.clear(); // what the unit runs after the upload is read, not assumed
-    firmware_->start(recipe_.firmware_file);
+    record.firmware_after.clear(); // what the unit runs after the upload is read, not assumed
+    firmware->start(recipe.firmware_file);
 }
 
 void Unit_provisioning::take_firmware(const Firmware_round_trip::Result &result)
@@ -347,8 +347,8 @@ void Unit_provisioning::take_firmware(const Firmware_round_trip::Result &result)
     using Ending = Firmware_round_trip::Ending;
     switch (result.ending) {
     case Ending::updated:
-        if (result.version_after != recipe_.firmware_version)
-            return fail([after = result.version_after, wanted = recipe_.firmware_version] {
+        if (result.version_after != recipe.firmware_version)
+            return fail([after = result.version_after, wanted = recipe.firmware_version] {
                 return tr("после обновления устройство сообщает версию «%1», а не «%2»")
                     .arg(after, wanted);
             });
@@ -369,7 +369,7 @@ void Unit_provisioning::take_firmware(const Firmware_round_trip::Result &result)
     case Ending::not_uploaded:
         break;
     }
-    if (stop_asked_)
+    if (stop_asked)
         return fail(
             [] { return tr("остановлено в ожидании устройства после обновления прошивки"); });
     fail_with(result.outcome);
@@ -384,7 +384,7 @@ void Unit_provisioning::run_settings()
             return fail_with(read);
         write_settings();
     });
-    session_->read_settings();
+    session->read_settings();
 }
 
 void Unit_provisioning::write_settings()
@@ -393,37 +393,37 @@ void Unit_provisioning::write_settings()
     if (!key)
         return fail(
             [] { return tr("не задан ключ подписи (signing/key): настройки не записаны"); });
-    const QByteArray held = settings_image::build(*device_, *key);
+    const QByteArray held = settings_image::build(*device, *key);
     Kept_settings kept;
-    kept.take(*device_, recipe_.keep);
-    device_->apply_settings_stream(recipe_.template_stream);
-    device_->apply_settings_stream(recipe_.patch_stream);
-    kept.put_back(*device_);
-    record_.kept = kept.names();
-    const QByteArray image = settings_image::build(*device_, *key);
-    record_.settings_sha256 =
+    kept.take(*device, recipe.keep);
+    device->apply_settings_stream(recipe.template_stream);
+    device->apply_settings_stream(recipe.patch_stream);
+    kept.put_back(*device);
+    record.kept = kept.names();
+    const QByteArray image = settings_image::build(*device, *key);
+    record.settings_sha256 =
         QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
     // The settings just read are what the unit holds: when they are already the ones wanted,
     // that read is the verification, and writing them again would change nothing. A run
     // taken up again after a worker stopped finds its own write this way.
     if (image == held) {
-        record_.verified = QStringLiteral("yes");
-        record_.settings_held = true;
+        record.verified = QStringLiteral("yes");
+        record.settings_held = true;
         return next();
     }
-    session_->set_verify_after_write(true);
+    session->set_verify_after_write(true);
     await(Request_kind::write_settings, [this](const Outcome &written) { take_write(written); });
-    session_->write_settings();
+    session->write_settings();
 }
 
 void Unit_provisioning::take_write(const Outcome &written)
 {
     switch (written.result) {
     case Outcome_result::done:
-        record_.verified = QStringLiteral("yes");
+        record.verified = QStringLiteral("yes");
         return next();
     case Outcome_result::not_taken:
-        record_.verified = QStringLiteral("no");
+        record.verified = QStringLiteral("no");
         return fail([written] {
             return written.verification
                        ? tr("устройство не приняло настройки: %1")
@@ -432,50 +432,50 @@ void Unit_provisioning::take_write(const Outcome &written)
         });
     case Outcome_result::not_verified:
     case Outcome_result::verify_cancelled:
-        record_.verified = QStringLiteral("no");
+        record.verified = QStringLiteral("no");
         return fail([written] { return describe(written); });
     default:
-        record_.settings_sha256.clear(); // nothing (whole) was written
+        record.settings_sha256.clear(); // nothing (whole) was written
         return fail_with(written);
     }
 }
 
 void Unit_provisioning::run_can()
 {
-    Can_update_round_trip::Bounds bounds = options_.can;
-    bounds.info_ms = bounds_.can_info_ms + options_.step_margin_ms;
-    bounds.upload_chunk_ms = options_.timing.reply_ms;
-    can_ = new Can_update_round_trip(*session_, this);
-    can_->set_bounds(bounds);
+    Can_update_round_trip::Bounds bounds = options.can;
+    bounds.info_ms = time_bounds.can_info_ms + options.step_margin_ms;
+    bounds.upload_chunk_ms = options.timing.reply_ms;
+    can = new Can_update_round_trip(*session, this);
+    can->set_bounds(bounds);
     // The upload's share comes with every transfer's (the constructor's); the processor's
     // own percentage follows it.
-    connect(can_, &Can_update_round_trip::percent_read, this,
+    connect(can, &Can_update_round_trip::percent_read, this,
             [this, shown = -1](float percent) mutable {
                 if (int(percent) != shown)
                     emit progress(shown = int(percent));
             });
-    connect(can_, &Can_update_round_trip::finished, this, &Unit_provisioning::take_can);
-    const Can_firmware_choice choice = recipe_.can_update == Provision_recipe::Can_update::version
-                                           ? Can_firmware_choice::of_version(recipe_.can_version)
+    connect(can, &Can_update_round_trip::finished, this, &Unit_provisioning::take_can);
+    const Can_firmware_choice choice = recipe.can_update == Provision_recipe::Can_update::version
+                                           ? Can_firmware_choice::of_version(recipe.can_version)
                                            : Can_firmware_choice();
-    can_->start(choice, Can_update_round_trip::Information::read_now);
+    can->start(choice, Can_update_round_trip::Information::read_now);
 }
 
 void Unit_provisioning::take_can(const Can_update_outcome &outcome)
 {
-    can_->deleteLater();
-    can_ = nullptr;
-    if (!running_)
+    can->deleteLater();
+    can = nullptr;
+    if (!running)
         return; // the unit's run ended while the step was under way
     if (outcome.ok()) {
-        record_.can_version = outcome.version_after;
+        record.can_version = outcome.version_after;
         return next();
     }
     // Whether the unit went away is the unit's request's to say, when one ended the update.
     if (outcome.link.kind == Request_kind::can_info ||
         outcome.link.kind == Request_kind::can_firmware) {
-        last_result_ = outcome.link.result;
-        lost_before_outcome_ = link_ended_;
+        last_result = outcome.link.result;
+        lost_before_outcome = link_ended;
     }
     fail(can_failure(outcome));
 }
@@ -515,19 +515,19 @@ QString Unit_provisioning::can_failure(const Can_update_outcome &outcome) const
 
 void Unit_provisioning::run_checks()
 {
-    device_->forget_read_values(); // only what this step reads counts
-    check_groups_ = provision_checks::groups_for(recipe_.checks);
+    device->forget_read_values(); // only what this step reads counts
+    check_groups = provision_checks::groups_for(recipe.checks);
     read_next_check_group();
 }
 
 void Unit_provisioning::read_next_check_group()
 {
-    if (check_groups_.isEmpty()) {
-        session_->stop_polling();
+    if (check_groups.isEmpty()) {
+        session->stop_polling();
         QList<Provision_check> failed;
-        for (const Provision_recipe::Check &check : qAsConst(recipe_.checks)) {
-            const Provision_check result = provision_checks::evaluate(check, *device_);
-            record_.checks.append(result);
+        for (const Provision_recipe::Check &check : qAsConst(recipe.checks)) {
+            const Provision_check result = provision_checks::evaluate(check, *device);
+            record.checks.append(result);
             if (!result.passed)
                 failed << result;
         }
@@ -549,28 +549,28 @@ void Unit_provisioning::read_next_check_group()
             return fail_with(read);
         read_next_check_group(); // a value the unit refused shows as not read
     });
-    session_->poll_state(check_groups_.takeFirst());
+    session->poll_state(check_groups.takeFirst());
 }
 
 void Unit_provisioning::run_label()
 {
-    session_->close(); // the label needs the unit no more
+    session->close(); // the label needs the unit no more
     QString error;
-    if (!recipe_.label_printer.isEmpty()) {
+    if (!recipe.label_printer.isEmpty()) {
         LabelPrinter printer(label_page{});
         const QImage label =
-            printer.compose_front_label(record_.imei, record_.imei, label_dpi, recipe_.label_model);
-        const label_layout layout = label_layout::for_model(recipe_.label_model, label_dpi);
+            printer.compose_front_label(record.imei, record.imei, label_dpi, recipe.label_model);
+        const label_layout layout = label_layout::for_model(recipe.label_model, label_dpi);
         label_page page;
         page.label_width_mm = layout.size_mm.width();
         page.label_height_mm = layout.size_mm.height();
-        page.printer_name = recipe_.label_printer;
+        page.printer_name = recipe.label_printer;
         if (label.isNull() || !printer.print_image(page, label))
             return fail(printer.error_text());
-        record_.label = QStringLiteral("printer:") + recipe_.label_printer;
+        record.label = QStringLiteral("printer:") + recipe.label_printer;
         return next();
     }
-    if (!write_label_png(record_.imei, error))
+    if (!write_label_png(record.imei, error))
         return fail(error);
     next();
 }
@@ -579,18 +579,18 @@ void Unit_provisioning::run_label()
 // regular file.
 bool Unit_provisioning::write_label_png(const QString &imei, QString &error)
 {
-    if (!QDir().mkpath(recipe_.label_folder)) {
-        error = tr("не удалось создать папку этикеток %1").arg(recipe_.label_folder);
+    if (!QDir().mkpath(recipe.label_folder)) {
+        error = tr("не удалось создать папку этикеток %1").arg(recipe.label_folder);
         return false;
     }
-    const QString path = QDir(recipe_.label_folder).filePath(QStringLiteral("%1.png").arg(imei));
+    const QString path = QDir(recipe.label_folder).filePath(QStringLiteral("%1.png").arg(imei));
     const QFileInfo existing(path);
     if (existing.exists() && (!existing.isFile() || existing.isSymLink())) {
         error = tr("%1 существует и не является обычным файлом").arg(path);
         return false;
     }
     LabelPrinter printer(label_page{});
-    const QImage label = printer.compose_front_label(imei, imei, label_dpi, recipe_.label_model);
+    const QImage label = printer.compose_front_label(imei, imei, label_dpi, recipe.label_model);
     if (label.isNull()) {
         error = printer.error_text();
         return false;
@@ -601,6 +601,6 @@ bool Unit_provisioning::write_label_png(const QString &imei, QString &error)
         error = tr("этикетка не записана в %1: %2").arg(path, file.errorString());
         return false;
     }
-    record_.label = path;
+    record.label = path;
     return true;
 }

@@ -56,7 +56,7 @@ public:
 
     // The bounds of the steps for this recipe (Step_bounds); a step still under way at its
     // bound fails.
-    const Step_bounds &bounds() const { return bounds_; }
+    const Step_bounds &bounds() const { return time_bounds; }
 
     // "serial:PATH" or "relay:HOST:PORT/ID": the target as records name it.
     QString target_name() const;
@@ -65,7 +65,7 @@ public:
     // Asked once the unit's IMEI is known, before anything is written to it: why this unit must
     // not go on (claimed by another station, provisioned already), or an empty text to go on.
     using Identity_gate = std::function<QString(const QString &imei)>;
-    void set_identity_gate(Identity_gate gate) { identity_gate_ = std::move(gate); }
+    void set_identity_gate(Identity_gate gate) { identity_gate = std::move(gate); }
 
 signals:
     void step_started(Provision_step step);
@@ -106,33 +106,33 @@ private:
     void run_label();
     bool write_label_png(const QString &imei, QString &error);
 
-    Provision_recipe recipe_;
-    Unit_session::Target target_;
-    Options options_;
-    std::unique_ptr<Device_config> device_;
-    std::unique_ptr<Unit_session> session_;
-    Identity_gate identity_gate_;
-    Provision_record record_;
+    Provision_recipe recipe;
+    Unit_session::Target target;
+    Options options;
+    std::unique_ptr<Device_config> device;
+    std::unique_ptr<Unit_session> session;
+    Identity_gate identity_gate;
+    Provision_record record;
 
-    Provision_step step_ = Provision_step::connect;
-    bool running_ = false;
-    bool stop_asked_ = false;
-    bool step_timed_ = false; // the current step's time goes into the record when it ends
-    QElapsedTimer step_clock_;
-    QDateTime step_started_;
+    Provision_step current_step = Provision_step::connect;
+    bool running = false;
+    bool stop_asked = false;
+    bool step_timed = false; // the current step's time goes into the record when it ends
+    QElapsedTimer step_clock;
+    QDateTime step_started_at;
 
     // What the step's last request ended in, and whether the link had ended before it: a
     // failure of the unit going away rather than of something it refused.
-    Outcome_result last_result_ = Outcome_result::done;
-    bool link_ended_ = false;
-    bool lost_before_outcome_ = false;
+    Outcome_result last_result = Outcome_result::done;
+    bool link_ended = false;
+    bool lost_before_outcome = false;
 
-    Request_kind awaited_kind_ = Request_kind::connect;
-    std::function<void(const Outcome &)> then_;
-    Step_bounds bounds_;
-    QTimer step_bound_; // the bound of the step under way
-    QList<int> check_groups_;
+    Request_kind awaited_kind = Request_kind::connect;
+    std::function<void(const Outcome &)> then_do;
+    Step_bounds time_bounds;
+    QTimer step_bound; // the bound of the step under way
+    QList<int> check_groups;
 
-    Firmware_round_trip *firmware_ = nullptr;
-    Can_update_round_trip *can_ = nullptr;
+    Firmware_round_trip *firmware = nullptr;
+    Can_update_round_trip *can = nullptr;
 };

@@ -225,7 +225,7 @@ void capture_unit_settings(MainWindow &window, scripted_dialogs::Shared &script,
     script.device_answer = device;
     if (!Relay_window_connection(window).start(simulator.relay_port()))
         qFatal("no connection window");
-    if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+    if (!QTest::qWaitFor([&] { return window.connection()->session()->is_open(); }, 20000))
         qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
     QSignalSpy refreshed(window.settings_files(), &Settings_files_controller::update_set_views);
     QTest::qWait(500); // the unit's type arrives and the pages are rebuilt for it
@@ -242,7 +242,7 @@ void capture_unit_settings(MainWindow &window, scripted_dialogs::Shared &script,
     }
     language->setCurrentIndex(0);
     child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    if (!QTest::qWaitFor([&] { return !window.device_worker()->is_connected(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !window.connection()->session()->is_open(); }, 10000))
         qFatal("still connected");
 }
 
@@ -255,7 +255,7 @@ void capture_state_tabs_1366(MainWindow &window, scripted_dialogs::Shared &scrip
     script.device_answer = device;
     if (!Relay_window_connection(window).start(simulator.relay_port()))
         qFatal("no connection window");
-    if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+    if (!QTest::qWaitFor([&] { return window.connection()->session()->is_open(); }, 20000))
         qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
     wait_for_state(window); // the unit's type has arrived and the pages follow it
     auto *language = child<QComboBox>(&window, "LanguageCombo");
@@ -276,7 +276,7 @@ void capture_state_tabs_1366(MainWindow &window, scripted_dialogs::Shared &scrip
     }
     language->setCurrentIndex(0);
     child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    if (!QTest::qWaitFor([&] { return !window.device_worker()->is_connected(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !window.connection()->session()->is_open(); }, 10000))
         qFatal("still connected");
 }
 
@@ -289,7 +289,7 @@ void capture_edits(MainWindow &window, scripted_dialogs::Shared &script,
     script.device_answer = QStringLiteral("4101: Demo unit 41");
     if (!Relay_window_connection(window).start(simulator.relay_port()))
         qFatal("no connection window");
-    if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+    if (!QTest::qWaitFor([&] { return window.connection()->session()->is_open(); }, 20000))
         qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
     wait_for_state(window);
     QSignalSpy refreshed(window.settings_files(), &Settings_files_controller::update_set_views);
@@ -465,7 +465,7 @@ void capture_firmware_wait(MainWindow &window, scripted_dialogs::Shared &script,
 
     // Back with the version it had: no update, said plainly.
     if (!Relay_window_connection(window).start(simulator.relay_port()) ||
-        !QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+        !QTest::qWaitFor([&] { return window.connection()->session()->is_open(); }, 20000))
         qFatal("not connected again");
     wait_for_state(window);
     simulator.send(QStringLiteral("@4101 firmware-return 300"));
@@ -699,7 +699,7 @@ void capture_support(MainWindow &window, scripted_dialogs::Shared &script,
 {
     window.resize(1366, 768);
     if (!Relay_window_connection(window).start(simulator.relay_port()) ||
-        !QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+        !QTest::qWaitFor([&] { return window.connection()->session()->is_open(); }, 20000))
         qFatal("not connected");
     wait_for_state(window);
     auto *language = child<QComboBox>(&window, "LanguageCombo");
@@ -884,7 +884,7 @@ int main(int argc, char *argv[])
     if (history_only) {
         window.resize(1340, 680);
         if (!Relay_window_connection(window).start(simulator.relay_port()) ||
-            !QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+            !QTest::qWaitFor([&] { return window.connection()->session()->is_open(); }, 20000))
             qFatal("not connected");
         wait_for_state(window);
         capture_history_and_firmware(window, script, simulator, QStringLiteral("ru"),
@@ -905,7 +905,7 @@ int main(int argc, char *argv[])
     Relay_window_connection::choose_relay(*dialog, simulator.relay_port());
     save(dialog, QStringLiteral("ru_connection_window"));
     Relay_window_connection::confirm(*dialog);
-    if (!QTest::qWaitFor([&] { return window.device_worker()->is_connected(); }, 20000))
+    if (!QTest::qWaitFor([&] { return window.connection()->session()->is_open(); }, 20000))
         qFatal("not connected: %s", qPrintable(window.statusBar()->currentMessage()));
     wait_for_state(window);
 
@@ -919,7 +919,7 @@ int main(int argc, char *argv[])
     capture_questions(window, script, QStringLiteral("en"));
 
     child<QCommandLinkButton>(&window, "ConnectToDevice")->click();
-    if (!QTest::qWaitFor([&] { return !window.device_worker()->is_connected(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !window.connection()->session()->is_open(); }, 10000))
         qFatal("still connected");
     save(&window, QStringLiteral("en_disconnected"));
 

@@ -2,6 +2,7 @@
 // link/serial_port): irreversible ones ask first and send nothing on No; a request raised while
 // no unit is connected never reaches the next one; commands for hardware the unit lacks are
 // neither offered nor sent; a language switch keeps what the window shows of the unit.
+#include "connection_controller.h"
 #include "connection_window.h"
 #include "mainwindow.h"
 #include "page_set_controller.h"
@@ -132,8 +133,8 @@ void tst_app_unit_actions::irreversible_actions_ask_and_nothing_waits_for_a_unit
     // Without a unit the LOG cannot be asked for; a request raised on the worker in that gap
     // anyway (as by a click racing the disconnection) is dropped, not kept for the next unit.
     QVERIFY(!window.findChild<QAbstractButton *>(QStringLiteral("GetLOG"))->isEnabled());
-    window.device_worker()->on_download_log();
-    window.device_worker()->on_tofactory();
+    window.connection()->session()->download_log();
+    window.connection()->session()->send_command(Unit_command_kind::factory_reset);
     connect_unit();
     QTRY_COMPARE_WITH_TIMEOUT(connect_button->text(), QStringLiteral("Отключиться"), link_wait_ms);
     state_button(window, "StateSysView", QStringLiteral("Сделать фото"))->click();
@@ -197,36 +198,34 @@ void tst_app_unit_actions::commands_reach_only_hardware_the_unit_has()
     QCOMPARE(state_button(window, "StateSysView", QStringLiteral("Открыть двери")) != nullptr, can);
 
     struct Command {
-        void (usb_handler::*request)();
         Unit_command_kind kind;
         int code;
         bool present;
     };
     const Command commands[] = {
-        {&usb_handler::on_take_photo, Unit_command_kind::take_photo, 8, camera},
-        {&usb_handler::on_blinker_flash, Unit_command_kind::flash_turn_signals, 9, can},
-        {&usb_handler::on_close_doors, Unit_command_kind::close_doors, 10, can},
-        {&usb_handler::on_open_doors, Unit_command_kind::open_doors, 11, can},
-        {&usb_handler::on_open_driverdoor, Unit_command_kind::open_driver_door, 12, can},
+        {Unit_command_kind::take_photo, 8, camera},
+        {Unit_command_kind::flash_turn_signals, 9, can},
+        {Unit_command_kind::close_doors, 10, can},
+        {Unit_command_kind::open_doors, 11, can},
+        {Unit_command_kind::open_driver_door, 12, can},
     };
-    usb_handler *worker = window.device_worker();
-    // Taken on this thread: the worker emits on its own, and a spy would append there while
-    // this thread reads.
+    Unit_session *session = window.connection()->session();
     QObject receiver;
-    QMap<Unit_command_kind, Unit_command_outcome> outcomes;
+    QMap<Unit_command_kind, Outcome_result> outcomes;
     QStringList texts;
-    connect(
-        worker, &usb_handler::unit_command_finished, &receiver,
-        [&](Unit_command_kind kind, Unit_command_outcome outcome) { outcomes[kind] = outcome; });
-    connect(worker, &usb_handler::status_message, &receiver,
+    connect(session, &Unit_session::finished, &receiver, [&](const Outcome &outcome) {
+        if (outcome.kind == Request_kind::unit_command)
+            outcomes[outcome.command] = outcome.result;
+    });
+    connect(session, &Unit_session::status, &receiver,
             [&](const QString &text, Status_kind) { texts << text; });
     for (const Command &command : commands)
-        (worker->*command.request)();
+        session->send_command(command.kind);
     QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 5, link_wait_ms);
     for (const Command &command : commands) {
         QVERIFY(outcomes.contains(command.kind));
         QCOMPARE(outcomes.value(command.kind),
-                 command.present ? Unit_command_outcome::sent : Unit_command_outcome::no_hardware);
+                 command.present ? Outcome_result::done : Outcome_result::no_hardware);
         QCOMPARE(unit.query(QStringLiteral("count command %1").arg(command.code)),
                  QString::number(command.present ? 1 : 0));
     }

@@ -35,10 +35,9 @@ private slots:
 
     void the_worker_ends_once_and_stays_gone()
     {
-        QVERIFY(link->worker());
-        QCOMPARE(window->device_worker(), link->worker());
+        QVERIFY(link->session());
         QVERIFY(link->stop_worker(5000));
-        QCOMPARE(link->worker(), nullptr);
+        QCOMPARE(link->session(), nullptr);
         QVERIFY(link->stop_worker(5000)); // the window's own end asks again
     }
 

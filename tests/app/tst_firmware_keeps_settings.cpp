@@ -137,7 +137,7 @@ void tst_firmware_keeps_settings::update_round_trip()
     window.firmware_update()->set_bounds(bounds);
     QStringList statuses;
     QObject::connect(
-        window.device_worker(), &usb_handler::status_message, &window,
+        window.connection()->session(), &Unit_session::status, &window,
         [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     Relay_window_connection link(window);
     if (transport == pty) {

@@ -210,7 +210,7 @@ void tst_mainwindow::starts_disconnected_in_russian()
     QCOMPARE(child<QTabWidget>("sysStateTabs")->currentIndex(), 0);
     QCOMPARE(child<QTabWidget>("sysSettingsTabs")->currentIndex(), 0);
     QVERIFY(child<QCommandLinkButton>("SystemState")->isChecked());
-    QVERIFY(!window->device_worker()->is_connected());
+    QVERIFY(!window->connection()->session()->is_open());
 }
 
 void tst_mainwindow::pin_dialog_sends_only_four_characters_data()
@@ -298,7 +298,7 @@ void tst_mainwindow::connect_and_disconnect_change_the_window()
     Device_config &record = Device_config::shared();
     set_unit(41, "861234567890123");
 
-    emit window->device_worker()->device_connected(); // through the queued wiring
+    emit window->connection()->session()->connected(); // through the queued wiring
     QTRY_VERIFY_WITH_TIMEOUT(!child<QWidget>("UploadSettings")->isHidden(), 5000);
     QVERIFY(!child<QWidget>("DownloadSettings")->isHidden());
     QVERIFY(!child<QWidget>("UpdateFirmware")->isHidden());
@@ -307,7 +307,7 @@ void tst_mainwindow::connect_and_disconnect_change_the_window()
              QStringLiteral("Конфигуратор 1.19 - USB, тип 41, IMEI 861234567890123"));
 
     QSignalSpy pins(window->connection(), &Connection_controller::device_pin);
-    emit window->device_worker()->device_disconnected(true);
+    emit window->connection()->session()->disconnected(true);
     QTRY_VERIFY_WITH_TIMEOUT(child<QWidget>("UploadSettings")->isHidden(), 5000);
     QVERIFY(child<QWidget>("DownloadSettings")->isHidden());
     QVERIFY(child<QWidget>("UpdateFirmware")->isHidden());
@@ -342,10 +342,10 @@ void tst_mainwindow::connect_button_opens_the_dialog_or_disconnects()
     dialog->hide();
 
     window->connection()->unit_connected_report();
-    window->device_worker()->reset_irq();
+    window->connection()->session()->clear_interrupt();
     child<QCommandLinkButton>("ConnectToDevice")->click();
     QCOMPARE(stops.count(), 1);
-    QVERIFY(window->device_worker()->irq_pending());
+    QVERIFY(window->connection()->session()->interrupt_pending());
     QVERIFY(dialog->isHidden());
     // The window stays "connected" until the worker reports the disconnection.
     QCOMPARE(child<QCommandLinkButton>("ConnectToDevice")->text(), QStringLiteral("Отключиться"));
@@ -368,16 +368,16 @@ void tst_mainwindow::page_buttons_switch_polling_and_interrupt()
     QFETCH(int, page);
     QFETCH(bool, irq);
     QFETCH(bool, polling);
-    usb_handler *worker = window->device_worker();
+    Unit_session *session = window->connection()->session();
     window->connection()->unit_connected_report(); // the LOG can only be asked of a unit
     child<QCommandLinkButton>("SystemDiag")->click();
-    irq ? worker->reset_irq() : worker->on_irq();
+    irq ? session->clear_interrupt() : session->interrupt();
     QSignalSpy starts(window->page_set(), &Page_set_controller::start_update_state);
     QSignalSpy stops(window->page_set(), &Page_set_controller::stop_update_state);
 
     window->findChild<QCommandLinkButton *>(button)->click();
     QCOMPARE(child<QStackedWidget>("stackedWidget")->currentIndex(), page);
-    QCOMPARE(worker->irq_pending(), irq);
+    QCOMPARE(session->interrupt_pending(), irq);
     QCOMPARE(starts.count(), polling ? 1 : 0);
     QCOMPARE(stops.count(), polling ? 0 : 1);
 
@@ -385,16 +385,16 @@ void tst_mainwindow::page_buttons_switch_polling_and_interrupt()
     QSignalSpy logs(window->log_view(), &Log_controller::download_log);
     child<QPushButton>("GetLOG")->click();
     QCOMPARE(logs.count(), 1);
-    QCOMPARE(worker->irq_pending(), irq);
+    QCOMPARE(session->interrupt_pending(), irq);
 }
 
 void tst_mainwindow::tab_changes_interrupt_the_worker_at_once()
 {
-    usb_handler *worker = window->device_worker();
+    Unit_session *session = window->connection()->session();
     for (const char *tabs : {"sysStateTabs", "sysSettingsTabs", "stateCanTabs"}) {
-        worker->reset_irq();
+        session->clear_interrupt();
         child<QTabWidget>(tabs)->setCurrentIndex(2);
-        QVERIFY2(worker->irq_pending(), tabs);
+        QVERIFY2(session->interrupt_pending(), tabs);
     }
 }
 
@@ -457,10 +457,10 @@ void tst_mainwindow::empty_settings_are_never_uploaded()
     record.apply_settings_stream(record.build_settings_stream()); // as a read from the unit
     window->settings_files()->refresh_pages();                    // as after a read
     QVERIFY(notice->isHidden());
-    window->device_worker()->reset_irq();
+    window->connection()->session()->clear_interrupt();
     child<QCommandLinkButton>("UploadSettings")->click();
     QCOMPARE(uploads.count(), 1);
-    QVERIFY(window->device_worker()->irq_pending());
+    QVERIFY(window->connection()->session()->interrupt_pending());
     record.forget_filled_settings();
     set_access_pin({});
 }
@@ -513,7 +513,7 @@ void tst_mainwindow::log_pieces_are_assembled_in_file_order()
     window->connection()->unit_connected_report();
     child<QPushButton>("GetLOG")->click();
     QCOMPARE(requests.count(), 1);
-    emit window->device_worker()->log_data(piece("\nGPS ок\r\nконец"));
+    emit window->connection()->session()->log_data(piece("\nGPS ок\r\nконец"));
     QTRY_COMPARE_WITH_TIMEOUT(log->toPlainText(), QStringLiteral("\nGPS ок\nконец"), 5000);
     QTextCursor start = log->textCursor(); // the user moving the cursor changes nothing
     start.movePosition(QTextCursor::Start);
@@ -580,7 +580,7 @@ void tst_mainwindow::language_switch_and_back()
 void tst_mainwindow::state_updates_refresh_the_views()
 {
     QSignalSpy refreshes(window->page_set(), &Page_set_controller::state_upd);
-    emit window->device_worker()->state_updated();
+    emit window->connection()->session()->state_updated();
     QTRY_COMPARE_WITH_TIMEOUT(refreshes.count(), 1, 5000);
     QVERIFY(!refreshes.at(0).at(0).value<QModelIndex>().isValid());
     QVERIFY(!refreshes.at(0).at(1).value<QModelIndex>().isValid());
@@ -738,8 +738,8 @@ void tst_mainwindow::irreversible_commands_ask_first()
     window->connection()->unit_connected_report();
     QAbstractButton *button = state_button(view.toLatin1().constData(), caption);
     QVERIFY(button);
-    usb_handler *worker = window->device_worker();
-    worker->reset_irq();
+    Unit_session *session = window->connection()->session();
+    session->clear_interrupt();
 
     button->click(); // answered No, the default
     QCOMPARE(script.messages.size(), 1);
@@ -748,12 +748,12 @@ void tst_mainwindow::irreversible_commands_ask_first()
     QCOMPARE(script.messages[0].text,
              action + QStringLiteral("?\n\nУстройство: IMEI 861234567890123\n"
                                      "Это действие нельзя отменить."));
-    QVERIFY(!worker->irq_pending()); // nothing was raised
+    QVERIFY(!session->interrupt_pending()); // nothing was raised
 
     script.question_answer = true;
     button->click();
     QCOMPARE(script.messages.size(), 2);
-    QVERIFY(worker->irq_pending());
+    QVERIFY(session->interrupt_pending());
 }
 
 void tst_mainwindow::firmware_upload_asks_with_the_file()

@@ -1,5 +1,6 @@
 // The settings editor against the relay stand-in: what the pages show is what the unit holds,
 // an edit on a page reaches the unit and nothing else does, and a file comes back as it went.
+#include "connection_controller.h"
 #include "device_config.h"
 #include "mainwindow.h"
 #include "named_child.h"
@@ -256,7 +257,7 @@ void tst_settings_editor_relay::write_settings(MainWindow &window)
     QStringList statuses;
     QObject collector;
     const QMetaObject::Connection collecting = connect(
-        window.device_worker(), &usb_handler::status_message, &collector,
+        window.connection()->session(), &Unit_session::status, &collector,
         [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     child<QCommandLinkButton>(&window, "UploadSettings")->click();
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("Настройки переданы")) ||

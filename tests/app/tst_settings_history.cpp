@@ -77,7 +77,7 @@ struct Session {
         script.device_answer = QStringLiteral("3010: Unit");
         collector = std::make_unique<QObject>();
         QObject::connect(
-            window->device_worker(), &usb_handler::status_message, collector.get(),
+            window->connection()->session(), &Unit_session::status, collector.get(),
             [this](const QString &text) { statuses << text; }, Qt::QueuedConnection);
         window->show();
         Relay_window_connection relay(*window);

@@ -256,13 +256,13 @@ void tst_state_pages::system_page_rows_sections_and_commands()
         QCOMPARE(shown, buttons);
     }
     // Each command also interrupts a running state read, so it is served sooner.
-    usb_handler *worker = window->device_worker();
-    worker->reset_irq();
+    Unit_session *session = window->connection()->session();
+    session->clear_interrupt();
     auto *photo = qobject_cast<QPushButton *>(
         cell_widget(tree, model->index(0, 0, find_row(model, "Управление фотокамерой:")), 0));
     QVERIFY(photo);
     photo->click();
-    QVERIFY(worker->irq_pending());
+    QVERIFY(session->interrupt_pending());
 }
 
 void tst_state_pages::commands_are_offered_only_for_hardware_the_unit_has_data()
@@ -414,11 +414,11 @@ void tst_state_pages::output_buttons_switch_only_the_outputs_the_worker_serves()
     const QModelIndex output_15 = find_row(model, "Цифровой выход 15:  ");
     QWidget *panel = cell_widget(extension, output_15, 2);
     QCOMPARE(button_texts(panel), QStringList({"Вкл.", "Выкл."}));
-    window->device_worker()->reset_irq();
+    window->connection()->session()->clear_interrupt();
     QSignalSpy finished(window->connection()->session(), &Unit_session::finished);
     const QList<QPushButton *> switches = panel->findChildren<QPushButton *>();
     switches.first()->click();
-    QVERIFY(window->device_worker()->irq_pending());
+    QVERIFY(window->connection()->session()->interrupt_pending());
     switches.last()->click();
 
     // Each button asks for its own output: the extension's 15th is the session's 115. No unit
@@ -515,7 +515,8 @@ void tst_state_pages::values_show_only_once_read_from_the_unit()
 
     QSignalSpy redrawn(model, &QAbstractItemModel::dataChanged);
     set_live(uint16_t(param_id), bytes.constData(), size_t(bytes.size()));
-    emit window->device_worker()->parameter_received(catalogue_index_of(uint16_t(param_id)));
+    emit window->connection()->session()->parameter_received(
+        catalogue_index_of(uint16_t(param_id)));
     QTRY_VERIFY_WITH_TIMEOUT(!redrawn.isEmpty(), 5000);
     QCOMPARE(redrawn.first().at(0).value<QModelIndex>(), value); // that row, not the page
     QCOMPARE(value.data().toString(), shown);
@@ -661,7 +662,7 @@ void tst_state_pages::radio_tag_page_shows_bits_only_while_current()
     set_u32(1656, 1);           // tag 65 in range
 
     // Received while another tab is current: nothing changes.
-    emit window->device_worker()->state_updated();
+    emit window->connection()->session()->state_updated();
     QCoreApplication::processEvents();
     QCOMPARE(text("tag_visibility_1"), QStringLiteral("не в зоне видимости"));
     QCOMPARE(text("reader_state"), QStringLiteral("состояние не известно"));
@@ -670,7 +671,7 @@ void tst_state_pages::radio_tag_page_shows_bits_only_while_current()
     state_tabs()->setCurrentIndex(radio_tab);
     QCOMPARE(text("tag_visibility_1"),
              QStringLiteral("не в зоне видимости")); // until the next update
-    emit window->device_worker()->state_updated();
+    emit window->connection()->session()->state_updated();
     QTRY_COMPARE_WITH_TIMEOUT(text("tag_visibility_1"), QStringLiteral("в зоне видимости"), 5000);
     QCOMPARE(text("tag_visibility_2"), QStringLiteral("не в зоне видимости"));
     QCOMPARE(text("tag_visibility_3"), QStringLiteral("в зоне видимости"));
@@ -683,7 +684,7 @@ void tst_state_pages::radio_tag_page_shows_bits_only_while_current()
 
     state_tabs()->setCurrentIndex(0);
     set_u32(1652, 0);
-    emit window->device_worker()->state_updated();
+    emit window->connection()->session()->state_updated();
     QCoreApplication::processEvents();
     QCOMPARE(text("tag_visibility_1"), QStringLiteral("в зоне видимости"));
     set_u32(1653, 0);

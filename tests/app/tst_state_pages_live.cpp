@@ -1,6 +1,7 @@
 // The state pages against the relay stand-in: values appear row by row as they are read, only
 // once read from this unit, go back to "---" when it leaves, a page slow to read says how fresh
 // it is, and a unit that refuses every read is reported.
+#include "connection_controller.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "relay_window_connection.h"
@@ -69,7 +70,7 @@ void tst_state_pages_live::init()
     statuses.clear();
     window = std::make_unique<MainWindow>();
     window->set_user_dialogs(std::make_unique<scripted_dialogs>(script));
-    connect(window->device_worker(), &usb_handler::status_message, window.get(),
+    connect(window->connection()->session(), &Unit_session::status, window.get(),
             [this](const QString &text) { statuses << text; });
     window->show();
 }

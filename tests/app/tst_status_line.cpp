@@ -264,15 +264,14 @@ void tst_status_line::window_keeps_an_outcome_through_polling_and_disconnect()
     MainWindow window;
     window.set_user_dialogs(std::make_unique<scripted_dialogs>(script));
     window.status_line()->set_timing(timing(forever_ms));
-    usb_handler *worker = window.device_worker();
+    Unit_session *session = window.connection()->session();
     const QString success = usb_handler::tr("Прошивка успешно загружена - устройство отключено");
 
-    emit worker->status_message(usb_handler::tr("Устройство подключено"), Status_kind::outcome);
-    emit worker->status_message(success, Status_kind::outcome);
-    emit worker->status_message(usb_handler::tr("Чтение параметра ") + "IMEI",
-                                Status_kind::exchange);
-    emit worker->status_message(usb_handler::tr("Устройство подключено"), Status_kind::routine);
-    emit worker->device_disconnected(false);
+    emit session->status(usb_handler::tr("Устройство подключено"), Status_kind::outcome);
+    emit session->status(success, Status_kind::outcome);
+    emit session->status(usb_handler::tr("Чтение параметра ") + "IMEI", Status_kind::exchange);
+    emit session->status(usb_handler::tr("Устройство подключено"), Status_kind::routine);
+    emit session->disconnected(false);
     QTRY_COMPARE(texts(window.status_line()->history()).size(), 2);
     QTest::qWait(50);
     QCOMPARE(window.statusBar()->currentMessage(), success);
@@ -301,18 +300,18 @@ void tst_status_line::window_shows_progress_only_for_transfers()
     auto *bar_widget = window.statusBar()->findChild<QProgressBar *>();
     auto *percent = window.statusBar()->findChild<QLabel *>(QStringLiteral("TransferProgress"));
     QVERIFY(bar_widget && percent);
-    usb_handler *worker = window.device_worker();
+    Unit_session *session = window.connection()->session();
 
     for (int p : {0, 30, 60, 0})
-        emit worker->bar_percentage(p, Progress_kind::polling);
+        emit session->progress(p, Progress_kind::polling);
     QTest::qWait(50);
     QVERIFY(!bar_widget->isVisible());
 
-    emit worker->bar_percentage(30, Progress_kind::transfer);
+    emit session->progress(30, Progress_kind::transfer);
     QTRY_VERIFY(bar_widget->isVisible());
     QCOMPARE(bar_widget->value(), 30);
     QCOMPARE(percent->text(), QStringLiteral("30 %"));
-    emit worker->bar_percentage(0, Progress_kind::transfer);
+    emit session->progress(0, Progress_kind::transfer);
     QTRY_VERIFY(!bar_widget->isVisible());
 }
 

@@ -4,6 +4,7 @@
 //
 // With CONFIGURATOR_SHOTS_DIR set, pictures of the diagnostics page with the history are saved
 // there (status_history_ru.png, status_history_en.png).
+#include "connection_controller.h"
 #include "mainwindow.h"
 #include "named_child.h"
 #include "program_settings.h"
@@ -87,13 +88,13 @@ void tst_status_relay::english_outcomes_survive_polling()
     connect(window.statusBar(), &QStatusBar::messageChanged, this,
             [&](const QString &message) { shown << message; });
     connect_through_the_dialog(window, simulator.relay_port());
-    usb_handler *worker = window.device_worker();
-    QTRY_VERIFY_WITH_TIMEOUT(worker->is_connected() && window.statusBar()->currentMessage() ==
-                                                           QStringLiteral("Device connected"),
+    Unit_session *session = window.connection()->session();
+    QTRY_VERIFY_WITH_TIMEOUT(session->is_open() && window.statusBar()->currentMessage() ==
+                                                       QStringLiteral("Device connected"),
                              link_wait_ms);
 
-    QSignalSpy polls(worker, &usb_handler::state_updated);
-    QSignalSpy can_reads(worker, &usb_handler::can_info);
+    QSignalSpy polls(session, &Unit_session::state_updated);
+    QSignalSpy can_reads(session, &Unit_session::can_info);
     child<QAbstractButton>(&window, "DownloadSettings")->click();
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(),
                               QStringLiteral("Settings downloaded"), link_wait_ms);

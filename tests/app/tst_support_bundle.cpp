@@ -118,8 +118,9 @@ void tst_support_bundle::open_window()
     window->set_user_dialogs(std::move(owned));
     script.device_answer = QStringLiteral("7: Truck");
     statuses.clear();
-    connect(window->device_worker(), &usb_handler::status_message, window.get(),
-            [this](const QString &text) { statuses << text; }, Qt::QueuedConnection);
+    connect(
+        window->connection()->session(), &Unit_session::status, window.get(),
+        [this](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     window->show();
 }
 

@@ -131,7 +131,7 @@ void tst_unwritten_edits::init()
     statuses.clear();
     collector = std::make_unique<QObject>();
     connect(
-        window->device_worker(), &usb_handler::status_message, collector.get(),
+        window->connection()->session(), &Unit_session::status, collector.get(),
         [this](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     outcomes = std::make_unique<Window_outcomes>(window->connection());
 }

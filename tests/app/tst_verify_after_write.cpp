@@ -1,6 +1,7 @@
 // The window after a settings write against the relay stand-in: the read-back's verdict on the
 // status bar, the settings the unit did not take in a report the user can copy, and the program
 // setting that turns the read-back off.
+#include "connection_controller.h"
 #include "device_config.h"
 #include "mainwindow.h"
 #include "named_child.h"
@@ -96,7 +97,7 @@ void tst_verify_after_write::outcome_of_a_write()
     QStringList statuses;
     QObject collector; // texts still posted when the test ends die with it, before the list
     connect(
-        window.device_worker(), &usb_handler::status_message, &collector,
+        window.connection()->session(), &Unit_session::status, &collector,
         [&](const QString &text) { statuses << text; }, Qt::QueuedConnection);
     child<QCommandLinkButton>(&window, "DownloadSettings")->click();
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QStringLiteral("Настройки загружены")),

@@ -222,8 +222,8 @@ void tst_window_follows_changes::every_view_follows_the_change()
     int can_reads = 0; // counted on this thread (the worker emits on its own), until the row ends
     QObject can_counter;
     connect(
-        window->device_worker(), &usb_handler::can_info, &can_counter, [&] { ++can_reads; },
-        Qt::QueuedConnection);
+        window->connection()->session(), &Unit_session::can_info, &can_counter,
+        [&] { ++can_reads; }, Qt::QueuedConnection);
     QString history_imei = imei_a;
     bool reads_can = true;
     switch (Change(change)) {

@@ -82,12 +82,12 @@ private slots:
     void usage_errors_exit_2();
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir dir;
 };
 
 void tst_label_command::initTestCase()
 {
-    QVERIFY(dir_.isValid());
+    QVERIFY(dir.isValid());
     QVERIFY2(QFileInfo(QStringLiteral(ZBARIMG)).isExecutable(), ZBARIMG);
 }
 
@@ -108,7 +108,7 @@ void tst_label_command::png_label_reads_back()
 {
     QFETCH(QStringList, options);
     QFETCH(QSize, size);
-    const QString png = dir_.filePath(QStringLiteral("label.png"));
+    const QString png = dir.filePath(QStringLiteral("label.png"));
     const run_result r =
         cli(QStringList{QStringLiteral("label"), imei, QStringLiteral("--out"), png} + options);
     QVERIFY2(r.exit_code == 0, r.err.constData());
@@ -133,7 +133,7 @@ void tst_label_command::pdf_is_one_page_of_the_label_size()
     QFETCH(QString, model);
     QFETCH(double, width_mm);
     QFETCH(double, height_mm);
-    const QString pdf = dir_.filePath(QStringLiteral("label.pdf"));
+    const QString pdf = dir.filePath(QStringLiteral("label.pdf"));
     const run_result r = cli(
         {QStringLiteral("label"), imei, QStringLiteral("-o"), pdf, QStringLiteral("-m"), model});
     QVERIFY2(r.exit_code == 0, r.err.constData());
@@ -146,7 +146,7 @@ void tst_label_command::pdf_is_one_page_of_the_label_size()
     QVERIFY2(qAbs(page.captured(1).toDouble() - width_mm / 25.4 * 72) <= 0.5, qPrintable(info));
     QVERIFY2(qAbs(page.captured(2).toDouble() - height_mm / 25.4 * 72) <= 0.5, qPrintable(info));
     // Nothing of the scratch file is left beside it.
-    QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("label.pdf")});
 }
 
@@ -157,7 +157,7 @@ void tst_label_command::imei_is_read_from_the_unit()
     const QByteArray unit_imei =
         QByteArray::fromHex(unit.query(QStringLiteral("get 5 0")).toLatin1()).constData();
     QVERIFY(!unit_imei.isEmpty());
-    const QString png = dir_.filePath(QStringLiteral("unit.png"));
+    const QString png = dir.filePath(QStringLiteral("unit.png"));
     const run_result r = cli({QStringLiteral("--serial"), unit.pty_path(), QStringLiteral("label"),
                               QStringLiteral("--out"), png});
     QVERIFY2(r.exit_code == 0, r.err.constData());
@@ -191,7 +191,7 @@ void tst_label_command::unit_without_imei_fails()
     QVERIFY2(unit.start_pty(45), qPrintable(unit.error_string()));
     const QByteArray stored = reported + QByteArray(16 - reported.size(), '\0');
     QVERIFY(unit.send(QStringLiteral("set 5 0 ") + QString::fromLatin1(stored.toHex())));
-    const QString png = dir_.filePath(QStringLiteral("none.png"));
+    const QString png = dir.filePath(QStringLiteral("none.png"));
     const run_result r = cli({QStringLiteral("--serial"), unit.pty_path(), QStringLiteral("label"),
                               QStringLiteral("--out"), png});
     QCOMPARE(r.exit_code, 1);

@@ -82,16 +82,16 @@ private slots:
 
 private:
     void use_english(bool english);
-    QTranslator english_;
-    QTemporaryDir dir_;
+    QTranslator english_translator;
+    QTemporaryDir dir;
 };
 
 void tst_labelprinter::initTestCase()
 {
     init_configurator_resources();
-    QVERIFY(english_.load(QStringLiteral(":/QtLanguage_en.qm")));
+    QVERIFY(english_translator.load(QStringLiteral(":/QtLanguage_en.qm")));
     QVERIFY2(QFileInfo(QStringLiteral(ZBARIMG)).isExecutable(), ZBARIMG);
-    QVERIFY(dir_.isValid());
+    QVERIFY(dir.isValid());
 }
 
 void tst_labelprinter::cleanup()
@@ -102,9 +102,9 @@ void tst_labelprinter::cleanup()
 void tst_labelprinter::use_english(bool english)
 {
     if (english)
-        QCoreApplication::installTranslator(&english_);
+        QCoreApplication::installTranslator(&english_translator);
     else
-        QCoreApplication::removeTranslator(&english_);
+        QCoreApplication::removeTranslator(&english_translator);
 }
 
 void tst_labelprinter::geometry_data()
@@ -193,7 +193,7 @@ void tst_labelprinter::qr_code_reads_back_to_the_imei()
     LabelPrinter printer(label_page{});
     const QImage label = printer.compose_front_label(text, text, dpi, model);
     QVERIFY(!label.isNull());
-    const QString png = dir_.filePath(QStringLiteral("qr.png"));
+    const QString png = dir.filePath(QStringLiteral("qr.png"));
     QVERIFY(qr_on_white(label, label_layout::for_model(model, dpi).qr_box).save(png));
     QCOMPARE(zbar_decode(png), text.toLatin1());
 }
@@ -317,7 +317,7 @@ void tst_labelprinter::unencodable_text_prints_nothing()
     label_page page;
     page.label_width_mm = 29;
     page.label_height_mm = 19;
-    page.pdf_file = dir_.filePath(QStringLiteral("never.pdf"));
+    page.pdf_file = dir.filePath(QStringLiteral("never.pdf"));
     LabelPrinter printer(page);
 
     QTest::ignoreMessage(
@@ -346,7 +346,7 @@ void tst_labelprinter::pdf_is_one_label_sized_page_that_reads_back()
     label_page page;
     page.label_width_mm = 29;
     page.label_height_mm = 19;
-    page.pdf_file = dir_.filePath(QStringLiteral("label.pdf"));
+    page.pdf_file = dir.filePath(QStringLiteral("label.pdf"));
     LabelPrinter printer(page);
     QVERIFY2(printer.print_front_label(imei, imei, 600, 8), qPrintable(printer.error_text()));
     QVERIFY(printer.error_text().isEmpty());
@@ -361,7 +361,7 @@ void tst_labelprinter::pdf_is_one_label_sized_page_that_reads_back()
     QVERIFY2(qAbs(size.captured(2).toDouble() - 19 / 25.4 * 72) <= 0.5, qPrintable(info));
 
     // What the printer gets, rendered at the label printer's 600 dpi.
-    const QString prefix = dir_.filePath(QStringLiteral("page"));
+    const QString prefix = dir.filePath(QStringLiteral("page"));
     run(QStringLiteral(PDFTOPPM),
         {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
          QStringLiteral("-singlefile"), page.pdf_file, prefix});

@@ -148,15 +148,15 @@ private slots:
     void global_language_option_is_accepted();
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir dir;
 };
 
 void tst_qr_command::initTestCase()
 {
-    QVERIFY(dir_.isValid());
+    QVERIFY(dir.isValid());
     QVERIFY2(QFileInfo(QStringLiteral(ZBARIMG)).isExecutable(), ZBARIMG);
     QCOMPARE(
-        ::mkfifo(QFile::encodeName(dir_.filePath(QStringLiteral("in.fifo"))).constData(), 0600), 0);
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("in.fifo"))).constData(), 0600), 0);
 }
 
 void tst_qr_command::zbarimg_reads_back_the_input_data()
@@ -233,7 +233,7 @@ void tst_qr_command::zbarimg_reads_back_the_input()
     QFETCH(int, how);
     QFETCH(int, expected_version);
 
-    const QString png = dir_.filePath(QStringLiteral("symbol.png"));
+    const QString png = dir.filePath(QStringLiteral("symbol.png"));
     QFile::remove(png);
     QStringList args{QStringLiteral("qr"), QStringLiteral("--out"), png};
     if (level != 1) // M is the default
@@ -247,7 +247,7 @@ void tst_qr_command::zbarimg_reads_back_the_input()
     if (how == 0) {
         args << QString::fromLatin1(input);
     } else if (how == 1) {
-        const QString file = dir_.filePath(QStringLiteral("input.bin"));
+        const QString file = dir.filePath(QStringLiteral("input.bin"));
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(input);
@@ -281,7 +281,7 @@ void tst_qr_command::zbarimg_reads_back_the_input()
 
 void tst_qr_command::png_pixels_are_the_symbol()
 {
-    const QString png = dir_.filePath(QStringLiteral("pixels.png"));
+    const QString png = dir.filePath(QStringLiteral("pixels.png"));
     // The short spellings of the options.
     const run_result r = cli(
         {"qr", "-o", png, "-s", "3", "-b", "2", "-l", "h", "-m", "5", "NIRAK-E3 356938035643809"});
@@ -466,14 +466,14 @@ void tst_qr_command::failures_exit_1()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, message);
     if (!input.isEmpty()) {
-        QFile f(dir_.filePath(QStringLiteral("in.bin")));
+        QFile f(dir.filePath(QStringLiteral("in.bin")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(input);
     }
-    const QString png = dir_.filePath(QStringLiteral("out.png"));
+    const QString png = dir.filePath(QStringLiteral("out.png"));
     QFile::remove(png);
     QProcess p;
-    p.setWorkingDirectory(dir_.path());
+    p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral(CLI_PATH), args);
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
@@ -485,7 +485,7 @@ void tst_qr_command::failures_exit_1()
 
 void tst_qr_command::global_language_option_is_accepted()
 {
-    const QString png = dir_.filePath(QStringLiteral("lang.png"));
+    const QString png = dir.filePath(QStringLiteral("lang.png"));
     for (const QStringList &args : {QStringList{"--lang", "en", "qr", "--out", png, "1"},
                                     QStringList{"qr", "--out", png, "1", "--lang=ru"}}) {
         const run_result r = cli(args);

@@ -94,27 +94,27 @@ private:
     // checks it against libqrencode; fails the test on any difference.
     void check(const QByteArray &input, int level, int version = 0);
 
-    std::unique_ptr<QrSymbolEncoder> ours_;
-    std::unique_ptr<QrSymbolEncoder> scratch_;
-    int compared_ = 0;
-    int same_mask_ = 0;
-    int causes_[cause_count] = {};
-    bool versions_seen_[4][41] = {};
-    bool qrencode_masks_seen_[8] = {};
+    std::unique_ptr<QrSymbolEncoder> ours;
+    std::unique_ptr<QrSymbolEncoder> scratch;
+    int compared = 0;
+    int same_mask = 0;
+    int causes[cause_count] = {};
+    bool versions_seen[4][41] = {};
+    bool qrencode_masks_seen[8] = {};
 };
 
 void tst_qr_libqrencode::initTestCase()
 {
-    ours_ = std::make_unique<QrSymbolEncoder>();
-    scratch_ = std::make_unique<QrSymbolEncoder>();
+    ours = std::make_unique<QrSymbolEncoder>();
+    scratch = std::make_unique<QrSymbolEncoder>();
 }
 
 void tst_qr_libqrencode::check(const QByteArray &input, int level, int version)
 {
     const auto *data = reinterpret_cast<const uint8_t *>(input.constData());
-    QVERIFY(ours_->encode(level, version, true, -1, data, input.size()));
-    const QrSymbolEncoder &e = *ours_;
-    versions_seen_[level][e.version] = true;
+    QVERIFY(ours->encode(level, version, true, -1, data, input.size()));
+    const QrSymbolEncoder &e = *ours;
+    versions_seen[level][e.version] = true;
 
     // libqrencode, fed our segments at our version.
     std::unique_ptr<QRinput, qrinput_deleter> in(QRinput_new2(e.version, qrencode_levels[level]));
@@ -131,13 +131,13 @@ void tst_qr_libqrencode::check(const QByteArray &input, int level, int version)
     QCOMPARE(q->version, e.version);
     QCOMPARE(q->width, e.symbol_size);
     const int qrencode_mask = mask_of(*q);
-    qrencode_masks_seen_[qrencode_mask] = true;
+    qrencode_masks_seen[qrencode_mask] = true;
 
     // Same mask, same matrix.
-    QVERIFY(scratch_->encode(level, e.version, false, qrencode_mask, data, input.size()));
+    QVERIFY(scratch->encode(level, e.version, false, qrencode_mask, data, input.size()));
     for (int y = 0; y < q->width; ++y)
         for (int x = 0; x < q->width; ++x)
-            if (scratch_->dark(x, y) != ((q->data[y * q->width + x] & 1) != 0))
+            if (scratch->dark(x, y) != ((q->data[y * q->width + x] & 1) != 0))
                 QFAIL(qPrintable(QStringLiteral("module (%1, %2) differs, version %3, mask %4")
                                      .arg(x)
                                      .arg(y)
@@ -147,10 +147,10 @@ void tst_qr_libqrencode::check(const QByteArray &input, int level, int version)
     // Both choices follow from the penalties of the eight finished symbols.
     std::array<int, 8> as_ours{}, as_qrencode{}, finder_only{}, balance_only{};
     for (int m = 0; m < 8; ++m) {
-        QVERIFY(scratch_->encode(level, e.version, false, m, data, input.size()));
-        const penalty_terms t = penalty_of(*scratch_);
-        const int finder_scaled = finder_penalty_any_scale(*scratch_);
-        const int balance_rounded = balance_penalty_rounded(*scratch_);
+        QVERIFY(scratch->encode(level, e.version, false, m, data, input.size()));
+        const penalty_terms t = penalty_of(*scratch);
+        const int finder_scaled = finder_penalty_any_scale(*scratch);
+        const int balance_rounded = balance_penalty_rounded(*scratch);
         as_ours[m] = t.total();
         as_qrencode[m] = t.runs + t.blocks + finder_scaled + balance_rounded;
         finder_only[m] = t.runs + t.blocks + finder_scaled + t.balance;
@@ -159,14 +159,14 @@ void tst_qr_libqrencode::check(const QByteArray &input, int level, int version)
     QCOMPARE(lowest(as_ours), e.mask);
     QCOMPARE(lowest(as_qrencode), qrencode_mask);
 
-    ++compared_;
+    ++compared;
     if (qrencode_mask == e.mask) {
-        ++same_mask_;
+        ++same_mask;
         return;
     }
     const bool by_finder = lowest(finder_only) == qrencode_mask;
     const bool by_balance = lowest(balance_only) == qrencode_mask;
-    ++causes_[by_finder && by_balance ? either_rule
+    ++causes[by_finder && by_balance ? either_rule
               : by_finder             ? finder_scale
               : by_balance            ? balance_rounding
                                       : both_rules];
@@ -188,9 +188,9 @@ void tst_qr_libqrencode::every_version_and_level()
             while (low < high) { // largest length whose version is at most `version`
                 const int mid = (low + high + 1) / 2;
                 const bool fits =
-                    ours_->encode(level, 0, true, -1,
+                    ours->encode(level, 0, true, -1,
                                   reinterpret_cast<const uint8_t *>(text.constData()), mid) &&
-                    ours_->version <= version;
+                    ours->version <= version;
                 if (fits)
                     low = mid;
                 else
@@ -199,7 +199,7 @@ void tst_qr_libqrencode::every_version_and_level()
             check(text.left(low), level, 0);
             if (QTest::currentTestFailed())
                 return;
-            QCOMPARE(ours_->version, version);
+            QCOMPARE(ours->version, version);
         }
     }
 }
@@ -245,15 +245,15 @@ void tst_qr_libqrencode::cleanupTestCase()
 {
     for (int level = 0; level < 4; ++level)
         for (int version = 1; version <= 40; ++version)
-            QVERIFY2(versions_seen_[level][version], "a version and level went unchecked");
-    for (bool seen : qrencode_masks_seen_)
+            QVERIFY2(versions_seen[level][version], "a version and level went unchecked");
+    for (bool seen : qrencode_masks_seen)
         QVERIFY2(seen, "a mask pattern went unchecked");
-    qInfo("%d symbols equal to libqrencode's; automatic mask the same in %d (%.1f %%)", compared_,
-          same_mask_, compared_ ? 100.0 * same_mask_ / compared_ : 0.0);
+    qInfo("%d symbols equal to libqrencode's; automatic mask the same in %d (%.1f %%)", compared,
+          same_mask, compared ? 100.0 * same_mask / compared : 0.0);
     qInfo("different masks: %d from finder-like patterns at larger scale, %d from the rounding of "
           "the balance, %d from either, %d from both together",
-          causes_[finder_scale], causes_[balance_rounding], causes_[either_rule],
-          causes_[both_rules]);
+          causes[finder_scale], causes[balance_rounding], causes[either_rule],
+          causes[both_rules]);
 }
 
 QTEST_APPLESS_MAIN(tst_qr_libqrencode)

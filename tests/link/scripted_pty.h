@@ -18,8 +18,8 @@ public:
     explicit Scripted_pty(QObject *parent = nullptr);
     ~Scripted_pty() override;
 
-    bool ready() const { return master_ >= 0; }
-    QString slave_path() const { return slave_path_; }
+    bool ready() const { return master >= 0; }
+    QString slave_path() const { return slave_file; }
 
     Scripted_unit unit;
     // How a reply goes out; the default writes it in one piece.
@@ -30,9 +30,9 @@ public:
 private:
     void read_master();
 
-    int master_ = -1;
-    int slave_ = -1; // kept open so that the master never sees a hang-up between connections
-    QString slave_path_;
-    QSocketNotifier *notifier_ = nullptr;
-    QByteArray buffer_;
+    int master = -1;
+    int slave = -1; // kept open so that the master never sees a hang-up between connections
+    QString slave_file;
+    QSocketNotifier *notifier = nullptr;
+    QByteArray buffer;
 };

@@ -1,6 +1,7 @@
 #include "scripted_relay.h"
 
 #include "device_message.h"
+#include "whole_frame.h"
 
 #include <QTcpSocket>
 
@@ -15,19 +16,19 @@ Scripted_relay::Scripted_relay(QObject *parent) : QObject(parent)
     std::memcpy(info.name_text, "scripted unit", 13);
     info.tail_byte = 0x42;
     units.append(info);
-    connect(&server_, &QTcpServer::newConnection, this, &Scripted_relay::accept_connection);
-    server_.listen(QHostAddress::LocalHost, 0);
+    connect(&server, &QTcpServer::newConnection, this, &Scripted_relay::accept_connection);
+    server.listen(QHostAddress::LocalHost, 0);
 }
 
 void Scripted_relay::accept_connection()
 {
-    while (QTcpSocket *client = server_.nextPendingConnection()) {
+    while (QTcpSocket *client = server.nextPendingConnection()) {
         client->setParent(this);
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        latest_client_ = client;
+        latest_client = client;
         connect(client, &QTcpSocket::readyRead, this, [this, client] { read_client(client); });
         connect(client, &QTcpSocket::disconnected, this, [this, client] {
-            buffers_.remove(client);
+            buffers.remove(client);
             client->deleteLater();
         });
     }
@@ -35,16 +36,10 @@ void Scripted_relay::accept_connection()
 
 void Scripted_relay::read_client(QTcpSocket *client)
 {
-    QByteArray &buffer = buffers_[client];
+    QByteArray &buffer = buffers[client];
     buffer.append(client->readAll());
-    for (;;) {
-        const int length = dm::announced_length(buffer);
-        if (length < 0 || buffer.size() < length)
-            return;
-        const QByteArray packet = buffer.left(length);
-        buffer.remove(0, length);
-        handle_packet(*client, packet);
-    }
+    while (const std::optional<QByteArray> packet = take_whole_frame(buffer))
+        handle_packet(*client, *packet);
 }
 
 void Scripted_relay::handle_packet(QTcpSocket &client, const QByteArray &packet)
@@ -89,6 +84,6 @@ void Scripted_relay::handle_packet(QTcpSocket &client, const QByteArray &packet)
 
 void Scripted_relay::send_to_client(const QByteArray &bytes)
 {
-    if (latest_client_)
-        latest_client_->write(bytes);
+    if (latest_client)
+        latest_client->write(bytes);
 }

@@ -22,7 +22,7 @@ public:
 
     explicit Scripted_relay(QObject *parent = nullptr);
 
-    uint16_t port() const { return server_.serverPort(); }
+    uint16_t port() const { return server.serverPort(); }
     TDeviceToConfigInfo listed_unit() const { return units.first(); }
 
     Scripted_unit unit;
@@ -42,7 +42,7 @@ private:
     void read_client(QTcpSocket *client);
     void handle_packet(QTcpSocket &client, const QByteArray &packet);
 
-    QTcpServer server_;
-    QPointer<QTcpSocket> latest_client_;
-    QHash<QTcpSocket *, QByteArray> buffers_;
+    QTcpServer server;
+    QPointer<QTcpSocket> latest_client;
+    QHash<QTcpSocket *, QByteArray> buffers;
 };

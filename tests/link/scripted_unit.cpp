@@ -85,12 +85,12 @@ QByteArray Scripted_unit::answer_upload(const QByteArray &request)
     const uint16_t number = dm::read_u16(header.constData() + 12);
     const uint16_t count = dm::read_u16(header.constData() + 14);
     if (number == 1)
-        partial_uploads_[name].clear();
-    partial_uploads_[name].append(request.mid(19, length));
+        partial_uploads[name].clear();
+    partial_uploads[name].append(request.mid(19, length));
     // A size of a multiple of 485 ends one chunk early: the file may be complete either way.
     const bool may_be_last = number == count || (number + 1 == count && length == 485);
     if (may_be_last)
-        uploads[name] = partial_uploads_.value(name);
+        uploads[name] = partial_uploads.value(name);
     if (may_be_last && name == "SETTINGS")
         take_settings(uploads[name]);
     QByteArray payload = header;

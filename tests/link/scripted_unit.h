@@ -43,5 +43,5 @@ private:
     QByteArray answer_download(const QByteArray &request);
     void take_settings(const QByteArray &image);
 
-    QMap<QByteArray, QByteArray> partial_uploads_;
+    QMap<QByteArray, QByteArray> partial_uploads;
 };

@@ -102,7 +102,7 @@ void tst_firmware_round_trip::unit_goes_and_comes_back()
     QSignalSpy finished(&trip, &Firmware_round_trip::finished);
     QSignalSpy progress(&trip, &Firmware_round_trip::progress);
     if (interrupted)
-        session.worker().on_irq();
+        session.interrupt();
     trip.start(firmware.fileName());
     QVERIFY(finished.wait(Worker_harness::scaled(20000)));
 

@@ -12,28 +12,28 @@
 
 void Worker_thread_runner::post(const std::function<void()> &work)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    work_ = work;
-    done_ = false;
+    std::lock_guard<std::mutex> guard(state_lock);
+    pending_work = work;
+    work_done = false;
 }
 
 bool Worker_thread_runner::done() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return done_;
+    std::lock_guard<std::mutex> guard(state_lock);
+    return work_done;
 }
 
 void Worker_thread_runner::run()
 {
     std::function<void()> work;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        work.swap(work_);
+        std::lock_guard<std::mutex> guard(state_lock);
+        work.swap(pending_work);
     }
     if (work)
         work();
-    std::lock_guard<std::mutex> guard(mutex_);
-    done_ = true;
+    std::lock_guard<std::mutex> guard(state_lock);
+    work_done = true;
 }
 
 namespace
@@ -81,104 +81,104 @@ Link_timing Worker_harness::fast_timing()
     return timing;
 }
 
-Worker_harness::Worker_harness(const Link_timing &timing)
-    : record_(std::make_unique<Device_config>())
+Worker_harness::Worker_harness(const Link_timing &timing, const Device_port::Maker &make_port)
+    : unit_record(std::make_unique<Device_config>())
 {
-    worker_ = new usb_handler(*record_, timing);
-    runner_ = new Worker_thread_runner;
+    handler = new usb_handler(*unit_record, timing, make_port);
+    runner = new Worker_thread_runner;
     wire_signals();
-    worker_->moveToThread(&thread_);
-    runner_->moveToThread(&thread_);
-    connect(&thread_, &QThread::started, worker_, &usb_handler::main_loop);
-    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    connect(&thread_, &QThread::finished, runner_, &QObject::deleteLater);
+    handler->moveToThread(&worker_thread);
+    runner->moveToThread(&worker_thread);
+    connect(&worker_thread, &QThread::started, handler, &usb_handler::main_loop);
+    connect(&worker_thread, &QThread::finished, handler, &QObject::deleteLater);
+    connect(&worker_thread, &QThread::finished, runner, &QObject::deleteLater);
     // The worker thread ends only after taking this lock, which the test thread releases last
     // before asking it to quit: whatever the test thread stored into the worker is seen.
     connect(
-        &thread_, &QThread::finished, this,
-        [this] { std::lock_guard<std::mutex> guard(finished_mutex_); }, Qt::DirectConnection);
+        &worker_thread, &QThread::finished, this,
+        [this] { std::lock_guard<std::mutex> guard(finished_lock); }, Qt::DirectConnection);
     // Marks, under our own lock, that the worker thread is done with the record.
     connect(
-        worker_, &QObject::destroyed, this,
+        handler, &QObject::destroyed, this,
         [this] {
-            std::lock_guard<std::mutex> guard(finished_mutex_);
-            worker_destroyed_ = true;
+            std::lock_guard<std::mutex> guard(finished_lock);
+            worker_destroyed = true;
         },
         Qt::DirectConnection);
-    thread_.start();
+    worker_thread.start();
 }
 
 Worker_harness::~Worker_harness()
 {
-    worker_->stop_connection(); // also cancels a transfer in progress
+    handler->stop_connection(); // also cancels a transfer in progress
     {
-        std::lock_guard<std::mutex> guard(finished_mutex_);
+        std::lock_guard<std::mutex> guard(finished_lock);
     }
-    thread_.quit();
-    thread_.wait(30000);
-    std::lock_guard<std::mutex> guard(finished_mutex_);
-    Q_ASSERT(worker_destroyed_);
+    worker_thread.quit();
+    worker_thread.wait(30000);
+    std::lock_guard<std::mutex> guard(finished_lock);
+    Q_ASSERT(worker_destroyed);
 }
 
 void Worker_harness::wire_signals()
 {
     const auto direct = Qt::DirectConnection; // recorded on the worker thread, under the lock
     auto plain = [this](const char *name) { return [this, name] { record_event(name); }; };
-    connect(worker_, &usb_handler::device_connected, this, plain("device_connected"), direct);
-    connect(worker_, &usb_handler::pin_request, this, plain("pin_request"), direct);
-    connect(worker_, &usb_handler::state_updated, this, plain("state_updated"), direct);
-    connect(worker_, &usb_handler::settings_updated, this, plain("settings_updated"), direct);
-    connect(worker_, &usb_handler::device_type_received, this, plain("device_type_received"),
+    connect(handler, &usb_handler::device_connected, this, plain("device_connected"), direct);
+    connect(handler, &usb_handler::pin_request, this, plain("pin_request"), direct);
+    connect(handler, &usb_handler::state_updated, this, plain("state_updated"), direct);
+    connect(handler, &usb_handler::settings_updated, this, plain("settings_updated"), direct);
+    connect(handler, &usb_handler::device_type_received, this, plain("device_type_received"),
             direct);
-    connect(worker_, &usb_handler::can_upd_fail, this, plain("can_upd_fail"), direct);
+    connect(handler, &usb_handler::can_upd_fail, this, plain("can_upd_fail"), direct);
     connect(
-        worker_, &usb_handler::device_disconnected, this,
+        handler, &usb_handler::device_disconnected, this,
         [this](bool lost) {
             record_event(lost ? "device_disconnected(true)" : "device_disconnected(false)");
         },
         direct);
     connect(
-        worker_, &usb_handler::status_message, this,
+        handler, &usb_handler::status_message, this,
         [this](const QString &text) { record_event(QStringLiteral("status:") + text); }, direct);
     connect(
-        worker_, &usb_handler::bar_percentage, this,
+        handler, &usb_handler::bar_percentage, this,
         [this](int percent) {
-            std::lock_guard<std::mutex> guard(mutex_);
-            percentages_.push_back(percent);
+            std::lock_guard<std::mutex> guard(state_lock);
+            seen_percentages.push_back(percent);
         },
         direct);
     connect(
-        worker_, &usb_handler::log_data, this,
+        handler, &usb_handler::log_data, this,
         [this](const QByteArray &data) {
             {
-                std::lock_guard<std::mutex> guard(mutex_);
-                log_chunks_.push_back(deep_copy(data));
+                std::lock_guard<std::mutex> guard(state_lock);
+                seen_log_chunks.push_back(deep_copy(data));
             }
             record_event("log_data");
         },
         direct);
     connect(
-        worker_, &usb_handler::device_list, this,
+        handler, &usb_handler::device_list, this,
         [this](const QList<TDeviceToConfigInfo> &list) {
             {
-                std::lock_guard<std::mutex> guard(mutex_);
-                device_list_.assign(list.cbegin(), list.cend());
+                std::lock_guard<std::mutex> guard(state_lock);
+                last_device_list.assign(list.cbegin(), list.cend());
             }
             record_event("device_list");
         },
         direct);
     connect(
-        worker_, &usb_handler::can_info, this,
+        handler, &usb_handler::can_info, this,
         [this](const TCan_boot_inf &info) {
             {
-                std::lock_guard<std::mutex> guard(mutex_);
-                can_info_ = info;
+                std::lock_guard<std::mutex> guard(state_lock);
+                last_can_info = info;
             }
             record_event("can_info");
         },
         direct);
     connect(
-        worker_, &usb_handler::settings_verified, this,
+        handler, &usb_handler::settings_verified, this,
         [this](const Settings_verification &result) {
             Settings_verification copy = result;
             for (Setting_mismatch &m : copy.mismatches) {
@@ -186,8 +186,8 @@ void Worker_harness::wire_signals()
                 m.unit = deep_copy(m.unit);
             }
             {
-                std::lock_guard<std::mutex> guard(mutex_);
-                verification_ = copy;
+                std::lock_guard<std::mutex> guard(state_lock);
+                last_verification = copy;
             }
             record_event("settings_verified");
         },
@@ -197,15 +197,15 @@ void Worker_harness::wire_signals()
 void Worker_harness::record_event(const QString &event)
 {
     const QString own = deep_copy(event);
-    std::lock_guard<std::mutex> guard(mutex_);
-    events_.push_back(own);
+    std::lock_guard<std::mutex> guard(state_lock);
+    seen_events.push_back(own);
 }
 
 QStringList Worker_harness::events() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<std::mutex> guard(state_lock);
     QStringList copy;
-    for (const QString &event : events_)
+    for (const QString &event : seen_events)
         copy.append(deep_copy(event));
     return copy;
 }
@@ -234,50 +234,50 @@ QStringList Worker_harness::statuses() const
 
 QList<int> Worker_harness::percentages() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return QList<int>(percentages_.cbegin(), percentages_.cend());
+    std::lock_guard<std::mutex> guard(state_lock);
+    return QList<int>(seen_percentages.cbegin(), seen_percentages.cend());
 }
 
 QList<QByteArray> Worker_harness::log_chunks() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<std::mutex> guard(state_lock);
     QList<QByteArray> copy;
-    for (const QByteArray &chunk : log_chunks_)
+    for (const QByteArray &chunk : seen_log_chunks)
         copy.append(deep_copy(chunk));
     return copy;
 }
 
 QList<TDeviceToConfigInfo> Worker_harness::device_list() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return QList<TDeviceToConfigInfo>(device_list_.cbegin(), device_list_.cend());
+    std::lock_guard<std::mutex> guard(state_lock);
+    return QList<TDeviceToConfigInfo>(last_device_list.cbegin(), last_device_list.cend());
 }
 
 std::optional<TCan_boot_inf> Worker_harness::can_info() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return can_info_;
+    std::lock_guard<std::mutex> guard(state_lock);
+    return last_can_info;
 }
 
 std::optional<Settings_verification> Worker_harness::verification() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return verification_;
+    std::lock_guard<std::mutex> guard(state_lock);
+    return last_verification;
 }
 
 void Worker_harness::clear()
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    events_.clear();
-    percentages_.clear();
-    log_chunks_.clear();
+    std::lock_guard<std::mutex> guard(state_lock);
+    seen_events.clear();
+    seen_percentages.clear();
+    seen_log_chunks.clear();
 }
 
 void Worker_harness::run_on_worker(const std::function<void()> &work)
 {
-    runner_->post(work);
-    QMetaObject::invokeMethod(runner_, "run", Qt::QueuedConnection);
-    const bool done = QTest::qWaitFor([this] { return runner_->done(); }, 60000);
+    runner->post(work);
+    QMetaObject::invokeMethod(runner, "run", Qt::QueuedConnection);
+    const bool done = QTest::qWaitFor([this] { return runner->done(); }, 60000);
     Q_ASSERT(done);
     Q_UNUSED(done)
 }
@@ -300,7 +300,7 @@ QString Worker_harness::wait_for_any(const QStringList &wanted, int timeout_ms)
 bool Worker_harness::connect_relay(uint16_t port, const QByteArray &unit_id)
 {
     run_on_worker([this, port] {
-        worker_->update_server_param(TServerAddress{QStringLiteral("127.0.0.1"), port});
+        handler->update_server_param(TServerAddress{QStringLiteral("127.0.0.1"), port});
     });
     const QList<TDeviceToConfigInfo> listed = device_list();
     if (listed.isEmpty())
@@ -316,13 +316,13 @@ bool Worker_harness::connect_relay(uint16_t port, const QByteArray &unit_id)
                 target.device = unit;
     }
     target.via_server = 1;
-    worker_->start_connection(target);
+    handler->start_connection(target);
     return wait_for_connected();
 }
 
 bool Worker_harness::connect_usb()
 {
-    worker_->start_connection(TDeviceToConnect());
+    handler->start_connection(TDeviceToConnect());
     return wait_for_connected();
 }
 

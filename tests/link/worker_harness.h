@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_port.h"
 #include "link_timing.h"
 #include "settings_verification.h"
 #include "tcan_boot_inf.h"
@@ -33,9 +34,9 @@ public slots:
     void run();
 
 private:
-    mutable std::mutex mutex_;
-    std::function<void()> work_;
-    bool done_ = false;
+    mutable std::mutex state_lock;
+    std::function<void()> pending_work;
+    bool work_done = false;
 };
 
 // Runs a worker on its own thread exactly as the main window does (thread start runs the
@@ -51,11 +52,13 @@ public:
     // A test's own bound for `ms`, stretched under the sanitizers.
     static int scaled(int ms);
 
-    explicit Worker_harness(const Link_timing &timing = fast_timing());
+    // `make_port`: the worker's port (Scripted_line::port_maker()); empty: the program's own.
+    explicit Worker_harness(const Link_timing &timing = fast_timing(),
+                            const Device_port::Maker &make_port = {});
     ~Worker_harness() override;
 
-    usb_handler &worker() { return *worker_; }
-    Device_config &record() { return *record_; }
+    usb_handler &worker() { return *handler; }
+    Device_config &record() { return *unit_record; }
 
     // Events: "device_connected", "device_disconnected(true|false)", "pin_request",
     // "state_updated", "settings_updated", "device_type_received", "device_list",
@@ -89,18 +92,18 @@ private:
     void record_event(const QString &event);
     void wire_signals();
 
-    std::unique_ptr<Device_config> record_;
-    usb_handler *worker_ = nullptr;
-    Worker_thread_runner *runner_ = nullptr;
-    QThread thread_;
-    std::mutex finished_mutex_;
-    bool worker_destroyed_ = false;
-    mutable std::mutex mutex_;
+    std::unique_ptr<Device_config> unit_record;
+    usb_handler *handler = nullptr;
+    Worker_thread_runner *runner = nullptr;
+    QThread worker_thread;
+    std::mutex finished_lock;
+    bool worker_destroyed = false;
+    mutable std::mutex state_lock;
     // Standard containers of deep copies: nothing here shares a buffer with the worker thread.
-    std::vector<QString> events_;
-    std::vector<int> percentages_;
-    std::vector<QByteArray> log_chunks_;
-    std::vector<TDeviceToConfigInfo> device_list_;
-    std::optional<TCan_boot_inf> can_info_;
-    std::optional<Settings_verification> verification_;
+    std::vector<QString> seen_events;
+    std::vector<int> seen_percentages;
+    std::vector<QByteArray> seen_log_chunks;
+    std::vector<TDeviceToConfigInfo> last_device_list;
+    std::optional<TCan_boot_inf> last_can_info;
+    std::optional<Settings_verification> last_verification;
 };

@@ -50,13 +50,13 @@ public:
     bool load()
     {
         init_configurator_resources();
-        return english_.load(QStringLiteral(":/QtLanguage_en.qm")) && on();
+        return english.load(QStringLiteral(":/QtLanguage_en.qm")) && on();
     }
-    bool on() { return QCoreApplication::installTranslator(&english_); }
-    void off() { QCoreApplication::removeTranslator(&english_); }
+    bool on() { return QCoreApplication::installTranslator(&english); }
+    void off() { QCoreApplication::removeTranslator(&english); }
 
 private:
-    QTranslator english_;
+    QTranslator english;
 };
 
 } // namespace file_mistake_lines

@@ -28,25 +28,25 @@ public:
     }
 
     Throwaway_database()
-        : name_(QStringLiteral("tst_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16)))
+        : database_name(QStringLiteral("tst_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16)))
     {
         if (!available())
             return;
         QString error;
-        made_ = run(QStringLiteral("CREATE DATABASE %1").arg(name_), &error);
-        error_ = error;
+        created = run(QStringLiteral("CREATE DATABASE %1").arg(database_name), &error);
+        make_error = error;
     }
     ~Throwaway_database()
     {
-        if (made_)
-            run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_), nullptr);
+        if (created)
+            run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_name), nullptr);
     }
     Throwaway_database(const Throwaway_database &) = delete;
     Throwaway_database &operator=(const Throwaway_database &) = delete;
 
-    bool made() const { return made_; }
-    QString name() const { return name_; }
-    QString error() const { return error_; }
+    bool made() const { return created; }
+    QString name() const { return database_name; }
+    QString error() const { return make_error; }
 
     // postgresql://user:password@host:port/name, each part percent-encoded.
     QString address() const
@@ -57,13 +57,13 @@ public:
                                    qEnvironmentVariable("PGHOST"));
         if (qEnvironmentVariableIsSet("PGPORT"))
             address += QLatin1Char(':') + qEnvironmentVariable("PGPORT");
-        return address + QLatin1Char('/') + name_;
+        return address + QLatin1Char('/') + database_name;
     }
 
     // Runs one statement in this database.
     bool exec(const QString &statement, QString *error = nullptr) const
     {
-        return run(statement, error, name_);
+        return run(statement, error, database_name);
     }
 
 private:
@@ -99,7 +99,7 @@ private:
         return ok;
     }
 
-    QString name_;
-    QString error_;
-    bool made_ = false;
+    QString database_name;
+    QString make_error;
+    bool created = false;
 };
