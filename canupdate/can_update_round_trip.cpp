@@ -27,23 +27,23 @@ Outcome no_reply(Request_kind kind)
 } // namespace
 
 Can_update_round_trip::Can_update_round_trip(Unit_session &session, QObject *parent)
-    : QObject(parent), session_(session), poll_(this), stage_bound_(this), deadline_(this)
+    : QObject(parent), unit(session), poll_timer(this), stage_timer(this), deadline_timer(this)
 {
     qRegisterMetaType<Can_update_stage>();
     qRegisterMetaType<Can_update_outcome>();
-    poll_.setObjectName(QStringLiteral("can_info_timer"));
-    poll_.setInterval(bounds_.poll_ms);
-    connect(&poll_, &QTimer::timeout, this, &Can_update_round_trip::poll);
-    stage_bound_.setSingleShot(true);
-    connect(&stage_bound_, &QTimer::timeout, this, &Can_update_round_trip::stage_overran);
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, &Can_update_round_trip::deadline_reached);
-    connect(&session_, &Unit_session::finished, this, &Can_update_round_trip::take_outcome);
-    connect(&fetch_, &Can_update_flow::progress, this, [this](int request, qint64 bytes) {
-        if (stage_ == Stage::fetching)
+    poll_timer.setObjectName(QStringLiteral("can_info_timer"));
+    poll_timer.setInterval(limits.poll_ms);
+    connect(&poll_timer, &QTimer::timeout, this, &Can_update_round_trip::poll);
+    stage_timer.setSingleShot(true);
+    connect(&stage_timer, &QTimer::timeout, this, &Can_update_round_trip::stage_overran);
+    deadline_timer.setSingleShot(true);
+    connect(&deadline_timer, &QTimer::timeout, this, &Can_update_round_trip::deadline_reached);
+    connect(&unit, &Unit_session::finished, this, &Can_update_round_trip::take_outcome);
+    connect(&fetcher, &Can_update_flow::progress, this, [this](int request, qint64 bytes) {
+        if (current_stage == Stage::fetching)
             emit fetch_progress(request, bytes);
     });
-    connect(&fetch_, &Can_update_flow::finished, this, &Can_update_round_trip::take_firmware);
+    connect(&fetcher, &Can_update_flow::finished, this, &Can_update_round_trip::take_firmware);
 }
 
 // The fetch (a member) cancels its exchange and waits the fraction of a second it takes.
@@ -51,38 +51,38 @@ Can_update_round_trip::~Can_update_round_trip() = default;
 
 void Can_update_round_trip::set_bounds(const Bounds &bounds)
 {
-    bounds_ = bounds;
-    poll_.setInterval(bounds_.poll_ms);
+    limits = bounds;
+    poll_timer.setInterval(limits.poll_ms);
 }
 
 bool Can_update_round_trip::start(const Can_firmware_choice &choice, Information information)
 {
-    if (running() || fetch_.running())
+    if (running() || fetcher.running())
         return false;
-    running_ = true;
-    choice_ = choice;
-    stop_asked_ = false;
-    deadline_passed_ = false;
-    outcome_ = Can_update_outcome();
-    watch_.reset();
-    stage_ = Stage::idle;
-    deadline_.start(std::max(bounds_.deadline_ms, 0));
+    under_way = true;
+    firmware_choice = choice;
+    stop_asked = false;
+    past_deadline = false;
+    ending = Can_update_outcome();
+    percent_watch.reset();
+    current_stage = Stage::idle;
+    deadline_timer.start(std::max(limits.deadline_ms, 0));
     if (information == Information::as_read) {
         take_information();
         return true;
     }
-    enter(Stage::reading_info, bounds_.info_ms);
-    session_.read_can_info();
+    enter(Stage::reading_info, limits.info_ms);
+    unit.read_can_info();
     return true;
 }
 
 void Can_update_round_trip::stop()
 {
-    if (!running_)
+    if (!under_way)
         return;
-    switch (stage_) {
+    switch (current_stage) {
     case Stage::uploading: // a write runs to its end
-        stop_asked_ = true;
+        stop_asked = true;
         return;
     case Stage::finishing: // 100 was seen: only the version after is not read
         return end(Can_update_result::done);
@@ -93,17 +93,17 @@ void Can_update_round_trip::stop()
 
 void Can_update_round_trip::enter(Stage stage, int bound_ms)
 {
-    stage_ = stage;
+    current_stage = stage;
     if (bound_ms > 0)
-        stage_bound_.start(bound_ms);
+        stage_timer.start(bound_ms);
     else
-        stage_bound_.stop();
+        stage_timer.stop();
     emit stage_changed(stage);
 }
 
 void Can_update_round_trip::take_outcome(const Outcome &outcome)
 {
-    switch (stage_) {
+    switch (current_stage) {
     case Stage::reading_info:
         if (outcome.kind != Request_kind::can_info)
             return;
@@ -127,7 +127,7 @@ void Can_update_round_trip::take_outcome(const Outcome &outcome)
         if (outcome.kind != Request_kind::can_info)
             return;
         if (outcome.ok())
-            outcome_.version_after = Can_info_text::version_text(information());
+            ending.version_after = Can_info_text::version_text(information());
         return end(Can_update_result::done);
     case Stage::idle:
     case Stage::fetching:
@@ -140,38 +140,38 @@ void Can_update_round_trip::take_outcome(const Outcome &outcome)
 // again before the upload.
 void Can_update_round_trip::take_information()
 {
-    info_ = information();
-    if (const QString refusal = Transfer_guard::can_update_refusal(session_.record());
+    processor_info = information();
+    if (const QString refusal = Transfer_guard::can_update_refusal(unit.record());
         !refusal.isEmpty()) {
-        outcome_.reason = refusal;
+        ending.reason = refusal;
         return end(Can_update_result::refused);
     }
-    outcome_.version_before = Can_info_text::version_text(info_);
-    enter(Stage::fetching, bounds_.canlog.overall_ms + bounds_.margin_ms);
-    fetch_.start(info_, Program_settings::instance(), bounds_.canlog, choice_);
+    ending.version_before = Can_info_text::version_text(processor_info);
+    enter(Stage::fetching, limits.canlog.overall_ms + limits.margin_ms);
+    fetcher.start(processor_info, Program_settings::instance(), limits.canlog, firmware_choice);
 }
 
 void Can_update_round_trip::take_firmware(Can_loader::Result result, Can_loader::Detail detail,
                                           const QByteArray &firmware, const QStringList &offered)
 {
-    if (stage_ != Stage::fetching)
+    if (current_stage != Stage::fetching)
         return; // an exchange that was stopped
-    outcome_.offered = offered;
+    ending.offered = offered;
     // The choice is cancelled when the list was all that was asked for, or lacks the version.
     if (result == Can_loader::CANCELLED && !offered.isEmpty()) {
-        if (choice_.kind == Can_firmware_choice::Kind::list)
+        if (firmware_choice.kind == Can_firmware_choice::Kind::list)
             return end(Can_update_result::listed);
-        if (choice_.kind == Can_firmware_choice::Kind::version) {
-            outcome_.version = choice_.version;
+        if (firmware_choice.kind == Can_firmware_choice::Kind::version) {
+            ending.version = firmware_choice.version;
             return end(Can_update_result::version_not_offered);
         }
     }
     if (result != Can_loader::DOWNLOADED) {
-        outcome_.fetch = result;
-        outcome_.detail = detail;
+        ending.fetch = result;
+        ending.detail = detail;
         return end(Can_update_result::fetch_failed);
     }
-    outcome_.firmware_size = firmware.size();
+    ending.firmware_size = firmware.size();
     if (!confirmed(firmware))
         return;
     upload(firmware);
@@ -181,15 +181,15 @@ void Can_update_round_trip::take_firmware(Can_loader::Result result, Can_loader:
 // no part of the deadline.
 bool Can_update_round_trip::confirmed(const QByteArray &firmware)
 {
-    if (!confirm_)
+    if (!confirmation)
         return true;
     enter(Stage::confirming, 0);
-    const int deadline_left = deadline_.remainingTime();
-    deadline_.stop();
-    const bool yes = confirm_(info_, firmware);
-    if (stage_ != Stage::confirming)
+    const int deadline_left = deadline_timer.remainingTime();
+    deadline_timer.stop();
+    const bool yes = confirmation(processor_info, firmware);
+    if (current_stage != Stage::confirming)
         return false; // stopped while the question was open
-    deadline_.start(std::max(deadline_left, 0));
+    deadline_timer.start(std::max(deadline_left, 0));
     if (!yes)
         end(Can_update_result::declined);
     return yes;
@@ -198,20 +198,20 @@ bool Can_update_round_trip::confirmed(const QByteArray &firmware)
 void Can_update_round_trip::upload(const QByteArray &firmware)
 {
     const int chunks = (firmware.size() + header_bytes) / upload_chunk + 1;
-    enter(Stage::uploading, chunks * bounds_.upload_chunk_ms + bounds_.margin_ms);
-    percent_before_ = percent();
-    session_.upload_can_firmware(firmware);
+    enter(Stage::uploading, chunks * limits.upload_chunk_ms + limits.margin_ms);
+    percent_before = percent();
+    unit.upload_can_firmware(firmware);
 }
 
 void Can_update_round_trip::take_upload(const Outcome &uploaded)
 {
     if (!uploaded.ok())
         return end_with(Can_update_result::upload_failed, uploaded);
-    outcome_.uploaded = true;
-    if (stop_asked_)
+    ending.uploaded = true;
+    if (stop_asked)
         return end(Can_update_result::stopped);
-    if (deadline_passed_) {
-        outcome_.bound_ms = bounds_.deadline_ms;
+    if (past_deadline) {
+        ending.bound_ms = limits.deadline_ms;
         return end(Can_update_result::deadline_passed);
     }
     watch();
@@ -219,38 +219,38 @@ void Can_update_round_trip::take_upload(const Outcome &uploaded)
 
 void Can_update_round_trip::watch()
 {
-    enter(Stage::watching, bounds_.update_ms);
-    watch_.emplace(percent_before_);
-    watch_state_ = Can_update_watch::State::running;
-    last_percent_.reset();
-    since_move_.start();
-    poll_.start();
+    enter(Stage::watching, limits.update_ms);
+    percent_watch.emplace(percent_before);
+    watch_state = Can_update_watch::State::running;
+    last_percent.reset();
+    since_move.start();
+    poll_timer.start();
 }
 
 void Can_update_round_trip::poll()
 {
-    if (stage_ != Stage::watching)
+    if (current_stage != Stage::watching)
         return;
     if (stalled())
         return;
-    session_.read_can_info();
+    unit.read_can_info();
 }
 
 void Can_update_round_trip::take_percent()
 {
     const float now = percent();
     emit percent_read(now);
-    if (stage_ != Stage::watching)
+    if (current_stage != Stage::watching)
         return; // stopped by whoever took the percentage
-    if (!last_percent_ || *last_percent_ != now) {
-        last_percent_ = now;
-        since_move_.restart();
+    if (!last_percent || *last_percent != now) {
+        last_percent = now;
+        since_move.restart();
     }
-    watch_state_ = watch_->take(now);
-    if (watch_state_ == Can_update_watch::State::finished) {
-        poll_.stop();
-        enter(Stage::finishing, bounds_.info_ms);
-        session_.read_can_info();
+    watch_state = percent_watch->take(now);
+    if (watch_state == Can_update_watch::State::finished) {
+        poll_timer.stop();
+        enter(Stage::finishing, limits.info_ms);
+        unit.read_can_info();
         return;
     }
     stalled();
@@ -259,17 +259,17 @@ void Can_update_round_trip::take_percent()
 // Ends the watch when the percentage has stood still for the bound.
 bool Can_update_round_trip::stalled()
 {
-    if (!since_move_.hasExpired(bounds_.stall_ms))
+    if (!since_move.hasExpired(limits.stall_ms))
         return false;
-    end(watch_state_ == Can_update_watch::State::stale ? Can_update_result::stale
+    end(watch_state == Can_update_watch::State::stale ? Can_update_result::stale
                                                        : Can_update_result::no_progress);
     return true;
 }
 
 void Can_update_round_trip::stage_overran()
 {
-    outcome_.bound_ms = stage_bound_.interval();
-    switch (stage_) {
+    ending.bound_ms = stage_timer.interval();
+    switch (current_stage) {
     case Stage::reading_info:
         return end_with(Can_update_result::timed_out, no_reply(Request_kind::can_info));
     case Stage::fetching:
@@ -288,24 +288,24 @@ void Can_update_round_trip::stage_overran()
 
 void Can_update_round_trip::deadline_reached()
 {
-    switch (stage_) {
+    switch (current_stage) {
     case Stage::idle:
     case Stage::confirming:
         return;
     case Stage::uploading: // a write runs to its end
-        deadline_passed_ = true;
+        past_deadline = true;
         return;
     case Stage::finishing:
         return end(Can_update_result::done);
     default:
-        outcome_.bound_ms = bounds_.deadline_ms;
+        ending.bound_ms = limits.deadline_ms;
         return end(Can_update_result::deadline_passed);
     }
 }
 
 float Can_update_round_trip::percent() const
 {
-    Device_config &record = session_.record();
+    Device_config &record = unit.record();
     float value = 0;
     record.copy_out(record.live_storage(live_param::can_update_percent), &value, sizeof value);
     return std::isfinite(value) ? value : 0.0f;
@@ -313,7 +313,7 @@ float Can_update_round_trip::percent() const
 
 TCan_boot_inf Can_update_round_trip::information() const
 {
-    Device_config &record = session_.record();
+    Device_config &record = unit.record();
     TCan_boot_inf info;
     record.copy_out(record.live_storage(live_param::can_info), &info, sizeof info);
     return info;
@@ -321,22 +321,22 @@ TCan_boot_inf Can_update_round_trip::information() const
 
 void Can_update_round_trip::end_with(Can_update_result result, const Outcome &link)
 {
-    outcome_.link = link;
+    ending.link = link;
     end(result);
 }
 
 void Can_update_round_trip::end(Can_update_result result)
 {
-    if (!running_)
+    if (!under_way)
         return;
-    running_ = false;
-    outcome_.result = result;
-    outcome_.stage = stage_;
-    stage_ = Stage::idle;
-    poll_.stop();
-    stage_bound_.stop();
-    deadline_.stop();
-    fetch_.cancel();
-    watch_.reset();
-    emit finished(outcome_);
+    under_way = false;
+    ending.result = result;
+    ending.stage = current_stage;
+    current_stage = Stage::idle;
+    poll_timer.stop();
+    stage_timer.stop();
+    deadline_timer.stop();
+    fetcher.cancel();
+    percent_watch.reset();
+    emit finished(ending);
 }

@@ -56,8 +56,8 @@ public:
     ~Can_update_round_trip() override; // a fetch under way is cancelled
 
     void set_bounds(const Bounds &bounds);
-    const Bounds &bounds() const { return bounds_; }
-    void set_confirm(Confirm confirm) { confirm_ = std::move(confirm); }
+    const Bounds &bounds() const { return limits; }
+    void set_confirm(Confirm confirm) { confirmation = std::move(confirm); }
 
     // Starts an update; false while one is under way (or its fetch still winds down). A
     // refusal ends it before this returns.
@@ -66,8 +66,8 @@ public:
     // Ends the update now, unless the firmware is going up to the unit: then it ends as soon
     // as the upload has, without following the processor's update.
     void stop();
-    bool running() const { return running_; }
-    Stage stage() const { return stage_; }
+    bool running() const { return under_way; }
+    Stage stage() const { return current_stage; }
 
 signals:
     void stage_changed(Can_update_stage stage);
@@ -98,24 +98,24 @@ private:
     void end(Can_update_result result);
     void end_with(Can_update_result result, const Outcome &link);
 
-    Unit_session &session_;
-    Bounds bounds_;
-    Confirm confirm_;
-    Can_firmware_choice choice_;
-    bool running_ = false;
-    Stage stage_ = Stage::idle;
-    bool stop_asked_ = false;
-    bool deadline_passed_ = false;
-    TCan_boot_inf info_;
-    float percent_before_ = 0;
-    std::optional<float> last_percent_;
-    std::optional<Can_update_watch> watch_;
-    Can_update_watch::State watch_state_ = Can_update_watch::State::running;
-    Can_update_outcome outcome_;
-    Can_update_flow fetch_;
+    Unit_session &unit;
+    Bounds limits;
+    Confirm confirmation;
+    Can_firmware_choice firmware_choice;
+    bool under_way = false;
+    Stage current_stage = Stage::idle;
+    bool stop_asked = false;
+    bool past_deadline = false;
+    TCan_boot_inf processor_info;
+    float percent_before = 0;
+    std::optional<float> last_percent;
+    std::optional<Can_update_watch> percent_watch;
+    Can_update_watch::State watch_state = Can_update_watch::State::running;
+    Can_update_outcome ending;
+    Can_update_flow fetcher;
     // Children, so that the window's tests find "can_info_timer" (one read per tick).
-    QTimer poll_;
-    QTimer stage_bound_; // the bound of the stage under way
-    QTimer deadline_;    // the whole update's
-    QElapsedTimer since_move_;
+    QTimer poll_timer;
+    QTimer stage_timer; // the bound of the stage under way
+    QTimer deadline_timer;    // the whole update's
+    QElapsedTimer since_move;
 };
