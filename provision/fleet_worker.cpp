@@ -36,14 +36,8 @@ Fleet_worker::~Fleet_worker() = default;
 void Fleet_worker::start()
 {
     started = true;
-    list_record = std::make_unique<Device_config>();
-    list_session = std::make_unique<Unit_session>(*list_record, options.unit.timing);
-    connect(list_session.get(), &Unit_session::unit_list, this,
-            [this](const QList<TDeviceToConfigInfo> &units) { last_list = units; });
-    connect(list_session.get(), &Unit_session::finished, this, [this](const Outcome &outcome) {
-        if (outcome.kind == Request_kind::unit_list)
-            take_list(outcome.ok() ? last_list : QList<TDeviceToConfigInfo>(), outcome.ok());
-    });
+    lister = std::make_unique<Relay_unit_lister>(options.unit.timing);
+    connect(lister.get(), &Relay_unit_lister::listed, this, &Fleet_worker::take_list);
     pass();
 }
 
@@ -82,8 +76,7 @@ void Fleet_worker::pass()
         store_broken = false;
     }
     record_pending_ends();
-    last_list.clear();
-    list_session->fetch_unit_list(options.relay);
+    lister->fetch(options.relay);
 }
 
 void Fleet_worker::schedule_pass()

@@ -4,6 +4,7 @@
 #include "fleet_store.h"
 #include "provision_record.h"
 #include "provision_step.h"
+#include "relay_unit_lister.h"
 #include "unit_provisioning.h"
 
 #include "tdevicetoconfiginfo.h"
@@ -94,9 +95,7 @@ private:
 
     Fleet_store &store;
     Options options;
-    std::unique_ptr<Device_config> list_record;
-    std::unique_ptr<Unit_session> list_session;
-    QList<TDeviceToConfigInfo> last_list;
+    std::unique_ptr<Relay_unit_lister> lister; // made on start
     QTimer pass_timer;
     QTimer renew_timer;
     std::map<QString, Running> jobs; // by lease token

@@ -79,14 +79,8 @@ void Provision_run::start()
         store_failed(error);
     if (!relay)
         return fill();
-    list_record = std::make_unique<Device_config>();
-    list_session = std::make_unique<Unit_session>(*list_record, options.unit.timing);
-    connect(list_session.get(), &Unit_session::unit_list, this,
-            [this](const QList<TDeviceToConfigInfo> &units) { last_list = units; });
-    connect(list_session.get(), &Unit_session::finished, this, [this](const Outcome &outcome) {
-        if (outcome.kind == Request_kind::unit_list)
-            take_list(outcome.ok() ? last_list : QList<TDeviceToConfigInfo>(), outcome.ok());
-    });
+    lister = std::make_unique<Relay_unit_lister>(options.unit.timing);
+    connect(lister.get(), &Relay_unit_lister::listed, this, &Provision_run::take_list);
     fetch_list();
 }
 
@@ -113,8 +107,7 @@ void Provision_run::end_on_deadline()
 
 void Provision_run::fetch_list()
 {
-    last_list.clear();
-    list_session->fetch_unit_list(server);
+    lister->fetch(server);
 }
 
 // Every wanted unit on the list becomes a target once.

@@ -4,6 +4,7 @@
 #include "provision_recipe.h"
 #include "provision_record.h"
 #include "provision_step.h"
+#include "relay_unit_lister.h"
 #include "provision_store.h"
 #include "record_journal.h"
 #include "unit_provisioning.h"
@@ -158,9 +159,7 @@ private:
     TServerAddress server;
     QStringList wanted_units; // empty: all
     bool list_seen = false;
-    std::unique_ptr<Device_config> list_record;
-    std::unique_ptr<Unit_session> list_session;
-    QList<TDeviceToConfigInfo> last_list;
+    std::unique_ptr<Relay_unit_lister> lister; // made on start, for a relay only
     QTimer list_timer;
 
     QTimer deadline;
